@@ -1,0 +1,11 @@
+// The command line's subcommands; each file adds one to the application.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace velmora::cli {
+
+// Each adds its subcommand; the command's exit code is stored in `exitCode` when it runs.
+void AddListCommand(CLI::App& app, int& exitCode);
+
+}  // namespace velmora::cli

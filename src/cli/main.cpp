@@ -1,0 +1,30 @@
+// velmora-undelete-cli: the recovery engine for scripts and machines without a display.
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/source_session.h"
+#include "cli/terminal_page.h"
+
+int main(int argc, char** argv) {
+  using namespace velmora::cli;
+  CLI::App app{"Velmora Undelete: recover deleted files from FAT16, FAT32 and NTFS volumes.\n"
+               "Sources are opened read-only.",
+               "velmora-undelete-cli"};
+  app.require_subcommand(1);
+  int exitCode = kExitOk;
+  AddListCommand(app, exitCode);
+  InstallInterruptHandler();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return kExitOk;
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All);
+    return kExitOk;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << e.what() << "\n\n" << app.help();
+    return kExitUsage;
+  }
+  return exitCode;
+}

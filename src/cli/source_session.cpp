@@ -1,0 +1,40 @@
+#include "cli/source_session.h"
+
+#include <cstring>
+
+#include "platform/source_probe.h"
+#include "platform/string_table.h"
+#include "scan/scan_job.h"
+#include "volume/boot_sector.h"
+#include "volume/volume_context.h"
+
+namespace velmora::cli {
+
+int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
+  CloseVolume();
+  int error = 0;
+  const auto info = ProbeSource(options.Source, error);
+  VolumeContext.DevicePath = options.Source;
+  std::string reason;
+  if (!info || !OpenVolume(&reason)) {
+    // OpenVolume tells the main window; the probe's failure is told here the same way.
+    if (!info) {
+      page.ShowMessage(LoadString(147) + "\n" + std::strerror(error), LoadString(148),
+                       MessageIcon::Error, MessageButtons::Ok);
+    }
+    return kExitFailure;
+  }
+  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
+  if (!PrepareVolume()) {
+    page.ShowMessage(LoadString(147) + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
+                     LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    return kExitFailure;
+  }
+  WorkerActive = 1;
+  ScanThreadProc(page, options.All ? 0 : 1);
+  WorkerActive = 0;
+  page.FinishProgress();
+  return WasInterrupted() ? kExitInterrupted : kExitOk;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,26 @@
+// Opening a source, preparing its volume and scanning it: the road every reading command takes.
+#pragma once
+
+#include <string>
+
+#include "cli/terminal_page.h"
+
+namespace velmora::cli {
+
+struct SourceOptions {
+  std::string Source;   // block device or image file
+  bool All = false;     // every entry, live or deleted, instead of deleted ones only
+};
+
+// Exit codes shared by the commands.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
+
+// Opens the source read-only, primes the partition record as for a logical drive, prepares the
+// volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit code after
+// telling the user why.
+int OpenAndScan(const SourceOptions& options, TerminalPage& page);
+
+}  // namespace velmora::cli

@@ -1,0 +1,81 @@
+#include "cli/terminal_page.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+namespace velmora::cli {
+
+namespace {
+std::atomic<bool> interrupted{false};  // lock-free, so safe to set from the handler
+
+extern "C" void OnInterrupt(int) {
+  interrupted = true;
+  WorkerActive.store(0);  // lock-free, so safe in a signal handler
+}
+}  // namespace
+
+void InstallInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool WasInterrupted() { return interrupted.load(); }
+
+TerminalPage::TerminalPage() : tty_(::isatty(STDERR_FILENO) == 1) {}
+
+TerminalPage::~TerminalPage() { FinishProgress(); }
+
+void TerminalPage::DrawBar(int percent) {
+  constexpr int kWidth = 40;
+  const int filled = percent * kWidth / 100;
+  std::fprintf(stderr, "\r[%.*s%*s] %3d%% %s", filled,
+               "########################################", kWidth - filled, "", percent,
+               status_.c_str());
+  std::fflush(stderr);
+  barShown_ = true;
+}
+
+void TerminalPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) {
+  if (!tty_ || (message != WM_WORKER_PROGRESS && message != WM_SEARCH_PROGRESS)) return;
+  int percent = 100;
+  if (lParam != 0 && wParam < lParam) percent = static_cast<int>(static_cast<double>(wParam) / lParam * 100);
+  if (percent == lastPercent_) return;
+  lastPercent_ = percent;
+  DrawBar(percent);
+}
+
+void TerminalPage::SetStatusText(const std::string& text) {
+  status_ = text;
+  if (tty_ && barShown_) DrawBar(lastPercent_ < 0 ? 0 : lastPercent_);
+}
+
+void TerminalPage::FinishProgress() {
+  if (barShown_) {
+    std::fputc('\n', stderr);
+    barShown_ = false;
+  }
+  lastPercent_ = -1;
+}
+
+MessageAnswer TerminalPage::ShowMessage(const std::string& text, const std::string& caption,
+                                        MessageIcon icon, MessageButtons buttons) {
+  if (icon != MessageIcon::Information || !quietInformation_) {
+    FinishProgress();
+    std::cerr << caption << ": " << text << '\n';
+  }
+  if (buttons == MessageButtons::YesNo) return yesNoAnswer_;
+  return MessageAnswer::Ok;
+}
+
+bool TerminalPage::AskNewName(std::string& name) {
+  return nameProvider_ ? nameProvider_(name) : false;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,364 @@
+#include "fat/fat_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <unordered_set>
+
+#include "fat/cp437.h"
+#include "scan/scan_job.h"
+#include "volume/little_endian.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+std::vector<std::uint32_t> ClusterChain;
+
+namespace {
+
+// Directory entry fields.
+constexpr std::size_t kEntrySize = 32;
+constexpr std::size_t kEntryAttributes = 0x0B;
+constexpr std::size_t kEntryCase = 0x0C;
+constexpr std::size_t kEntryCreationDate = 0x10;
+constexpr std::size_t kEntryAccessDate = 0x12;
+constexpr std::size_t kEntryClusterHigh = 0x14;
+constexpr std::size_t kEntryClusterLow = 0x1A;
+constexpr std::size_t kEntrySize32 = 0x1C;
+
+constexpr std::uint8_t kAttrFolder = 0x10;
+constexpr std::uint8_t kAttrVolumeLabel = 0x08;
+constexpr std::uint8_t kAttrLongName = 0x0F;
+constexpr std::uint8_t kDeletedMark = 0xE5;
+constexpr std::size_t kMaxLongName = 255;
+constexpr std::size_t kFat16RootBytes = 16384;  // 512 entries
+
+using Entry = std::span<const std::uint8_t>;
+
+std::uint32_t EntryCluster(Entry e) {
+  return (static_cast<std::uint32_t>(le16(e, kEntryClusterHigh)) << 16) | le16(e, kEntryClusterLow);
+}
+
+bool IsLongNameEntry(Entry e) { return e[kEntryAttributes] == kAttrLongName && e[kEntryCase] == 0; }
+
+// "." or ".." then spaces, attributes 0x10, case byte 0: the first 13 bytes of a folder's start.
+bool MatchesDotTemplate(Entry e, int dots) {
+  for (int i = 0; i < 11; ++i) {
+    if (e[i] != (i < dots ? '.' : ' ')) return false;
+  }
+  return e[kEntryAttributes] == kAttrFolder && e[kEntryCase] == 0;
+}
+
+// A "." or ".." name whatever its attributes and case byte: never an item of its own.
+bool IsDotName(Entry e) {
+  if (e[0] != '.') return false;
+  const int dots = e[1] == '.' ? 2 : 1;
+  for (int i = dots; i < 11; ++i) {
+    if (e[i] != ' ') return false;
+  }
+  return true;
+}
+
+bool EndsDirectory(Entry e) {
+  const std::uint8_t attributes = e[kEntryAttributes];
+  const std::uint8_t first = e[0];
+  if (attributes > 0x30 || attributes == 0x18 || first == 0x00) return true;
+  if (IsLongNameEntry(e)) return false;
+  return first < 0x20 || first == 0x7F || first == 0xFF ||
+         std::strchr("/\\:*?\"<>|", first) != nullptr;
+}
+
+bool ValidCaseByte(std::uint8_t c) { return c == 0x00 || c == 0x08 || c == 0x10 || c == 0x18; }
+
+void PrependLongNamePart(Entry e, std::u16string& longName) {
+  static constexpr std::array<std::size_t, 13> kOffsets = {1,  3,  5,  7,  9,  14, 16,
+                                                           18, 20, 22, 24, 28, 30};
+  std::u16string part;
+  for (std::size_t off : kOffsets) {
+    const char16_t c = le16(e, off);
+    if (c == 0) break;
+    part.push_back(c);
+  }
+  longName.insert(0, part);
+  if (longName.size() > kMaxLongName) longName.resize(kMaxLongName);
+}
+
+std::u16string ShortName(Entry e) {
+  std::u16string name;
+  int baseEnd = 8;
+  while (baseEnd > 0 && e[baseEnd - 1] == ' ') --baseEnd;
+  for (int i = 0; i < baseEnd; ++i) name.push_back(Cp437ToUtf16(e[i]));
+  int extEnd = 11;
+  while (extEnd > 8 && e[extEnd - 1] == ' ') --extEnd;
+  if (extEnd > 8) {
+    name.push_back(u'.');
+    for (int i = 8; i < extEnd; ++i) name.push_back(Cp437ToUtf16(e[i]));
+  }
+  return name;
+}
+
+RecoveredItem* FindChildByKey(RecoveredItem* folder, std::uint32_t key) {
+  for (RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
+    if (c->Key == key) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::uint64_t FatClusterSector(std::uint32_t cluster) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  const std::uint64_t rootArea = p.FileSystem == FS_FAT16 ? 32 : 0;
+  return p.RootDirSector + rootArea + (std::uint64_t{cluster} - 2) * p.SectorsPerCluster;
+}
+
+std::uint32_t FatClusterBytes() {
+  return std::uint32_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
+}
+
+bool BuildClusterChain(std::uint32_t firstCluster) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  const bool fat32 = p.FileSystem == FS_FAT32;
+  const std::uint32_t perSector = fat32 ? 128 : 256;
+  const std::uint32_t endOfChain = fat32 ? 0x0FFFFFF8 : 0xFFF8;
+  ClusterChain.clear();
+  ClusterChain.push_back(firstCluster);
+  std::array<std::uint8_t, 512> sector{};
+  std::uint64_t loaded = ~std::uint64_t{0};
+  // Brent's cycle check: a damaged FAT may point back into its own chain.
+  std::uint32_t saved = firstCluster;
+  std::size_t power = 1;
+  std::size_t steps = 0;
+  bool looped = false;
+  bool ok = true;
+  while (ClusterChain.size() < p.FatEntryCount) {
+    const std::uint32_t c = ClusterChain.back();
+    const std::uint64_t fatSector = p.FatStartSector + c / perSector;
+    if (fatSector != loaded) {
+      sector.fill(0);
+      loaded = fatSector;
+      if (!ReadSectors(sector, fatSector)) {
+        ok = false;
+        break;
+      }
+    }
+    const std::size_t at = std::size_t{c % perSector} * (fat32 ? 4 : 2);
+    const std::uint32_t next = fat32 ? (le32(sector, at) & 0x0FFFFFFF) : le16(sector, at);
+    if (next == 0 || next >= endOfChain) break;
+    if (next < 2 || next > p.FatEntryCount) break;  // no such cluster: a damaged FAT
+    if (next == saved) {
+      looped = true;
+      break;
+    }
+    ClusterChain.push_back(next);
+    if (++steps == power) {
+      saved = next;
+      power *= 2;
+      steps = 0;
+    }
+  }
+  if (looped || ClusterChain.size() >= p.FatEntryCount) {
+    // Keep the chain up to its first repeat.
+    std::unordered_set<std::uint32_t> seen;
+    seen.reserve(ClusterChain.size());
+    std::size_t keep = 0;
+    while (keep < ClusterChain.size() && seen.insert(ClusterChain[keep]).second) ++keep;
+    ClusterChain.resize(keep);
+  }
+  return ok;
+}
+
+int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* folder,
+                         std::u16string& longName, bool deletedOnly) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  std::size_t off = 0;
+  if (buffer.size() >= 2 * kEntrySize) {
+    const Entry first = buffer.subspan(0, kEntrySize);
+    const Entry second = buffer.subspan(kEntrySize, kEntrySize);
+    if (EndsDirectory(first)) return 1;
+    if (deletedOnly) {
+      if (first[kEntryAttributes] == kAttrVolumeLabel) {
+        off = kEntrySize;
+      } else if (MatchesDotTemplate(first, 1) && MatchesDotTemplate(second, 2)) {
+        std::uint32_t dotdot = EntryCluster(second);
+        if (dotdot == 0) dotdot = p.FatKind;
+        // The cluster must still be this folder's: otherwise it belongs to something else now.
+        if (EntryCluster(first) != folder->Key || dotdot != folder->ParentKey ||
+            le16(second, kEntryCreationDate) != folder->CreationDate) {
+          return 1;
+        }
+        FindOrAddFolder(folder);
+        off = 2 * kEntrySize;
+      }
+    } else {
+      if (first[0] == '.' && second[0] == '.' && second[1] == '.') off = 2 * kEntrySize;
+      if (first[kEntryAttributes] == kAttrVolumeLabel) off += kEntrySize;
+    }
+  }
+
+  for (; off + kEntrySize <= buffer.size(); off += kEntrySize) {
+    Entry e = buffer.subspan(off, kEntrySize);
+    if (EndsDirectory(e)) return 1;
+    if (IsLongNameEntry(e)) {
+      while (IsLongNameEntry(e)) {
+        PrependLongNamePart(e, longName);
+        off += kEntrySize;
+        if (off + kEntrySize > buffer.size()) return 0;  // the name goes on in the next cluster
+        e = buffer.subspan(off, kEntrySize);
+      }
+    }
+
+    const std::uint32_t cluster = EntryCluster(e);
+    const std::uint8_t attributes = e[kEntryAttributes];
+    if (cluster > p.FatEntryCount || cluster <= p.FatKind || attributes == 0 ||
+        attributes > 0x38 || attributes == 0x18 || !ValidCaseByte(e[kEntryCase]) ||
+        IsDotName(e)) {
+      longName.clear();
+      continue;
+    }
+
+    const bool deleted = e[0] == kDeletedMark;
+    const bool isFolder = (attributes & kAttrFolder) != 0;
+    RecoveredItem* item = NewItem();
+    if (!longName.empty()) {
+      item->Name = longName;
+    } else {
+      item->Name = ShortName(e);
+      if (deleted) item->Name[0] = u'X';
+    }
+    longName.clear();
+    item->CreationDate = le16(e, kEntryCreationDate);
+    item->AccessDate = le16(e, kEntryAccessDate);
+    item->Key = cluster;
+    item->Size = le32(e, kEntrySize32);
+    item->ParentKey = folder->Key;
+    item->Flags = static_cast<std::uint8_t>((isFolder ? Folder : 0) | (deleted ? 0 : InUse));
+    if (folder->Flags == Folder) item->Flags &= static_cast<std::uint8_t>(~InUse);
+
+    // Entries read from this folder's directory are its children, whatever the index holds
+    // for its key (a damaged disk can give two folders one first cluster).
+    if (deletedOnly) {
+      if (item->Flags == InUse) {
+        FreeItem(item);  // live file
+      } else {
+        AttachItemTo(folder, item);
+      }
+    } else if (!isFolder) {
+      AttachItemTo(folder, item);
+    } else {
+      // The sweep made the folder already; its parent's entry only gives it a name.
+      RecoveredItem* known = FindChildByKey(folder, cluster);
+      if (known && known->CreationDate == item->CreationDate) {
+        known->Flags = item->Flags;
+        known->AccessDate = item->AccessDate;
+        known->ParentKey = item->ParentKey;
+        known->Name = item->Name;
+      }
+      FreeItem(item);
+    }
+  }
+  return 0;
+}
+
+void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  std::u16string longName;
+  if (p.FileSystem == FS_FAT16 && folder->Key == 1) {
+    std::vector<std::uint8_t> root(kFat16RootBytes, 0);
+    ReadSectors(root, p.RootDirSector);
+    ParseDirectoryBuffer(root, folder, longName, deletedOnly);
+    return;
+  }
+  BuildClusterChain(folder->Key);
+  const std::vector<std::uint32_t> chain = std::move(ClusterChain);
+  ClusterChain.clear();
+  std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
+  if (buffer.empty()) return;
+  for (std::uint32_t cluster : chain) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ReadSectors(buffer, FatClusterSector(cluster));
+    if (ParseDirectoryBuffer(buffer, folder, longName, deletedOnly) == 1) break;
+  }
+}
+
+void SweepFolderClusters(WorkerPage& page) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  ProgressSender progress(page, WM_WORKER_PROGRESS);
+  std::array<std::uint8_t, 512> sector{};
+  for (std::uint32_t c = 2; c < p.FatEntryCount && TestWorkerActive(); ++c) {
+    progress.Send(c, p.FatEntryCount);
+    sector.fill(0);
+    ReadSectors(sector, FatClusterSector(c));
+    const Entry dot = std::span<const std::uint8_t>(sector).subspan(0, kEntrySize);
+    const Entry dotdot = std::span<const std::uint8_t>(sector).subspan(kEntrySize, kEntrySize);
+    if (!MatchesDotTemplate(dot, 1) || !MatchesDotTemplate(dotdot, 2) || EntryCluster(dot) != c) {
+      continue;
+    }
+    if (c == RootItem->Key) continue;  // the root is never anyone's child
+    RecoveredItem* item = NewItem();
+    item->Flags = Folder;
+    item->Key = c;
+    item->ParentKey = EntryCluster(dotdot) == 0 ? p.FatKind : EntryCluster(dotdot);
+    item->CreationDate = le16(dot, kEntryCreationDate);
+    item->Name = PlaceholderName(c);
+    RecoveredItem* folder = FindOrAddFolder(item);
+    if (folder != item) {
+      folder->CreationDate = item->CreationDate;
+      folder->ParentKey = item->ParentKey;
+      folder->Flags = item->Flags;
+      FreeItem(item);
+    }
+    AttachItem(folder);
+  }
+}
+
+std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
+  ProgressSender progress(page, WM_WORKER_PROGRESS);
+  // Depth first without recursion; a folder whose key is already on the path (a directory that
+  // leads back to itself) is not read again, and in deleted-only mode one directory cluster,
+  // claimed by the same parent with the same date, is read once.
+  struct Frame {
+    RecoveredItem* folder;
+    RecoveredItem* next;
+  };
+  std::vector<Frame> stack;
+  std::multiset<std::uint32_t> pathKeys;
+  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> readOnce;
+
+  auto enter = [&](RecoveredItem* f) {
+    ReadFolder(f, deletedOnly);
+    for (RecoveredItem* c = f->FirstChild; c; c = c->NextSibling) {
+      if (!c->IsFolder()) ++ProgressTotal;
+    }
+    stack.push_back({f, f->FirstChild});
+    pathKeys.insert(f->Key);
+  };
+
+  enter(folder);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (!top.next) {
+      pathKeys.erase(pathKeys.find(top.folder->Key));
+      stack.pop_back();
+      continue;
+    }
+    RecoveredItem* child = top.next;
+    top.next = child->NextSibling;
+    if (!TestWorkerActive()) return 0;
+    progress.Send(ProgressCount, ProgressTotal);
+    if (!child->IsFolder()) {
+      ++ProgressCount;
+      continue;
+    }
+    if (pathKeys.contains(child->Key)) continue;
+    if (deletedOnly && !readOnce.emplace(child->Key, child->ParentKey, child->CreationDate).second) {
+      continue;
+    }
+    enter(child);
+  }
+  return TestWorkerActive();
+}
+
+}  // namespace velmora

@@ -1,0 +1,94 @@
+#include "ntfs/mft_record.h"
+
+#include <vector>
+
+#include "ntfs/data_runs.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+namespace {
+
+void PutLe16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
+  b[off] = static_cast<std::uint8_t>(v);
+  b[off + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+bool ReadRecordAt(std::uint64_t sector, std::vector<std::uint8_t>& record) {
+  record.assign(std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize, 0);
+  ReadSectors(record, sector);
+  return ApplyFixups(record);
+}
+
+}  // namespace
+
+std::size_t RecordBytesInUse(std::span<const std::uint8_t> record) {
+  const std::uint32_t inUse = le32(record, kRecordBytesInUse);
+  return inUse < record.size() ? inUse : record.size();
+}
+
+bool ApplyFixups(std::span<std::uint8_t> record) {
+  if (record.size() < 0x40 || record[0] != 'F' || record[1] != 'I' || record[2] != 'L' ||
+      record[3] != 'E') {
+    return false;
+  }
+  const std::uint16_t usa = le16(record, kRecordUsaOffset);
+  if (usa == 0 || usa > 0x30) return false;
+  const std::uint16_t firstAttribute = le16(record, kRecordFirstAttribute);
+  if (firstAttribute == 0 || firstAttribute > 0x3C) return false;
+  const std::uint32_t inUse = le32(record, kRecordBytesInUse);
+  if (inUse < 8 || inUse > record.size()) return false;
+  if (le32(record, inUse - 4) != kAttrEnd && le32(record, inUse - 8) != kAttrEnd) return false;
+  const std::uint16_t sequence = le16(record, usa);
+  const std::uint32_t allocated = le32(record, kRecordBytesAllocated);
+  for (std::size_t i = 0; i * kSectorSize < allocated && (i + 1) * kSectorSize <= record.size();
+       ++i) {
+    const std::size_t tail = i * kSectorSize + 0x1FE;
+    if (le16(record, tail) != sequence) return false;
+    const std::size_t entry = usa + 2 + 2 * i;
+    if (entry + 2 > record.size()) return false;
+    PutLe16(record, tail, le16(record, entry));
+  }
+  return true;
+}
+
+bool PrepareMft() {
+  const PartitionRecord& p = VolumeContext.Partition;
+  FreeDataRuns(MftRunList);
+  MftRecordCount = 0;
+  if (p.MftRecordSectors == 0 || p.SectorsPerCluster == 0) return false;
+  std::vector<std::uint8_t> record;
+  if (!ReadRecordAt(p.MftCluster * p.SectorsPerCluster + p.StartSector, record) &&
+      !ReadRecordAt(p.MftMirrorCluster * p.SectorsPerCluster + p.StartSector, record)) {
+    return false;
+  }
+  ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {
+    const std::uint32_t type = le32(attribute, kAttrType);
+    if (type == 0 || type > kAttrData) return false;
+    if (type != kAttrData) return true;
+    const std::uint64_t lastVcn = le32(attribute, kAttrLastVcn);
+    MftRecordCount =
+        static_cast<std::uint32_t>((lastVcn + 1) * p.SectorsPerCluster / p.MftRecordSectors);
+    MftRunList = DecodeDataRuns(attribute, le16(attribute, kAttrRunListOffset));
+    return false;
+  });
+  return !MftRunList.empty();
+}
+
+std::optional<std::uint64_t> LocateMftRecord(std::uint32_t number) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  if (p.MftRecordSectors == 0) return std::nullopt;
+  std::uint64_t first = 0;
+  for (const DataRun& run : MftRunList) {
+    const std::uint64_t count =
+        std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
+    if (number >= first && number < first + count) {
+      return (number - first) * p.MftRecordSectors + run.Lcn * p.SectorsPerCluster +
+             p.StartSector;
+    }
+    first += count;
+  }
+  return std::nullopt;
+}
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+// MFT records: fix-ups, the attribute walk, the $MFT's own run list and record lookup.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "volume/little_endian.h"
+
+namespace velmora {
+
+// Attribute types.
+inline constexpr std::uint32_t kAttrStandardInformation = 0x10;
+inline constexpr std::uint32_t kAttrAttributeList = 0x20;
+inline constexpr std::uint32_t kAttrFileName = 0x30;
+inline constexpr std::uint32_t kAttrData = 0x80;
+inline constexpr std::uint32_t kAttrEnd = 0xFFFFFFFF;
+
+// Record header fields.
+inline constexpr std::size_t kRecordUsaOffset = 0x04;        // u16
+inline constexpr std::size_t kRecordFirstAttribute = 0x14;   // u16
+inline constexpr std::size_t kRecordFlags = 0x16;            // u16: 1 in use, 2 directory
+inline constexpr std::size_t kRecordBytesInUse = 0x18;       // u32
+inline constexpr std::size_t kRecordBytesAllocated = 0x1C;   // u32
+inline constexpr std::size_t kRecordBaseReference = 0x20;    // u64, non-zero on extension records
+
+// Attribute header fields, from the attribute's start.
+inline constexpr std::size_t kAttrType = 0x00;            // u32
+inline constexpr std::size_t kAttrLength = 0x04;          // u32
+inline constexpr std::size_t kAttrNonResident = 0x08;     // u8
+inline constexpr std::size_t kAttrId = 0x0E;              // u16
+inline constexpr std::size_t kAttrValueLength = 0x10;     // u32, resident
+inline constexpr std::size_t kAttrValueOffset = 0x14;     // u16, resident
+inline constexpr std::size_t kAttrFirstVcn = 0x10;        // u64, non-resident
+inline constexpr std::size_t kAttrLastVcn = 0x18;         // u64, non-resident (low 32 bits used)
+inline constexpr std::size_t kAttrRunListOffset = 0x20;   // u16, non-resident
+inline constexpr std::size_t kAttrDataSize = 0x30;        // u64, non-resident
+inline constexpr std::size_t kAttrInitializedSize = 0x38; // u64, non-resident
+
+// Checks a record read from disk ("FILE", header offsets, end marker) and applies its
+// update-sequence fix-ups in place; false when the record is rejected.
+bool ApplyFixups(std::span<std::uint8_t> record);
+
+// The end of the part of `record` that attributes may occupy: bytes in use, within the buffer.
+std::size_t RecordBytesInUse(std::span<const std::uint8_t> record);
+
+// Calls visit(attributeOffset, attributeBytes) for each attribute in order, starting at the
+// first-attribute offset; visit returns false to stop. The walk ends at the end marker, at a
+// length of 0, or at an attribute that would reach past the bytes in use.
+template <class Visit>
+void ForEachAttribute(std::span<const std::uint8_t> record, Visit&& visit) {
+  const std::size_t end = RecordBytesInUse(record);
+  std::size_t at = le16(record, kRecordFirstAttribute);
+  while (at + 8 <= end) {
+    const std::uint32_t type = le32(record, at + kAttrType);
+    if (type == kAttrEnd) return;
+    const std::uint32_t length = le32(record, at + kAttrLength);
+    if (length == 0 || length > end - at) return;
+    if (!visit(at, record.subspan(at, length))) return;
+    at += length;
+  }
+}
+
+// Reads $MFT's own record (or its mirror's) and builds MftRunList and MftRecordCount.
+bool PrepareMft();
+
+// First sector of MFT record `number`, through MftRunList.
+std::optional<std::uint64_t> LocateMftRecord(std::uint32_t number);
+
+}  // namespace velmora

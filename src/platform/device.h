@@ -1,0 +1,61 @@
+// Raw read-only access to the source: a block device or a disk image file, or bytes in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Reads buffer.size() bytes at byte `offset`. True when the read worked, also when it came up
+  // short at the end of the source (the rest of the buffer is left as it was); false when nothing
+  // could be read there.
+  virtual bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+  // Size of the source in bytes.
+  virtual std::uint64_t Size() const = 0;
+};
+
+// A block device or image file opened with O_RDONLY: nothing here can write to the source.
+class FileDevice final : public Device {
+ public:
+  // Opens `path` read-only; on failure returns null and sets `error` to the errno.
+  static std::unique_ptr<FileDevice> Open(const std::string& path, int& error);
+  ~FileDevice() override;
+  FileDevice(const FileDevice&) = delete;
+  FileDevice& operator=(const FileDevice&) = delete;
+
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+  std::uint64_t Size() const override { return size_; }
+  bool IsBlockDevice() const { return isBlockDevice_; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  FileDevice(int fd, std::uint64_t size, bool isBlockDevice)
+      : fd_(fd), size_(size), isBlockDevice_(isBlockDevice) {}
+  int fd_;
+  std::uint64_t size_;
+  bool isBlockDevice_;
+};
+
+// Bytes in memory, for tests and fuzzing; sector ranges can be made to fail like bad media.
+class MemoryDevice final : public Device {
+ public:
+  explicit MemoryDevice(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  // Every read that touches sectors [first, first + count) fails.
+  void FailSectors(std::uint64_t first, std::uint64_t count) { bad_.emplace_back(first, count); }
+
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> bad_;
+};
+
+}  // namespace velmora

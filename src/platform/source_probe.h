@@ -1,0 +1,20 @@
+// What the system says about a source before we read it ourselves: its file-system name as the
+// drive list shows it (libblkid) and its size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+struct SourceInfo {
+  std::string FileSystemName;  // "NTFS", "FAT32", "FAT" (FAT12/16), or empty when unknown
+  std::string Uuid;
+  std::uint64_t SizeBytes = 0;
+};
+
+// Probes `path` read-only; none when it cannot be opened (errno in `error`).
+std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+// What a worker (scan, save, partition search) sees of the page that started it, the window
+// messages it sends, and the WorkerActive flag both sides share.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+// Messages between a worker and its page (WM_APP + n).
+inline constexpr std::uint32_t WM_START_SCAN = 0x8001;
+inline constexpr std::uint32_t WM_WORKER_DONE = 0x8002;
+inline constexpr std::uint32_t WM_WORKER_PROGRESS = 0x8003;
+inline constexpr std::uint32_t WM_START_SAVE = 0x8004;
+inline constexpr std::uint32_t WM_START_BURN = 0x8005;
+inline constexpr std::uint32_t WM_DESTINATION_CHANGED = 0x8006;
+inline constexpr std::uint32_t WM_SEARCH_START = 0x8021;
+inline constexpr std::uint32_t WM_SEARCH_DONE = 0x8022;
+inline constexpr std::uint32_t WM_SEARCH_PROGRESS = 0x8023;
+inline constexpr std::uint32_t WM_LOAD_DRIVES = 0x8041;
+
+// 1 while a worker may run; the page clears it to stop the worker.
+extern std::atomic<std::uint32_t> WorkerActive;
+
+// Pause and the stop question hold the worker where it tests WorkerActive.
+void HoldWorker();
+void ReleaseWorker();
+// Waits while the worker is held, then returns WorkerActive. Workers call this between units of work.
+std::uint32_t TestWorkerActive();
+
+enum class MessageIcon { Error, Information, Question, Warning };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// The page a worker was given. Every call runs the page's handler to its end before it returns
+// (the GUI marshals it to the UI thread), so a worker always waits for its page.
+class WorkerPage {
+ public:
+  virtual ~WorkerPage() = default;
+  virtual void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void StopAnimation() = 0;
+  virtual void Redraw() = 0;
+  virtual void StopTimer() = 0;
+  virtual MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
+                                    MessageIcon icon, MessageButtons buttons) = 0;
+  // The new-name question for a name that cannot be created; false on Cancel. `name` is UTF-8.
+  virtual bool AskNewName(std::string& name) = 0;
+};
+
+// A page that ignores everything and answers every question with its default; for callers with
+// no one to tell (fuzzing, benchmarks).
+class SilentPage : public WorkerPage {
+ public:
+  void SendMessage(std::uint32_t, std::uint64_t, std::uint64_t) override {}
+  void SetStatusText(const std::string&) override {}
+  void StopAnimation() override {}
+  void Redraw() override {}
+  void StopTimer() override {}
+  MessageAnswer ShowMessage(const std::string&, const std::string&, MessageIcon,
+                            MessageButtons buttons) override {
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+  }
+  bool AskNewName(std::string&) override { return false; }
+};
+
+// Sends WM_WORKER_PROGRESS-style messages, skipping those whose whole percentage equals the
+// last one sent: the page would ignore them, and a synchronous send per unit is costly.
+class ProgressSender {
+ public:
+  ProgressSender(WorkerPage& page, std::uint32_t message) : page_(page), message_(message) {}
+  void Send(std::uint64_t done, std::uint64_t total);
+  void Reset() { last_ = -1; }
+
+ private:
+  WorkerPage& page_;
+  std::uint32_t message_;
+  int last_ = -1;
+};
+
+// The application's main window: where messages go that belong to no page (OpenVolume's).
+void SetMainWindow(WorkerPage* page);
+WorkerPage* MainWindow();
+
+}  // namespace velmora

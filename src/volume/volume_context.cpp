@@ -1,0 +1,77 @@
+#include "volume/volume_context.h"
+
+#include <cstring>
+
+#include "ntfs/data_runs.h"
+#include "partitions/lost_partition_list.h"
+#include "platform/string_table.h"
+#include "platform/worker_page.h"
+#include "volume/recovered_item.h"
+
+namespace velmora {
+
+VolumeState VolumeContext;
+
+bool OpenVolume(std::string* reason) {
+  int error = 0;
+  auto device = FileDevice::Open(VolumeContext.DevicePath, error);
+  if (!device) {
+    const std::string why = std::strerror(error);
+    if (reason) *reason = why;
+    if (WorkerPage* window = MainWindow()) {
+      window->ShowMessage(LoadString(147) + "\n" + why, LoadString(148), MessageIcon::Error,
+                          MessageButtons::Ok);
+    }
+    return false;
+  }
+  VolumeContext.DeviceHandle = std::move(device);
+  VolumeContext.DevicePosition = 0;
+  return true;
+}
+
+void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
+  VolumeContext.DeviceHandle = std::move(device);
+  VolumeContext.DevicePosition = 0;
+  VolumeContext.DevicePath = std::move(displayPath);
+}
+
+bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek) {
+  Device* device = VolumeContext.DeviceHandle.get();
+  if (!device) return false;
+  if (seek) VolumeContext.DevicePosition = sector * kSectorSize;
+  const std::uint64_t at = VolumeContext.DevicePosition;
+  VolumeContext.DevicePosition += buffer.size();
+  return device->ReadAt(at, buffer);
+}
+
+bool CloseVolume() {
+  VolumeContext.DeviceHandle.reset();
+  VolumeContext.DevicePosition = 0;
+  FreeDataRuns(MftRunList);
+  MftRecordCount = 0;
+  FreeLostPartitions();
+  FreeWholeTree();
+  VolumeContext.Partition = PartitionRecord{};
+  return true;
+}
+
+void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes) {
+  const std::uint64_t n = sizeBytes / kSectorSize;
+  PartitionRecord& p = VolumeContext.Partition;
+  if (fileSystemName == "NTFS") {
+    p.FileSystem = FS_NTFS;
+    // The NTFS backup boot sector is the last sector of the partition. Linux reports the whole
+    // partition's size, so that sector is n - 1 (sector n lies past the end).
+    p.BackupBootSector = n == 0 ? 0 : n - 1;
+    p.TotalSectors = n;
+  } else if (fileSystemName == "FAT32") {
+    p.FileSystem = FS_FAT32;
+    p.BackupBootSector = 6;
+    p.TotalSectors = n & 0xFFFFFFFFu;
+  } else {
+    p.FileSystem = FS_FAT16;
+    p.TotalSectors = n & 0xFFFFFFFFu;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,70 @@
+// The one opened source and the geometry of the volume on it; the raw sector read every reader uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/device.h"
+
+namespace velmora {
+
+inline constexpr std::uint8_t FS_NONE = 0;
+inline constexpr std::uint8_t FS_FAT16 = 1;
+inline constexpr std::uint8_t FS_FAT32 = 2;
+inline constexpr std::uint8_t FS_NTFS = 3;
+
+inline constexpr std::uint64_t kSectorSize = 512;  // every disk position is a sector times this
+
+// Geometry of one volume; also a node of the lost-partition list. FAT and NTFS fields that share
+// a place on disk-era layouts are kept apart here, and the unused ones stay 0.
+struct PartitionRecord {
+  std::uint64_t BackupBootSector = 0;  // absolute sector of a boot-sector copy; 0 = none
+  std::uint64_t StartSector = 0;       // absolute first sector of the volume
+  std::uint64_t TotalSectors = 0;
+  std::uint64_t SerialNumber = 0;
+  std::uint64_t FatStartSector = 0;    // FAT: absolute sector of the first FAT
+  std::uint64_t MftCluster = 0;        // NTFS: cluster of $MFT
+  std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT
+  std::uint64_t MftMirrorCluster = 0;  // NTFS: cluster of $MFTMirr
+  std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory
+  std::uint8_t MftRecordSectors = 0;   // NTFS: sectors per MFT record
+  std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
+  std::uint8_t FatKind = 0;            // FAT: 1 FAT16, 2 FAT32; also the root folder's key
+  std::uint8_t SectorsPerCluster = 0;
+  std::uint8_t FileSystem = FS_NONE;
+
+  bool operator==(const PartitionRecord&) const = default;
+};
+
+struct VolumeState {
+  std::string DevicePath;                // what to open; after recognition, what to show
+  std::unique_ptr<Device> DeviceHandle;  // null when closed
+  PartitionRecord Partition;
+  std::uint64_t DevicePosition = 0;      // byte position after the last read
+};
+
+// The process-wide volume; written on the UI thread only while no worker runs.
+extern VolumeState VolumeContext;
+
+// Opens VolumeContext.DevicePath read-only. On failure tells the main window (string 147 and the
+// system's reason), stores the reason in `reason` when given, and returns false.
+bool OpenVolume(std::string* reason = nullptr);
+
+// Installs an already opened device (a memory device in tests and fuzzing).
+void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
+
+// Reads buffer.size() bytes at `sector` (seek) or right after the previous read (no seek).
+// A failed or short read leaves the caller's zeros in the buffer.
+bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek = true);
+
+// Closes the device, frees the tree, the $MFT run list and the lost-partition list, and zeroes
+// the partition record.
+bool CloseVolume();
+
+// Primes the partition record as for a logical drive, from the file-system name the system
+// reports ("NTFS", "FAT32", anything else) and the source's size in bytes.
+void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes);
+
+}  // namespace velmora

@@ -1,0 +1,122 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/source_probe.h"
+#include "scan/scan_job.h"
+#include "volume/boot_sector.h"
+#include "volume/text.h"
+#include "volume/tree_totals.h"
+#include "volume/volume_context.h"
+
+namespace velmora::test {
+
+std::string FixturePath(const std::string& name) {
+  const std::string path = std::string(VELMORA_FIXTURE_DIR) + "/" + name;
+  return ::access(path.c_str(), R_OK) == 0 ? path : std::string();
+}
+
+std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
+  std::string path = std::string(VELMORA_MANIFEST_DIR) + "/" + imageName + ".manifest";
+  if (::access(path.c_str(), R_OK) != 0) path = std::string(VELMORA_SAMPLE_DIR) + "/" + imageName + ".manifest";
+  std::ifstream in(path);
+  std::vector<ManifestLine> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) fields.push_back(field);
+    if (fields.size() < 5) continue;
+    ManifestLine m;
+    m.Kind = fields[0];
+    m.Path = fields[1];
+    m.Size = std::strtoull(fields[2].c_str(), nullptr, 10);
+    m.Sha256 = fields[3];
+    m.State = fields[4];
+    if (fields.size() > 5) m.Note = fields[5];
+    lines.push_back(m);
+  }
+  return lines;
+}
+
+bool OpenImageAsDrive(const std::string& path) {
+  CloseVolume();
+  int error = 0;
+  const auto info = ProbeSource(path, error);
+  if (!info) return false;
+  VolumeContext.DevicePath = path;
+  if (!OpenVolume()) return false;
+  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
+  return PrepareVolume();
+}
+
+std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page) {
+  if (!OpenImageAsDrive(path)) return 0;
+  WorkerActive = 1;
+  const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
+  WorkerActive = 0;
+  return result;
+}
+
+const RecoveredItem* FindItem(const std::string& path) {
+  const RecoveredItem* at = RootItem;
+  std::stringstream ss(path);
+  std::string part;
+  while (at && std::getline(ss, part, '/')) {
+    const std::u16string name = FromUtf8(part);
+    const RecoveredItem* found = nullptr;
+    for (const RecoveredItem* c = at->FirstChild; c; c = c->NextSibling) {
+      if (c->Name == name) {
+        found = c;
+        break;
+      }
+    }
+    at = found;
+  }
+  return at == RootItem ? nullptr : at;
+}
+
+std::vector<std::string> ListPaths() {
+  std::vector<std::string> paths;
+  std::vector<std::string> stack;
+  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
+    stack.resize(static_cast<std::size_t>(depth));
+    stack.push_back(ToUtf8(item->Name));
+    std::string joined;
+    for (const auto& p : stack) joined += (joined.empty() ? "" : "/") + p;
+    paths.push_back(joined + (item->IsFolder() ? "/" : ""));
+    return true;
+  });
+  return paths;
+}
+
+std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
+  char name[] = "/tmp/velmora-sha-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return {};
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  std::string command = std::string("sha256sum '") + name + "'";
+  std::string hex;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[65] = {};
+    if (std::fread(buffer, 1, 64, pipe) == 64) hex.assign(buffer, 64);
+    ::pclose(pipe);
+  }
+  ::unlink(name);
+  return hex;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,79 @@
+// Shared helpers of the engine tests: fixture paths, manifests, a page that records messages,
+// and opening a fixture image as the volume.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/worker_page.h"
+#include "volume/recovered_item.h"
+
+namespace velmora::test {
+
+// Unpacked fixture image `name` (e.g. "fat16.img"); empty when missing.
+std::string FixturePath(const std::string& name);
+
+struct ManifestLine {
+  std::string Kind;   // file, dir, stream
+  std::string Path;   // from the root, "/"-separated
+  std::uint64_t Size = 0;
+  std::string Sha256;  // "-" for folders
+  std::string State;   // live, deleted, overwritten
+  std::string Note;
+};
+// The manifest beside a fixture image (name without .img), or of the sample image.
+std::vector<ManifestLine> ReadManifest(const std::string& imageName);
+
+struct RecordedMessage {
+  std::uint32_t Message;
+  std::uint64_t WParam;
+  std::uint64_t LParam;
+};
+
+class RecordingPage : public WorkerPage {
+ public:
+  void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override {
+    Messages.push_back({message, wParam, lParam});
+    if (OnMessage) OnMessage(message, wParam, lParam);
+  }
+  void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
+  void StopAnimation() override {}
+  void Redraw() override {}
+  void StopTimer() override {}
+  MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon,
+                            MessageButtons buttons) override {
+    Boxes.push_back(text);
+    return buttons == MessageButtons::YesNo ? YesNoAnswer : MessageAnswer::Ok;
+  }
+  bool AskNewName(std::string& name) override {
+    if (NewNames.empty()) return false;
+    name = NewNames.front();
+    NewNames.erase(NewNames.begin());
+    return true;
+  }
+
+  std::vector<RecordedMessage> Messages;
+  std::vector<std::string> StatusTexts;
+  std::vector<std::string> Boxes;
+  std::vector<std::string> NewNames;
+  MessageAnswer YesNoAnswer = MessageAnswer::No;
+  std::function<void(std::uint32_t, std::uint64_t, std::uint64_t)> OnMessage;
+};
+
+// Opens `path` as a logical drive (primed from libblkid's file-system name and the size) and
+// prepares it; false when that fails.
+bool OpenImageAsDrive(const std::string& path);
+// Opens and prepares, then runs the scan job; returns its result.
+std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page);
+
+// Item at a "/"-separated path of UTF-8 names below the root, or null.
+const RecoveredItem* FindItem(const std::string& path);
+// Every item below the root as "path" (folders end in "/"), depth first.
+std::vector<std::string> ListPaths();
+
+// SHA-256 of bytes, as lowercase hex.
+std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace velmora::test

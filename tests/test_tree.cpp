@@ -1,0 +1,159 @@
+// The recovered-item tree: placeholders, adoption order, pruning, loops.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "volume/recovered_item.h"
+#include "volume/text.h"
+#include "volume/tree_totals.h"
+
+namespace velmora {
+namespace {
+
+class TreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeWholeTree();
+    RootItem = NewItem();
+    RootItem->Name = u".";
+    RootItem->Flags = InUse | Folder;
+    RootItem->Key = RootItem->ParentKey = 5;
+    FolderIndex.emplace(5, RootItem);
+  }
+  void TearDown() override { FreeWholeTree(); }
+
+  static RecoveredItem* Make(std::uint32_t key, std::uint32_t parent, std::u16string name,
+                             std::uint8_t flags = 0) {
+    RecoveredItem* item = NewItem();
+    item->Key = key;
+    item->ParentKey = parent;
+    item->Name = std::move(name);
+    item->Flags = flags;
+    item->Size = flags & Folder ? 0 : 1;
+    return item;
+  }
+  static RecoveredItem* Folder_(std::uint32_t key, std::uint32_t parent, std::u16string name) {
+    RecoveredItem* made = Make(key, parent, std::move(name), Folder | InUse);
+    RecoveredItem* folder = FindOrAddFolder(made);
+    if (folder != made) {  // a placeholder made for a child: it takes over what we know
+      folder->Name = made->Name;
+      folder->ParentKey = made->ParentKey;
+      folder->Flags = made->Flags;
+      FreeItem(made);
+    }
+    AttachItem(folder);
+    return folder;
+  }
+};
+
+TEST_F(TreeTest, LostParentBecomesPlaceholderAdoptedUnderRoot) {
+  AttachItem(Make(100, 4711, u"a.txt"));
+  AdoptOrphanFolders();
+  FreeFolderIndex();
+  PruneEmptyFolders(RootItem);
+  EXPECT_EQ(test::ListPaths(), (std::vector<std::string>{"#4711/", "#4711/a.txt"}));
+  const RecoveredItem* placeholder = test::FindItem("#4711");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->Flags, Folder);
+  EXPECT_EQ(placeholder->ParentKey, 5u);
+}
+
+TEST_F(TreeTest, PlaceholderTakesOverWhenTheRealFolderComesLater) {
+  AttachItem(Make(100, 20, u"a.txt"));
+  RecoveredItem* real = Make(20, 5, u"Docs", Folder | InUse);
+  RecoveredItem* indexed = FindOrAddFolder(real);
+  ASSERT_NE(indexed, real);  // the placeholder stays in the index
+  indexed->Name = real->Name;
+  indexed->ParentKey = real->ParentKey;
+  indexed->Flags = real->Flags;
+  FreeItem(real);
+  AttachItem(indexed);
+  AdoptOrphanFolders();
+  EXPECT_EQ(test::ListPaths(), (std::vector<std::string>{"Docs/", "Docs/a.txt"}));
+}
+
+TEST_F(TreeTest, LastAttachedChainIsListedFirst) {
+  RecoveredItem* first = Make(10, 5, u"one");
+  RecoveredItem* second = Make(11, 5, u"two");
+  RecoveredItem* stream = Make(11, 5, u"two");
+  second->NextSibling = stream;
+  AttachItem(first);
+  AttachItem(second);
+  EXPECT_EQ(test::ListPaths(), (std::vector<std::string>{"two", "two", "one"}));
+}
+
+TEST_F(TreeTest, AdoptionFollowsRootChildrenInUnsignedKeyOrder) {
+  AttachItem(Make(1, 5, u"root-file"));
+  AttachItem(Make(2, 0x80000000u, u"high"));
+  AttachItem(Make(3, 7, u"low"));
+  AdoptOrphanFolders();
+  EXPECT_EQ(test::ListPaths(), (std::vector<std::string>{"root-file", "#7/", "#7/low",
+                                                         "#2147483648/", "#2147483648/high"}));
+}
+
+TEST_F(TreeTest, PruningRemovesFoldersWithoutFilesAndKeepsTheRoot) {
+  RecoveredItem* outer = Folder_(20, 5, u"outer");
+  Folder_(21, 20, u"inner");
+  Folder_(22, 5, u"kept");
+  AttachItem(Make(30, 22, u"file"));
+  ASSERT_NE(outer, nullptr);
+  FreeFolderIndex();
+  PruneEmptyFolders(RootItem);
+  EXPECT_EQ(test::ListPaths(), (std::vector<std::string>{"kept/", "kept/file"}));
+
+  SetUp();
+  Folder_(20, 5, u"empty");
+  FreeFolderIndex();
+  PruneEmptyFolders(RootItem);
+  EXPECT_EQ(RootItem->FirstChild, nullptr);
+}
+
+TEST_F(TreeTest, FoldersInAParentLoopAreAdoptedNotLost) {
+  // 20 -> 21 -> 22 -> 20, and 23 is its own parent.
+  Folder_(20, 22, u"a");
+  Folder_(21, 20, u"b");
+  Folder_(22, 21, u"c");
+  Folder_(23, 23, u"self");
+  AttachItem(Make(40, 21, u"in-b"));
+  AttachItem(Make(41, 23, u"in-self"));
+  AdoptOrphanFolders();
+  FreeFolderIndex();
+  PruneEmptyFolders(RootItem);
+  const auto paths = test::ListPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "a/b/in-b"), paths.end());
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "self/in-self"), paths.end());
+}
+
+TEST_F(TreeTest, DeepTreesAreWalkedWithoutRecursion) {
+  std::uint32_t parent = 5;
+  for (std::uint32_t key = 100; key < 100 + 200000; ++key) {
+    Folder_(key, parent, u"d");
+    parent = key;
+  }
+  AttachItem(Make(1, parent, u"leaf"));
+  Folder_(1000000, 5, u"empty");
+  FreeFolderIndex();
+  PruneEmptyFolders(RootItem);
+  std::size_t count = 0;
+  int deepest = 0;
+  WalkTree(RootItem, [&](const RecoveredItem*, int depth) {
+    ++count;
+    deepest = std::max(deepest, depth);
+    return true;
+  });
+  EXPECT_EQ(count, 200001u);
+  EXPECT_EQ(deepest, 200000);
+  FreeItemTree(RootItem);
+  EXPECT_EQ(RootItem->FirstChild, nullptr);
+}
+
+TEST(SectorList, ZeroEmptiesTheList) {
+  RecoveredItem item;
+  AppendSector(&item, 10);
+  AppendSector(&item, 20);
+  EXPECT_EQ(item.SectorList, (std::vector<std::uint64_t>{10, 20}));
+  AppendSector(&item, 0);
+  EXPECT_TRUE(item.SectorList.empty());
+}
+
+}  // namespace
+}  // namespace velmora
