@@ -1,0 +1,143 @@
+// The file sink the content readers write through: full destinations, short writes, closing.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/output_file.h"
+
+namespace velmora {
+namespace {
+
+std::string MakeTempDir() {
+  std::string pattern = ::testing::TempDir() + "velmora_out_XXXXXX";
+  const char* made = ::mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+TEST(OutputFileTest, WritesEveryByteAndClosesOnce) {
+  const std::string dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/out.bin";
+  int error = -1;
+  auto file = OutputFile::Create(path, error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(error, 0);
+  const auto a = Pattern(70000);
+  const auto b = Pattern(3);
+  EXPECT_TRUE(file->Write(a));
+  EXPECT_TRUE(file->Write({}));
+  EXPECT_TRUE(file->Write(b));
+  EXPECT_EQ(file->BytesWritten(), 70003u);
+  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file->Close());
+  EXPECT_FALSE(file->Write(b));  // closed: nothing goes anywhere
+  EXPECT_EQ(file->LastError(), EBADF);
+  auto expected = a;
+  expected.insert(expected.end(), b.begin(), b.end());
+  EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST(OutputFileTest, ExclusiveCreationRefusesAnExistingFile) {
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/copy.png";
+  int error = 0;
+  ASSERT_TRUE(OutputFile::Create(path, error, true));
+  EXPECT_FALSE(OutputFile::Create(path, error, true));
+  EXPECT_EQ(error, EEXIST);
+  const std::string link = dir + "/link";
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(OutputFile::Create(link, error));  // never follows a link to somewhere else
+  EXPECT_EQ(error, ELOOP);
+}
+
+TEST(OutputFileTest, CreateAtStaysInTheFolder) {
+  const std::string dir = MakeTempDir();
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  int error = 0;
+  auto file = OutputFile::CreateAt(folder, "inside.txt", error);
+  ::close(folder);
+  ASSERT_TRUE(file);
+  const std::vector<std::uint8_t> text = {'o', 'k'};
+  EXPECT_TRUE(file->Write(text));
+  file.reset();
+  EXPECT_EQ(ReadAll(dir + "/inside.txt"), text);
+}
+
+TEST(OutputFileTest, FullDeviceReportsFalse) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  OutputFile full(fd, true);
+  EXPECT_FALSE(full.Write(Pattern(4096)));
+  EXPECT_EQ(full.LastError(), ENOSPC);
+  EXPECT_EQ(full.BytesWritten(), 0u);
+}
+
+// A file size limit makes write() come back short and then fail, as a destination that fills
+// up in the middle of a write does: the bytes that made it stay in the file.
+TEST(OutputFileTest, ShortWriteThenFailureKeepsWhatWasWritten) {
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/limited.bin";
+  int error = 0;
+  auto file = OutputFile::Create(path, error);
+  ASSERT_TRUE(file);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 10000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto first = Pattern(6000);
+  const auto second = Pattern(8000);
+  const bool firstOk = file->Write(first);
+  const bool secondOk = file->Write(second);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(firstOk);
+  EXPECT_FALSE(secondOk);
+  EXPECT_EQ(file->LastError(), EFBIG);
+  EXPECT_EQ(file->BytesWritten(), 10000u);
+  file.reset();
+  auto expected = first;
+  expected.insert(expected.end(), second.begin(), second.begin() + 4000);
+  EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST(OutputFileTest, BorrowedDescriptorStaysOpen) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  {
+    OutputFile borrowed(pipeFds[1], false);
+    const std::vector<std::uint8_t> bytes = {1, 2, 3};
+    EXPECT_TRUE(borrowed.Write(bytes));
+  }
+  EXPECT_EQ(::write(pipeFds[1], "x", 1), 1);  // still ours
+  ::close(pipeFds[1]);
+  std::uint8_t got[8];
+  EXPECT_EQ(::read(pipeFds[0], got, sizeof got), 4);
+  ::close(pipeFds[0]);
+}
+
+}  // namespace
+}  // namespace velmora
