@@ -1,0 +1,155 @@
+// Our deleted-only listing of each FAT fixture against The Sleuth Kit's `fls -r -d -p -l`.
+// Every difference must be one of the named, explained kinds below.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "test_support.h"
+#include "volume/recovered_item.h"
+#include "volume/tree_totals.h"
+#include "volume/text.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+namespace {
+
+struct Listed {
+  bool folder = false;
+  std::uint64_t size = 0;
+};
+
+// Names compared the way both tools can agree on: TSK writes "_" for the erased first letter of
+// a deleted short name where we write "X"; TSK shows bytes above 0x7F of short names as "^"
+// where we decode code page 437; TSK applies the lower-case flags of short names, we show them
+// as stored. So: case-insensitive, a leading "_" or "X" of any component equal, non-ASCII as "^".
+std::string Normalise(const std::string& path) {
+  std::string out;
+  bool componentStart = true;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x80) {
+      if ((c & 0xC0) != 0x80) out.push_back('^');  // one mark per UTF-8 sequence
+      componentStart = false;
+      continue;
+    }
+    if (componentStart && (c == '_' || c == 'X' || c == 'x')) {
+      out.push_back('X');
+    } else {
+      out.push_back(static_cast<char>(std::toupper(c)));
+    }
+    componentStart = c == '/';
+  }
+  return out;
+}
+
+std::map<std::string, Listed> FlsListing(const std::string& image) {
+  std::map<std::string, Listed> out;
+  const std::string command = "fls -r -d -p -l '" + image + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) fields.push_back(field);
+    if (fields.size() < 7) continue;
+    Listed l;
+    l.folder = fields[0].rfind("d/", 0) == 0;
+    l.size = std::strtoull(fields[6].c_str(), nullptr, 10);
+    out[fields[1]] = l;
+  }
+  ::pclose(pipe);
+  return out;
+}
+
+std::map<std::string, Listed> OurListing() {
+  std::map<std::string, Listed> out;
+  std::vector<std::string> stack;
+  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
+    stack.resize(static_cast<std::size_t>(depth));
+    stack.push_back(ToUtf8(item->Name));
+    std::string joined;
+    for (const auto& p : stack) joined += (joined.empty() ? "" : "/") + p;
+    // Live folders are listed only as the way to deleted items; fls -d leaves them out.
+    if (!(item->IsFolder() && item->IsInUse())) out[joined] = {item->IsFolder(), item->Size};
+    return true;
+  });
+  return out;
+}
+
+bool HasFls() { return std::system("command -v fls >/dev/null 2>&1") == 0; }
+
+class FatVersusFls : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
+  if (!HasFls()) GTEST_SKIP() << "The Sleuth Kit is not installed";
+  const std::string image = test::FixturePath(GetParam());
+  ASSERT_FALSE(image.empty());
+  test::RecordingPage page;
+  ASSERT_EQ(test::ScanImage(image, true, page), 1u);
+
+  std::map<std::string, Listed> ours;
+  for (const auto& [path, l] : OurListing()) ours[Normalise(path)] = l;
+  std::map<std::string, Listed> theirs;
+  for (const auto& [path, l] : FlsListing(image)) theirs[Normalise(path)] = l;
+  ASSERT_FALSE(theirs.empty());
+
+  std::map<std::string, int> explained;
+  std::vector<std::string> unexplained;
+  std::size_t matched = 0;
+  for (const auto& [path, l] : theirs) {
+    if (ours.count(path)) {
+      ++matched;
+      EXPECT_EQ(ours[path].folder, l.folder) << path;
+      if (!l.folder) {
+        EXPECT_EQ(ours[path].size, l.size) << path;
+      }
+      continue;
+    }
+    if (!l.folder && l.size == 0) {
+      ++explained["zero-size files are never listed by us"];
+    } else if (path.rfind("$ORPHANFILES", 0) == 0) {
+      ++explained["TSK gathers orphans in $OrphanFiles; we hang them under their lost folder"];
+    } else if (l.folder) {
+      // A deleted folder we do not list: nothing recoverable below it (pruned), or its first
+      // cluster no longer holds its "." and ".." (then it is not read at all).
+      bool anyBelow = false;
+      for (const auto& [other, unused] : ours) anyBelow |= other.rfind(path + "/", 0) == 0;
+      if (!anyBelow) {
+        ++explained["deleted folder with nothing recoverable below it is pruned"];
+      } else {
+        unexplained.push_back("fls only: " + path);
+      }
+    } else {
+      unexplained.push_back("fls only: " + path);
+    }
+  }
+  for (const auto& [path, l] : ours) {
+    if (theirs.count(path)) continue;
+    if (path.find('#') != std::string::npos) {
+      ++explained["we list items of lost folders under #<cluster>"];
+    } else {
+      unexplained.push_back("ours only: " + path);
+    }
+  }
+  for (const auto& u : unexplained) ADD_FAILURE() << GetParam() << ": " << u;
+  EXPECT_GE(matched, 1u);
+  for (const auto& [why, count] : explained) std::printf("  %s: %d\n", why.c_str(), count);
+  CloseVolume();
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FatVersusFls,
+                         ::testing::Values("fat16.img", "fat32.img", "fat32_lost.img", "sample.img"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace velmora
