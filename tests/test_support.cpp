@@ -1,10 +1,13 @@
 #include "test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "platform/source_probe.h"
@@ -57,6 +60,30 @@ bool OpenImageAsDrive(const std::string& path) {
   return PrepareVolume();
 }
 
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName) {
+  CloseVolume();
+  const std::uint64_t size = bytes.size();
+  OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(bytes)), "memory");
+  PrimeLogicalDrive(fileSystemName, size);
+  return PrepareVolume();
+}
+
+std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
+  WorkerActive = 1;
+  const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
+  WorkerActive = 0;
+  return result;
+}
+
 std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page) {
   if (!OpenImageAsDrive(path)) return 0;
   WorkerActive = 1;
@@ -95,6 +122,29 @@ std::vector<std::string> ListPaths() {
     return true;
   });
   return paths;
+}
+
+CliResult RunCli(const std::string& args) {
+  char errName[] = "/tmp/velmora-cli-err-XXXXXX";
+  const int errFd = ::mkstemp(errName);
+  if (errFd < 0) return {};
+  ::close(errFd);
+  const std::string command =
+      std::string(VELMORA_CLI) + " " + args + " 2>'" + errName + "' </dev/null";
+  CliResult result;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  result.Err = [&] {
+    std::ifstream err(errName);
+    return std::string(std::istreambuf_iterator<char>(err), {});
+  }();
+  ::unlink(errName);
+  return result;
 }
 
 std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {

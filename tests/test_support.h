@@ -65,6 +65,14 @@ class RecordingPage : public WorkerPage {
 // Opens `path` as a logical drive (primed from libblkid's file-system name and the size) and
 // prepares it; false when that fails.
 bool OpenImageAsDrive(const std::string& path);
+// The whole content of a file (a fixture image), empty when unreadable.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// Opens `bytes` as an in-memory logical drive primed with `fileSystemName` ("FAT", "FAT32",
+// "NTFS") and prepares it; false when that fails.
+bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName);
+// Runs the scan job on the prepared volume with a silent page.
+std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page);
+
 // Opens and prepares, then runs the scan job; returns its result.
 std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page);
 
@@ -72,6 +80,14 @@ std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& p
 const RecoveredItem* FindItem(const std::string& path);
 // Every item below the root as "path" (folders end in "/"), depth first.
 std::vector<std::string> ListPaths();
+
+struct CliResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+// Runs velmora-undelete-cli with `args` (shell words), no standard input; captures both outputs.
+CliResult RunCli(const std::string& args);
 
 // SHA-256 of bytes, as lowercase hex.
 std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,128 @@
+// Damaged FAT volumes: truncated, blank, random, looping chains and looping folders. Each must
+// give a clean result or the not-recognised answer, never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "test_support.h"
+#include "volume/recovered_item.h"
+#include "volume/tree_totals.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+namespace {
+
+std::vector<std::uint8_t> Fixture(const char* name) {
+  const std::string path = test::FixturePath(name);
+  EXPECT_FALSE(path.empty()) << name;
+  return test::ReadWholeFile(path);
+}
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t off, std::uint16_t v) {
+  b[off] = static_cast<std::uint8_t>(v);
+  b[off + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+class FatRobustness : public ::testing::Test {
+ protected:
+  void TearDown() override { CloseVolume(); }
+  test::RecordingPage page;
+};
+
+TEST_F(FatRobustness, TruncatedImageStillScans) {
+  auto bytes = Fixture("fat32.img");
+  bytes.resize(bytes.size() * 3 / 5);
+  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
+  EXPECT_EQ(test::ScanPrepared(true, page), 1u);
+  EXPECT_EQ(test::ScanPrepared(false, page), 1u);
+  EXPECT_FALSE(test::ListPaths().empty());
+}
+
+TEST_F(FatRobustness, BlankAndRandomImagesAreNotRecognised) {
+  EXPECT_FALSE(test::OpenBytesAsDrive(std::vector<std::uint8_t>(8 << 20, 0), "FAT32"));
+  std::mt19937 random(12345);
+  std::vector<std::uint8_t> noise(8 << 20);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+  EXPECT_FALSE(test::OpenBytesAsDrive(noise, "FAT32"));
+}
+
+TEST_F(FatRobustness, RandomBytesOverTheFatAndDirectoriesGiveACompletedScan) {
+  const auto clean = Fixture("fat16.img");
+  // FAT16 fixture: FATs at sectors 4..163, root directory 164..195, data from 196.
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    auto bytes = clean;
+    std::mt19937 random(seed);
+    for (std::size_t i = 4 * 512; i < 260 * 512; ++i) {
+      if (random() % 7 == 0) bytes[i] = static_cast<std::uint8_t>(random());
+    }
+    ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
+    EXPECT_EQ(test::ScanPrepared(true, page), 1u) << seed;
+    EXPECT_EQ(test::ScanPrepared(false, page), 1u) << seed;
+  }
+}
+
+TEST_F(FatRobustness, LoopingFolderChainEndsAndListsEachEntryOnce) {
+  auto bytes = Fixture("fat16.img");
+  // "Boundary Tests" runs through clusters 37 -> 100 -> 163; point 163 back at 37.
+  Put16(bytes, 4 * 512 + 163 * 2, 37);
+  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
+  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
+  const auto paths = test::ListPaths();
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Quarterly Budget Report.xls"), 1);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Deleted Budget Report 1.xls"), 1);
+}
+
+TEST_F(FatRobustness, FolderWhoseParentIsItsOwnChildIsAdopted) {
+  auto bytes = Fixture("fat32_lost.img");
+  // FAT32, one sector per cluster, cluster n at sector 1292 + n - 2. B is cluster 5 with ".." = 3;
+  // C is cluster 13 with ".." = 5. Make B's ".." point at C: B and C now parent each other.
+  const std::size_t dotdotOfB = (1292 + 5 - 2) * 512 + 32;
+  Put16(bytes, dotdotOfB + 0x1A, 13);
+  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
+  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
+  const auto paths = test::ListPaths();
+  // Both folders and their files are still in the tree, reachable from the root.
+  bool photo = false, deepNote = false;
+  for (const auto& p : paths) {
+    photo |= p.ends_with("Photo.png") && p.find("#5") != std::string::npos;
+    deepNote |= p.ends_with("Deep Note.txt");
+  }
+  EXPECT_TRUE(photo);
+  EXPECT_TRUE(deepNote);
+}
+
+TEST_F(FatRobustness, DirectoryThatListsItselfIsReadOnce) {
+  auto bytes = Fixture("fat16.img");
+  // A deleted folder LOOP in the root at free cluster 10000, whose cluster holds no "." but an
+  // entry LOOPY for cluster 10000 itself and one file.
+  const std::size_t root = 164 * 512;
+  std::size_t slot = root;
+  while (bytes[slot] != 0) slot += 32;
+  auto entry = [&](std::size_t at, const char* name11, std::uint8_t attributes, std::uint16_t cluster,
+                   std::uint32_t size) {
+    std::copy(name11, name11 + 11, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    bytes[at + 0x0B] = attributes;
+    Put16(bytes, at + 0x10, 0x5C25);
+    Put16(bytes, at + 0x1A, cluster);
+    for (int i = 0; i < 4; ++i) bytes[at + 0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  };
+  entry(slot, "\xE5OOP       ", 0x10, 10000, 0);
+  const std::size_t cluster = (196 + (10000 - 2) * 4) * 512;
+  entry(cluster, "\xE5OOPY      ", 0x10, 10000, 0);
+  entry(cluster + 32, "\xE5NSIDE  TXT", 0x20, 10001, 100);
+  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
+  ASSERT_EQ(test::ScanPrepared(true, page), 1u);
+  const auto paths = test::ListPaths();
+  EXPECT_TRUE(Contains(paths, "XOOP/XNSIDE.TXT"));
+  EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
+                          [](const std::string& p) { return p.ends_with("XNSIDE.TXT"); }),
+            1);
+}
+
+}  // namespace
+}  // namespace velmora
