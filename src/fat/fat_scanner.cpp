@@ -286,31 +286,56 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
 void SweepFolderClusters(WorkerPage& page) {
   const PartitionRecord& p = VolumeContext.Partition;
   ProgressSender progress(page, WM_WORKER_PROGRESS);
-  std::array<std::uint8_t, 512> sector{};
-  for (std::uint32_t c = 2; c < p.FatEntryCount && TestWorkerActive(); ++c) {
-    progress.Send(c, p.FatEntryCount);
-    sector.fill(0);
-    ReadSectors(sector, FatClusterSector(c));
-    const Entry dot = std::span<const std::uint8_t>(sector).subspan(0, kEntrySize);
-    const Entry dotdot = std::span<const std::uint8_t>(sector).subspan(kEntrySize, kEntrySize);
-    if (!MatchesDotTemplate(dot, 1) || !MatchesDotTemplate(dotdot, 2) || EntryCluster(dot) != c) {
-      continue;
+  // Only the first sector of each cluster matters. With small clusters, one large read of many
+  // clusters costs far less than a request per cluster; with large ones, a sector each is less
+  // data. A batch that cannot be read is retried a sector per cluster, so one bad sector costs
+  // one cluster, not the batch.
+  const std::size_t clusterBytes = FatClusterBytes();
+  if (clusterBytes == 0) return;
+  constexpr std::size_t kBatchBytes = 128 << 10;
+  const std::size_t perBatch = clusterBytes <= 8192 ? kBatchBytes / clusterBytes : 1;
+  std::vector<std::uint8_t> batch(perBatch > 1 ? perBatch * clusterBytes : kSectorSize);
+  std::array<std::uint8_t, 512> single{};
+
+  for (std::uint32_t c = 2; c < p.FatEntryCount && TestWorkerActive();) {
+    const std::size_t count = std::min<std::size_t>(perBatch, p.FatEntryCount - c);
+    bool batched = false;
+    if (perBatch > 1) {
+      std::fill(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count * clusterBytes), 0);
+      batched = ReadSectors(std::span(batch).first(count * clusterBytes), FatClusterSector(c));
     }
-    if (c == RootItem->Key) continue;  // the root is never anyone's child
-    RecoveredItem* item = NewItem();
-    item->Flags = Folder;
-    item->Key = c;
-    item->ParentKey = EntryCluster(dotdot) == 0 ? p.FatKind : EntryCluster(dotdot);
-    item->CreationDate = le16(dot, kEntryCreationDate);
-    item->Name = PlaceholderName(c);
-    RecoveredItem* folder = FindOrAddFolder(item);
-    if (folder != item) {
-      folder->CreationDate = item->CreationDate;
-      folder->ParentKey = item->ParentKey;
-      folder->Flags = item->Flags;
-      FreeItem(item);
+    for (std::size_t k = 0; k < count; ++k, ++c) {
+      if (k > 0 && !TestWorkerActive()) return;
+      progress.Send(c, p.FatEntryCount);
+      std::span<const std::uint8_t> sector;
+      if (batched) {
+        sector = std::span<const std::uint8_t>(batch).subspan(k * clusterBytes, kSectorSize);
+      } else {
+        single.fill(0);
+        ReadSectors(single, FatClusterSector(c));
+        sector = single;
+      }
+      const Entry dot = sector.subspan(0, kEntrySize);
+      const Entry dotdot = sector.subspan(kEntrySize, kEntrySize);
+      if (!MatchesDotTemplate(dot, 1) || !MatchesDotTemplate(dotdot, 2) || EntryCluster(dot) != c) {
+        continue;
+      }
+      if (c == RootItem->Key) continue;  // the root is never anyone's child
+      RecoveredItem* item = NewItem();
+      item->Flags = Folder;
+      item->Key = c;
+      item->ParentKey = EntryCluster(dotdot) == 0 ? p.FatKind : EntryCluster(dotdot);
+      item->CreationDate = le16(dot, kEntryCreationDate);
+      item->Name = PlaceholderName(c);
+      RecoveredItem* folder = FindOrAddFolder(item);
+      if (folder != item) {
+        folder->CreationDate = item->CreationDate;
+        folder->ParentKey = item->ParentKey;
+        folder->Flags = item->Flags;
+        FreeItem(item);
+      }
+      AttachItem(folder);
     }
-    AttachItem(folder);
   }
 }
 
