@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exitCode = kExitOk;
   AddListCommand(app, exitCode);
+  AddCatCommand(app, exitCode);
   InstallInterruptHandler();
   try {
     app.parse(argc, argv);

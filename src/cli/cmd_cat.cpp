@@ -1,0 +1,100 @@
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/item_path.h"
+#include "cli/source_session.h"
+#include "fat/fat_content.h"
+#include "ntfs/ntfs_content.h"
+#include "platform/output_file.h"
+#include "platform/string_table.h"
+#include "volume/volume_context.h"
+
+namespace velmora::cli {
+
+namespace {
+
+struct CatOptions {
+  SourceOptions Source;
+  std::string Path;
+  std::optional<unsigned> Stream;
+};
+
+// Standard output that also ends the copy when the user presses Ctrl+C.
+class InterruptibleOutput final : public OutputSink {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (WasInterrupted()) return false;
+    return out_.Write(bytes);
+  }
+  int LastError() const { return out_.LastError(); }
+
+ private:
+  OutputFile out_{STDOUT_FILENO, false};
+};
+
+int RunCat(const CatOptions& options) {
+  TerminalPage page;
+  page.SetQuietInformation(true);
+  SetMainWindow(&page);
+  const int status = OpenAndScan(options.Source, page);
+  SetMainWindow(nullptr);
+  if (status != kExitOk) return status;
+
+  const RecoveredItem* file = nullptr;
+  bool sawFolder = false;
+  for (const RecoveredItem* item : FindItemsByPath(options.Path)) {
+    if (item->IsFolder()) {
+      sawFolder = true;
+      continue;
+    }
+    if (options.Stream && item->DataAttributeId != *options.Stream) continue;
+    file = item;
+    break;
+  }
+  if (!file) {
+    if (sawFolder && !options.Stream) {
+      std::cerr << options.Path << ": is a folder, not a file.\n";
+    } else if (options.Stream) {
+      std::cerr << options.Path << ": no file with stream id " << *options.Stream
+                << " at this path (see the streamId column of list --json).\n";
+    } else {
+      std::cerr << options.Path << ": no such item (paths are as list prints them).\n";
+    }
+    return kExitFailure;
+  }
+
+  InterruptibleOutput out;
+  const bool ok = VolumeContext.Partition.FileSystem == FS_NTFS ? CopyNtfsItem(*file, out)
+                                                                 : CopyFatItem(*file, out);
+  if (WasInterrupted()) return kExitInterrupted;
+  if (!ok) {
+    if (out.LastError() != 0) {
+      std::cerr << LoadString(244) << ": " << std::strerror(out.LastError()) << "\n";
+    } else {
+      std::cerr << options.Path << ": the item's records could not be read.\n";
+    }
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddCatCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<CatOptions>();
+  CLI::App* cat = app.add_subcommand("cat", "Write the content of one item to standard output");
+  cat->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
+  cat->add_option("PATH", options->Path, "The item's path, as list prints it")->required();
+  cat->add_flag("--all", options->Source.All, "Look among live entries too");
+  cat->add_option("--stream", options->Stream,
+                  "Of several streams with this path, the one with this streamId");
+  cat->callback([options, &exitCode] { exitCode = RunCat(*options); });
+}
+
+}  // namespace velmora::cli

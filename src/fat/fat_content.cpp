@@ -1,0 +1,99 @@
+#include "fat/fat_content.h"
+
+#include <algorithm>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "fat/fat_scanner.h"
+#include "fat/preview_buffer.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+namespace {
+
+// Consecutive clusters are read together, up to this many bytes a request: a contiguous file
+// then moves at the speed of a plain read.
+constexpr std::uint64_t kBlockBytes = 1 << 20;
+
+using Deliver = std::function<bool(std::span<const std::uint8_t>)>;
+
+// Delivers the item's Size bytes in order, block by block; stops when `deliver` returns false.
+bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, const Deliver& deliver) {
+  const std::uint64_t size = item.Size;
+  const std::uint64_t c = FatClusterBytes();
+  if (size == 0 || c == 0) return true;
+
+  BuildClusterChain(item.Key);
+  const bool useChain = ChainFitsSize(ClusterChain.size(), c, size);
+  const std::vector<std::uint32_t> chain = useChain ? ClusterChain : std::vector<std::uint32_t>{};
+  ClusterChain.clear();
+
+  const PartitionRecord& p = VolumeContext.Partition;
+  const std::uint64_t volumeEnd = p.StartSector + p.TotalSectors;
+  const std::uint64_t spc = p.SectorsPerCluster;
+  // The cluster number of the i-th cluster of the file, or 0 where none can be read.
+  auto clusterAt = [&](std::uint64_t i) -> std::uint64_t {
+    const std::uint64_t n = useChain ? chain[i] : std::uint64_t{item.Key} + i;
+    if (n < 2 || n > 0xFFFFFFFFu) return 0;
+    if (FatClusterSector(static_cast<std::uint32_t>(n)) + spc > volumeEnd) return 0;
+    return n;
+  };
+
+  const std::uint64_t needed = (size + c - 1) / c;
+  const std::uint64_t perBlock = std::max<std::uint64_t>(1, blockBytes / c);
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(perBlock, needed) * c));
+  std::uint64_t done = 0;  // bytes delivered
+  std::uint64_t i = 0;     // next cluster index
+  while (i < needed) {
+    // Gather consecutive readable clusters (or a stretch of unreadable ones) into one block.
+    const std::uint64_t first = clusterAt(i);
+    std::uint64_t count = 1;
+    while (count < perBlock && i + count < needed) {
+      const std::uint64_t next = clusterAt(i + count);
+      if (first == 0 ? next != 0 : next != first + count) break;
+      ++count;
+    }
+    const std::span<std::uint8_t> bytes(block.data(), static_cast<std::size_t>(count * c));
+    std::fill(bytes.begin(), bytes.end(), 0);
+    if (first != 0 && !ReadSectors(bytes, FatClusterSector(static_cast<std::uint32_t>(first)))) {
+      // One bad cluster must not blank its neighbours: retry one by one.
+      for (std::uint64_t k = 0; k < count && count > 1; ++k) {
+        const auto one = bytes.subspan(static_cast<std::size_t>(k * c), static_cast<std::size_t>(c));
+        std::fill(one.begin(), one.end(), 0);
+        if (!ReadSectors(one, FatClusterSector(static_cast<std::uint32_t>(first + k)))) {
+          std::fill(one.begin(), one.end(), 0);
+        }
+      }
+    }
+    const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
+    if (!deliver(bytes.first(static_cast<std::size_t>(take)))) return false;
+    done += take;
+    i += count;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std::uint64_t size) {
+  if (chainClusters == 0) return false;
+  const std::uint64_t l = chainClusters * clusterBytes;
+  return l - clusterBytes <= size && size <= l;
+}
+
+bool CopyFatItem(const RecoveredItem& item, OutputSink& file) {
+  return DeliverFatItem(item, kBlockBytes,
+                        [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+}
+
+bool ReadFatItem(const RecoveredItem& item) {
+  DeliverFatItem(item, kBlockBytes, [&](std::span<const std::uint8_t> bytes) {
+    AppendPreview(bytes, item.Size);
+    return PreviewLength < item.Size;
+  });
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+// A FAT item's content, live or deleted: written to an output sink, or appended to the preview
+// buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/output_file.h"
+#include "volume/recovered_item.h"
+
+namespace velmora {
+
+// Deleting a file zeroes its FAT entries, so its chain is trusted only when its length agrees
+// with the size: with L = clusters * clusterBytes, L - clusterBytes <= size <= L. Otherwise the
+// clusters are read consecutively from the first one.
+bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std::uint64_t size);
+
+// Writes the item's Size bytes to `file`. Clusters that cannot be read, or that lie past the end
+// of the volume, come out as zeros, so the output keeps its full size. False only when a write
+// failed (what was written before stays).
+bool CopyFatItem(const RecoveredItem& item, OutputSink& file);
+
+// Appends the item's content to PreviewBuffer at PreviewLength (never past the buffer or Size).
+bool ReadFatItem(const RecoveredItem& item);
+
+}  // namespace velmora

@@ -1,0 +1,335 @@
+// The FAT content reader: fixture files against their manifests, the chain-or-contiguous rule on
+// hand-made chains, clusters past the volume or unreadable, write failures, the preview rules,
+// and the cat command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "fat/fat_content.h"
+#include "fat/item_preview.h"
+#include "fat/preview_buffer.h"
+#include "platform/output_file.h"
+#include "test_support.h"
+#include "volume/boot_sector.h"
+#include "volume/text.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+namespace {
+
+// Keeps what is written; after `capacity` bytes every write fails.
+class MemorySink final : public OutputSink {
+ public:
+  explicit MemorySink(std::uint64_t capacity = ~std::uint64_t{0}) : capacity_(capacity) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    ++writes;
+    if (Bytes.size() + bytes.size() > capacity_) return false;
+    Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  std::vector<std::uint8_t> Bytes;
+  int writes = 0;
+
+ private:
+  std::uint64_t capacity_;
+};
+
+// A manifest path found in the tree; a deleted 8.3 name's erased first letter shows as "X".
+const RecoveredItem* FindManifestItem(const std::string& path) {
+  const RecoveredItem* at = RootItem;
+  std::stringstream ss(path);
+  std::string part;
+  while (at && std::getline(ss, part, '/')) {
+    if (part.empty()) continue;
+    const std::u16string exact = FromUtf8(part);
+    std::u16string erased = exact;
+    erased[0] = u'X';
+    const RecoveredItem* found = nullptr;
+    for (const RecoveredItem* c = at->FirstChild; c && !found; c = c->NextSibling) {
+      if (c->Name == exact) found = c;
+    }
+    for (const RecoveredItem* c = at->FirstChild; c && !found; c = c->NextSibling) {
+      if (c->Name == erased) found = c;
+    }
+    at = found;
+  }
+  return at == RootItem ? nullptr : at;
+}
+
+std::string NoteValue(const std::string& note, const std::string& key) {
+  const auto at = note.find(key + "=");
+  if (at == std::string::npos) return {};
+  const auto start = at + key.size() + 1;
+  return note.substr(start, note.find(' ', start) - start);
+}
+
+class FatContent : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    FreePreview();
+    CloseVolume();
+  }
+  test::RecordingPage page;
+};
+
+// Every file the manifests say is intact comes back byte for byte, live files through their
+// chains (all-entries scan), deleted ones from their first cluster on.
+TEST_F(FatContent, FixtureFilesMatchTheirManifests) {
+  for (const char* image : {"fat16.img", "fat32.img", "fat32_lost.img"}) {
+    SCOPED_TRACE(image);
+    ASSERT_EQ(test::ScanImage(test::FixturePath(image), false, page), 1u);
+    int checked = 0;
+    for (const test::ManifestLine& line : test::ReadManifest(std::string(image).substr(0, std::string(image).size() - 4))) {
+      if (line.Kind != "file" || line.State == "overwritten") continue;
+      if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
+      std::string path = line.Path;
+      const std::string scannerName = NoteValue(line.Note, "scanner_name");
+      if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
+      const RecoveredItem* item = FindManifestItem(path);
+      if (!item) continue;  // the lost-partition image keeps some files only under "#" folders
+      SCOPED_TRACE(line.Path);
+      EXPECT_EQ(item->Size, line.Size);
+      MemorySink sink;
+      EXPECT_TRUE(CopyFatItem(*item, sink));
+      EXPECT_EQ(sink.Bytes.size(), line.Size);
+      EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
+      ++checked;
+    }
+    EXPECT_GT(checked, 3);
+  }
+}
+
+TEST_F(FatContent, NamedCasesMatch) {
+  struct Case {
+    const char* image;
+    bool deletedOnly;
+    const char* path;
+  } cases[] = {
+      {"fat16.img", true, "Three Clusters.bin"},     // deleted, 3 contiguous clusters, cut at 777
+      {"fat32.img", false, "Data/Fragmented.bin"},   // live, chain 111-113, 116-118
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(test::ScanImage(test::FixturePath(c.image), c.deletedOnly, page), 1u);
+    const RecoveredItem* item = test::FindItem(c.path);
+    ASSERT_NE(item, nullptr);
+    std::string expected;
+    for (const auto& line : test::ReadManifest(std::string(c.image).substr(0, std::string(c.image).size() - 4))) {
+      if (line.Path == std::string("/") + c.path) expected = line.Sha256;
+    }
+    MemorySink sink;
+    ASSERT_TRUE(CopyFatItem(*item, sink));
+    EXPECT_EQ(test::Sha256Hex(sink.Bytes), expected);
+    ASSERT_TRUE(ReadItemForPreview(*item));
+    EXPECT_EQ(PreviewLength, item->Size);
+    EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), PreviewBuffer.begin()));
+    FreePreview();
+  }
+}
+
+TEST(FatClusterSource, ChainIsTrustedOnlyWhenItsLengthFitsTheSize) {
+  struct Case {
+    std::uint64_t clusters, size;
+    bool chain;
+  } cases[] = {
+      {1, 0, true},    {1, 1, true},     {1, 2048, true},  {1, 2049, false}, {3, 4096, true},
+      {3, 4097, true}, {3, 6144, true},  {3, 4095, false}, {3, 6145, false}, {0, 10, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChainFitsSize(c.clusters, 2048, c.size), c.chain) << c.clusters << " " << c.size;
+  }
+}
+
+// fat16.img: FAT 1 at sector 4, clusters of 4 sectors from sector 196 (cluster 2).
+constexpr std::size_t kFat16Fat = 4 * 512;
+constexpr std::size_t kCluster = 2048;
+std::size_t ClusterOffset(std::uint32_t n) { return (196 + (std::size_t{n} - 2) * 4) * 512; }
+
+void SetFat16(std::vector<std::uint8_t>& b, std::uint32_t cluster, std::uint16_t next) {
+  b[kFat16Fat + 2 * cluster] = static_cast<std::uint8_t>(next);
+  b[kFat16Fat + 2 * cluster + 1] = static_cast<std::uint8_t>(next >> 8);
+}
+
+std::vector<std::uint8_t> Clusters(const std::vector<std::uint8_t>& image,
+                                   std::initializer_list<std::uint32_t> clusters, std::size_t size) {
+  std::vector<std::uint8_t> out;
+  for (std::uint32_t n : clusters) {
+    out.insert(out.end(), image.begin() + ClusterOffset(n), image.begin() + ClusterOffset(n) + kCluster);
+  }
+  out.resize(size);
+  return out;
+}
+
+TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
+  auto image = test::ReadWholeFile(test::FixturePath("fat16.img"));
+  ASSERT_FALSE(image.empty());
+  for (std::uint32_t n = 20; n < 45; ++n) {  // a recognisable pattern in each cluster
+    std::fill_n(image.begin() + ClusterOffset(n), kCluster, static_cast<std::uint8_t>(n));
+  }
+  SetFat16(image, 21, 30);
+  SetFat16(image, 30, 40);
+  SetFat16(image, 40, 0xFFFF);
+  ASSERT_TRUE(test::OpenBytesAsDrive(image, "FAT"));
+  struct Case {
+    std::uint64_t size;
+    std::vector<std::uint8_t> expected;
+  } cases[] = {
+      {4096, Clusters(image, {21, 30}, 4096)},          // L - C = Size: still the chain
+      {4097, Clusters(image, {21, 30, 40}, 4097)},
+      {6144, Clusters(image, {21, 30, 40}, 6144)},      // L = Size
+      {4095, Clusters(image, {21, 22}, 4095)},          // shorter: contiguous
+      {6145, Clusters(image, {21, 22, 23, 24}, 6145)},  // longer: contiguous
+      {1000, Clusters(image, {21}, 1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    RecoveredItem item;
+    item.Key = 21;
+    item.Size = c.size;
+    MemorySink sink;
+    ASSERT_TRUE(CopyFatItem(item, sink));
+    EXPECT_EQ(sink.Bytes, c.expected);
+    ASSERT_TRUE(ReadItemForPreview(item));
+    EXPECT_EQ(PreviewLength, c.size);
+    EXPECT_EQ(PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
+    EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), PreviewBuffer.begin()));
+  }
+}
+
+TEST_F(FatContent, ZeroSizeWritesNothing) {
+  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
+  RecoveredItem item;
+  item.Key = 21;
+  MemorySink sink;
+  EXPECT_TRUE(CopyFatItem(item, sink));
+  EXPECT_EQ(sink.writes, 0);
+}
+
+// Clusters past the last one of the volume are not read (even when the source goes on), and
+// unreadable clusters give zeros; the output keeps its size either way.
+TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
+  auto image = test::ReadWholeFile(test::FixturePath("fat16.img"));
+  ASSERT_EQ(image.size(), 81920u * 512);
+  image.resize(image.size() + 64 * 1024, 0xAB);  // bytes after the volume's end
+  const std::uint32_t last = 20432;              // last data cluster of fat16.img
+  std::fill_n(image.begin() + ClusterOffset(last - 1), 2 * kCluster, 0x5A);
+  std::fill_n(image.begin() + ClusterOffset(30), 3 * kCluster, 0x33);
+  auto device = std::make_unique<MemoryDevice>(image);
+  device->FailSectors(196 + (31 - 2) * 4 + 1, 1);  // one sector of cluster 31
+  CloseVolume();
+  OpenVolumeOn(std::move(device), "memory");
+  PrimeLogicalDrive("FAT", image.size());
+  ASSERT_TRUE(PrepareVolume());
+
+  RecoveredItem tail;
+  tail.Key = last - 1;
+  tail.Size = 5 * kCluster - 10;
+  MemorySink sink;
+  ASSERT_TRUE(CopyFatItem(tail, sink));
+  ASSERT_EQ(sink.Bytes.size(), tail.Size);
+  std::vector<std::uint8_t> expected(tail.Size, 0);
+  std::fill_n(expected.begin(), 2 * kCluster, 0x5A);
+  EXPECT_EQ(sink.Bytes, expected);
+
+  RecoveredItem bad;
+  bad.Key = 30;
+  bad.Size = 3 * kCluster;
+  MemorySink out;
+  ASSERT_TRUE(CopyFatItem(bad, out));
+  std::vector<std::uint8_t> want(bad.Size, 0x33);
+  std::fill_n(want.begin() + kCluster, kCluster, 0);
+  EXPECT_EQ(out.Bytes, want);
+}
+
+TEST_F(FatContent, AFailedWriteStopsAndKeepsWhatWasWritten) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  const RecoveredItem* item = test::FindItem("Three Clusters.bin");
+  ASSERT_NE(item, nullptr);
+  MemorySink whole;
+  ASSERT_TRUE(CopyFatItem(*item, whole));
+  MemorySink full(100);  // the first write already does not fit
+  EXPECT_FALSE(CopyFatItem(*item, full));
+  EXPECT_EQ(full.writes, 1);
+  EXPECT_TRUE(full.Bytes.empty());
+
+  int error = 0;
+  auto devFull = OutputFile::Create("/dev/full", error);
+  ASSERT_NE(devFull, nullptr) << error;
+  EXPECT_FALSE(CopyFatItem(*item, *devFull));
+  EXPECT_EQ(devFull->LastError(), ENOSPC);
+}
+
+TEST_F(FatContent, PreviewTakesThirtyMebibytesAndNotOneByteMore) {
+  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
+  RecoveredItem item;
+  item.Key = 2;
+  item.Size = kPreviewLimit;
+  ASSERT_TRUE(ReadItemForPreview(item));
+  EXPECT_EQ(PreviewLength, kPreviewLimit);
+  EXPECT_EQ(PreviewBuffer.size(), kPreviewLimit + kCluster);
+  FreePreview();
+  EXPECT_TRUE(PreviewBuffer.empty());
+  EXPECT_EQ(PreviewLength, 0u);
+  item.Size = kPreviewLimit + 1;
+  EXPECT_FALSE(ReadItemForPreview(item));
+  EXPECT_TRUE(PreviewBuffer.empty());
+  EXPECT_EQ(PreviewLength, 0u);
+}
+
+std::string Sha256OfText(const std::string& s) {
+  return test::Sha256Hex(std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+
+TEST(CatCommand, FatFilesAndErrors) {
+  const std::string fat16 = test::FixturePath("fat16.img");
+  const std::string fat32 = test::FixturePath("fat32.img");
+  auto deleted = test::RunCli("cat '" + fat16 + "' '/Three Clusters.bin'");
+  EXPECT_EQ(deleted.ExitCode, 0) << deleted.Err;
+  EXPECT_EQ(Sha256OfText(deleted.Out),
+            "aaf784dc9b8133da33e3e6ad80c62a9a77fc24cf12929db404a17878fe5c740e");
+  auto live = test::RunCli("cat --all '" + fat32 + "' Data/Fragmented.bin");
+  EXPECT_EQ(live.ExitCode, 0) << live.Err;
+  EXPECT_EQ(Sha256OfText(live.Out),
+            "da47b29bada0858835a78a1ff7aea0f4fc76cc14f8fe4347a57bd9f4fdb42d91");
+
+  auto missing = test::RunCli("cat '" + fat16 + "' 'No Such File.txt'");
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_TRUE(missing.Out.empty());
+  EXPECT_NE(missing.Err.find("no such item"), std::string::npos) << missing.Err;
+  auto folder = test::RunCli("cat '" + fat16 + "' 'Old Photos'");
+  EXPECT_EQ(folder.ExitCode, 1);
+  EXPECT_NE(folder.Err.find("is a folder"), std::string::npos) << folder.Err;
+  auto full = test::RunCli("cat '" + fat16 + "' 'Three Clusters.bin' >/dev/full");
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_NE(full.Err.find("Failed to write in destination disk"), std::string::npos) << full.Err;
+}
+
+// Where The Sleuth Kit is installed, our copy of each live file equals icat's.
+TEST(CatCommand, LiveFatFilesEqualIcat) {
+  if (std::system("command -v icat >/dev/null 2>&1") != 0) GTEST_SKIP() << "icat is missing";
+  const std::string image = test::FixturePath("fat16.img");
+  int compared = 0;
+  for (const auto& line : test::ReadManifest("fat16")) {
+    if (line.Kind != "file" || line.State != "live" || line.Size == 0) continue;
+    if (line.Note.find("lfn=yes") == std::string::npos) continue;  // 8.3 names show as stored
+    const std::string inode = NoteValue(line.Note, "tsk_inode");
+    SCOPED_TRACE(line.Path);
+    const auto ours = test::RunCli("cat --all '" + image + "' '" + line.Path + "'");
+    ASSERT_EQ(ours.ExitCode, 0) << ours.Err;
+    std::string theirs;
+    if (FILE* pipe = ::popen(("icat '" + image + "' " + inode).c_str(), "r")) {
+      char buffer[65536];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) theirs.append(buffer, n);
+      ::pclose(pipe);
+    }
+    EXPECT_EQ(ours.Out, theirs);
+    ++compared;
+  }
+  EXPECT_GE(compared, 5);
+}
+
+}  // namespace
+}  // namespace velmora
