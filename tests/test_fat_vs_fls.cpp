@@ -48,46 +48,23 @@ std::string Normalise(const std::string& path) {
 
 std::map<std::string, Listed> FlsListing(const std::string& image) {
   std::map<std::string, Listed> out;
-  const std::string command = "fls -r -d -p -l '" + image + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) fields.push_back(field);
-    if (fields.size() < 7) continue;
-    Listed l;
-    l.folder = fields[0].rfind("d/", 0) == 0;
-    l.size = std::strtoull(fields[6].c_str(), nullptr, 10);
-    out[fields[1]] = l;
-  }
-  ::pclose(pipe);
+  for (const auto& e : test::FlsEntries(image, "-r -d -p")) out[e.Path] = {e.Folder, e.Size};
   return out;
 }
 
 std::map<std::string, Listed> OurListing() {
   std::map<std::string, Listed> out;
-  std::vector<std::string> stack;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    stack.resize(static_cast<std::size_t>(depth));
-    stack.push_back(ToUtf8(item->Name));
-    std::string joined;
-    for (const auto& p : stack) joined += (joined.empty() ? "" : "/") + p;
-    // Live folders are listed only as the way to deleted items; fls -d leaves them out.
-    if (!(item->IsFolder() && item->IsInUse())) out[joined] = {item->IsFolder(), item->Size};
-    return true;
-  });
+  // Live folders are listed only as the way to deleted items; fls -d leaves them out.
+  for (const auto& e : test::TreeEntries()) {
+    if (!e.Folder || e.Deleted) out[e.Path] = {e.Folder, e.Size};
+  }
   return out;
 }
-
-bool HasFls() { return std::system("command -v fls >/dev/null 2>&1") == 0; }
 
 class FatVersusFls : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
-  if (!HasFls()) GTEST_SKIP() << "The Sleuth Kit is not installed";
+  if (!test::HasTool("fls")) GTEST_SKIP() << "The Sleuth Kit is not installed";
   const std::string image = test::FixturePath(GetParam());
   ASSERT_FALSE(image.empty());
   test::RecordingPage page;

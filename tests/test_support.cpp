@@ -147,6 +147,52 @@ CliResult RunCli(const std::string& args) {
   return result;
 }
 
+bool HasTool(const std::string& tool) {
+  return std::system(("command -v '" + tool + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options) {
+  std::vector<ListedEntry> out;
+  const std::string command = "fls -l " + options + " '" + image + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) fields.push_back(field);
+    if (fields.size() < 7) continue;
+    // fields[0] is "NAME/META [*] ADDRESS:" with types such as r, d, V and "-" for unknown.
+    const std::string& type = fields[0];
+    ListedEntry e;
+    e.Path = fields[1];
+    e.Folder = type.rfind("d/", 0) == 0 || type.rfind("/d", 1) == 1;
+    e.Deleted = type.find(" * ") != std::string::npos;
+    e.Size = std::strtoull(fields[6].c_str(), nullptr, 10);
+    const std::size_t space = type.find_last_of(' ');
+    e.Address = type.substr(space + 1, type.size() - space - 2);
+    out.push_back(e);
+  }
+  ::pclose(pipe);
+  return out;
+}
+
+std::vector<ListedEntry> TreeEntries() {
+  std::vector<ListedEntry> out;
+  std::vector<std::string> stack;
+  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
+    stack.resize(static_cast<std::size_t>(depth));
+    stack.push_back(ToUtf8(item->Name));
+    std::string joined;
+    for (const auto& p : stack) joined += (joined.empty() ? "" : "/") + p;
+    out.push_back({joined, item->IsFolder(), !item->IsInUse(), item->Size,
+                   std::to_string(item->Key)});
+    return true;
+  });
+  return out;
+}
+
 std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
   char name[] = "/tmp/velmora-sha-XXXXXX";
   const int fd = ::mkstemp(name);

@@ -89,6 +89,22 @@ struct CliResult {
 // Runs velmora-undelete-cli with `args` (shell words), no standard input; captures both outputs.
 CliResult RunCli(const std::string& args);
 
+// True when `tool` is on the PATH.
+bool HasTool(const std::string& tool);
+
+// One entry of a listing, ours or a peer tool's.
+struct ListedEntry {
+  std::string Path;  // from the root, "/"-separated, UTF-8
+  bool Folder = false;
+  bool Deleted = false;
+  std::uint64_t Size = 0;
+  std::string Address;  // fls: the metadata address ("103-128-1"); ours: the item's Key
+};
+// The entries `fls -l <options> IMAGE` prints (options such as "-r -d -p").
+std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options);
+// Every item below the root, depth first.
+std::vector<ListedEntry> TreeEntries();
+
 // SHA-256 of bytes, as lowercase hex.
 std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);
 
