@@ -1,0 +1,289 @@
+// The MFT scan on the NTFS fixture images: every manifest row lands where it belongs, with the
+// size, stream id and record sectors the content reader needs; placeholders, pruning, progress
+// and Stop.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "ntfs/data_runs.h"
+#include "ntfs/mft_record.h"
+#include "test_support.h"
+#include "volume/recovered_item.h"
+#include "volume/text.h"
+#include "volume/tree_totals.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+namespace {
+
+struct ExpectedItem {
+  std::string Path;
+  std::uint64_t Size = 0;
+  std::uint32_t Key = 0;
+  std::uint16_t DataAttributeId = 0;
+  std::vector<std::uint32_t> Records;  // the records SectorList points at, in order
+  bool Deleted = false;
+  bool operator<(const ExpectedItem& o) const {
+    return std::tie(Path, Size) < std::tie(o.Path, o.Size);
+  }
+};
+
+std::map<std::string, std::string> NoteFields(const std::string& note) {
+  std::map<std::string, std::string> fields;
+  std::stringstream ss(note);
+  std::string word;
+  while (ss >> word) {
+    const auto eq = word.find('=');
+    fields[word.substr(0, eq)] = eq == std::string::npos ? "" : word.substr(eq + 1);
+  }
+  return fields;
+}
+
+// The files and streams a scan must list, from the manifest. Rows in a folder whose record was
+// taken by a file go under "#<record>"; named streams are items of their file's path.
+std::vector<ExpectedItem> ExpectedFiles(const std::string& image, bool deletedOnly) {
+  std::vector<ExpectedItem> out;
+  std::map<std::string, std::string> lostFolders;  // folder path -> "#record"
+  for (const auto& row : test::ReadManifest(image.substr(0, image.find(".img")))) {
+    const auto note = NoteFields(row.Note);
+    if (row.Kind == "dir") {
+      if (note.count("reused_by")) lostFolders[row.Path] = "#" + note.at("record");
+      continue;
+    }
+    if (row.Size == 0 || note.count("base_stripped")) continue;  // never listed
+    if (deletedOnly && row.State != "deleted") continue;
+    ExpectedItem e;
+    e.Path = row.Path.substr(0, row.Path.find(':'));
+    for (const auto& [folder, placeholder] : lostFolders) {
+      if (e.Path.rfind(folder + "/", 0) == 0) e.Path = placeholder + e.Path.substr(folder.size());
+    }
+    e.Size = row.Size;
+    e.Key = static_cast<std::uint32_t>(std::stoul(note.at("record")));
+    e.Deleted = row.State == "deleted";
+    // data=RECORD:ID[@VCN],...: the stream's extents; its id is the first extent's.
+    // Rows written after the layout was read carry no data= (took_folder_record.txt).
+    std::stringstream extents(note.count("data") ? note.at("data") : "");
+    std::string extent;
+    while (std::getline(extents, extent, ',')) {
+      const auto colon = extent.find(':');
+      const auto record = static_cast<std::uint32_t>(std::stoul(extent.substr(0, colon)));
+      if (e.Records.empty()) {
+        e.DataAttributeId = static_cast<std::uint16_t>(std::stoul(extent.substr(colon + 1)));
+      }
+      if (e.Records.empty() || e.Records.back() != record) e.Records.push_back(record);
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Every item below the root with its path, depth first.
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
+  std::vector<std::pair<std::string, const RecoveredItem*>> out;
+  std::vector<std::string> stack;
+  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
+    stack.resize(static_cast<std::size_t>(depth));
+    stack.push_back(ToUtf8(item->Name));
+    std::string joined;
+    for (const auto& part : stack) joined += (joined.empty() ? "" : "/") + part;
+    out.emplace_back(joined, item);
+    return true;
+  });
+  return out;
+}
+
+class NtfsScan : public ::testing::Test {
+ protected:
+  void TearDown() override { CloseVolume(); }
+
+  // Opens and prepares `image`, notes where every record is, and scans it.
+  void Scan(const std::string& image, bool deletedOnly) {
+    const std::string path = test::FixturePath(image);
+    ASSERT_FALSE(path.empty()) << image;
+    ASSERT_TRUE(test::OpenImageAsDrive(path));
+    NoteRecordSectors();
+    ASSERT_EQ(test::ScanPrepared(deletedOnly, page_), 1u);
+  }
+  void NoteRecordSectors() {
+    sectors_.clear();
+    for (std::uint32_t r = 0; r < MftRecordCount; ++r) sectors_[r] = LocateMftRecord(r).value_or(0);
+  }
+  std::vector<std::uint64_t> SectorsOf(const std::vector<std::uint32_t>& records) {
+    std::vector<std::uint64_t> out;
+    for (auto r : records) out.push_back(sectors_.at(r));
+    return out;
+  }
+
+  test::RecordingPage page_;
+  std::map<std::uint32_t, std::uint64_t> sectors_;
+};
+
+struct ScanCase {
+  const char* image;
+  bool deletedOnly;
+};
+void PrintTo(const ScanCase& c, std::ostream* out) {
+  *out << c.image << (c.deletedOnly ? " deleted only" : " all entries");
+}
+
+class NtfsManifestScan : public NtfsScan, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(NtfsManifestScan, EveryFileAndFolderIsWhereItBelongs) {
+  const auto [image, deletedOnly] = GetParam();
+  const auto expectedFiles = ExpectedFiles(image, deletedOnly);
+  ASSERT_FALSE(expectedFiles.empty());
+  Scan(image, deletedOnly);
+
+  // Files: the same paths and sizes, each with its record, stream id and record sectors.
+  std::multiset<ExpectedItem> expected(expectedFiles.begin(), expectedFiles.end());
+  std::set<std::string> folders;
+  for (const auto& [path, item] : ItemsWithPaths()) {
+    if (item->IsFolder()) {
+      folders.insert(path);
+      continue;
+    }
+    ExpectedItem e;
+    e.Path = path;
+    e.Size = item->Size;
+    const auto match = expected.find({e.Path, e.Size});
+    if (match == expected.end()) {
+      ADD_FAILURE() << image << ": listed but not expected: " << e.Path << " " << e.Size;
+      continue;
+    }
+    EXPECT_EQ(item->Key, match->Key) << e.Path;
+    if (!match->Records.empty()) {
+      EXPECT_EQ(item->DataAttributeId, match->DataAttributeId) << e.Path;
+      EXPECT_EQ(item->SectorList, SectorsOf(match->Records)) << e.Path;
+    } else {
+      EXPECT_EQ(item->SectorList, SectorsOf({match->Key})) << e.Path;
+    }
+    EXPECT_EQ(item->Flags, match->Deleted ? 0 : InUse) << e.Path;
+    expected.erase(match);
+  }
+  for (const auto& e : expected) ADD_FAILURE() << image << ": not listed: " << e.Path << " " << e.Size;
+
+  // Folders: exactly those on the way to a listed file.
+  std::set<std::string> wantedFolders;
+  for (const auto& f : expectedFiles) {
+    for (auto slash = f.Path.find('/'); slash != std::string::npos; slash = f.Path.find('/', slash + 1)) {
+      wantedFolders.insert(f.Path.substr(0, slash));
+    }
+  }
+  EXPECT_EQ(folders, wantedFolders);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, NtfsManifestScan,
+                         ::testing::Values(ScanCase{"ntfs.img", true}, ScanCase{"ntfs.img", false},
+                                           ScanCase{"ntfs_compressed.img", true},
+                                           ScanCase{"ntfs_compressed.img", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.image;
+                           name = name.substr(0, name.find('.'));
+                           return name + (info.param.deletedOnly ? "_deleted" : "_all");
+                         });
+
+TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
+  Scan("ntfs.img", true);
+  // The folder's record now holds a file: its deleted child is under "#64" below the root.
+  const RecoveredItem* lost = test::FindItem("#64");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->Parent, RootItem);
+  EXPECT_EQ(lost->Flags, Folder);
+  EXPECT_EQ(lost->ParentKey, 5u);
+  EXPECT_NE(test::FindItem("#64/orphan.txt"), nullptr);
+  // Children met before their folder: the placeholder took the folder's name and place.
+  const RecoveredItem* late = test::FindItem("late_parent");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->Key, 68u);
+  EXPECT_EQ(late->Flags, InUse | Folder);
+  EXPECT_EQ(late->Parent, RootItem);
+  EXPECT_EQ(test::FindItem("#68"), nullptr);
+  // A folder tree removed as a whole.
+  const RecoveredItem* sub = test::FindItem("deleted_folder/sub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->Flags, Folder);
+  // Two non-empty streams: the file is listed twice under one name.
+  int copies = 0;
+  for (const RecoveredItem* c = test::FindItem("streams")->FirstChild; c; c = c->NextSibling) {
+    copies += c->Name == u"deleted_with_stream.txt";
+  }
+  EXPECT_EQ(copies, 2);
+  // A live tree without deleted files is pruned; its files are there with --all.
+  EXPECT_EQ(test::FindItem("docs"), nullptr);
+  Scan("ntfs.img", false);
+  EXPECT_NE(test::FindItem("docs/nested/deeper/leaf.bin"), nullptr);
+  EXPECT_NE(test::FindItem("late_parent/early_file.txt"), nullptr);
+  EXPECT_EQ(test::FindItem("late_parent/early_file.txt")->Flags, InUse);
+}
+
+TEST_F(NtfsScan, SystemAndExtensionRecordsNeverBecomeItems) {
+  Scan("ntfs.img", false);
+  const std::set<std::uint32_t> extension{96, 98, 99, 100};
+  for (const auto& e : test::TreeEntries()) {
+    const auto key = static_cast<std::uint32_t>(std::stoul(e.Address));
+    if (e.Path.rfind('#', 0) == 0 && e.Folder) continue;  // placeholders carry their lost folder's key
+    EXPECT_GE(key, 11u) << e.Path;
+    EXPECT_EQ(extension.count(key), 0u) << e.Path;
+  }
+}
+
+TEST_F(NtfsScan, ProgressCountsRecordsOfTheMft) {
+  Scan("ntfs.img", true);
+  ASSERT_FALSE(page_.Messages.empty());
+  EXPECT_EQ(page_.Messages.front().WParam, 0u);
+  // $MFT holds 104 records in 27 allocated clusters; the count goes by the clusters.
+  constexpr std::uint64_t kRecords = 27 * 8 / 2;
+  std::uint64_t last = 0;
+  for (const auto& m : page_.Messages) {
+    EXPECT_EQ(m.Message, WM_WORKER_PROGRESS);
+    EXPECT_EQ(m.LParam, kRecords);
+    EXPECT_LT(m.WParam, kRecords);
+    if (&m != &page_.Messages.front()) EXPECT_GT(m.WParam, last);
+    last = m.WParam;
+  }
+  EXPECT_GE(last, kRecords - 2);
+  EXPECT_TRUE(MftRunList.empty());
+}
+
+TEST_F(NtfsScan, StopEndsTheScanAfterTheChunkInHand) {
+  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs.img")));
+  // The same $MFT as runs of one cluster (4 records): each run is a chunk of its own.
+  RunList split;
+  for (const DataRun& run : MftRunList) {
+    for (std::uint32_t c = 0; c < run.ClusterCount; ++c) split.push_back({1, run.Lcn + c});
+  }
+  MftRunList = split;
+  page_.OnMessage = [](std::uint32_t, std::uint64_t record, std::uint64_t) {
+    if (record >= 80) WorkerActive = 0;
+  };
+  EXPECT_EQ(test::ScanPrepared(true, page_), 0u);
+  // Records 80 to 83 share the chunk in hand; 84 and later are never looked at.
+  EXPECT_NE(test::FindItem("deleted_in_live/contiguous_text.txt"), nullptr);
+  EXPECT_NE(test::FindItem("deleted_in_live/frag_deleted.txt"), nullptr);
+  EXPECT_EQ(test::FindItem("deleted_folder"), nullptr);
+  EXPECT_EQ(test::FindItem("dates"), nullptr);
+  EXPECT_EQ(page_.Messages.back().WParam, 83u);
+  EXPECT_TRUE(MftRunList.empty());
+}
+
+TEST(NtfsCli, ListsDeletedAndAllEntries) {
+  const std::string image = test::FixturePath("ntfs.img");
+  ASSERT_FALSE(image.empty());
+  const auto deleted = test::RunCli("list --json '" + image + "'");
+  EXPECT_EQ(deleted.ExitCode, 0) << deleted.Err;
+  EXPECT_NE(deleted.Out.find("\"path\": \"#64/orphan.txt\", \"name\": \"orphan.txt\", \"size\": 600, "
+                             "\"folder\": false, \"deleted\": true, \"key\": 65, \"parentKey\": 64"),
+            std::string::npos)
+      << deleted.Out;
+  EXPECT_EQ(deleted.Out.find("kept.txt"), std::string::npos);
+  const auto all = test::RunCli("list --all '" + image + "'");
+  EXPECT_EQ(all.ExitCode, 0) << all.Err;
+  EXPECT_NE(all.Out.find("  kept.txt\t2000\tlive\t"), std::string::npos) << all.Out;
+  EXPECT_NE(all.Out.find("  old_access.txt\t900\tdeleted\t\t02-03-2001\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
