@@ -297,8 +297,19 @@ void SweepFolderClusters(WorkerPage& page) {
   std::vector<std::uint8_t> batch(perBatch > 1 ? perBatch * clusterBytes : kSectorSize);
   std::array<std::uint8_t, 512> single{};
 
-  for (std::uint32_t c = 2; c < p.FatEntryCount && TestWorkerActive();) {
-    const std::size_t count = std::min<std::size_t>(perBatch, p.FatEntryCount - c);
+  // Clusters past the end of the source cannot be read: a damaged boot sector may claim
+  // billions of them, and sweeping those would only take time.
+  std::uint32_t end = p.FatEntryCount;
+  const std::uint64_t sourceSectors =
+      VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() / kSectorSize : 0;
+  if (sourceSectors != 0) {
+    const std::uint64_t first = FatClusterSector(2);
+    const std::uint64_t inSource =
+        sourceSectors > first ? 2 + (sourceSectors - first - 1) / p.SectorsPerCluster + 1 : 2;
+    if (inSource < end) end = static_cast<std::uint32_t>(inSource);
+  }
+  for (std::uint32_t c = 2; c < end && TestWorkerActive();) {
+    const std::size_t count = std::min<std::size_t>(perBatch, end - c);
     bool batched = false;
     if (perBatch > 1) {
       std::fill(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count * clusterBytes), 0);

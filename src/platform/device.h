@@ -49,6 +49,8 @@ class MemoryDevice final : public Device {
   explicit MemoryDevice(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   // Every read that touches sectors [first, first + count) fails.
   void FailSectors(std::uint64_t first, std::uint64_t count) { bad_.emplace_back(first, count); }
+  // The bytes themselves, for tests and fuzzing that change the image in place.
+  std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
   std::uint64_t Size() const override { return bytes_.size(); }

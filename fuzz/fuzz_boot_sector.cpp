@@ -1,0 +1,33 @@
+// The three boot-sector rules on the first sector, then recognition and preparation of the input
+// as a whole volume, primed as each kind of logical drive in turn (so the backup copies at
+// sector 6 and at the last sector are tried as well).
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "fuzz_support.h"
+#include "ntfs/mft_record.h"
+#include "volume/boot_sector.h"
+#include "volume/volume_context.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::array<std::uint8_t, 512> first{};
+  std::memcpy(first.data(), data, size < first.size() ? size : first.size());
+  IsFat16BootSector(first);
+  IsFat32BootSector(first);
+  IsNtfsBootSector(first);
+
+  MemoryDevice device(std::vector<std::uint8_t>(data, data + size));
+  for (const char* kind : {"FAT", "FAT32", "NTFS"}) {
+    fuzz::ResetEngine();
+    OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
+    PrimeLogicalDrive(kind, size);
+    if (PrepareVolume() && VolumeContext.Partition.FileSystem == FS_NTFS) {
+      for (std::uint32_t record : {0u, 5u, 64u, 0xFFFFFFFFu}) LocateMftRecord(record);
+    }
+  }
+  fuzz::ResetEngine();
+  return 0;
+}

@@ -1,0 +1,103 @@
+// A whole volume: a fixture image, cut to the part that holds its structures and files, with the
+// input's bytes laid over it. The scan runs in both modes and every found item is read back.
+// Input: one byte choosing the image, then patches, each a length byte (n + 1 bytes follow the
+// offset), a 24-bit little-endian offset (taken modulo the image size) and the bytes.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/worker_page.h"
+#include "scan/scan_job.h"
+#include "volume/boot_sector.h"
+#include "volume/volume_context.h"
+
+using namespace velmora;
+
+namespace {
+
+struct Seed {
+  const char* Name;
+  const char* FileSystem;  // as the system would report it
+  std::size_t Limit;       // bytes kept: every structure and file of the image lies below
+  std::unique_ptr<MemoryDevice> Device;
+};
+
+std::vector<Seed>& Seeds() {
+  static std::vector<Seed> seeds = [] {
+    std::vector<Seed> s;
+    s.push_back({"sample.img", "FAT", 192 << 10, nullptr});
+    s.push_back({"fat16.img", "FAT", 448 << 10, nullptr});
+    s.push_back({"fat32.img", "FAT32", 1152 << 10, nullptr});
+    s.push_back({"fat32_lost.img", "FAT32", 704 << 10, nullptr});
+    s.push_back({"ntfs.img", "NTFS", 5 << 20, nullptr});
+    s.push_back({"ntfs_compressed.img", "NTFS", 3 << 20, nullptr});
+    for (Seed& seed : s) {
+      std::vector<std::uint8_t> whole = fuzz::LoadFixture(seed.Name);
+      std::vector<std::uint8_t> bytes(whole.begin(),
+                                      whole.begin() + static_cast<std::ptrdiff_t>(seed.Limit));
+      // Keep the NTFS backup boot sector where a volume of the cut size would have it.
+      std::copy(whole.end() - 512, whole.end(), bytes.end() - 512);
+      seed.Device = std::make_unique<MemoryDevice>(std::move(bytes));
+    }
+    return s;
+  }();
+  return seeds;
+}
+
+struct Patch {
+  std::size_t Offset;
+  std::vector<std::uint8_t> Original;
+};
+
+void ScanAndRead(Seed& seed, bool deletedOnly) {
+  fuzz::ResetEngine();
+  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(*seed.Device), seed.Name);
+  PrimeLogicalDrive(seed.FileSystem, seed.Device->Size());
+  if (!PrepareVolume()) return;
+  SilentPage page;
+  WorkerActive = 1;
+  ScanJob(deletedOnly ? 1 : 0, page);
+  fuzz::ReadEveryItem(4 << 20);
+  WorkerActive = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Seeds();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  Seed& seed = Seeds()[data[0] % Seeds().size()];
+  std::vector<std::uint8_t>& image = seed.Device->Bytes();
+
+  std::vector<Patch> patches;
+  for (std::size_t at = 1; at + 4 <= size;) {
+    std::size_t length = std::size_t{data[at]} + 1;
+    std::size_t offset =
+        (std::size_t{data[at + 1]} | std::size_t{data[at + 2]} << 8 | std::size_t{data[at + 3]} << 16) %
+        image.size();
+    at += 4;
+    length = std::min({length, size - at, image.size() - offset});
+    Patch& patch = patches.emplace_back();
+    patch.Offset = offset;
+    patch.Original.assign(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                          image.begin() + static_cast<std::ptrdiff_t>(offset + length));
+    std::copy(data + at, data + at + length, image.begin() + static_cast<std::ptrdiff_t>(offset));
+    at += length;
+  }
+
+  ScanAndRead(seed, true);
+  ScanAndRead(seed, false);
+  fuzz::ResetEngine();
+
+  // Put the image back for the next input, last patch first.
+  for (auto it = patches.rbegin(); it != patches.rend(); ++it) {
+    std::copy(it->Original.begin(), it->Original.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(it->Offset));
+  }
+  return 0;
+}

@@ -1,0 +1,53 @@
+#include "fuzz_support.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ntfs/data_runs.h"
+#include "volume/recovered_item.h"
+#include "volume/tree_totals.h"
+#include "volume/volume_context.h"
+
+namespace velmora::fuzz {
+
+std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit) {
+  std::string path = std::string(VELMORA_FIXTURE_ARCHIVES) + "/" + name + ".gz";
+  if (name == "sample.img") path = std::string(VELMORA_SAMPLE_ARCHIVE) + "/" + name + ".gz";
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (!in) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    std::abort();
+  }
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> chunk(1 << 20);
+  while (bytes.size() < limit) {
+    const int n = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()));
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  }
+  gzclose(in);
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
+}
+
+void ResetEngine() {
+  CloseVolume();
+  FreeDataRuns(MftRunList);
+  MftRecordCount = 0;
+  TotalFiles = TotalFolders = 0;
+  TotalBytes = 0;
+}
+
+void ReadEveryItem(std::uint64_t maxBytes) {
+  std::vector<const RecoveredItem*> files;
+  WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+    if (!item->IsFolder() && item->Size <= maxBytes) files.push_back(item);
+    return true;
+  });
+  // The content readers land separately; until then the walk itself is what runs.
+  (void)files;
+}
+
+}  // namespace velmora::fuzz

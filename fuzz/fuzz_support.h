@@ -1,0 +1,39 @@
+// What the fuzz targets share: the fixture images as seeds, a device view that the volume can own
+// while the image stays with the target, and a clean engine state between inputs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace velmora::fuzz {
+
+// The unpacked bytes of a committed fixture image ("fat16.img", "sample.img"), cut to `limit`
+// bytes when it is longer. Aborts when the archive is missing: a target without its seed is
+// useless.
+std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit = SIZE_MAX);
+
+// Reads through to a device that outlives the volume, so CloseVolume does not free it.
+class BorrowedDevice final : public Device {
+ public:
+  explicit BorrowedDevice(Device& device) : device_(device) {}
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    return device_.ReadAt(offset, buffer);
+  }
+  std::uint64_t Size() const override { return device_.Size(); }
+
+ private:
+  Device& device_;
+};
+
+// Closes the volume and frees the tree and every list, so one input cannot leak into the next.
+void ResetEngine();
+
+// Reads every item of the tree the way saving and the preview do, into a sink that keeps
+// nothing; items larger than `maxBytes` are skipped so one input cannot take minutes.
+void ReadEveryItem(std::uint64_t maxBytes);
+
+}  // namespace velmora::fuzz

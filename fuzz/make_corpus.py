@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets from the committed fixture images.
+
+    fuzz/make_corpus.py [CORPUS_DIR]     (default: fuzz/corpus)
+
+Each seed is a real structure cut out of a fixture (a boot sector, a directory cluster, an MFT
+record, a run list, a compression unit), or for fuzz_image a few patches that damage a real
+structure. Output is reproducible: the random damage comes from a seeded generator. Seeds are
+named by their SHA-1, as libFuzzer names what it finds, so a rerun adds nothing twice.
+"""
+import gzip
+import hashlib
+import os
+import random
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "corpus")
+
+# The order is fuzz_image's: its first input byte picks the image.
+IMAGES = ["sample.img", "fat16.img", "fat32.img", "fat32_lost.img", "ntfs.img",
+          "ntfs_compressed.img"]
+IMAGE_LIMITS = [192 << 10, 448 << 10, 1152 << 10, 704 << 10, 5 << 20, 3 << 20]
+
+
+def load(name):
+    folder = os.path.join(TOP, "res/sample") if name == "sample.img" else os.path.join(
+        TOP, "tests/fixtures/images")
+    with gzip.open(os.path.join(folder, name + ".gz"), "rb") as f:
+        return f.read()
+
+
+def u16(b, o):
+    return struct.unpack_from("<H", b, o)[0]
+
+
+def u32(b, o):
+    return struct.unpack_from("<I", b, o)[0]
+
+
+def u64(b, o):
+    return struct.unpack_from("<Q", b, o)[0]
+
+
+def write(target, data):
+    folder = os.path.join(OUT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, hashlib.sha1(data).hexdigest()), "wb") as f:
+        f.write(data)
+
+
+class Fat:
+    def __init__(self, img):
+        self.img = img
+        self.spc = img[0x0D]
+        reserved = u16(img, 0x0E)
+        spf = u16(img, 0x16) or u32(img, 0x24)
+        self.fat32 = u16(img, 0x16) == 0
+        self.fat = reserved
+        self.root = reserved + 2 * spf
+        self.data = self.root + (0 if self.fat32 else 32)
+
+    def cluster(self, n):
+        at = (self.data + (n - 2) * self.spc) * 512
+        return self.img[at:at + self.spc * 512]
+
+    def folder_clusters(self):
+        """Clusters that start with "." and ".." entries, in cluster order."""
+        n = 2
+        found = []
+        while (self.data + (n - 2) * self.spc + 1) * 512 <= len(self.img):
+            c = self.cluster(n)
+            if c[0:11] == b".          " and c[32:43] == b"..         ":
+                found.append(n)
+            n += 1
+        return found
+
+
+class Ntfs:
+    def __init__(self, img):
+        self.img = img
+        self.spc = img[0x0D]
+        self.mft = u64(img, 0x30) * self.spc * 512
+        self.record_bytes = 1024
+
+    def records(self):
+        n = 0
+        while True:
+            at = self.mft + n * self.record_bytes
+            rec = self.img[at:at + self.record_bytes]
+            if rec[0:4] != b"FILE":
+                return
+            yield n, rec
+            n += 1
+
+    @staticmethod
+    def fixed(rec):
+        """The record with its update-sequence fix-ups applied, as the scanner sees it."""
+        rec = bytearray(rec)
+        usa = u16(rec, 4)
+        for i in range(len(rec) // 512):
+            rec[i * 512 + 0x1FE:i * 512 + 0x200] = rec[usa + 2 + 2 * i:usa + 4 + 2 * i]
+        return bytes(rec)
+
+    @staticmethod
+    def attributes(rec):
+        at = u16(rec, 0x14)
+        end = min(u32(rec, 0x18), len(rec))
+        while at + 8 <= end:
+            kind = u32(rec, at)
+            length = u32(rec, at + 4)
+            if kind == 0xFFFFFFFF or length == 0 or at + length > end:
+                return
+            yield at, rec[at:at + length]
+            at += length
+
+
+def boot_seeds(images):
+    for name, img in images.items():
+        write("fuzz_boot_sector", img[:512])
+        if name.startswith("ntfs"):
+            mft = u64(img, 0x30) * img[0x0D] * 512
+            write("fuzz_boot_sector", img[:mft + 1024])  # with $MFT's own record
+            write("fuzz_boot_sector", bytes(512) + img[-512:])  # only the backup at the end
+        elif u16(img, 0x16) == 0:
+            write("fuzz_boot_sector", bytes(512) + img[512:7 * 512])  # only the backup at 6
+
+
+def directory_seeds(images):
+    for name, img in images.items():
+        if name.startswith("ntfs"):
+            continue
+        fat = Fat(img)
+        fat32 = 2 if fat.fat32 else 0
+        if not fat.fat32:
+            root = img[fat.root * 512:(fat.root + 32) * 512]
+            write("fuzz_directory", bytes([1 | fat32]) + bytes(7) + root[:4096])
+            write("fuzz_directory", bytes([fat32]) + bytes(7) + root[:4096])
+        for n in fat.folder_clusters()[:6]:
+            body = fat.cluster(n)
+            body = (body * (2048 // len(body) + 1))[:2048] if len(body) < 2048 else body[:2048]
+            dot = fat.cluster(n)
+            key = (u16(dot, 0x14) << 16) | u16(dot, 0x1A)
+            for flags in (1 | 8 | fat32, 1 | 4 | 8 | fat32, fat32):
+                header = bytes([flags]) + struct.pack("<IH", key + 1, u16(dot, 0x10)) + bytes(1)
+                write("fuzz_directory", header + body)
+
+
+def mft_seeds(images):
+    seen = set()
+    for name, img in images.items():
+        if not name.startswith("ntfs"):
+            continue
+        for n, rec in Ntfs(img).records():
+            # Empty free records are all alike: one of them is enough.
+            shape = rec[0x16:0x20] if n >= 16 and u16(rec, 0x16) == 0 and u32(rec, 0x18) < 0x100 else rec
+            if shape in seen:
+                continue
+            seen.add(shape)
+            write("fuzz_mft_record", rec)
+            for at, attr in Ntfs.attributes(Ntfs.fixed(rec)):
+                if attr[8] == 1:
+                    runs = attr[u16(attr, 0x20):]
+                    write("fuzz_data_runs", bytes([1]) + runs)
+
+
+def image_seeds(images):
+    rnd = random.Random(20260318)
+    for index, name in enumerate(IMAGES):
+        img = images[name][:IMAGE_LIMITS[index]]
+        write("fuzz_image", bytes([index]))
+        places = [0]
+        if name.startswith("ntfs"):
+            ntfs = Ntfs(img)
+            places += [ntfs.mft + n * 1024 for n in (0, 5, 11)]
+            places += [ntfs.mft + n * 1024 for n, rec in ntfs.records() if n >= 64][::6]
+        else:
+            fat = Fat(img)
+            places += [fat.fat * 512, fat.root * 512]
+            places += [(fat.data + (n - 2) * fat.spc) * 512 for n in fat.folder_clusters()[:8]]
+        for at in places:
+            chunk = bytearray(img[at:at + 256])
+            for _ in range(rnd.randint(1, 4)):
+                chunk[rnd.randrange(len(chunk))] = rnd.randrange(256)
+            write("fuzz_image", bytes([index]) + bytes([255]) + struct.pack("<I", at)[:3] + chunk)
+        # The primary boot sector wiped: recognition from the backup copy.
+        write("fuzz_image", bytes([index]) + bytes([255]) + bytes(3) + bytes(256))
+
+
+def main():
+    images = {name: load(name) for name in IMAGES}
+    boot_seeds(images)
+    directory_seeds(images)
+    mft_seeds(images)
+    image_seeds(images)
+
+
+if __name__ == "__main__":
+    main()
