@@ -8,5 +8,6 @@ namespace velmora::cli {
 // Each adds its subcommand; the command's exit code is stored in `exitCode` when it runs.
 void AddListCommand(CLI::App& app, int& exitCode);
 void AddCatCommand(CLI::App& app, int& exitCode);
+void AddRecoverCommand(CLI::App& app, int& exitCode);
 
 }  // namespace velmora::cli

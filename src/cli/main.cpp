@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   int exitCode = kExitOk;
   AddListCommand(app, exitCode);
   AddCatCommand(app, exitCode);
+  AddRecoverCommand(app, exitCode);
   InstallInterruptHandler();
   try {
     app.parse(argc, argv);

@@ -47,6 +47,8 @@ class WorkerPage {
                                     MessageIcon icon, MessageButtons buttons) = 0;
   // The new-name question for a name that cannot be created; false on Cancel. `name` is UTF-8.
   virtual bool AskNewName(std::string& name) = 0;
+  // Shows a folder to the user when a save is done (the file browser; the command line prints it).
+  virtual void OpenFolder(const std::string& path) { (void)path; }
 };
 
 // A page that ignores everything and answers every question with its default; for callers with

@@ -1,0 +1,222 @@
+// recover: scan a source as list does, tick what was asked for and save it.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/source_session.h"
+#include "output/save_engine.h"
+#include "output/save_settings.h"
+#include "platform/same_device.h"
+#include "platform/string_table.h"
+#include "volume/recovered_item.h"
+#include "volume/text.h"
+#include "volume/tree_selection.h"
+#include "volume/tree_totals.h"
+
+namespace velmora::cli {
+
+namespace {
+
+struct RecoverOptions {
+  SourceOptions Source;
+  std::string To;
+  std::vector<std::string> Select;
+  bool Zip = false;
+  std::vector<std::string> Exclude;
+  bool Yes = false;
+};
+
+constexpr std::size_t kTypedNameLimit = 40;  // what the rename box takes
+
+// The terminal's page of a save: progress and messages as for any job, plus the destination.
+class RecoverPage : public TerminalPage {
+ public:
+  void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override {
+    if (message == WM_DESTINATION_CHANGED) SetStatusText(FormatString(217, DestinationPath));
+    TerminalPage::SendMessage(message, wParam, lParam);
+  }
+  void OpenFolder(const std::string& path) override { shown_ = path; }
+  const std::string& ShownFolder() const { return shown_; }
+
+ private:
+  std::string shown_;
+};
+
+// The first `limit` characters (code points) of a UTF-8 name.
+std::string FirstCharacters(const std::string& name, std::size_t limit) {
+  const std::u32string wide = [&] {
+    std::u32string out;
+    const std::u16string units = FromUtf8(name);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      char32_t c = units[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+      }
+      out.push_back(c);
+    }
+    return out;
+  }();
+  std::u16string cut;
+  for (std::size_t i = 0; i < wide.size() && i < limit; ++i) {
+    const char32_t c = wide[i];
+    if (c >= 0x10000) {
+      cut.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      cut.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      cut.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return ToUtf8(cut);
+}
+
+bool HasForbiddenCharacter(const std::string& text) {
+  return text.find_first_of("\\/:*?\"<>|") != std::string::npos;
+}
+
+// Asks on the terminal for a new name, as the rename box would.
+bool AskOnTerminal(std::string& name) {
+  for (;;) {
+    std::cerr << "Rename: " << name << "\nfilename too long. Please provide new filename.\nNew name: "
+              << std::flush;
+    std::string typed;
+    if (!std::getline(std::cin, typed)) return false;
+    if (typed.empty()) return false;
+    if (HasForbiddenCharacter(typed)) {
+      std::cerr << LoadString(148) << ": " << LoadString(246) << '\n';
+      continue;
+    }
+    name = FirstCharacters(typed, kTypedNameLimit);
+    return true;
+  }
+}
+
+// Fills ExcludedTypeList as the options page's "Add to list" would; false after telling why.
+bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page) {
+  ExcludedTypeList.clear();
+  for (std::string extension : extensions) {
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    bool known = false;
+    for (const ExcludedType& type : ExcludedTypeList) known = known || type.Extension == extension;
+    int refusal = 0;
+    if (extension.empty() || known) {
+      refusal = 208;
+    } else if (FromUtf8(extension).size() > 219) {
+      refusal = 245;
+    } else if (HasForbiddenCharacter(extension)) {
+      refusal = 246;
+    }
+    if (refusal != 0) {
+      page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148), MessageIcon::Error,
+                       MessageButtons::Ok);
+      ExcludedTypeList.clear();
+      return false;
+    }
+    ExcludedTypeList.push_front({extension});
+  }
+  ExcludedTypeList.reverse();
+  return true;
+}
+
+RecoveredItem* FindByPath(const std::string& path) {
+  RecoveredItem* at = RootItem;
+  std::size_t start = 0;
+  while (at && start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const std::u16string name = FromUtf8(part);
+    RecoveredItem* found = nullptr;
+    for (RecoveredItem* c = at->FirstChild; c && !found; c = c->NextSibling) {
+      if (c->Name == name) found = c;
+    }
+    at = found;
+  }
+  return at;
+}
+
+int RunRecover(const RecoverOptions& options) {
+  RecoverPage page;
+  SetMainWindow(&page);
+  struct MainWindowReset {
+    ~MainWindowReset() { SetMainWindow(nullptr); }
+  } reset;
+  if (!SetExcludedTypes(options.Exclude, page)) return kExitUsage;
+
+  const int status = OpenAndScan(options.Source, page);
+  if (status != kExitOk) return status;
+
+  SetCheckMark(RootItem, 0);
+  if (options.Select.empty()) {
+    SetCheckMark(RootItem, 1);
+  } else {
+    for (const std::string& path : options.Select) {
+      RecoveredItem* item = FindByPath(path);
+      if (!item) {
+        std::cerr << "Nothing was found at " << path << " (see the paths that list prints).\n";
+        return kExitUsage;
+      }
+      SetCheckMark(item, 1);
+    }
+  }
+  RecountSelection();
+  if (SelectedFiles == 0) {
+    std::cerr << "No file is selected: nothing to recover.\n";
+    return kExitFailure;
+  }
+
+  page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
+  if (DestinationOnSource(options.To, options.Source.Source) &&
+      page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question, MessageButtons::YesNo) !=
+          MessageAnswer::Yes) {
+    std::cerr << "The save was not started (--yes saves there anyway).\n";
+    return kExitFailure;
+  }
+  if (::isatty(STDIN_FILENO) == 1) {
+    page.SetNameProvider(AskOnTerminal);
+  } else {
+    page.SetNameProvider([](std::string& name) {
+      name = FirstCharacters(name, kTypedNameLimit);
+      return true;
+    });
+  }
+
+  DestinationDrive = options.To;
+  CompressOutput = options.Zip ? 1 : 0;
+  BurnToDisc = 0;
+  ExcludeTypes = options.Exclude.empty() ? 0 : 1;
+  WorkerActive = 1;
+  SaveThreadProc(page);
+  WorkerActive = 0;
+  page.FinishProgress();
+  if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
+  if (WasInterrupted()) return kExitInterrupted;
+  return LastSaveResult == 1 ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+void AddRecoverCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<RecoverOptions>();
+  CLI::App* recover = app.add_subcommand("recover", "Save what can be recovered from a source into a folder");
+  recover->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
+  recover->add_option("--to", options->To, "Destination folder; the files go into a new Undelete<n> in it")
+      ->required();
+  recover->add_flag("--all", options->Source.All, "Scan live entries too (as for a lost partition)");
+  recover->add_option("--select", options->Select,
+                      "Path of an item to recover with everything below it, as list prints it "
+                      "(repeatable; default: everything)");
+  recover->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
+  recover->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")->delimiter(',');
+  recover->add_flag("--yes", options->Yes,
+                    "Answer Yes to the questions: saving onto the source's own device, saving a file "
+                    "too large for an archive uncompressed");
+  recover->callback([options, &exitCode] { exitCode = RunRecover(*options); });
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,56 @@
+#include "output/excluded_types.h"
+
+#include <vector>
+
+#include "output/output_names.h"
+#include "output/save_settings.h"
+#include "volume/text.h"
+
+namespace velmora {
+
+namespace {
+
+char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+bool SameText(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsExcluded(const std::u16string& name, const std::vector<std::u16string>& extensions) {
+  const auto extension = FileExtension(name);
+  if (!extension) return false;
+  for (const auto& excluded : extensions) {
+    if (SameText(*extension, excluded)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ApplyExcludedTypes(RecoveredItem* first) {
+  std::vector<std::u16string> extensions;
+  for (const ExcludedType& type : ExcludedTypeList) extensions.push_back(FromUtf8(type.Extension));
+  // Sibling chains still to walk; a stack instead of recursion, since trees can be deep.
+  std::vector<RecoveredItem*> chains;
+  if (first) chains.push_back(first);
+  while (!chains.empty()) {
+    RecoveredItem* item = chains.back();
+    chains.pop_back();
+    for (; item; item = item->NextSibling) {
+      if (item->CheckMark == 0) continue;
+      if (item->IsFolder()) {
+        if (item->FirstChild) chains.push_back(item->FirstChild);
+      } else if (IsExcluded(item->Name, extensions)) {
+        item->CheckMark = 0;
+      }
+    }
+  }
+}
+
+void FreeExcludedTypes() { ExcludedTypeList.clear(); }
+
+}  // namespace velmora

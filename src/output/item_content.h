@@ -1,0 +1,13 @@
+// The one place the save engine reaches the content readers.
+#pragma once
+
+#include "platform/output_file.h"
+#include "volume/recovered_item.h"
+
+namespace velmora {
+
+// Writes the content of `item` to `sink` with the reader of the volume's file system (FAT16 and
+// FAT32, otherwise NTFS). False when the item could not be written.
+bool CopyItemContent(const RecoveredItem& item, OutputSink& sink);
+
+}  // namespace velmora

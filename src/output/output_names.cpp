@@ -1,0 +1,41 @@
+#include "output/output_names.h"
+
+#include "volume/text.h"
+
+namespace velmora {
+
+std::optional<std::u16string> FileExtension(const std::u16string& name) {
+  const auto dot = name.rfind(u'.');
+  if (dot == std::u16string::npos) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+std::u16string ClashName(std::uint32_t c, const std::u16string& name) {
+  std::u16string prefixed = u"#";
+  for (const char digit : std::to_string(c)) prefixed.push_back(static_cast<char16_t>(digit));
+  return prefixed + name;
+}
+
+std::u16string RenamedName(const std::u16string& typed, const std::u16string& current) {
+  const auto extension = FileExtension(current);
+  if (!extension) return typed;
+  return typed + u"." + extension->substr(0, 3);
+}
+
+std::u16string ShortenForDisc(const std::u16string& name) {
+  if (name.size() <= 105) return name;
+  std::u16string shortened = name.substr(0, 94) + u"_TRUNCATED";
+  if (const auto extension = FileExtension(name)) shortened += u"." + extension->substr(0, 3);
+  return shortened;
+}
+
+std::string OutputName(const std::u16string& name) {
+  std::string utf8 = ToUtf8(name);
+  for (char& c : utf8) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = "_" + utf8;
+  return utf8;
+}
+
+}  // namespace velmora

@@ -1,0 +1,29 @@
+// How the save engine turns item names into names of created files and folders.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// The text after the last "." of `name`; none when there is no ".".
+std::optional<std::u16string> FileExtension(const std::u16string& name);
+
+// "#<c>" + name: the name tried after `name` clashed c + 1 times.
+std::u16string ClashName(std::uint32_t c, const std::u16string& name);
+
+// The name a rename answer gives: the typed text, "." and at most three units of the current
+// name's extension (the typed text alone when the current name has no ".").
+std::u16string RenamedName(const std::u16string& typed, const std::u16string& current);
+
+// Names longer than 105 units shortened for a disc: the first 94 units, "_TRUNCATED", then "."
+// and at most three units of the extension. Shorter names come back unchanged.
+std::u16string ShortenForDisc(const std::u16string& name);
+
+// The UTF-8 name a file or folder is created under. A name from disk must never lead out of the
+// folder it is created in: "/" and NUL become "_", and the names "." and ".." (and the empty
+// name) get a "_" in front.
+std::string OutputName(const std::u16string& name);
+
+}  // namespace velmora

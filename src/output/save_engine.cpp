@@ -1,0 +1,330 @@
+#include "output/save_engine.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "output/delete_folder_tree.h"
+#include "output/excluded_types.h"
+#include "output/item_content.h"
+#include "output/output_names.h"
+#include "output/save_settings.h"
+#include "output/zip_output.h"
+#include "platform/string_table.h"
+#include "volume/text.h"
+#include "volume/tree_totals.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kOrphanFolderName = "Orphan Files";
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// What the running save holds open. Paths are relative to the destination folder, which is
+// also what the ZIP entry names are.
+struct SaveRun {
+  FolderHandle Destination;
+  FolderHandle Root;
+  std::string RootName;  // "Undelete<n>"
+  FolderHandle Orphans;  // "Orphan Files", once made
+  bool ForBurn = false;
+  std::unique_ptr<ProgressSender> Progress;
+};
+SaveRun* run = nullptr;
+
+// One folder level of SaveChildren: the next child to look at and where the level's items go.
+struct Level {
+  RecoveredItem* Next = nullptr;
+  FolderHandle Out;
+  std::string Path;
+  bool Failure = false;
+};
+
+void ShowErrorNumber(WorkerPage& page, int error) {
+  page.ShowMessage("Error Num :" + std::to_string(error), LoadString(150), MessageIcon::Error,
+                   MessageButtons::Ok);
+}
+
+bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr || item.IsFolder(); }
+
+// The save root's "Orphan Files", made when missing; errno on failure.
+int OpenOrphanFolder() {
+  if (run->Orphans.IsOpen()) return 0;
+  const int made = run->Root.MakeFolder(kOrphanFolderName);
+  if (made != 0 && made != EEXIST) return made;
+  int error = 0;
+  run->Orphans = run->Root.OpenChild(kOrphanFolderName, error);
+  return error;
+}
+
+// Moves a working copy too large for an archive from `from` to the destination folder itself,
+// under `name` or, while that is taken, "#<c>" + the item's name. False when it could not.
+bool MoveToDestination(const FolderHandle& from, const std::string& name, const RecoveredItem& item,
+                       std::uint32_t c) {
+  std::string target = name;
+  for (;;) {
+    int result = ::renameat2(from.Descriptor(), name.c_str(), run->Destination.Descriptor(),
+                             target.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // File systems without the no-replace rename: a hard link never replaces either.
+      result = ::linkat(from.Descriptor(), name.c_str(), run->Destination.Descriptor(),
+                        target.c_str(), 0);
+      if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
+    }
+    if (result == 0) return true;
+    if (errno != EEXIST) return false;
+    target = OutputName(ClashName(c++, item.Name));
+  }
+}
+
+// The compressed-output step for a written working copy.
+void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHandle& folder,
+                     const std::string& folderPath, const std::string& name, std::uint32_t c) {
+  if (!FitsInArchive(item.Size)) {
+    const MessageAnswer answer = page.ShowMessage(
+        name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
+        LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
+    if (answer == MessageAnswer::Yes && !MoveToDestination(folder, name, item, c)) {
+      page.ShowMessage(LoadString(148), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    }
+    return;
+  }
+  const std::string entry = folderPath + "/" + name;
+  AddFileToArchive(page, item.Size, JoinPath(DestinationDrive, entry), entry);
+}
+
+enum class ItemOutcome { Done, EnterLevel, EndLevel };
+
+// Creates one ticked child of `level` and writes its content; for a folder fills `inner` with
+// the level its children go to.
+ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPage& page) {
+  if (run->ForBurn) child.Name = ShortenForDisc(child.Name);
+  const bool folder = MakesFolder(child);
+  const FolderHandle* target = &level.Out;
+  std::string targetPath = level.Path;
+  std::u16string name = child.Name;
+  std::uint32_t c = 0;
+  bool orphan = false;
+  bool cancelled = false;
+  std::unique_ptr<OutputFile> file;
+  std::string created;
+  for (;;) {
+    created = OutputName(name);
+    int error = 0;
+    if (folder) {
+      error = target->MakeFolder(created);
+    } else {
+      file = target->MakeFile(created, error);
+    }
+    if (error == 0) break;
+    switch (ClassifyCreateError(error)) {
+      case CreateFailure::PathNotFound:
+      case CreateFailure::NameTooLong: {
+        // A rename the user declined that still cannot be created: the item is left out
+        // rather than asked about for ever.
+        if (cancelled) return ItemOutcome::Done;
+        if (!orphan) RememberedFolder = JoinPath(DestinationDrive, level.Path);
+        orphan = true;
+        if (const int failed = OpenOrphanFolder(); failed != 0) {
+          ShowErrorNumber(page, failed);
+          return ItemOutcome::EndLevel;
+        }
+        target = &run->Orphans;
+        targetPath = run->RootName + "/" + kOrphanFolderName;
+        std::string typed = ToUtf8(child.Name);
+        if (page.AskNewName(typed)) {
+          child.Name = RenamedName(FromUtf8(typed), child.Name);
+        } else {
+          cancelled = true;
+        }
+        name = ClashName(c++, child.Name);
+        break;
+      }
+      case CreateFailure::NameExists:
+        name = ClashName(c++, child.Name);
+        break;
+      case CreateFailure::Other:
+        ShowErrorNumber(page, error);
+        return ItemOutcome::EndLevel;
+    }
+  }
+  ++SavedItemCount;
+  run->Progress->Send(SavedItemCount & 0xFFFFFFFFU, SelectedFiles);
+  if (folder) {
+    int error = 0;
+    // An orphaned folder stays empty: its children go straight into "Orphan Files".
+    inner.Out = orphan ? target->Duplicate(error) : target->OpenChild(created, error);
+    if (error != 0) {
+      ShowErrorNumber(page, error);
+      return ItemOutcome::EndLevel;
+    }
+    inner.Next = child.FirstChild;
+    inner.Path = orphan ? targetPath : targetPath + "/" + created;
+    return ItemOutcome::EnterLevel;
+  }
+  const bool copied = CopyItemContent(child, *file);
+  const bool closed = file->Close();  // a failed close can be the first sign of a lost write
+  if (!copied || !closed) level.Failure = true;
+  if (CompressOutput) PackWorkingCopy(page, child, *target, targetPath, created, c);
+  return ItemOutcome::Done;
+}
+
+}  // namespace
+
+std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
+  if (!run || !folder) return 0;
+  // Levels on a stack of their own, since trees from damaged disks can be very deep.
+  std::vector<Level> levels;
+  {
+    Level top;
+    int error = 0;
+    top.Out = run->Root.Duplicate(error);
+    if (error != 0) {
+      ShowErrorNumber(page, error);
+      return 0;
+    }
+    top.Next = folder->FirstChild;
+    top.Path = run->RootName;
+    levels.push_back(std::move(top));
+  }
+  std::uint32_t result = 1;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.Failure || !level.Next) {
+      if (level.Failure) {
+        WorkerActive = 0;
+        page.ShowMessage(LoadString(244), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      }
+      levels.pop_back();
+      continue;
+    }
+    if (TestWorkerActive() == 0) return 0;
+    RecoveredItem* child = level.Next;
+    level.Next = child->NextSibling;
+    if (child->CheckMark == 0) continue;
+    Level inner;
+    switch (SaveItem(*child, level, inner, page)) {
+      case ItemOutcome::Done:
+        break;
+      case ItemOutcome::EnterLevel:
+        levels.push_back(std::move(inner));
+        break;
+      case ItemOutcome::EndLevel:
+        result = 0;
+        levels.pop_back();
+        break;
+    }
+  }
+  return result == 0 ? 0 : WorkerActive.load();
+}
+
+std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
+  SaveRun state;
+  state.ForBurn = forBurn != 0;
+  state.Progress = std::make_unique<ProgressSender>(page, WM_WORKER_PROGRESS);
+  const auto fail = [&](const std::string& path, int error) {
+    page.ShowMessage(LoadString(244) + "\n" + path + ": " + std::strerror(error), LoadString(148),
+                     MessageIcon::Error, MessageButtons::Ok);
+    WorkerActive = 0;
+    return 0U;
+  };
+  int error = 0;
+  state.Destination = FolderHandle::Open(DestinationDrive, error);
+  if (error != 0) return fail(DestinationDrive, error);
+  // Only names that exist are passed over; any other failure means nothing can be made here.
+  for (std::uint64_t n = 0;; ++n) {
+    state.RootName = "Undelete" + std::to_string(n);
+    error = state.Destination.MakeFolder(state.RootName);
+    if (error != EEXIST) break;
+  }
+  DestinationPath = JoinPath(DestinationDrive, state.RootName);
+  if (error != 0) return fail(DestinationPath, error);
+  state.Root = state.Destination.OpenChild(state.RootName, error);
+  if (error != 0) return fail(DestinationPath, error);
+  run = &state;
+  ForgetUnarchivedCopies();
+
+  bool started = true;
+  if (CompressOutput) {
+    started = StartNextArchive(page) != 0;
+  } else {
+    page.SendMessage(WM_DESTINATION_CHANGED, 0, forBurn);
+  }
+  if (started && RootItem) SaveChildren(RootItem, page);
+  SavedItemCount = 0;
+  if (CompressOutput) {
+    if (!CloseArchive()) {
+      page.ShowMessage(LoadString(186) + "\n" + ArchivePath(DestinationPath, ArchiveNumber),
+                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      WorkerActive = 0;
+    }
+    const std::set<std::string>& keep = UnarchivedCopies();
+    const std::string prefix = state.RootName + "/";
+    DeleteFolderTree(DestinationPath, [&](const std::string& relative) {
+      return keep.count(prefix + relative) != 0;
+    });
+  }
+  run = nullptr;
+  return WorkerActive.load();
+}
+
+std::uint32_t SaveThreadProc(WorkerPage& page) {
+  if (ExcludeTypes) {
+    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild);
+    FreeExcludedTypes();
+  }
+  const std::uint32_t compressed = CompressOutput;
+  DestinationPath.clear();
+  const std::uint32_t result = SaveSelection(page, 0);
+  LastSaveResult = result;
+  if (result == 1) {
+    page.SetStatusText(LoadString(224));
+    page.StopAnimation();
+    page.Redraw();
+    page.StopTimer();
+    page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
+    page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162), MessageIcon::Information,
+                     MessageButtons::Ok);
+  }
+  CompressOutput = 0;
+  // With archives the working copies are gone: the archives lie in the destination folder.
+  page.OpenFolder(compressed || DestinationPath.empty() ? DestinationDrive : DestinationPath);
+  page.SendMessage(WM_WORKER_DONE, 0, 0);
+  return 1;
+}
+
+std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
+                                               std::string* outName) {
+  if (item.Name.size() > 253) return nullptr;
+  const bool makeFolder = MakesFolder(item);
+  std::u16string name = item.Name;
+  for (std::uint32_t c = 0;; ++c) {
+    const std::string created = OutputName(name);
+    int error = 0;
+    std::unique_ptr<OutputFile> file;
+    if (makeFolder) {
+      error = folder.MakeFolder(created);
+    } else {
+      file = folder.MakeFile(created, error);
+    }
+    if (error == 0) {
+      if (makeFolder) return nullptr;
+      if (outName) *outName = created;
+      return file;
+    }
+    if (ClassifyCreateError(error) != CreateFailure::NameExists) return nullptr;
+    name = ClashName(c, item.Name);
+  }
+}
+
+}  // namespace velmora

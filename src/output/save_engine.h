@@ -1,0 +1,35 @@
+// The save worker: writes the ticked items of the tree below a new numbered folder of the
+// destination, optionally packing them into ZIP archives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "output/folder_handle.h"
+#include "platform/output_file.h"
+#include "platform/worker_page.h"
+#include "volume/recovered_item.h"
+
+namespace velmora {
+
+// Worker entry point of a save: exclusions, SaveSelection, the closing message, showing the
+// output folder, WM_WORKER_DONE. Returns 1; the save's own result is LastSaveResult.
+std::uint32_t SaveThreadProc(WorkerPage& page);
+
+// Makes the save root "<DestinationDrive>/Undelete<n>" under the first free n and saves every
+// ticked item of RootItem into it. Returns WorkerActive when it ends: 1 completed, 0 stopped or
+// failed. forBurn: 1 when filling a burn cache (long names are shortened for the disc).
+std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn);
+
+// Saves the ticked children of `folder` into the current output folder of the running save
+// (the save root at first). Returns WorkerActive, or 0 when an unexpected error ended a level.
+std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page);
+
+// Creates the output for `item` in `folder` by its name, putting "#<c>" in front while the name
+// is taken. A file gives its open handle and, with outName, the final name; a created folder,
+// a name over 253 units or any other error gives null.
+std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
+                                               std::string* outName);
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+// Packing the files of a save into numbered ZIP archives beside the save root.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/worker_page.h"
+
+namespace velmora {
+
+// The most file data one archive receives and the largest file that is packed (95 % of 4 GiB),
+// so that no archive needs the 64-bit ZIP extensions.
+inline constexpr std::uint64_t ArchiveLimit = 4080218931ULL;
+// The classic end record counts entries in 16 bits; an archive is closed before it needs more.
+inline constexpr std::uint32_t ArchiveEntryLimit = 65535;
+
+extern std::uint32_t ArchiveNumber;   // last archive number started; grows over the whole run
+extern std::uint64_t ArchiveBytes;    // file data added to the current archive
+extern std::uint32_t ArchiveEntries;  // entries added to the current archive
+
+// Whether a file of `size` may be packed at all.
+bool FitsInArchive(std::uint64_t size);
+// Whether a file of `size` must go into a new archive, given what the current one holds.
+bool StartsNewArchive(std::uint64_t archiveBytes, std::uint32_t archiveEntries, std::uint64_t size);
+// Whether an entry is stored rather than deflated: its last extension is one of the packed
+// formats (.Z .zip .zoo .arc .lzh .arj .gz .tgz), compared without regard to case.
+bool IsStoredEntry(std::string_view entryName);
+// "<save root><k>.zip": save root Undelete0 and k = 1 give Undelete01.zip beside it.
+std::string ArchivePath(const std::string& saveRoot, std::uint32_t k);
+
+// Closes the current archive if one is open and creates the next one under a free number. On
+// failure tells the page "Faild to create zip file", clears WorkerActive (a save that lost an
+// archive must not go on to report success) and returns 0.
+std::uint32_t StartNextArchive(WorkerPage& page);
+
+// Adds the working copy at `fullPath` (a file of `size` within ArchiveLimit) under `entryName`,
+// starting the next archive first when this one would grow past its limits. False when no
+// archive could take it: the copy then stays on disk, the page is told and WorkerActive cleared.
+bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& fullPath,
+                      const std::string& entryName);
+
+// Writes and closes the current archive, if any. False when the archive could not be written;
+// its entries are then counted among the unarchived copies.
+bool CloseArchive();
+
+// Entry names (paths relative to the destination) of working copies that are in no written
+// archive: they must not be deleted with the others.
+const std::set<std::string>& UnarchivedCopies();
+void ForgetUnarchivedCopies();
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+#include "platform/same_device.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <fstream>
+#include <set>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+std::string DeviceName(dev_t device) {
+  return std::to_string(major(device)) + ":" + std::to_string(minor(device));
+}
+
+// The "dev" file of a sysfs block device folder ("8:17"), empty when there is none.
+std::string ReadDevFile(const std::string& folder) {
+  std::ifstream in(folder + "/dev");
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool DeviceRestsOn(dev_t fileSystemDevice, dev_t sourceDevice, const std::string& sysRoot) {
+  const std::string source = DeviceName(sourceDevice);
+  std::set<std::string> seen;
+  std::vector<std::string> pending = {DeviceName(fileSystemDevice)};
+  while (!pending.empty()) {
+    const std::string device = pending.back();
+    pending.pop_back();
+    if (device.empty() || !seen.insert(device).second) continue;
+    if (device == source) return true;
+    const std::string folder = sysRoot + "/dev/block/" + device;
+    // A partition's folder sits inside its disk's folder.
+    if (Exists(folder + "/partition")) pending.push_back(ReadDevFile(folder + "/.."));
+    if (DIR* slaves = ::opendir((folder + "/slaves").c_str())) {
+      while (const dirent* entry = ::readdir(slaves)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") pending.push_back(ReadDevFile(folder + "/slaves/" + name));
+      }
+      ::closedir(slaves);
+    }
+  }
+  return false;
+}
+
+bool DestinationOnSource(const std::string& folder, const std::string& sourcePath,
+                         const std::string& sysRoot) {
+  struct stat sourceStat {};
+  struct stat folderStat {};
+  if (::stat(sourcePath.c_str(), &sourceStat) != 0 || !S_ISBLK(sourceStat.st_mode)) return false;
+  if (::stat(folder.c_str(), &folderStat) != 0) return false;
+  return DeviceRestsOn(folderStat.st_dev, sourceStat.st_rdev, sysRoot);
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "volume/tree_selection.h"
+
+#include <vector>
+
+#include "volume/tree_totals.h"
+
+namespace velmora {
+
+namespace {
+
+bool HasTickedChild(const RecoveredItem* folder) {
+  for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
+    if (c->CheckMark != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetCheckMark(RecoveredItem* item, std::uint8_t mark) {
+  if (!item) return;
+  item->CheckMark = mark;
+  std::vector<RecoveredItem*> chains;
+  if (item->FirstChild) chains.push_back(item->FirstChild);
+  while (!chains.empty()) {
+    RecoveredItem* at = chains.back();
+    chains.pop_back();
+    for (; at; at = at->NextSibling) {
+      at->CheckMark = mark;
+      if (at->FirstChild) chains.push_back(at->FirstChild);
+    }
+  }
+  for (RecoveredItem* up = item->Parent; up; up = up->Parent) {
+    up->CheckMark = mark != 0 || HasTickedChild(up) ? 1 : 0;
+  }
+}
+
+void RecountSelection() {
+  SelectedFiles = 0;
+  SelectedFolders = 0;
+  SelectedBytes = 0;
+  if (!RootItem || RootItem->CheckMark == 0) return;
+  // Folders are counted after their subtree, as the walk leaves them.
+  if (RootItem->FirstChild) ++SelectedFolders;
+  WalkTree(RootItem, [](const RecoveredItem* item, int) {
+    if (item->CheckMark == 0) return false;
+    if (!item->IsFolder()) {
+      ++SelectedFiles;
+      SelectedBytes += item->Size;
+    } else if (item->FirstChild) {
+      ++SelectedFolders;
+    }
+    return true;
+  });
+}
+
+}  // namespace velmora
