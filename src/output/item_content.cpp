@@ -1,14 +1,19 @@
 #include "output/item_content.h"
 
+#include "fat/fat_content.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
 
 bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
-  // Placeholder until the content readers are in: writes nothing.
-  (void)item;
-  (void)sink;
-  return true;
+  switch (VolumeContext.Partition.FileSystem) {
+    case FS_FAT16:
+    case FS_FAT32:
+      return CopyFatItem(item, sink);
+    default:
+      // The NTFS reader is not in yet: nothing can be written for such an item.
+      return false;
+  }
 }
 
 }  // namespace velmora

@@ -1,0 +1,76 @@
+#include "save_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "output/save_engine.h"
+#include "output/save_settings.h"
+#include "volume/tree_selection.h"
+
+namespace velmora::test {
+
+std::string MakeTempFolder() {
+  std::string pattern = ::testing::TempDir() + "velmora_save_XXXXXX";
+  const char* made = ::mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> paths;
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string relative = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory() && !entry.is_symlink()) relative += "/";
+    paths.push_back(relative);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+bool StartHandBuiltTree(RecoveredItem& donor) {
+  RecordingPage page;
+  if (ScanImage(FixturePath("fat16.img"), false, page) != 1) return false;
+  const RecoveredItem* readme = FindItem("README.TXT");
+  if (!readme) return false;
+  donor.Key = readme->Key;
+  donor.Size = readme->Size;
+  FreeItemTree(RootItem);
+  return true;
+}
+
+RecoveredItem* AddItem(RecoveredItem* parent, const std::u16string& name, bool folder,
+                       const RecoveredItem& donor) {
+  RecoveredItem* item = NewItem();
+  item->Name = name;
+  item->Parent = parent;
+  item->Flags = folder ? Folder : 0;
+  if (!folder) {
+    item->Key = donor.Key;
+    item->Size = donor.Size;
+  }
+  RecoveredItem** slot = &parent->FirstChild;
+  while (*slot) slot = &(*slot)->NextSibling;
+  *slot = item;
+  return item;
+}
+
+void ResetSaveSettings(const std::string& destination) {
+  DestinationDrive = destination;
+  CompressOutput = 0;
+  BurnToDisc = 0;
+  ExcludeTypes = 0;
+  ExcludedTypeList.clear();
+}
+
+std::uint32_t SaveEverything(WorkerPage& page) {
+  SetCheckMark(RootItem, 1);
+  RecountSelection();
+  WorkerActive = 1;
+  SaveThreadProc(page);
+  WorkerActive = 0;
+  return LastSaveResult;
+}
+
+}  // namespace velmora::test

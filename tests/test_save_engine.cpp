@@ -1,0 +1,354 @@
+// The save engine on fixture images and on hand-built trees: folder structure, numbering,
+// clashes, exclusions, names Linux cannot take or that would lead elsewhere, failures.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "output/delete_folder_tree.h"
+#include "output/excluded_types.h"
+#include "output/output_names.h"
+#include "output/save_engine.h"
+#include "output/save_settings.h"
+#include "platform/string_table.h"
+#include "save_test_support.h"
+#include "volume/text.h"
+#include "volume/tree_selection.h"
+#include "volume/tree_totals.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AddItem;
+
+std::string NoteValue(const std::string& note, const std::string& key) {
+  const auto at = note.find(key + "=");
+  if (at == std::string::npos) return {};
+  const auto start = at + key.size() + 1;
+  return note.substr(start, note.find(' ', start) - start);
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+  for (const auto& t : texts) {
+    if (t.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class SaveEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    destination = test::MakeTempFolder();
+    ASSERT_FALSE(destination.empty());
+    test::ResetSaveSettings(destination);
+  }
+  void TearDown() override {
+    CloseVolume();
+    fs::remove_all(destination);
+  }
+  std::vector<std::string> Saved(const std::string& root = "Undelete0") {
+    return test::ListFolder(destination + "/" + root);
+  }
+  std::string destination;
+  test::RecordingPage page;
+};
+
+// Everything a scan finds is saved with its folders; every file the manifest says is intact
+// comes back with its hash.
+TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
+  for (const char* image : {"fat16", "fat32", "sample"}) {
+    SCOPED_TRACE(image);
+    const std::string path = test::FixturePath(std::string(image) + ".img");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(test::ScanImage(path, false, page), 1u);
+    test::ResetSaveSettings(destination);
+    page = {};
+    ASSERT_EQ(test::SaveEverything(page), 1u);
+    EXPECT_TRUE(Contains(page.Boxes, LoadString(198)));
+    ASSERT_FALSE(page.Messages.empty());
+    EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
+    EXPECT_EQ(SavedItemCount, 0u);
+    const std::string root = destination + "/Undelete0/";
+    int checked = 0;
+    for (const test::ManifestLine& line : test::ReadManifest(image)) {
+      if (line.Kind != "file" || line.State == "overwritten") continue;
+      if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
+      std::string itemPath = line.Path.substr(1);
+      const std::string scannerName = NoteValue(line.Note, "scanner_name");
+      if (!scannerName.empty()) itemPath = itemPath.substr(0, itemPath.rfind('/') + 1) + scannerName;
+      if (!test::FindItem(itemPath)) continue;  // a folder shown under another name
+      SCOPED_TRACE(itemPath);
+      const std::string saved = root + itemPath;
+      ASSERT_TRUE(fs::is_regular_file(saved));
+      EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(saved)), line.Sha256);
+      ++checked;
+    }
+    EXPECT_GT(checked, 5);
+    // Every item of the tree is there, folders as folders.
+    std::vector<std::string> expected = test::ListPaths();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Saved(), expected);
+    fs::remove_all(destination + "/Undelete0");
+  }
+}
+
+TEST_F(SaveEngine, NumberingPassesOverNamesThatExist) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  fs::create_directory(destination + "/Undelete0");
+  fs::create_directory(destination + "/Undelete1");
+  std::ofstream(destination + "/Undelete2") << "a file, not a folder";
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(DestinationPath, destination + "/Undelete3");
+  EXPECT_TRUE(fs::is_empty(destination + "/Undelete0"));
+  EXPECT_FALSE(Saved("Undelete3").empty());
+}
+
+TEST_F(SaveEngine, ClashesGetNumberedPrefixesInOrder) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  AddItem(RootItem, u"a.txt", false, donor);
+  AddItem(RootItem, u"a.txt", false, donor);
+  AddItem(RootItem, u"a.txt", false, donor);
+  AddItem(AddItem(RootItem, u"Docs", true, donor), u"x.txt", false, donor);
+  AddItem(AddItem(RootItem, u"Docs", true, donor), u"y.txt", false, donor);
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Docs/", "#0Docs/y.txt", "#0a.txt", "#1a.txt",
+                                               "Docs/", "Docs/x.txt", "a.txt"}));
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/#1a.txt")),
+            "f7ec9c81f8a06228677882db714961a4d470a05f79088a6ccc5a0a029d6d0488");
+}
+
+TEST_F(SaveEngine, OnlyTickedItemsBelowTickedFoldersAreSaved) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  RecoveredItem* kept = AddItem(RootItem, u"Kept", true, donor);
+  AddItem(kept, u"in.txt", false, donor);
+  RecoveredItem* skipped = AddItem(kept, u"skipped.txt", false, donor);
+  RecoveredItem* unticked = AddItem(RootItem, u"Unticked", true, donor);
+  RecoveredItem* below = AddItem(unticked, u"below.txt", false, donor);
+  SetCheckMark(RootItem, 1);
+  SetCheckMark(skipped, 0);
+  unticked->CheckMark = 0;  // a stale tick below an unticked folder must not matter
+  below->CheckMark = 1;
+  RecountSelection();
+  WorkerActive = 1;
+  SaveThreadProc(page);
+  WorkerActive = 0;
+  EXPECT_EQ(LastSaveResult, 1u);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"Kept/", "Kept/in.txt"}));
+}
+
+TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  struct Case {
+    const char16_t* name;
+    bool excluded;
+  } cases[] = {
+      {u"report.doc", true},    {u"Report.DOC", true},  {u"archive.tar.gz", true},
+      {u"archive.tar", false},  {u"doc", false},        {u"notes.docx", false},
+      {u"README", false},       {u"a.b.Gz", true},      {u"trailing.", false},
+  };
+  for (const Case& c : cases) AddItem(RootItem, c.name, false, donor);
+  RecoveredItem* unticked = AddItem(RootItem, u"Unticked", true, donor);
+  RecoveredItem* inside = AddItem(unticked, u"inside.doc", false, donor);
+  RecoveredItem* nested = AddItem(AddItem(RootItem, u"Nested", true, donor), u"deep.DoC", false, donor);
+  SetCheckMark(RootItem, 1);
+  unticked->CheckMark = 0;
+  inside->CheckMark = 1;  // not examined: its folder is unticked
+  ExcludedTypeList = {{"doc"}, {"gz"}};
+  ApplyExcludedTypes(RootItem->FirstChild);
+  std::size_t i = 0;
+  for (const RecoveredItem* item = RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {
+    SCOPED_TRACE(ToUtf8(cases[i].name));
+    EXPECT_EQ(item->CheckMark, cases[i].excluded ? 0 : 1);
+  }
+  EXPECT_EQ(inside->CheckMark, 1);
+  EXPECT_EQ(nested->CheckMark, 0);
+  FreeExcludedTypes();
+  EXPECT_TRUE(ExcludedTypeList.empty());
+
+  // Through a save: the list is used once and freed.
+  SetCheckMark(RootItem, 1);
+  RecountSelection();
+  ExcludeTypes = 1;
+  ExcludedTypeList = {{"DOC"}};
+  WorkerActive = 1;
+  SaveThreadProc(page);
+  WorkerActive = 0;
+  EXPECT_TRUE(ExcludedTypeList.empty());
+  EXPECT_FALSE(fs::exists(destination + "/Undelete0/report.doc"));
+  EXPECT_TRUE(fs::exists(destination + "/Undelete0/archive.tar.gz"));
+}
+
+// A UTF-16 name of 255 units is legal on FAT and NTFS but longer than Linux's 255 bytes.
+TEST_F(SaveEngine, NamesTooLongForLinuxGoToOrphanFilesUnderTheTypedName) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  const std::u16string longBase(246, u'\u00e9');  // 2 bytes each in UTF-8
+  RecoveredItem* docs = AddItem(RootItem, u"Docs", true, donor);
+  AddItem(docs, longBase + u".document", false, donor);
+  AddItem(docs, u"after.txt", false, donor);  // back in Docs after the orphan
+  RecoveredItem* longFolder = AddItem(docs, longBase + u"_folder", true, donor);
+  AddItem(longFolder, u"child.txt", false, donor);
+  AddItem(docs, u"last.txt", false, donor);
+  page.NewNames = {"short", "folder"};
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"Docs/", "Docs/after.txt", "Docs/last.txt",
+                                               "Orphan Files/", "Orphan Files/#0folder/",
+                                               "Orphan Files/#0short.doc", "Orphan Files/child.txt"}));
+  EXPECT_EQ(ToUtf8(docs->FirstChild->Name), "short.doc");  // the tree keeps the typed name
+  EXPECT_EQ(RememberedFolder, destination + "/Undelete0/Docs");
+}
+
+// Cancel leaves the item out instead of asking for ever; the save goes on.
+TEST_F(SaveEngine, CancelledRenameLeavesTheItemOut) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  AddItem(RootItem, std::u16string(300, u'x'), false, donor);
+  AddItem(RootItem, u"fine.txt", false, donor);
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"Orphan Files/", "fine.txt"}));
+}
+
+TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  AddItem(RootItem, u"/", false, donor);
+  AddItem(RootItem, u".", false, donor);
+  AddItem(RootItem, u"", false, donor);
+  AddItem(RootItem, u"../../escaped.txt", false, donor);
+  AddItem(RootItem, std::u16string(u"nul\0byte", 8), false, donor);
+  RecoveredItem* up = AddItem(RootItem, u"..", true, donor);
+  AddItem(up, u"inside.txt", false, donor);
+  AddItem(AddItem(RootItem, u"/etc", true, donor), u"passwd", false, donor);
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(test::ListFolder(destination),
+            (std::vector<std::string>{"Undelete0/", "Undelete0/#0",  // "" after "/" became "_"
+                                      "Undelete0/.._.._escaped.txt", "Undelete0/_", "Undelete0/_.",
+                                      "Undelete0/_../", "Undelete0/_../inside.txt",
+                                      "Undelete0/_etc/", "Undelete0/_etc/passwd",
+                                      "Undelete0/nul_byte"}));
+}
+
+TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
+  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
+    if (message == WM_WORKER_PROGRESS) WorkerActive = 0;
+  };
+  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
+  EXPECT_EQ(Saved().size(), 1u);  // the item created before the stop stays
+  EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
+}
+
+TEST_F(SaveEngine, MissingDestinationFailsWithAClearMessage) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  DestinationDrive = destination + "/not-there";
+  EXPECT_EQ(test::SaveEverything(page), 0u);
+  ASSERT_EQ(page.Boxes.size(), 1u);
+  EXPECT_NE(page.Boxes[0].find(LoadString(244)), std::string::npos);
+  EXPECT_NE(page.Boxes[0].find("not-there"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(destination));
+}
+
+// A small tmpfs stands in for a full or read-only disk; it needs root to mount.
+class MountedDestination : public SaveEngine {
+ protected:
+  bool Mount(const std::string& options) {
+    mounted = ::mount("tmpfs", destination.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    return mounted;
+  }
+  void TearDown() override {
+    if (mounted) ::umount(destination.c_str());
+    SaveEngine::TearDown();
+  }
+  bool mounted = false;
+};
+
+TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
+  if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
+  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
+  EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
+  // The files written before the disk filled up are still there.
+  std::uint64_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(destination)) {
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  }
+  EXPECT_GT(bytes, 4096u);
+}
+
+TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
+  if (!Mount("size=1m") || ::mount("tmpfs", destination.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+  }
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  EXPECT_EQ(test::SaveEverything(page), 0u);
+  ASSERT_EQ(page.Boxes.size(), 1u);
+  EXPECT_NE(page.Boxes[0].find("Undelete0"), std::string::npos);
+  EXPECT_NE(page.Boxes[0].find(std::strerror(EROFS)), std::string::npos);
+}
+
+TEST(OutputNames, RenamesShorteningsAndUnsafeNames) {
+  EXPECT_EQ(RenamedName(u"short", u"long name.document"), u"short.doc");
+  EXPECT_EQ(RenamedName(u"short", u"a.b.js"), u"short.js");
+  EXPECT_EQ(RenamedName(u"short", u"no extension"), u"short");
+  EXPECT_EQ(ClashName(0, u"report.doc"), u"#0report.doc");
+  EXPECT_EQ(ClashName(12, u"a"), u"#12a");
+  const std::u16string longName = std::u16string(115, u'p') + u".jpeg";
+  EXPECT_EQ(ShortenForDisc(longName), std::u16string(94, u'p') + u"_TRUNCATED.jpe");
+  EXPECT_EQ(ShortenForDisc(std::u16string(120, u'q')), std::u16string(94, u'q') + u"_TRUNCATED");
+  EXPECT_EQ(ShortenForDisc(std::u16string(105, u'r')), std::u16string(105, u'r'));
+  EXPECT_EQ(OutputName(u"a/b"), "a_b");
+  EXPECT_EQ(OutputName(u".."), "_..");
+  EXPECT_EQ(OutputName(u"..."), "...");
+  EXPECT_EQ(OutputName(u".hidden"), ".hidden");
+}
+
+TEST_F(SaveEngine, CreateUniqueOutputPrefixesTakenNames) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  RecoveredItem* file = AddItem(RootItem, u"photo.jpg", false, donor);
+  int error = 0;
+  const FolderHandle folder = FolderHandle::Open(destination, error);
+  ASSERT_EQ(error, 0);
+  std::string name;
+  EXPECT_NE(CreateUniqueOutput(folder, *file, &name), nullptr);
+  EXPECT_EQ(name, "photo.jpg");
+  EXPECT_NE(CreateUniqueOutput(folder, *file, &name), nullptr);
+  EXPECT_EQ(name, "#0photo.jpg");
+  file->Name = std::u16string(254, u'n');
+  EXPECT_EQ(CreateUniqueOutput(folder, *file, &name), nullptr);
+  RecoveredItem* withChild = AddItem(RootItem, u"Folder", true, donor);
+  AddItem(withChild, u"x", false, donor);
+  EXPECT_EQ(CreateUniqueOutput(folder, *withChild, nullptr), nullptr);
+  EXPECT_TRUE(fs::is_directory(destination + "/Folder"));
+}
+
+TEST_F(SaveEngine, DeleteFolderTreeRemovesLinksNotWhatTheyPointAt) {
+  const std::string tree = destination + "/tree";
+  const std::string outside = destination + "/outside";
+  fs::create_directories(tree + "/a/b");
+  fs::create_directories(outside);
+  std::ofstream(outside + "/precious") << "keep";
+  std::ofstream(tree + "/a/b/file") << "x";
+  std::ofstream(tree + "/a/kept") << "x";
+  fs::create_directory_symlink(outside, tree + "/a/link");
+  DeleteFolderTree(tree, [](const std::string& relative) { return relative == "a/kept"; });
+  EXPECT_EQ(test::ListFolder(destination),
+            (std::vector<std::string>{"outside/", "outside/precious", "tree/", "tree/a/", "tree/a/kept"}));
+  DeleteFolderTree(tree);
+  EXPECT_EQ(test::ListFolder(destination), (std::vector<std::string>{"outside/", "outside/precious"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,217 @@
+// ZIP output: the size accounting, stored and deflated entries, archives checked by unzip,
+// working copies removed only when their archive was written, numbering across saves.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "output/save_settings.h"
+#include "output/zip_output.h"
+#include "platform/string_table.h"
+#include "save_test_support.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AddItem;
+
+TEST(ArchiveAccounting, LimitsByBytesAndEntries) {
+  EXPECT_EQ(ArchiveLimit, 4080218931ULL);
+  // 3,000,000,000 bytes go into the current archive; 2,000,000,000 more would cross the limit.
+  EXPECT_FALSE(StartsNewArchive(0, 0, 3000000000ULL));
+  EXPECT_TRUE(StartsNewArchive(3000000000ULL, 1, 2000000000ULL));
+  EXPECT_FALSE(StartsNewArchive(0, 0, 2000000000ULL));  // the new archive then counts only it
+  // A file of exactly the limit is packed; one byte more is not (the save asks instead).
+  EXPECT_TRUE(FitsInArchive(4080218931ULL));
+  EXPECT_FALSE(StartsNewArchive(0, 0, 4080218931ULL));
+  EXPECT_FALSE(FitsInArchive(4080218932ULL));
+  EXPECT_FALSE(StartsNewArchive(4080218930ULL, 1, 1));
+  EXPECT_TRUE(StartsNewArchive(4080218931ULL, 1, 1));
+  // The classic end record counts entries in 16 bits.
+  EXPECT_FALSE(StartsNewArchive(0, 65534, 1));
+  EXPECT_TRUE(StartsNewArchive(0, 65535, 1));
+}
+
+TEST(ArchiveAccounting, StoredSuffixesAndArchiveNames) {
+  for (const char* stored : {"a.tar.GZ", "x.Z", "b.zip", "c.ZOO", "d.arc", "e.lzh", "f.arj", "g.tgz",
+                             "Undelete0/dir.txt/h.gz"}) {
+    EXPECT_TRUE(IsStoredEntry(stored)) << stored;
+  }
+  for (const char* deflated : {"a.gz.txt", "plain", "Undelete0/x.zip/file", "a.gzip", "zip"}) {
+    EXPECT_FALSE(IsStoredEntry(deflated)) << deflated;
+  }
+  EXPECT_EQ(ArchivePath("/mnt/e/Undelete0", 1), "/mnt/e/Undelete01.zip");
+  EXPECT_EQ(ArchivePath("/mnt/e/Undelete1", 2), "/mnt/e/Undelete12.zip");
+}
+
+bool HaveUnzip() { return std::system("unzip -v >/dev/null 2>&1") == 0; }
+
+struct Entry {
+  std::string Bytes;
+  std::uint16_t Method = 0;
+};
+
+std::map<std::string, Entry> ReadArchive(const std::string& path) {
+  std::map<std::string, Entry> entries;
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (!archive) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+    Entry entry;
+    entry.Method = st.comp_method;
+    entry.Bytes.resize(st.size);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (file) {
+      zip_fread(file, entry.Bytes.data(), st.size);
+      zip_fclose(file);
+    }
+    entries[st.name] = entry;
+  }
+  zip_discard(archive);
+  return entries;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ZipOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    destination = test::MakeTempFolder();
+    plain = test::MakeTempFolder();
+    ASSERT_FALSE(destination.empty());
+    test::ResetSaveSettings(destination);
+  }
+  void TearDown() override {
+    CloseVolume();
+    fs::remove_all(destination);
+    fs::remove_all(plain);
+  }
+  std::vector<std::string> Archives() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(destination)) {
+      if (entry.path().extension() == ".zip") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::uint32_t SaveCompressed() {
+    CompressOutput = 1;
+    return test::SaveEverything(page);
+  }
+  std::string destination;
+  std::string plain;
+  test::RecordingPage page;
+};
+
+// The same selection saved plainly and compressed: every entry holds the plain file's bytes
+// under its path relative to the destination, and only the archives are left.
+TEST_F(ZipOutput, ArchivesHoldEveryRecoveredFileAndReplaceTheWorkingCopies) {
+  for (const char* image : {"fat16.img", "fat32.img"}) {
+    SCOPED_TRACE(image);
+    ASSERT_EQ(test::ScanImage(test::FixturePath(image), false, page), 1u);
+    test::ResetSaveSettings(plain);
+    ASSERT_EQ(test::SaveEverything(page), 1u);
+    test::ResetSaveSettings(destination);
+    const std::uint32_t first = ArchiveNumber + 1;
+    page = {};
+    ASSERT_EQ(SaveCompressed(), 1u);
+    EXPECT_EQ(CompressOutput, 0u);
+    EXPECT_NE(std::find(page.Boxes.begin(), page.Boxes.end(), LoadString(257)), page.Boxes.end());
+    const std::string archive = "Undelete0" + std::to_string(first) + ".zip";
+    ASSERT_EQ(Archives(), std::vector<std::string>{archive});
+    EXPECT_FALSE(fs::exists(destination + "/Undelete0"));  // the working copies are gone
+    if (HaveUnzip()) {
+      EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + archive + "' >/dev/null").c_str()), 0);
+    }
+    const auto entries = ReadArchive(destination + "/" + archive);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(plain)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      const std::string name = fs::relative(entry.path(), plain).string();
+      SCOPED_TRACE(name);
+      ASSERT_EQ(entries.count(name), 1u);
+      EXPECT_EQ(entries.at(name).Bytes, ReadText(entry.path()));
+    }
+    EXPECT_EQ(entries.size(), files);
+    EXPECT_GT(files, 5u);
+    fs::remove_all(destination + "/" + archive);
+    fs::remove_all(plain + "/Undelete0");
+  }
+}
+
+TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  AddItem(RootItem, u"a.tar.GZ", false, donor);
+  AddItem(RootItem, u"a.gz.txt", false, donor);
+  RecoveredItem* folder = AddItem(RootItem, u"..", true, donor);
+  AddItem(folder, u"\u00e9t\u00e9.zip", false, donor);
+  AddItem(folder, u"/abs", false, donor);
+  const std::uint32_t k = ArchiveNumber + 1;
+  ASSERT_EQ(SaveCompressed(), 1u);
+  const auto entries = ReadArchive(destination + "/Undelete0" + std::to_string(k) + ".zip");
+  std::map<std::string, std::uint16_t> methods;
+  for (const auto& [name, entry] : entries) methods[name] = entry.Method;
+  EXPECT_EQ(methods, (std::map<std::string, std::uint16_t>{
+                         {"Undelete0/a.tar.GZ", ZIP_CM_STORE},
+                         {"Undelete0/a.gz.txt", ZIP_CM_DEFLATE},
+                         {"Undelete0/_../\u00e9t\u00e9.zip", ZIP_CM_STORE},
+                         {"Undelete0/_../_abs", ZIP_CM_DEFLATE}}));
+  if (HaveUnzip()) {
+    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/Undelete0" + std::to_string(k) +
+                           ".zip' >/dev/null").c_str()),
+              0);
+  }
+}
+
+// Numbers go on across the saves of a run and pass over archives that exist.
+TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndPassesOverExistingFiles) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  const std::uint32_t first = ArchiveNumber + 1;
+  ASSERT_EQ(SaveCompressed(), 1u);
+  EXPECT_EQ(ArchiveNumber, first);
+  const std::string taken = destination + "/Undelete0" + std::to_string(first + 1) + ".zip";
+  std::ofstream(taken) << "someone else's file";
+  ASSERT_EQ(SaveCompressed(), 1u);
+  EXPECT_EQ(ArchiveNumber, first + 2);
+  EXPECT_EQ(ReadText(taken), "someone else's file");
+  EXPECT_EQ(Archives(), (std::vector<std::string>{"Undelete0" + std::to_string(first) + ".zip",
+                                                  "Undelete0" + std::to_string(first + 1) + ".zip",
+                                                  "Undelete0" + std::to_string(first + 2) + ".zip"}));
+}
+
+// An archive that cannot be written: its working copies stay and the save is not a success.
+TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
+    if (message != WM_DESTINATION_CHANGED) return;
+    // A folder where the archive should go makes writing it fail at the end.
+    ::unlink(DestinationPath.c_str());
+    ::mkdir(DestinationPath.c_str(), 0755);
+  };
+  EXPECT_EQ(SaveCompressed(), 0u);
+  bool told = false;
+  for (const auto& box : page.Boxes) told = told || box.find(LoadString(186)) != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(std::find(page.Boxes.begin(), page.Boxes.end(), LoadString(257)), page.Boxes.end());
+  ASSERT_TRUE(fs::exists(destination + "/Undelete0"));
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/Three Clusters.bin")),
+            "aaf784dc9b8133da33e3e6ad80c62a9a77fc24cf12929db404a17878fe5c740e");
+}
+
+}  // namespace
+}  // namespace velmora
