@@ -19,22 +19,7 @@
 namespace velmora {
 namespace {
 
-// Keeps what is written; after `capacity` bytes every write fails.
-class MemorySink final : public OutputSink {
- public:
-  explicit MemorySink(std::uint64_t capacity = ~std::uint64_t{0}) : capacity_(capacity) {}
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    ++writes;
-    if (Bytes.size() + bytes.size() > capacity_) return false;
-    Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
-    return true;
-  }
-  std::vector<std::uint8_t> Bytes;
-  int writes = 0;
-
- private:
-  std::uint64_t capacity_;
-};
+using test::MemorySink;
 
 // A manifest path found in the tree; a deleted 8.3 name's erased first letter shows as "X".
 const RecoveredItem* FindManifestItem(const std::string& path) {
@@ -204,7 +189,7 @@ TEST_F(FatContent, ZeroSizeWritesNothing) {
   item.Key = 21;
   MemorySink sink;
   EXPECT_TRUE(CopyFatItem(item, sink));
-  EXPECT_EQ(sink.writes, 0);
+  EXPECT_EQ(sink.Writes, 0);
 }
 
 // Clusters past the last one of the volume are not read (even when the source goes on), and
@@ -251,7 +236,7 @@ TEST_F(FatContent, AFailedWriteStopsAndKeepsWhatWasWritten) {
   ASSERT_TRUE(CopyFatItem(*item, whole));
   MemorySink full(100);  // the first write already does not fit
   EXPECT_FALSE(CopyFatItem(*item, full));
-  EXPECT_EQ(full.writes, 1);
+  EXPECT_EQ(full.Writes, 1);
   EXPECT_TRUE(full.Bytes.empty());
 
   int error = 0;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/worker_page.h"
 #include "volume/recovered_item.h"
 
@@ -104,6 +106,23 @@ struct ListedEntry {
 std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options);
 // Every item below the root, depth first.
 std::vector<ListedEntry> TreeEntries();
+
+// An output sink in memory; after `capacity` bytes every write fails (a full destination).
+class MemorySink final : public OutputSink {
+ public:
+  explicit MemorySink(std::uint64_t capacity = ~std::uint64_t{0}) : capacity_(capacity) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    ++Writes;
+    if (Bytes.size() + bytes.size() > capacity_) return false;
+    Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  std::vector<std::uint8_t> Bytes;
+  int Writes = 0;
+
+ private:
+  std::uint64_t capacity_;
+};
 
 // SHA-256 of bytes, as lowercase hex.
 std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,205 @@
+#include "ntfs/run_content.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fat/preview_buffer.h"
+#include "ntfs/lznt1.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+namespace {
+
+// Plain runs move in blocks of this many bytes a read and a write.
+constexpr std::uint64_t kBlockBytes = 1 << 20;
+
+const std::vector<std::uint8_t>& ZeroBlock() {
+  static const std::vector<std::uint8_t> zeros(kBlockBytes, 0);
+  return zeros;
+}
+
+// The common walk of both readers: bytes go to `deliver` in order, cut at `size`.
+class RunReader {
+ public:
+  using Deliver = std::function<bool(std::span<const std::uint8_t>)>;
+
+  RunReader(std::uint64_t size, std::uint64_t initialized, bool stopOnUnreadable, Deliver deliver)
+      : size_(size),
+        initialized_(initialized),
+        stopOnUnreadable_(stopOnUnreadable),
+        deliver_(std::move(deliver)) {
+    const PartitionRecord& p = VolumeContext.Partition;
+    spc_ = p.SectorsPerCluster;
+    clusterBytes_ = spc_ * kSectorSize;
+    volumeEnd_ = p.StartSector + p.TotalSectors;
+    startSector_ = p.StartSector;
+  }
+
+  // False when delivering failed (a write) or, when asked to, a cluster could not be read.
+  bool Run(const RunList& runs, bool compressed) {
+    if (clusterBytes_ == 0) return true;
+    return compressed ? RunUnits(runs) : RunPlain(runs);
+  }
+
+ private:
+  bool Full() const { return written_ >= size_; }
+
+  // Hands `bytes` on, cut so that the total never passes `size`, with zeros from the
+  // initialized size on.
+  bool Emit(std::span<const std::uint8_t> bytes) {
+    const std::uint64_t room = size_ - std::min(size_, written_);
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room));
+    if (n == 0) return true;
+    const std::uint64_t valid = initialized_ - std::min(initialized_, written_);
+    const std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(n, valid));
+    if (keep > 0) {
+      written_ += keep;
+      if (!deliver_(bytes.first(keep))) return false;
+    }
+    return EmitZeros(n - keep);
+  }
+
+  bool EmitZeros(std::uint64_t count) {
+    count = std::min(count, size_ - std::min(size_, written_));
+    while (count > 0) {
+      const std::uint64_t n = std::min<std::uint64_t>(count, kBlockBytes);
+      written_ += n;
+      if (!deliver_(std::span(ZeroBlock()).first(static_cast<std::size_t>(n)))) return false;
+      count -= n;
+    }
+    return true;
+  }
+
+  // Reads `buffer.size() / clusterBytes_` clusters from `lcn` into the zeroed `buffer`.
+  // Clusters past the volume are not read. False (with the buffer zero where it failed) when a
+  // cluster could not be read.
+  bool ReadClusters(std::uint64_t lcn, std::span<std::uint8_t> buffer) {
+    const std::uint64_t count = buffer.size() / clusterBytes_;
+    std::uint64_t inside = 0;  // clusters that lie inside the volume
+    if (lcn <= (volumeEnd_ - startSector_) / spc_) {
+      inside = std::min(count, (volumeEnd_ - startSector_) / spc_ - lcn);
+    }
+    bool ok = inside == count;
+    if (inside == 0) return ok;
+    const auto part = buffer.first(static_cast<std::size_t>(inside * clusterBytes_));
+    if (ReadSectors(part, lcn * spc_ + startSector_)) return ok;
+    // One bad cluster must not blank its neighbours: retry one by one.
+    for (std::uint64_t k = 0; k < inside; ++k) {
+      const auto one = part.subspan(static_cast<std::size_t>(k * clusterBytes_),
+                                    static_cast<std::size_t>(clusterBytes_));
+      std::fill(one.begin(), one.end(), 0);
+      if (!ReadSectors(one, (lcn + k) * spc_ + startSector_)) {
+        std::fill(one.begin(), one.end(), 0);
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  bool RunPlain(const RunList& runs) {
+    const std::uint64_t perBlock = std::max<std::uint64_t>(1, kBlockBytes / clusterBytes_);
+    std::vector<std::uint8_t> block;
+    for (const DataRun& run : runs) {
+      if (Full()) break;
+      if (run.Lcn == 0) {
+        if (!EmitZeros(std::uint64_t{run.ClusterCount} * clusterBytes_)) return false;
+        continue;
+      }
+      std::uint64_t done = 0;
+      while (done < run.ClusterCount && !Full()) {
+        // Read no more clusters than the size still needs.
+        const std::uint64_t needed = (size_ - written_ + clusterBytes_ - 1) / clusterBytes_;
+        const std::uint64_t n = std::min({perBlock, run.ClusterCount - done, needed});
+        block.assign(static_cast<std::size_t>(n * clusterBytes_), 0);
+        const bool read = ReadClusters(run.Lcn + done, block);
+        if (!read && stopOnUnreadable_) return false;
+        if (!Emit(block)) return false;
+        done += n;
+      }
+    }
+    return true;
+  }
+
+  // Compressed streams: one unit of 16 clusters at a time, aligned on the stream's VCNs.
+  bool RunUnits(const RunList& runs) {
+    const std::uint64_t unitBytes = kCompressionUnitClusters * clusterBytes_;
+    std::vector<std::uint8_t> staging(static_cast<std::size_t>(unitBytes), 0);
+    std::vector<std::uint8_t> decoded(static_cast<std::size_t>(unitBytes), 0);
+    std::uint64_t staged = 0;   // real clusters staged for the current unit
+    std::uint64_t covered = 0;  // clusters of the current unit the runs have reached, holes too
+    bool holeFirst = false;     // a real cluster came after a hole: not a compressed layout
+    // Staged clusters sit at their place in the unit, holes being zeros, so a unit that is not
+    // decoded comes out as it lies in the stream.
+    auto finishUnit = [&]() -> bool {
+      bool ok = true;
+      const auto real = std::span(staging).first(static_cast<std::size_t>(staged * clusterBytes_));
+      if (staged > 0 && staged < kCompressionUnitClusters && !holeFirst && LooksLznt1(real)) {
+        std::fill(decoded.begin(), decoded.end(), 0);
+        Lznt1Decode(real, decoded);
+        // The unit yields its whole span, the decoded bytes followed by zeros, so that what
+        // follows stays at its place in the stream.
+        ok = Emit(decoded);
+      } else {
+        ok = Emit(std::span(staging).first(static_cast<std::size_t>(covered * clusterBytes_)));
+      }
+      std::fill(staging.begin(), staging.end(), 0);
+      staged = 0;
+      covered = 0;
+      holeFirst = false;
+      return ok;
+    };
+
+    for (const DataRun& run : runs) {
+      std::uint64_t left = run.ClusterCount;
+      std::uint64_t lcn = run.Lcn;
+      while (left > 0) {
+        if (Full()) return true;
+        const std::uint64_t take = std::min(left, kCompressionUnitClusters - covered);
+        if (run.Lcn != 0) {
+          const auto into = std::span(staging).subspan(
+              static_cast<std::size_t>(covered * clusterBytes_),
+              static_cast<std::size_t>(take * clusterBytes_));
+          if (!ReadClusters(lcn, into) && stopOnUnreadable_) return false;
+          if (staged != covered) holeFirst = true;
+          staged += take;
+          lcn += take;
+        }
+        covered += take;
+        left -= take;
+        if (covered == kCompressionUnitClusters && !finishUnit()) return false;
+      }
+    }
+    if (covered > 0 && !Full()) return finishUnit();
+    return true;
+  }
+
+  std::uint64_t size_;
+  std::uint64_t initialized_;
+  bool stopOnUnreadable_;
+  Deliver deliver_;
+  std::uint64_t spc_ = 0;
+  std::uint64_t clusterBytes_ = 0;
+  std::uint64_t volumeEnd_ = 0;
+  std::uint64_t startSector_ = 0;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file,
+                   StreamLayout layout) {
+  RunReader reader(size, layout.InitializedSize, false,
+                   [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+  return reader.Run(runs, layout.Compressed);
+}
+
+bool ReadRunsToPreview(const RunList& runs, std::uint64_t size, StreamLayout layout) {
+  RunReader reader(size, layout.InitializedSize, true, [&](std::span<const std::uint8_t> bytes) {
+    AppendPreview(bytes, size);
+    return true;
+  });
+  return reader.Run(runs, layout.Compressed);
+}
+
+}  // namespace velmora
