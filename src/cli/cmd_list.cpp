@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
 #include "volume/dos_date.h"
 #include "volume/recovered_item.h"
@@ -80,6 +81,7 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   list->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
   list->add_flag("--all", options->Source.All, "List live entries too (as for a lost partition)");
   list->add_flag("--json", options->Json, "One JSON object per item (JSON Lines)");
+  AddLostPartitionOptions(*list, options->Source);
   list->callback([options, &exitCode] { exitCode = RunList(*options); });
 }
 

@@ -9,5 +9,6 @@ namespace velmora::cli {
 void AddListCommand(CLI::App& app, int& exitCode);
 void AddCatCommand(CLI::App& app, int& exitCode);
 void AddRecoverCommand(CLI::App& app, int& exitCode);
+void AddPartitionsCommand(CLI::App& app, int& exitCode);
 
 }  // namespace velmora::cli

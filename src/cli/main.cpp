@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   AddListCommand(app, exitCode);
   AddCatCommand(app, exitCode);
   AddRecoverCommand(app, exitCode);
+  AddPartitionsCommand(app, exitCode);
   InstallInterruptHandler();
   try {
     app.parse(argc, argv);

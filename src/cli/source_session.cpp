@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cli/lost_partition_session.h"
 #include "platform/source_probe.h"
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
@@ -11,6 +12,15 @@
 namespace velmora::cli {
 
 int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
+  if (options.Partition) {
+    // A lost volume has no deleted-only view: everything on it is what was lost.
+    if (const int status = OpenLostPartition(options, page); status != kExitOk) return status;
+    WorkerActive = 1;
+    ScanThreadProc(page, 0);
+    WorkerActive = 0;
+    page.FinishProgress();
+    return WasInterrupted() ? kExitInterrupted : kExitOk;
+  }
   CloseVolume();
   int error = 0;
   const auto info = ProbeSource(options.Source, error);

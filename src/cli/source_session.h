@@ -1,6 +1,9 @@
 // Opening a source, preparing its volume and scanning it: the road every reading command takes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/terminal_page.h"
@@ -10,6 +13,8 @@ namespace velmora::cli {
 struct SourceOptions {
   std::string Source;   // block device or image file
   bool All = false;     // every entry, live or deleted, instead of deleted ones only
+  std::optional<std::size_t> Partition;  // a lost volume found by sweeping the disk Source
+  std::uint32_t Heads = 0;               // heads per cylinder for that sweep; 0: the disk's
 };
 
 // Exit codes shared by the commands.
@@ -18,7 +23,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
 
-// Opens the source read-only, primes the partition record as for a logical drive, prepares the
+// With a Partition: sweeps the disk, prepares that found volume and scans all its entries.
+// Otherwise opens the source read-only, primes the partition record as for a logical drive, prepares the
 // volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit code after
 // telling the user why.
 int OpenAndScan(const SourceOptions& options, TerminalPage& page);

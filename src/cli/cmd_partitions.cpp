@@ -1,0 +1,71 @@
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/lost_partition_session.h"
+#include "partitions/lost_drive_info.h"
+#include "partitions/lost_partition_list.h"
+
+namespace velmora::cli {
+
+namespace {
+
+struct PartitionsOptions {
+  std::string Disk;
+  std::uint32_t Heads = 0;
+  bool Json = false;
+};
+
+void PrintText(std::ostream& out) {
+  for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
+    const PartitionRecord& p = LostPartitionList[i];
+    const LostDriveInfo info = DescribeLostPartition(i, p);
+    out << info.Letter << "  " << info.FileSystemText << "  " << info.SizeText << "  serial "
+        << info.SerialText << "  start " << p.StartSector << "  total " << p.TotalSectors
+        << "  backup " << p.BackupBootSector << '\n';
+  }
+}
+
+void PrintJson(std::ostream& out) {
+  for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
+    const PartitionRecord& p = LostPartitionList[i];
+    const LostDriveInfo info = DescribeLostPartition(i, p);
+    out << "{\"index\": " << i << ", \"fileSystem\": \"" << info.FileSystemText
+        << "\", \"startSector\": " << p.StartSector << ", \"totalSectors\": " << p.TotalSectors
+        << ", \"backupBootSector\": " << p.BackupBootSector << ", \"serial\": \""
+        << info.SerialText << "\"}\n";
+  }
+}
+
+int RunPartitions(const PartitionsOptions& options) {
+  TerminalPage page;
+  SetMainWindow(&page);
+  const int status = SearchDisk(options.Disk, options.Heads, page);
+  SetMainWindow(nullptr);
+  if (status != kExitOk && status != kExitInterrupted) return status;
+  if (options.Json) {
+    PrintJson(std::cout);
+  } else {
+    PrintText(std::cout);
+  }
+  std::cout.flush();
+  std::cerr << "Found " << LostPartitionList.size() << " logical drive(s)"
+            << (status == kExitInterrupted ? " before the search was stopped" : "") << ".\n";
+  return status;
+}
+
+}  // namespace
+
+void AddPartitionsCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<PartitionsOptions>();
+  CLI::App* command =
+      app.add_subcommand("partitions", "Sweep a whole disk for lost FAT16, FAT32 and NTFS volumes");
+  command->add_option("DISK", options->Disk, "Whole-disk block device or disk image")->required();
+  command->add_option("--heads", options->Heads, "Heads per cylinder (default: the disk's, or 255)")
+      ->check(CLI::Range(1u, 255u));
+  command->add_flag("--json", options->Json, "One JSON object per found volume (JSON Lines)");
+  command->callback([options, &exitCode] { exitCode = RunPartitions(*options); });
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,98 @@
+#include "partitions/found_volume.h"
+
+#include "volume/little_endian.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t kTotalSectors16 = 0x13;    // u16
+constexpr std::size_t kTotalSectors32 = 0x20;    // u32
+constexpr std::size_t kFat16Serial = 0x27;       // u32 volume id
+constexpr std::size_t kFat32Serial = 0x43;       // u32 volume id
+constexpr std::size_t kNtfsTotalSectors = 0x28;  // u64, one less than the volume's sectors
+constexpr std::size_t kNtfsSerial = 0x48;        // u64
+
+constexpr std::uint64_t kTrack = 63;
+constexpr std::uint64_t kFat32BackupOffset = 6;
+
+std::uint64_t RaiseToTrack(std::uint64_t v) { return (v + kTrack - 1) / kTrack * kTrack; }
+std::uint64_t LowerToTrack(std::uint64_t v) { return v / kTrack * kTrack; }
+
+bool AllowsFat16(ProbeRole role) {
+  return role != ProbeRole::AlignedFat32Backup && role != ProbeRole::AlignedNtfsBackup;
+}
+
+bool Fat32AsMain(ProbeRole role) {
+  return role == ProbeRole::CylinderStart || role == ProbeRole::TrackStart ||
+         role == ProbeRole::AlignedStart;
+}
+
+bool Fat32AsBackup(ProbeRole role) {
+  return role == ProbeRole::CylinderStartBackup || role == ProbeRole::TrackStartBackup ||
+         role == ProbeRole::AlignedFat32Backup;
+}
+
+bool NtfsAsMain(ProbeRole role) { return Fat32AsMain(role); }
+
+bool NtfsAsBackup(ProbeRole role) {
+  return role == ProbeRole::CylinderEndSecond || role == ProbeRole::CylinderEndLast ||
+         role == ProbeRole::AlignedNtfsBackup;
+}
+
+bool OnBoundary(ProbeRole role) {
+  return role == ProbeRole::AlignedStart || role == ProbeRole::AlignedNtfsBackup;
+}
+
+}  // namespace
+
+std::optional<PartitionRecord> FoundVolume(BootSector s, const Probe& probe) {
+  const std::uint64_t c = probe.Sector;
+  const ProbeRole role = probe.Role;
+  PartitionRecord p;
+  if (AllowsFat16(role) && IsFat16BootSector(s)) {
+    p.FileSystem = FS_FAT16;
+    p.SerialNumber = le32(s, kFat16Serial);
+    const std::uint16_t small = le16(s, kTotalSectors16);
+    p.TotalSectors = std::uint64_t{small != 0 ? small : le32(s, kTotalSectors32)} + 1;
+    p.StartSector = c;
+    return p;
+  }
+  const bool asMain = Fat32AsMain(role);
+  if ((asMain || Fat32AsBackup(role)) && IsFat32BootSector(s)) {
+    if (!asMain && c < kFat32BackupOffset) return std::nullopt;
+    p.FileSystem = FS_FAT32;
+    p.SerialNumber = le32(s, kFat32Serial);
+    p.TotalSectors = std::uint64_t{le32(s, kTotalSectors32)} + 1;
+    p.StartSector = asMain ? c : c - kFat32BackupOffset;
+    p.BackupBootSector = asMain ? c + kFat32BackupOffset : c;
+    return p;
+  }
+  if ((NtfsAsMain(role) || NtfsAsBackup(role)) && IsNtfsBootSector(s)) {
+    const std::uint64_t n = le64(s, kNtfsTotalSectors);
+    p.FileSystem = FS_NTFS;
+    p.SerialNumber = le64(s, kNtfsSerial);
+    p.TotalSectors = n + 1;
+    const bool exact = OnBoundary(role);
+    if (NtfsAsMain(role)) {
+      if (n > ~std::uint64_t{0} - c - kTrack) return std::nullopt;  // a size no disk has
+      p.StartSector = c;
+      p.BackupBootSector = exact ? c + n : RaiseToTrack(c + n);
+    } else {
+      if (n > c) return std::nullopt;  // the volume would begin before the disk
+      p.StartSector = exact ? c - n : LowerToTrack(c - n);
+      p.BackupBootSector = c;
+    }
+    return p;
+  }
+  return std::nullopt;
+}
+
+bool IsDuplicateVolume(const PartitionRecord& found, const PartitionRecord& known) {
+  if (found == known) return true;
+  return found.FileSystem == known.FileSystem &&
+         (found.FileSystem == FS_FAT32 || found.FileSystem == FS_NTFS) &&
+         found.SerialNumber == known.SerialNumber && found.TotalSectors == known.TotalSectors;
+}
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+#include "partitions/lost_drive_info.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "volume/size_text.h"
+
+namespace velmora {
+
+LostDriveInfo DescribeLostPartition(std::size_t index, const PartitionRecord& partition) {
+  LostDriveInfo info;
+  info.Letter = "Lost logical drive " + std::to_string(index);
+  char serial[32];
+  if (partition.FileSystem == FS_NTFS) {
+    std::snprintf(serial, sizeof serial, "%-" PRIx64, partition.SerialNumber);
+    info.FileSystemText = "NTFS";
+  } else {
+    std::snprintf(serial, sizeof serial, "%-u",
+                  static_cast<unsigned>(partition.SerialNumber & 0xFFFFFFFFu));
+    info.FileSystemText = partition.FileSystem == FS_FAT32 ? "FAT32" : "FAT16";
+  }
+  info.SerialText = serial;
+  info.SizeText = FormatSize(partition.TotalSectors * kSectorSize);
+  return info;
+}
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#include "partitions/lost_partition_search.h"
+
+#include <array>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "partitions/found_volume.h"
+#include "partitions/lost_partition_list.h"
+#include "partitions/probe_plan.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::uint32_t kUnknownHeads = 255;  // a cylinder of 0 would never advance
+// Probes this close share one read: a few extra sectors cost less than another request.
+constexpr std::uint64_t kMaxReadGap = 8;
+
+void Record(const PartitionRecord& found) {
+  for (const PartitionRecord& known : LostPartitionList) {
+    if (IsDuplicateVolume(found, known)) return;
+  }
+  LostPartitionList.push_back(found);
+}
+
+void TestProbe(std::span<const std::uint8_t> sector, const Probe& probe) {
+  if (auto found = FoundVolume(BootSector(sector.first<512>()), probe)) Record(*found);
+}
+
+// Reads one group of probes with a single request; if that fails, sector by sector, so that one
+// bad sector hides only itself.
+void ReadProbes(const ProbeRead& read, std::vector<std::uint8_t>& buffer) {
+  buffer.assign(read.SectorCount * kSectorSize, 0);
+  if (ReadSectors(buffer, read.FirstSector)) {
+    for (const Probe& probe : read.Probes) {
+      const std::size_t at = (probe.Sector - read.FirstSector) * kSectorSize;
+      TestProbe(std::span<const std::uint8_t>(buffer).subspan(at, kSectorSize), probe);
+    }
+    return;
+  }
+  std::array<std::uint8_t, kSectorSize> one{};
+  std::uint64_t lastRead = ~std::uint64_t{0};
+  bool lastOk = false;
+  for (const Probe& probe : read.Probes) {
+    if (probe.Sector != lastRead) {
+      one.fill(0);
+      lastOk = ReadSectors(one, probe.Sector);
+      lastRead = probe.Sector;
+    }
+    if (lastOk) TestProbe(one, probe);
+  }
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> SearchProgressValues(std::uint64_t sector,
+                                                             std::uint64_t total) {
+  int shift = 0;
+  while ((total >> shift) > 0xFFFFFFFFu) ++shift;
+  return {static_cast<std::uint32_t>(sector >> shift), static_cast<std::uint32_t>(total >> shift)};
+}
+
+void SearchLostPartitions(WorkerPage& progressWindow, std::uint32_t heads) {
+  FreeLostPartitions();
+  const std::uint64_t total = VolumeContext.Partition.TotalSectors;
+  if (total == 0) return;
+  const std::uint64_t cylinder = 63 * std::uint64_t{heads == 0 ? kUnknownHeads : heads};
+  std::vector<std::uint8_t> buffer;
+  for (std::uint64_t s = 0; s < total && TestWorkerActive() != 0; s += cylinder) {
+    const auto [done, all] = SearchProgressValues(s, total);
+    progressWindow.SendMessage(WM_SEARCH_PROGRESS, done, all);
+    std::vector<Probe> probes = CylinderProbes(s, cylinder, total);
+    // Probes past the end of the disk could only fail to read.
+    std::erase_if(probes, [&](const Probe& p) { return p.Sector >= total; });
+    for (const ProbeRead& read : GroupProbeReads(probes, kMaxReadGap)) ReadProbes(read, buffer);
+  }
+}
+
+}  // namespace velmora

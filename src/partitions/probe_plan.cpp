@@ -1,0 +1,52 @@
+#include "partitions/probe_plan.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+std::vector<Probe> CylinderProbes(std::uint64_t start, std::uint64_t length,
+                                  std::uint64_t diskSectors) {
+  std::vector<Probe> probes = {
+      {start, ProbeRole::CylinderStart},
+      {start + 6, ProbeRole::CylinderStartBackup},
+      {start + 63, ProbeRole::TrackStart},
+      {start + 69, ProbeRole::TrackStartBackup},
+      {start + length - 2, ProbeRole::CylinderEndSecond},
+      {start + length - 1, ProbeRole::CylinderEndLast},
+  };
+  const std::uint64_t end = start + length;
+  const auto inCylinder = [&](std::uint64_t sector) {
+    return sector >= start && sector < end && sector < diskSectors;
+  };
+  // Boundaries b whose b + 6, b or b - 1 can lie in [start, end).
+  std::uint64_t b = start < 6 ? 0 : start - 6;
+  b = (b + kAlignmentSectors - 1) / kAlignmentSectors * kAlignmentSectors;
+  for (; b <= end; b += kAlignmentSectors) {
+    if (b > 0 && inCylinder(b - 1)) probes.push_back({b - 1, ProbeRole::AlignedNtfsBackup});
+    if (inCylinder(b)) probes.push_back({b, ProbeRole::AlignedStart});
+    if (inCylinder(b + 6)) probes.push_back({b + 6, ProbeRole::AlignedFat32Backup});
+  }
+  // Stable: on a shared sector the cylinder probe, listed first, is tried first.
+  std::stable_sort(probes.begin(), probes.end(),
+                   [](const Probe& x, const Probe& y) { return x.Sector < y.Sector; });
+  return probes;
+}
+
+std::vector<ProbeRead> GroupProbeReads(const std::vector<Probe>& probes, std::uint64_t maxGap) {
+  std::vector<ProbeRead> reads;
+  for (const Probe& probe : probes) {
+    if (!reads.empty()) {
+      ProbeRead& last = reads.back();
+      const std::uint64_t lastEnd = last.FirstSector + last.SectorCount;
+      if (probe.Sector >= last.FirstSector && probe.Sector <= lastEnd + maxGap) {
+        last.SectorCount = std::max(lastEnd, probe.Sector + 1) - last.FirstSector;
+        last.Probes.push_back(probe);
+        continue;
+      }
+    }
+    reads.push_back({probe.Sector, 1, {probe}});
+  }
+  return reads;
+}
+
+}  // namespace velmora

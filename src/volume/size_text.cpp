@@ -1,0 +1,20 @@
+#include "volume/size_text.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+std::string FormatSize(std::uint64_t bytes) {
+  char text[64];
+  if (bytes < 1048576) {
+    // Whole kilobytes, so the decimals are always .00.
+    std::snprintf(text, sizeof text, "%-.2f KB", static_cast<double>(bytes / 1024));
+  } else if (bytes < 1073741824) {
+    std::snprintf(text, sizeof text, "%-.2f MB", static_cast<double>(bytes) / 1048576.0);
+  } else {
+    std::snprintf(text, sizeof text, "%-.2f GB", static_cast<double>(bytes) / 1073741824.0);
+  }
+  return text;
+}
+
+}  // namespace velmora

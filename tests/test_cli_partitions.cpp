@@ -1,0 +1,208 @@
+// The partitions command and --partition on list: what a script sees on a disk with lost volumes.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace velmora {
+namespace {
+
+using test::RunCli;
+
+// A scratch copy of a fixture disk with some sectors zeroed, removed with its folder.
+class WipedCopy {
+ public:
+  WipedCopy(const std::string& source, const std::vector<std::uint64_t>& sectors,
+            const std::vector<std::uint8_t>& bytes = {}, std::uint64_t at = 0) {
+    char folder[] = "/tmp/velmora-disk-XXXXXX";
+    if (!::mkdtemp(folder)) return;
+    folder_ = folder;
+    path_ = folder_ + "/disk.img";
+    if (!source.empty()) {
+      const std::string copy = "cp --sparse=always '" + source + "' '" + path_ + "'";
+      if (std::system(copy.c_str()) != 0) return;
+    }
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0) return;
+    const std::array<std::uint8_t, 512> zeros{};
+    bool ok = true;
+    for (const std::uint64_t s : sectors) {
+      ok = ok && ::pwrite(fd, zeros.data(), zeros.size(), static_cast<off_t>(s * 512)) == 512;
+    }
+    if (!bytes.empty()) {
+      ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at * 512)) ==
+                     static_cast<ssize_t>(bytes.size());
+    }
+    ok = ::close(fd) == 0 && ok;
+    ready_ = ok;
+  }
+  ~WipedCopy() {
+    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  bool Ready() const { return ready_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+  bool ready_ = false;
+};
+
+std::set<std::string> JsonPaths(const std::string& out) {
+  std::set<std::string> paths;
+  std::istringstream lines(out);
+  std::string line;
+  const std::string key = "{\"path\": \"";
+  while (std::getline(lines, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    const std::size_t end = line.find('"', key.size());
+    paths.insert(line.substr(key.size(), end - key.size()));
+  }
+  return paths;
+}
+
+// The manifest's items of the volume that starts at `start`, as the listing names them.
+std::set<std::string> ManifestPaths(const std::string& image, std::uint64_t start) {
+  std::set<std::string> paths;
+  const std::string tag = "start=" + std::to_string(start);
+  for (const auto& line : test::ReadManifest(image)) {
+    std::istringstream words(line.Note);
+    std::string word, scannerName;
+    bool ours = false;
+    while (words >> word) {
+      if (word == tag) ours = true;
+      if (word.rfind("scanner_name=", 0) == 0) scannerName = word.substr(13);
+    }
+    if (!ours) continue;
+    std::string path = line.Path.substr(1);
+    if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
+    paths.insert(path);
+  }
+  return paths;
+}
+
+TEST(CliPartitions, ListsFoundVolumesAsJsonLines) {
+  const std::string disk = test::FixturePath("lost_chs.img");
+  if (disk.empty()) GTEST_SKIP();
+  const test::CliResult run = RunCli("partitions --json " + disk);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "{\"index\": 0, \"fileSystem\": \"FAT32\", \"startSector\": 63, \"totalSectors\": "
+            "81921, \"backupBootSector\": 69, \"serial\": \"305441741\"}\n"
+            "{\"index\": 1, \"fileSystem\": \"FAT16\", \"startSector\": 96390, \"totalSectors\": "
+            "65985, \"backupBootSector\": 0, \"serial\": \"1515847681\"}\n"
+            "{\"index\": 2, \"fileSystem\": \"FAT16\", \"startSector\": 192780, \"totalSectors\": "
+            "65985, \"backupBootSector\": 0, \"serial\": \"1515847681\"}\n");
+  EXPECT_NE(run.Err.find("Found 3 logical drive(s)."), std::string::npos) << run.Err;
+}
+
+TEST(CliPartitions, LabelsVolumesAsTheDriveListDoes) {
+  const std::string disk = test::FixturePath("lost_ntfs_chs.img");
+  if (disk.empty()) GTEST_SKIP();
+  const test::CliResult run = RunCli("partitions " + disk);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("Lost logical drive 0  NTFS  784.39 MB  serial ", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("  start 63  total 1606437  backup 1606500\n"), std::string::npos)
+      << run.Out;
+  EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1);
+}
+
+TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
+  struct Case {
+    const char* Image;
+    std::vector<std::uint64_t> Wiped;
+    std::vector<std::uint64_t> Starts;  // of found volumes 0, 1, ...
+  };
+  const std::vector<Case> cases = {
+      {"lost_chs", {}, {63, 96390, 192780}},
+      {"lost_chs", {63}, {63, 96390, 192780}},
+      {"lost_ntfs_chs", {}, {63}},
+      {"lost_aligned", {}, {2048, 36864}},
+      {"lost_aligned", {2048, 36864}, {2048, 36864}},
+  };
+  for (const Case& c : cases) {
+    const std::string image = test::FixturePath(std::string(c.Image) + ".img");
+    if (image.empty()) GTEST_SKIP() << c.Image;
+    const WipedCopy copy(c.Wiped.empty() ? std::string() : image, c.Wiped);
+    if (!c.Wiped.empty()) {
+      ASSERT_TRUE(copy.Ready());
+    }
+    const std::string disk = c.Wiped.empty() ? image : copy.Path();
+    const test::CliResult found = RunCli("partitions --json " + disk);
+    std::vector<std::string> volumes;
+    std::istringstream lines(found.Out);
+    for (std::string line; std::getline(lines, line);) volumes.push_back(line);
+    ASSERT_EQ(volumes.size(), c.Starts.size()) << found.Out;
+    for (std::size_t n = 0; n < c.Starts.size(); ++n) {
+      SCOPED_TRACE(std::string(c.Image) + (c.Wiped.empty() ? "" : " wiped") + " volume " +
+                   std::to_string(n));
+      const test::CliResult run = RunCli("list --partition " + std::to_string(n) + " --json " + disk);
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      const std::set<std::string> listed = JsonPaths(run.Out);
+      // Until this build scans the MFT, an NTFS volume is only shown to prepare.
+      if (listed.empty() && volumes[n].find("\"NTFS\"") != std::string::npos) continue;
+      for (const std::string& path : ManifestPaths(c.Image, c.Starts[n])) {
+        EXPECT_TRUE(listed.contains(path)) << path << "\n" << run.Out;
+      }
+    }
+  }
+}
+
+TEST(CliPartitions, BadRequestsSayWhyAndFail) {
+  const std::string aligned = test::FixturePath("lost_aligned.img");
+  if (aligned.empty()) GTEST_SKIP();
+  // An NTFS boot sector with nothing behind it: found, but its $MFT cannot be read.
+  std::vector<std::uint8_t> boot(512);
+  {
+    FILE* f = std::fopen(aligned.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 2048L * 512, SEEK_SET);
+    ASSERT_EQ(std::fread(boot.data(), 1, boot.size(), f), boot.size());
+    std::fclose(f);
+  }
+  WipedCopy lonely("", {}, boot, 2048);
+  ASSERT_TRUE(lonely.Ready());
+  ASSERT_EQ(::truncate(lonely.Path().c_str(), 40000L * 512), 0);
+
+  struct Case {
+    std::string Args;
+    int Exit;
+    std::string Says;
+  };
+  const std::vector<Case> cases = {
+      {"list --partition 2 " + aligned, 1, "No lost logical drive 2 was found"},
+      {"list --partition 0 " + lonely.Path(), 1,
+       "Logical drive is severely corrupted, unable\nto process drive. Please contact support."},
+      {"partitions /nonexistent/disk.img", 1, "Failed to open drive."},
+      {"partitions --heads 0 " + aligned, 2, "--heads"},
+      {"partitions --heads 256 " + aligned, 2, "--heads"},
+      {"list --partition -1 " + aligned, 2, "--partition"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const test::CliResult run = RunCli(c.Args);
+    EXPECT_EQ(run.ExitCode, c.Exit) << run.Err;
+    EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+  }
+}
+
+TEST(CliPartitions, OtherHeadCountsStillMeetTheBoundaries) {
+  const std::string disk = test::FixturePath("lost_aligned.img");
+  if (disk.empty()) GTEST_SKIP();
+  const test::CliResult run = RunCli("partitions --heads 16 --json " + disk);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"startSector\": 2048, "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\"startSector\": 36864, "), std::string::npos) << run.Out;
+}
+
+}  // namespace
+}  // namespace velmora
