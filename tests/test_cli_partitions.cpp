@@ -138,22 +138,47 @@ TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
     }
     const std::string disk = c.Wiped.empty() ? image : copy.Path();
     const test::CliResult found = RunCli("partitions --json " + disk);
-    std::vector<std::string> volumes;
-    std::istringstream lines(found.Out);
-    for (std::string line; std::getline(lines, line);) volumes.push_back(line);
-    ASSERT_EQ(volumes.size(), c.Starts.size()) << found.Out;
+    ASSERT_EQ(std::count(found.Out.begin(), found.Out.end(), '\n'),
+              static_cast<std::ptrdiff_t>(c.Starts.size()))
+        << found.Out;
     for (std::size_t n = 0; n < c.Starts.size(); ++n) {
       SCOPED_TRACE(std::string(c.Image) + (c.Wiped.empty() ? "" : " wiped") + " volume " +
                    std::to_string(n));
       const test::CliResult run = RunCli("list --partition " + std::to_string(n) + " --json " + disk);
       ASSERT_EQ(run.ExitCode, 0) << run.Err;
       const std::set<std::string> listed = JsonPaths(run.Out);
-      // Until this build scans the MFT, an NTFS volume is only shown to prepare.
-      if (listed.empty() && volumes[n].find("\"NTFS\"") != std::string::npos) continue;
       for (const std::string& path : ManifestPaths(c.Image, c.Starts[n])) {
         EXPECT_TRUE(listed.contains(path)) << path << "\n" << run.Out;
       }
     }
+  }
+}
+
+TEST(CliPartitions, CatReadsAFileOfAFoundVolume) {
+  struct Case {
+    const char* Image;
+    int Partition;
+    std::uint64_t Start;
+    std::string Path;
+  };
+  const std::vector<Case> cases = {{"lost_aligned", 1, 36864, "/DOCS/REPORT.TXT"},
+                                   {"lost_chs", 2, 192780, "/DOCS/REPORT.TXT"},
+                                   {"lost_chs", 1, 96390, "/README.TXT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Image) + " " + c.Path);
+    const std::string disk = test::FixturePath(std::string(c.Image) + ".img");
+    if (disk.empty()) GTEST_SKIP();
+    std::string sha;
+    for (const auto& line : test::ReadManifest(c.Image)) {
+      if (line.Path == c.Path && line.Note.find("start=" + std::to_string(c.Start)) == 0) {
+        sha = line.Sha256;
+      }
+    }
+    ASSERT_FALSE(sha.empty());
+    const test::CliResult run = RunCli("cat --partition " + std::to_string(c.Partition) + " " +
+                                       disk + " " + c.Path.substr(1));
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(test::Sha256Hex(std::vector<std::uint8_t>(run.Out.begin(), run.Out.end())), sha);
   }
 }
 

@@ -211,8 +211,6 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
       VolumeContext.Partition = volume;
       ASSERT_TRUE(PrepareVolume());
       ASSERT_EQ(test::ScanPrepared(false, page), 1u);
-      const auto paths = test::ListPaths();
-      if (volume.FileSystem == FS_NTFS && paths.empty()) continue;  // no MFT scan in this build
       const std::string tag = "start=" + std::to_string(volume.StartSector);
       int expected = 0;
       for (const auto& line : manifest) {

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/item_path.h"
+#include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
@@ -94,6 +95,7 @@ void AddCatCommand(CLI::App& app, int& exitCode) {
   cat->add_flag("--all", options->Source.All, "Look among live entries too");
   cat->add_option("--stream", options->Stream,
                   "Of several streams with this path, the one with this streamId");
+  AddLostPartitionOptions(*cat, options->Source);
   cat->callback([options, &exitCode] { exitCode = RunCat(*options); });
 }
 
