@@ -47,7 +47,7 @@ class WipedCopy {
     ready_ = ok;
   }
   ~WipedCopy() {
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+    if (!folder_.empty() && std::system(("rm -rf '" + folder_ + "'").c_str()) != 0) return;
   }
   bool Ready() const { return ready_; }
   const std::string& Path() const { return path_; }
@@ -180,6 +180,21 @@ TEST(CliPartitions, CatReadsAFileOfAFoundVolume) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(test::Sha256Hex(std::vector<std::uint8_t>(run.Out.begin(), run.Out.end())), sha);
   }
+}
+
+TEST(CliPartitions, RecoverSavesAFoundVolume) {
+  const std::string disk = test::FixturePath("lost_chs.img");
+  if (disk.empty()) GTEST_SKIP();
+  char folder[] = "/tmp/velmora-recover-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const test::CliResult run = RunCli("recover --partition 2 " + disk + " --to " + folder);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  for (const auto& line : test::ReadManifest("lost_chs")) {
+    if (line.Kind != "file" || line.State != "live" || line.Note != "start=192780") continue;
+    const std::string saved = std::string(folder) + "/Undelete0" + line.Path;
+    EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(saved)), line.Sha256) << saved;
+  }
+  EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 
 TEST(CliPartitions, BadRequestsSayWhyAndFail) {

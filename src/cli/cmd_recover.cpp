@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
@@ -208,6 +209,7 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   recover->add_option("--to", options->To, "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
   recover->add_flag("--all", options->Source.All, "Scan live entries too (as for a lost partition)");
+  AddLostPartitionOptions(*recover, options->Source);
   recover->add_option("--select", options->Select,
                       "Path of an item to recover with everything below it, as list prints it "
                       "(repeatable; default: everything)");

@@ -24,8 +24,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
 
 // With a Partition: sweeps the disk, prepares that found volume and scans all its entries.
-// Otherwise opens the source read-only, primes the partition record as for a logical drive, prepares the
-// volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit code after
+// Otherwise opens the source read-only, primes the partition record as for a logical drive,
+// prepares the volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit code after
 // telling the user why.
 int OpenAndScan(const SourceOptions& options, TerminalPage& page);
 
