@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace velmora {
@@ -54,13 +55,35 @@ bool DeviceRestsOn(dev_t fileSystemDevice, dev_t sourceDevice, const std::string
   return false;
 }
 
+dev_t MountedBlockDevice(dev_t device, const std::string& mountInfo) {
+  if (major(device) != 0) return device;
+  std::ifstream in(mountInfo);
+  std::string line;
+  const std::string wanted = DeviceName(device);
+  while (std::getline(in, line)) {
+    // id parent major:minor root mountpoint options [optional fields] - type source options
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    fields >> id >> parent >> numbers;
+    if (numbers != wanted) continue;
+    const auto dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream tail(line.substr(dash + 3));
+    std::string type, source;
+    tail >> type >> source;
+    struct stat st {};
+    if (::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
+  }
+  return device;
+}
+
 bool DestinationOnSource(const std::string& folder, const std::string& sourcePath,
-                         const std::string& sysRoot) {
+                         const std::string& sysRoot, const std::string& mountInfo) {
   struct stat sourceStat {};
   struct stat folderStat {};
   if (::stat(sourcePath.c_str(), &sourceStat) != 0 || !S_ISBLK(sourceStat.st_mode)) return false;
   if (::stat(folder.c_str(), &folderStat) != 0) return false;
-  return DeviceRestsOn(folderStat.st_dev, sourceStat.st_rdev, sysRoot);
+  return DeviceRestsOn(MountedBlockDevice(folderStat.st_dev, mountInfo), sourceStat.st_rdev, sysRoot);
 }
 
 }  // namespace velmora

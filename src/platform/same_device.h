@@ -12,9 +12,15 @@ namespace velmora {
 // sysfs, followed all the way down). `sysRoot` is where sysfs is mounted.
 bool DeviceRestsOn(dev_t fileSystemDevice, dev_t sourceDevice, const std::string& sysRoot = "/sys");
 
+// For a file system whose st_dev names no block device (btrfs, plain FUSE: major 0), the block
+// device its mount names as source in `mountInfo` (/proc/self/mountinfo); `device` otherwise,
+// or when the source is no block device.
+dev_t MountedBlockDevice(dev_t device, const std::string& mountInfo = "/proc/self/mountinfo");
+
 // True when writing into `folder` could change what is on the source at `sourcePath`. A source
 // that is an image file never counts: writing beside it cannot touch what is inside it.
 bool DestinationOnSource(const std::string& folder, const std::string& sourcePath,
-                         const std::string& sysRoot = "/sys");
+                         const std::string& sysRoot = "/sys",
+                         const std::string& mountInfo = "/proc/self/mountinfo");
 
 }  // namespace velmora

@@ -1,0 +1,126 @@
+// `velmora-undelete-cli recover` as a user runs it: selection, archives, exclusions, questions,
+// messages and exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/string_table.h"
+#include "save_test_support.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCli;
+
+class CliRecover : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    destination = test::MakeTempFolder();
+    ASSERT_FALSE(destination.empty());
+  }
+  void TearDown() override { fs::remove_all(destination); }
+  test::CliResult Recover(const std::string& image, const std::string& flags) {
+    return RunCli("recover " + test::FixturePath(image) + " --to '" + destination + "' " + flags);
+  }
+  std::string destination;
+};
+
+TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
+  const test::CliResult run = Recover("fat16.img", "");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, destination + "/Undelete0\n");
+  EXPECT_NE(run.Err.find(LoadString(198)), std::string::npos);
+  EXPECT_EQ(run.Err.find(LoadString(237).substr(0, 20)), std::string::npos);  // an image never asks
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/Old Photos/Winter/Snow.png")),
+            "6f738768ed379d3d5104946ed45d9e048605ad5220128e61f8501bd66ff47339");
+  EXPECT_FALSE(fs::exists(destination + "/Undelete0/README.TXT"));  // live: only with --all
+}
+
+TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
+  const test::CliResult run = Recover("fat16.img", "--all --select 'Old Photos/Winter' --select /README.TXT");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(test::ListFolder(destination + "/Undelete0"),
+            (std::vector<std::string>{"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
+                                      "Old Photos/Winter/XIST.TXT", "README.TXT"}));
+  const test::CliResult missing = Recover("fat16.img", "--select 'No Such Folder'");
+  EXPECT_EQ(missing.ExitCode, 2);
+  EXPECT_NE(missing.Err.find("No Such Folder"), std::string::npos);
+}
+
+TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
+  const test::CliResult run = Recover("fat32.img", "--zip");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, destination + "\n");
+  EXPECT_NE(run.Err.find("You need unzip tool"), std::string::npos);
+  std::vector<std::string> names = test::ListFolder(destination);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("Undelete0", 0), 0u);
+  EXPECT_EQ(names[0].substr(names[0].size() - 4), ".zip");
+  if (std::system("unzip -v >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + names[0] + "' >/dev/null").c_str()), 0);
+  }
+}
+
+TEST_F(CliRecover, ExcludeLeavesTypesOutAndRefusesBadOnes) {
+  const test::CliResult run = Recover("fat16.img", "--exclude png,.DOC");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  for (const std::string& path : test::ListFolder(destination + "/Undelete0")) {
+    EXPECT_EQ(path.find(".png"), std::string::npos) << path;
+    EXPECT_EQ(path.find(".DOC"), std::string::npos) << path;
+  }
+  EXPECT_TRUE(fs::exists(destination + "/Undelete0/Three Clusters.bin"));
+  const struct Case {
+    std::string flags;
+    int id;
+  } refused[] = {{"--exclude 'a*'", 246}, {"--exclude doc,doc", 208}, {"--exclude '.'", 208},
+                 {"--exclude " + std::string(220, 'x'), 245}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.flags);
+    const test::CliResult bad = Recover("fat16.img", c.flags);
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find(LoadString(c.id).substr(0, 30)), std::string::npos) << bad.Err;
+  }
+}
+
+TEST_F(CliRecover, FailuresExitNonZeroWithTheSystemsMessage) {
+  const test::CliResult missing =
+      RunCli("recover " + test::FixturePath("fat16.img") + " --to '" + destination + "/absent'");
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find(LoadString(244)), std::string::npos);
+  EXPECT_NE(missing.Err.find("absent"), std::string::npos);
+  const test::CliResult noSource = RunCli("recover /nonexistent.img --to '" + destination + "'");
+  EXPECT_EQ(noSource.ExitCode, 1);
+  EXPECT_TRUE(fs::is_empty(destination));
+}
+
+// mtools keeps long names up to 130 units: 126 two-byte letters and ".txt" are 256 bytes in
+// UTF-8, one more than Linux takes. Without a terminal the new name is the first 40 characters.
+TEST_F(CliRecover, NameTooLongForLinuxIsSavedUnderADerivedName) {
+  if (std::system("command -v mkfs.vfat >/dev/null && command -v mcopy >/dev/null") != 0) {
+    GTEST_SKIP() << "mkfs.vfat or mcopy missing";
+  }
+  const std::string image = destination + "/long.img";
+  const std::string longName = [] {
+    std::string name;
+    for (int i = 0; i < 126; ++i) name += "\u00e9";
+    return name + ".txt";
+  }();
+  const std::string make = "truncate -s 40M '" + image + "' && mkfs.vfat -F 16 -s 4 '" + image +
+                           "' >/dev/null && echo hi > '" + destination + "/src' && LANG=C.UTF-8 mcopy -i '" +
+                           image + "' '" + destination + "/src' '::" + longName + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string out = destination + "/out";
+  fs::create_directory(out);
+  const test::CliResult run = RunCli("recover --all '" + image + "' --to '" + out + "'");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  std::string derived = "#0";
+  for (int i = 0; i < 40; ++i) derived += "\u00e9";
+  derived += ".txt";
+  EXPECT_EQ(test::ListFolder(out + "/Undelete0"),
+            (std::vector<std::string>{"Orphan Files/", "Orphan Files/" + derived}));
+}
+
+}  // namespace
+}  // namespace velmora
