@@ -15,8 +15,10 @@
 #include "output/output_names.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
+#include "platform/device.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
+#include "volume/boot_sector.h"
 #include "volume/text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
@@ -97,6 +99,68 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
     EXPECT_EQ(Saved(), expected);
     fs::remove_all(destination + "/Undelete0");
   }
+}
+
+// NTFS streams come as items of their own under the file's name, so they are saved with a
+// clash prefix beside it: every intact file and stream of the manifests is one of the saved
+// files of its folder named like it, with its hash.
+TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
+  for (const char* image : {"ntfs", "ntfs_compressed"}) {
+    SCOPED_TRACE(image);
+    ASSERT_EQ(test::ScanImage(test::FixturePath(std::string(image) + ".img"), false, page), 1u);
+    test::ResetSaveSettings(destination);
+    ASSERT_EQ(test::SaveEverything(page), 1u);
+    int checked = 0;
+    for (const test::ManifestLine& line : test::ReadManifest(image)) {
+      if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
+      std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
+      path = path.substr(0, path.find(':'));
+      if (!test::FindItem(path)) continue;  // not listed by the scan (see the manifest notes)
+      SCOPED_TRACE(line.Path);
+      const auto slash = path.rfind('/');
+      const std::string folder = destination + "/Undelete0/" + (slash == std::string::npos ? "" : path.substr(0, slash));
+      const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+      bool found = false;
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string saved = entry.path().filename().string();
+        const bool named = saved == name || (saved[0] == '#' && saved.size() > name.size() &&
+                                             saved.compare(saved.size() - name.size(), name.size(), name) == 0);
+        if (named && entry.is_regular_file() &&
+            test::Sha256Hex(test::ReadWholeFile(entry.path())) == line.Sha256) {
+          found = true;
+        }
+      }
+      EXPECT_TRUE(found);
+      ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    fs::remove_all(destination + "/Undelete0");
+  }
+}
+
+// A record that cannot be read ends the save after that item; what was written stays.
+TEST_F(SaveEngine, ContentReadFailureEndsTheSaveAndKeepsWhatWasWritten) {
+  auto device = std::make_unique<MemoryDevice>(test::ReadWholeFile(test::FixturePath("ntfs.img")));
+  MemoryDevice* raw = device.get();
+  const std::uint64_t size = raw->Size();
+  CloseVolume();
+  OpenVolumeOn(std::move(device), "memory");
+  PrimeLogicalDrive("NTFS", size);
+  ASSERT_TRUE(PrepareVolume());
+  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
+  const RecoveredItem* failing = test::FindItem("docs/nested/notes.txt");
+  ASSERT_NE(failing, nullptr);
+  ASSERT_FALSE(failing->SectorList.empty());
+  raw->FailSectors(failing->SectorList.front(), 2);
+  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
+  EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
+  const std::string root = destination + "/Undelete0/";
+  EXPECT_TRUE(fs::exists(root + "docs/nested/notes.txt"));  // the failed item's file stays too
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(root + "docs/readme.txt")),
+            "b924956ef620df0e594fe778c2a06c8892285342e7e7d7f1182d157c23b47d9c");
+  // Nothing after the failing item was saved: the save stopped there.
+  EXPECT_LT(test::ListFolder(destination + "/Undelete0").size(), test::ListPaths().size());
 }
 
 TEST_F(SaveEngine, NumberingPassesOverNamesThatExist) {

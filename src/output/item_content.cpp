@@ -1,6 +1,7 @@
 #include "output/item_content.h"
 
 #include "fat/fat_content.h"
+#include "ntfs/ntfs_content.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -11,8 +12,7 @@ bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
     case FS_FAT32:
       return CopyFatItem(item, sink);
     default:
-      // The NTFS reader is not in yet: nothing can be written for such an item.
-      return false;
+      return CopyNtfsItem(item, sink);
   }
 }
 
