@@ -6,7 +6,7 @@
 #   velmora-undelete-cli list IMAGE   vs  fls -r -d -p IMAGE
 #                                     vs  ntfsundelete -s IMAGE
 #                                     vs  icat IMAGE 0 > /dev/null   (the bytes of $MFT)
-# and reports the ratios and the peak memory per listed item.
+# and reports the ratios (best of three runs each) and the peak memory per listed item.
 # Usage: bench/ntfs_list_bench.sh [WORK_DIR]   (default /tmp/velmora-bench; needs ~5 GiB free)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +31,7 @@ if [[ ! -f $image ]]; then
   part=$image.part
   rm -f "$part"
   truncate -s 4G "$part"
-  mkntfs -q -Q -F -c 4096 -L BENCH "$part" >/dev/null
+  mkntfs -q -Q -F -c 4096 -s 512 -p 0 -H 255 -S 63 -L BENCH "$part" >/dev/null
   ntfs-3g -o big_writes "$part" "$mnt"
   trap 'mountpoint -q "$mnt" && umount "$mnt"; rmdir "$mnt" 2>/dev/null || true' EXIT
   # 40 top folders x 100 subfolders x 50 files; contents of 100 to 2,000 bytes, so most stay
@@ -64,7 +64,17 @@ PY
   mv "$part" "$image"
 fi
 
-seconds() { /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true; cat "$work/time.txt"; }
+# Best time of three runs (the machine may be shared) and the largest peak memory.
+seconds() {
+  local i best="" mem=0 t m
+  for i in 1 2 3; do
+    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+    read -r t m <"$work/time.txt"
+    if [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+    if ((m > mem)); then mem=$m; fi
+  done
+  echo "$best $mem"
+}
 
 cat "$image" >/dev/null  # warm the page cache so every tool reads from memory
 read -r t_list m_list < <(seconds "$cli" list "$image")

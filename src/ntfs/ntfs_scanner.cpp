@@ -50,8 +50,11 @@ RecoveredItem* DropEmptyStreams(RecoveredItem* head) {
 void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint64_t sector,
                 bool deletedOnly) {
   if (number < kFirstUserRecord || le64(record, kRecordBaseReference) != 0) return;
-  if (!ApplyFixups(record)) return;
+  // The flags word lies before the first sector's fixed-up tail: a live file of a deleted-only
+  // scan is passed over without checking the record.
   const std::uint16_t flags = le16(record, kRecordFlags);
+  if (deletedOnly && !(flags & kRecordIsDirectory) && flags != 0) return;
+  if (!ApplyFixups(record)) return;
   if (flags & kRecordIsDirectory) {
     RecoveredItem* item = NewItem();
     item->Key = number;
@@ -64,7 +67,6 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
     AttachItem(folder);
     return;
   }
-  if (deletedOnly && flags != 0) return;
   RecoveredItem* item = NewItem();
   item->Key = number;
   if (ReadRecordInfo(record, item)) {

@@ -1,5 +1,6 @@
 #include "ntfs/record_info.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "ntfs/mft_record.h"
@@ -44,11 +45,11 @@ std::uint8_t FileNameSpace(std::span<const std::uint8_t> attribute) {
 
 void TakeFileName(std::span<const std::uint8_t> attribute, RecoveredItem* item) {
   const auto value = ResidentValue(attribute);
-  const std::size_t length = le8(value, kNameLength);
-  item->Name.clear();
-  item->Name.reserve(length);
-  for (std::size_t i = 0; i < length && kNameChars + 2 * i + 2 <= value.size(); ++i) {
-    item->Name.push_back(static_cast<char16_t>(le16(value, kNameChars + 2 * i)));
+  const std::size_t room = value.size() > kNameChars ? (value.size() - kNameChars) / 2 : 0;
+  const std::size_t length = std::min<std::size_t>(le8(value, kNameLength), room);
+  item->Name.resize(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    item->Name[i] = static_cast<char16_t>(le16(value, kNameChars + 2 * i));
   }
   item->ParentKey = le32(value, kNameParent);  // record number; sequence number dropped
 }
