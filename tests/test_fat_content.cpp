@@ -293,7 +293,7 @@ TEST(CatCommand, FatFilesAndErrors) {
 
 // Where The Sleuth Kit is installed, our copy of each live file equals icat's.
 TEST(CatCommand, LiveFatFilesEqualIcat) {
-  if (std::system("command -v icat >/dev/null 2>&1") != 0) GTEST_SKIP() << "icat is missing";
+  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
   const std::string image = test::FixturePath("fat16.img");
   int compared = 0;
   for (const auto& line : test::ReadManifest("fat16")) {

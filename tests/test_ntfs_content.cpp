@@ -247,7 +247,7 @@ std::string CommandOutput(const std::string& command) {
 
 // Our cat of live files and streams equals The Sleuth Kit's icat.
 TEST(CatCommand, LiveNtfsFilesEqualIcat) {
-  if (std::system("command -v icat >/dev/null 2>&1") != 0) GTEST_SKIP() << "icat is missing";
+  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
   struct Case {
     const char* image;
     const char* path;

@@ -1,6 +1,8 @@
 #include "ntfs/lznt1.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "volume/little_endian.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::uint16_t kLengthBits = 0x0FFF;
 constexpr std::uint16_t kCompressedBit = 0x8000;
+constexpr std::size_t kMaxChunkData = 0x1000;
 
 }  // namespace
 
@@ -56,48 +59,62 @@ Lznt1Result Lznt1Decode(std::span<const std::uint8_t> bytes, std::span<std::uint
       continue;
     }
 
-    const std::size_t base = out;
+    // The chunk's data, with room for a token that reads one byte past it; near the end of
+    // the input it is copied out so that what lies past the input reads as zeros.
+    const std::uint8_t* data = bytes.data() + std::min(in, n);
+    std::array<std::uint8_t, kMaxChunkData + 2> padded;
+    if (in > n || n - in < length + 2) {
+      padded.fill(0);
+      if (in < n) std::memcpy(padded.data(), bytes.data() + in, std::min(n - in, padded.size()));
+      data = padded.data();
+    }
+    std::uint8_t* const chunk = output.data() + out;
+    const std::size_t room = capacity - out;  // output bytes the chunk may fill
     std::size_t p = 0;  // output bytes of this chunk
     std::size_t q = 0;  // data bytes of this chunk consumed
-    std::size_t token = 0;
-    std::uint8_t flags = 0;
     while (q < length) {
-      if (token % 8 == 0) {
-        flags = le8(bytes, in + q);
-        q += 1;
-        if (q >= length) break;
-      }
-      const bool backReference = (flags >> (token % 8)) & 1;
-      ++token;
-      if (!backReference) {
-        if (base + p < capacity) {
-          output[base + p] = le8(bytes, in + q);
-          ++p;
-          ++q;
-        } else {
-          q = length;
-        }
+      // A flag byte before every eight tokens; its bits, lowest first, mark back-references.
+      const std::uint8_t flags = data[q++];
+      if (flags == 0 && length - std::min(length, q) >= 8 && room - p >= 8) {
+        std::memcpy(chunk + p, data + q, 8);  // eight literals
+        p += 8;
+        q += 8;
         continue;
       }
-      const std::uint16_t t = le16(bytes, in + q);
-      q += 2;
-      std::uint16_t mask = 0x0FFF;
-      unsigned shift = 12;
-      if (p != 0) {
-        for (std::size_t d = p - 1; d >= 16; d >>= 1) {
-          mask >>= 1;
-          shift -= 1;
+      for (unsigned bit = 0; bit < 8 && q < length; ++bit) {
+        if (((flags >> bit) & 1) == 0) {
+          if (p < room) {
+            chunk[p++] = data[q++];
+          } else {
+            q = length;
+          }
+          continue;
         }
-      }
-      const std::size_t copyLength = std::size_t{static_cast<std::uint16_t>(t & mask)} + 3;
-      const std::size_t displacement = std::size_t{static_cast<std::uint16_t>(t >> shift)} + 1;
-      std::size_t source = displacement > p ? 0 : p - displacement;
-      for (std::size_t k = 0; k < copyLength && base + p < capacity; ++k) {
-        output[base + p] = output[base + source];
-        ++p;
-        ++source;
+        const std::uint16_t t = static_cast<std::uint16_t>(data[q] | (data[q + 1] << 8));
+        q += 2;
+        // The displacement takes 4 bits up to position 16 and one more each time the position
+        // doubles past it; the length gets the rest.
+        const unsigned wider =
+            p <= 16 ? 0u
+                    : std::min(12u, static_cast<unsigned>(std::bit_width(std::size_t{p - 1})) - 4);
+        const std::size_t copyLength = (t & (std::size_t{0x0FFF} >> wider)) + 3;
+        const std::size_t displacement = static_cast<std::size_t>(t >> (12 - wider)) + 1;
+        const std::size_t source = displacement > p ? 0 : p - displacement;
+        const std::size_t count = std::min(copyLength, room - p);
+        const std::size_t distance = p - source;
+        if (distance >= 16 && count <= 16 && room - p >= 16) {
+          // Short copies, the common case, move as one block; what lands past the copy is
+          // overwritten by the tokens that follow or lies past the decoded length.
+          std::memcpy(chunk + p, chunk + source, 16);
+        } else if (distance >= count) {
+          std::memcpy(chunk + p, chunk + source, count);
+        } else {
+          for (std::size_t k = 0; k < count; ++k) chunk[p + k] = chunk[source + k];
+        }
+        p += count;
       }
     }
+    const std::size_t base = out;
     out = std::min(base + p, capacity);
     in += q;
   }

@@ -18,7 +18,8 @@ struct Lznt1Result {
 };
 
 // Decodes the chunks of `bytes` into `output` (one compression unit), never writing past it nor
-// reading past `bytes`; what lies past the input reads as zeros. A chunk that yields fewer than
+// reading past `bytes`; what lies past the input reads as zeros. Output bytes past the decoded
+// Length are unspecified. A chunk that yields fewer than
 // 4096 bytes is not padded: the next chunk's output follows directly.
 Lznt1Result Lznt1Decode(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> output);
 

@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 // Plain runs move in blocks of this many bytes a read and a write.
-constexpr std::uint64_t kBlockBytes = 1 << 20;
+constexpr std::uint64_t kBlockBytes = 256 << 10;
 
 const std::vector<std::uint8_t>& ZeroBlock() {
   static const std::vector<std::uint8_t> zeros(kBlockBytes, 0);
@@ -34,6 +34,7 @@ class RunReader {
     clusterBytes_ = spc_ * kSectorSize;
     volumeEnd_ = p.StartSector + p.TotalSectors;
     startSector_ = p.StartSector;
+    deviceEnd_ = VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() : 0;
   }
 
   // False when delivering failed (a write) or, when asked to, a cluster could not be read.
@@ -71,9 +72,9 @@ class RunReader {
     return true;
   }
 
-  // Reads `buffer.size() / clusterBytes_` clusters from `lcn` into the zeroed `buffer`.
-  // Clusters past the volume are not read. False (with the buffer zero where it failed) when a
-  // cluster could not be read.
+  // Reads `buffer.size() / clusterBytes_` clusters from `lcn` into `buffer`. Clusters past the
+  // volume are not read. False (with the buffer zero where it failed) when a cluster could not
+  // be read.
   bool ReadClusters(std::uint64_t lcn, std::span<std::uint8_t> buffer) {
     const std::uint64_t count = buffer.size() / clusterBytes_;
     std::uint64_t inside = 0;  // clusters that lie inside the volume
@@ -81,9 +82,18 @@ class RunReader {
       inside = std::min(count, (volumeEnd_ - startSector_) / spc_ - lcn);
     }
     bool ok = inside == count;
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside * clusterBytes_), buffer.end(), 0);
     if (inside == 0) return ok;
     const auto part = buffer.first(static_cast<std::size_t>(inside * clusterBytes_));
-    if (ReadSectors(part, lcn * spc_ + startSector_)) return ok;
+    const std::uint64_t sector = lcn * spc_ + startSector_;
+    if (ReadSectors(part, sector)) {
+      // A read that came up short at the end of the source leaves the old bytes there.
+      const std::uint64_t at = sector * kSectorSize;
+      const std::uint64_t valid =
+          at >= deviceEnd_ ? 0 : std::min<std::uint64_t>(part.size(), deviceEnd_ - at);
+      std::fill(part.begin() + static_cast<std::ptrdiff_t>(valid), part.end(), 0);
+      return ok;
+    }
     // One bad cluster must not blank its neighbours: retry one by one.
     for (std::uint64_t k = 0; k < inside; ++k) {
       const auto one = part.subspan(static_cast<std::size_t>(k * clusterBytes_),
@@ -111,10 +121,11 @@ class RunReader {
         // Read no more clusters than the size still needs.
         const std::uint64_t needed = (size_ - written_ + clusterBytes_ - 1) / clusterBytes_;
         const std::uint64_t n = std::min({perBlock, run.ClusterCount - done, needed});
-        block.assign(static_cast<std::size_t>(n * clusterBytes_), 0);
-        const bool read = ReadClusters(run.Lcn + done, block);
+        block.resize(static_cast<std::size_t>(perBlock * clusterBytes_));
+        const auto into = std::span(block).first(static_cast<std::size_t>(n * clusterBytes_));
+        const bool read = ReadClusters(run.Lcn + done, into);
         if (!read && stopOnUnreadable_) return false;
-        if (!Emit(block)) return false;
+        if (!Emit(into)) return false;
         done += n;
       }
     }
@@ -135,15 +146,15 @@ class RunReader {
       bool ok = true;
       const auto real = std::span(staging).first(static_cast<std::size_t>(staged * clusterBytes_));
       if (staged > 0 && staged < kCompressionUnitClusters && !holeFirst && LooksLznt1(real)) {
-        std::fill(decoded.begin(), decoded.end(), 0);
-        Lznt1Decode(real, decoded);
+        const Lznt1Result r = Lznt1Decode(real, decoded);
+        std::fill(decoded.begin() + static_cast<std::ptrdiff_t>(r.Length), decoded.end(), 0);
         // The unit yields its whole span, the decoded bytes followed by zeros, so that what
         // follows stays at its place in the stream.
         ok = Emit(decoded);
       } else {
         ok = Emit(std::span(staging).first(static_cast<std::size_t>(covered * clusterBytes_)));
       }
-      std::fill(staging.begin(), staging.end(), 0);
+      std::fill_n(staging.begin(), static_cast<std::ptrdiff_t>(covered * clusterBytes_), 0);
       staged = 0;
       covered = 0;
       holeFirst = false;
@@ -182,6 +193,7 @@ class RunReader {
   std::uint64_t clusterBytes_ = 0;
   std::uint64_t volumeEnd_ = 0;
   std::uint64_t startSector_ = 0;
+  std::uint64_t deviceEnd_ = 0;
   std::uint64_t written_ = 0;
 };
 
