@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fat/fat_content.h"
+#include "fat/item_preview.h"
+#include "fat/preview_buffer.h"
 #include "ntfs/data_runs.h"
+#include "ntfs/ntfs_content.h"
+#include "platform/output_file.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
@@ -46,8 +51,20 @@ void ReadEveryItem(std::uint64_t maxBytes) {
     if (!item->IsFolder() && item->Size <= maxBytes) files.push_back(item);
     return true;
   });
-  // The content readers land separately; until then the walk itself is what runs.
-  (void)files;
+  struct NullSink final : OutputSink {
+    bool Write(std::span<const std::uint8_t>) override { return true; }
+  } sink;
+  const bool ntfs = VolumeContext.Partition.FileSystem == FS_NTFS;
+  for (const RecoveredItem* item : files) {
+    if (ntfs) {
+      CopyNtfsItem(*item, sink);
+    } else {
+      CopyFatItem(*item, sink);
+    }
+    ReadItemForPreview(*item);
+    if (PreviewLength > item->Size) __builtin_trap();
+    FreePreview();
+  }
 }
 
 }  // namespace velmora::fuzz

@@ -189,12 +189,28 @@ def image_seeds(images):
         write("fuzz_image", bytes([index]) + bytes([255]) + bytes(3) + bytes(256))
 
 
+# Real clusters of compression units in ntfs_compressed.img (first cluster, count), from the
+# run maps in its manifest: compressed units, a unit with a stored last chunk, the raw tail of
+# random.bin holding stored chunks, and deleted_text.txt's one-cluster tail.
+LZNT1_UNITS = [(2560, 2), (2570, 1), (2606, 3), (2609, 1), (2610, 3), (2603, 3), (2617, 2),
+               (2623, 1), (2640, 3)]
+
+
+def lznt1_seeds(images):
+    img = images["ntfs_compressed.img"]
+    for first, count in LZNT1_UNITS:
+        unit = img[first * 4096:(first + count) * 4096]
+        write("fuzz_lznt1", bytes([0]) + unit)
+        write("fuzz_lznt1", bytes([7]) + unit[:700])
+
+
 def main():
     images = {name: load(name) for name in IMAGES}
     boot_seeds(images)
     directory_seeds(images)
     mft_seeds(images)
     image_seeds(images)
+    lznt1_seeds(images)
 
 
 if __name__ == "__main__":
