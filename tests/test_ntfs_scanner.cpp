@@ -148,7 +148,7 @@ TEST_P(NtfsManifestScan, EveryFileAndFolderIsWhereItBelongs) {
     ExpectedItem e;
     e.Path = path;
     e.Size = item->Size;
-    const auto match = expected.find({e.Path, e.Size});
+    const auto match = expected.find(e);
     if (match == expected.end()) {
       ADD_FAILURE() << image << ": listed but not expected: " << e.Path << " " << e.Size;
       continue;
@@ -179,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Images, NtfsManifestScan,
                          ::testing::Values(ScanCase{"ntfs.img", true}, ScanCase{"ntfs.img", false},
                                            ScanCase{"ntfs_compressed.img", true},
                                            ScanCase{"ntfs_compressed.img", false}),
-                         [](const auto& info) {
-                           std::string name = info.param.image;
+                         [](const auto& testInfo) {
+                           std::string name = testInfo.param.image;
                            name = name.substr(0, name.find('.'));
-                           return name + (info.param.deletedOnly ? "_deleted" : "_all");
+                           return name + (testInfo.param.deletedOnly ? "_deleted" : "_all");
                          });
 
 TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
@@ -241,7 +241,9 @@ TEST_F(NtfsScan, ProgressCountsRecordsOfTheMft) {
     EXPECT_EQ(m.Message, WM_WORKER_PROGRESS);
     EXPECT_EQ(m.LParam, kRecords);
     EXPECT_LT(m.WParam, kRecords);
-    if (&m != &page_.Messages.front()) EXPECT_GT(m.WParam, last);
+    if (&m != &page_.Messages.front()) {
+      EXPECT_GT(m.WParam, last);
+    }
     last = m.WParam;
   }
   EXPECT_GE(last, kRecords - 2);
