@@ -234,6 +234,22 @@ TEST_F(NtfsContent, ARejectedRecordFailsAndAFullDestinationFails) {
   EXPECT_EQ(devFull->LastError(), ENOSPC);
 }
 
+// A destination that fills up in the middle of a file keeps every byte written before.
+TEST_F(NtfsContent, AWriteFailingMidwayKeepsTheBytesBefore) {
+  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs_compressed.img")));
+  RecoveredItem item;  // compressed/text_5units.txt: six units, one write each
+  item.Size = 350000;
+  item.DataAttributeId = 1;
+  AppendSector(&item, *LocateMftRecord(65));
+  MemorySink whole;
+  ASSERT_TRUE(CopyNtfsItem(item, whole));
+  MemorySink full(3 * 65536 + 10);
+  EXPECT_FALSE(CopyNtfsItem(item, full));
+  EXPECT_EQ(full.Writes, 4);
+  ASSERT_EQ(full.Bytes.size(), 3u * 65536);
+  EXPECT_TRUE(std::equal(full.Bytes.begin(), full.Bytes.end(), whole.Bytes.begin()));
+}
+
 std::string CommandOutput(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
