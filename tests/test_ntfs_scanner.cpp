@@ -179,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Images, NtfsManifestScan,
                          ::testing::Values(ScanCase{"ntfs.img", true}, ScanCase{"ntfs.img", false},
                                            ScanCase{"ntfs_compressed.img", true},
                                            ScanCase{"ntfs_compressed.img", false}),
-                         [](const auto& testInfo) {
-                           std::string name = testInfo.param.image;
+                         [](const auto& param) {
+                           std::string name = param.param.image;
                            name = name.substr(0, name.find('.'));
-                           return name + (testInfo.param.deletedOnly ? "_deleted" : "_all");
+                           return name + (param.param.deletedOnly ? "_deleted" : "_all");
                          });
 
 TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
@@ -269,6 +269,25 @@ TEST_F(NtfsScan, StopEndsTheScanAfterTheChunkInHand) {
   EXPECT_EQ(test::FindItem("dates"), nullptr);
   EXPECT_EQ(page_.Messages.back().WParam, 83u);
   EXPECT_TRUE(MftRunList.empty());
+}
+
+TEST_F(NtfsScan, FileRecordWithOtherFlagsOnlyIsNotDeleted) {
+  // small_resident.txt (record 78) given flags 0x0004 alone: not in use, yet not a plain
+  // deleted record either, so only a scan of all entries takes it.
+  auto image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
+  ASSERT_FALSE(image.empty());
+  image[4 * 4096 + 78 * 1024 + 0x16] = 0x04;
+  for (bool deletedOnly : {true, false}) {
+    ASSERT_TRUE(test::OpenBytesAsDrive(image, "NTFS"));
+    ASSERT_EQ(test::ScanPrepared(deletedOnly, page_), 1u);
+    const RecoveredItem* item = test::FindItem("deleted_in_live/small_resident.txt");
+    if (deletedOnly) {
+      EXPECT_EQ(item, nullptr);
+    } else {
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->Flags, 0x04);
+    }
+  }
 }
 
 TEST(NtfsCli, ListsDeletedAndAllEntries) {

@@ -138,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Images, NtfsVersusFls,
                          ::testing::Values(FlsCase{"ntfs.img", true}, FlsCase{"ntfs.img", false},
                                            FlsCase{"ntfs_compressed.img", true},
                                            FlsCase{"ntfs_compressed.img", false}),
-                         [](const auto& testInfo) {
-                           std::string n = testInfo.param.image;
+                         [](const auto& param) {
+                           std::string n = param.param.image;
                            n = n.substr(0, n.find('.'));
-                           return n + (testInfo.param.deletedOnly ? "_deleted" : "_all");
+                           return n + (param.param.deletedOnly ? "_deleted" : "_all");
                          });
 
 }  // namespace
