@@ -161,7 +161,9 @@ TEST(CliPartitions, CatReadsAFileOfAFoundVolume) {
     std::uint64_t Start;
     std::string Path;
   };
-  const std::vector<Case> cases = {{"lost_aligned", 1, 36864, "/DOCS/REPORT.TXT"},
+  const std::vector<Case> cases = {{"lost_aligned", 0, 2048, "/Documents/report.txt"},
+                                   {"lost_ntfs_chs", 0, 63, "/readme.txt"},
+                                   {"lost_aligned", 1, 36864, "/DOCS/REPORT.TXT"},
                                    {"lost_chs", 2, 192780, "/DOCS/REPORT.TXT"},
                                    {"lost_chs", 1, 96390, "/README.TXT"}};
   for (const Case& c : cases) {
