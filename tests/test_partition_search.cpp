@@ -356,6 +356,29 @@ TEST_F(PlacedBootSectors, FatSixteenReadTwiceIsOneVolume) {
   CloseVolume();
 }
 
+TEST_F(PlacedBootSectors, ACloneElsewhereIsAVolumeOfItsOwn) {
+  // The NTFS boot sector (n = 32,767) at 2,048 with its backup at 34,815, and a copy of the
+  // whole volume at 40,960: same serial and size, but it lies apart.
+  auto disk = std::make_unique<SparseDisk>(250000);
+  disk->Put(2048, ntfs_);
+  disk->Put(34815, ntfs_);
+  disk->Put(40960, ntfs_);
+  disk->Put(40960 + 32767, ntfs_);
+  // A FAT32 boot sector (81,920 sectors) with its backup, and a clone right after it.
+  for (const std::uint64_t start : {75776u, 75776u + 81920u}) {
+    disk->Put(start, fat32_);
+    disk->Put(start + 6, fat32_);
+  }
+  RecordingPage page;
+  Sweep(std::move(disk), page);
+  ASSERT_EQ(LostPartitionList.size(), 4u) << Describe(LostPartitionList);
+  EXPECT_EQ(LostPartitionList[0].StartSector, 2048u);
+  EXPECT_EQ(LostPartitionList[1].StartSector, 40960u);
+  EXPECT_EQ(LostPartitionList[2].StartSector, 75776u);
+  EXPECT_EQ(LostPartitionList[3].StartSector, 75776u + 81920u);
+  CloseVolume();
+}
+
 TEST_F(PlacedBootSectors, ABadSectorNextToABootSectorHidesOnlyItself) {
   auto disk = std::make_unique<SparseDisk>(40000);
   disk->Put(63, fat32_);

@@ -90,9 +90,15 @@ std::optional<PartitionRecord> FoundVolume(BootSector s, const Probe& probe) {
 
 bool IsDuplicateVolume(const PartitionRecord& found, const PartitionRecord& known) {
   if (found == known) return true;
+  // Copies of one volume lie over each other; a cloned volume elsewhere on the disk shares
+  // serial and size too, and is a volume of its own. The spans use the boot sector's own count
+  // (one less than TotalSectors), so a clone right behind its original does not touch it.
+  const auto end = [](const PartitionRecord& p) { return p.StartSector + p.TotalSectors - 1; };
+  const bool overlap = found.StartSector < end(known) && known.StartSector < end(found);
   return found.FileSystem == known.FileSystem &&
          (found.FileSystem == FS_FAT32 || found.FileSystem == FS_NTFS) &&
-         found.SerialNumber == known.SerialNumber && found.TotalSectors == known.TotalSectors;
+         found.SerialNumber == known.SerialNumber && found.TotalSectors == known.TotalSectors &&
+         overlap;
 }
 
 }  // namespace velmora

@@ -14,8 +14,9 @@ namespace velmora {
 // BackupBootSector, TotalSectors and SerialNumber are filled. None when no test accepts it.
 std::optional<PartitionRecord> FoundVolume(BootSector sector, const Probe& probe);
 
-// FAT32 and NTFS copies of one volume share their serial and size; FAT16 volumes are only
-// merged when the very same boot sector was read twice (the same start and every field).
+// FAT32 and NTFS copies of one volume share their serial and size and overlap on the disk;
+// FAT16 volumes are only merged when the very same boot sector was read twice (the same start
+// and every field).
 bool IsDuplicateVolume(const PartitionRecord& found, const PartitionRecord& known);
 
 }  // namespace velmora
