@@ -430,6 +430,15 @@ TEST_F(NtfsAttributeList, RecordsOfOtherFilesOrOutOfRangeGiveNoSize) {
   for (const StreamView& s : Scan()) EXPECT_EQ(s.Size, 0u);
 }
 
+TEST_F(NtfsAttributeList, EmptyFirstStreamLeavesTheNextOneItsItem) {
+  // The first stream's record now belongs to another file; the second stream keeps the item.
+  PutRecord(kBase, BaseRecord(ListOf({ListEntry(0x80, 15, 0, 0), ListEntry(0x80, 13, 0, 0, u"b")}),
+                              [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"kept.txt")); }));
+  PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(250, 1), u"b"); }));
+  PutRecord(15, ExtensionRecord(3, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(100, 1)); }));
+  EXPECT_EQ(Scan(), (std::vector<StreamView>{{250, 0, {SectorOf(13)}}}));
+}
+
 TEST_F(NtfsAttributeList, NameMovedToAnExtensionRecordIsFound) {
   PutRecord(kBase, BaseRecord(ListOf({ListEntry(0x10, kBase, 0, 0), ListEntry(0x30, 14, 2, 0),
                                       ListEntry(0x30, 14, 5, 0), ListEntry(0x80, kBase, 1, 0)}),
