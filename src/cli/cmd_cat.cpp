@@ -10,11 +10,9 @@
 #include "cli/item_path.h"
 #include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
-#include "fat/fat_content.h"
-#include "ntfs/ntfs_content.h"
+#include "output/item_content.h"
 #include "platform/output_file.h"
 #include "platform/string_table.h"
-#include "volume/volume_context.h"
 
 namespace velmora::cli {
 
@@ -71,8 +69,7 @@ int RunCat(const CatOptions& options) {
   }
 
   InterruptibleOutput out;
-  const bool ok = VolumeContext.Partition.FileSystem == FS_NTFS ? CopyNtfsItem(*file, out)
-                                                                 : CopyFatItem(*file, out);
+  const bool ok = CopyItemContent(*file, out);
   if (WasInterrupted()) return kExitInterrupted;
   if (!ok) {
     if (out.LastError() != 0) {
