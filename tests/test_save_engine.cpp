@@ -398,6 +398,29 @@ TEST_F(SaveEngine, CreateUniqueOutputPrefixesTakenNames) {
   EXPECT_TRUE(fs::is_directory(destination + "/Folder"));
 }
 
+// A file too large for an archive moves beside the save root, never over an existing file.
+TEST_F(SaveEngine, UncompressedMoveNeverReplacesAFile) {
+  fs::create_directories(destination + "/Undelete0/Photos");
+  for (const char* name : {"big.iso", "#1big.iso"}) {
+    std::ofstream(destination + "/Undelete0/Photos/" + std::string(name)) << name;
+  }
+  std::ofstream(destination + "/big.iso") << "theirs";
+  std::ofstream(destination + "/#0big.iso") << "theirs too";
+  int error = 0;
+  const FolderHandle to = FolderHandle::Open(destination, error);
+  const FolderHandle from = FolderHandle::Open(destination + "/Undelete0/Photos", error);
+  ASSERT_EQ(error, 0);
+  EXPECT_TRUE(MoveUncompressed(from, "big.iso", to, u"big.iso", 0));
+  EXPECT_TRUE(MoveUncompressed(from, "#1big.iso", to, u"big.iso", 1));  // already had a prefix
+  EXPECT_FALSE(MoveUncompressed(from, "gone.iso", to, u"gone.iso", 0));
+  std::vector<std::string> expected = {"#0big.iso", "#1big.iso", "#2big.iso", "Undelete0/",
+                                       "Undelete0/Photos/", "big.iso"};
+  EXPECT_EQ(test::ListFolder(destination), expected);
+  EXPECT_EQ(test::ReadWholeFile(destination + "/#1big.iso").size(), 7u);  // "big.iso"
+  EXPECT_EQ(test::ReadWholeFile(destination + "/#2big.iso").size(), 9u);  // "#1big.iso"
+  EXPECT_EQ(test::ReadWholeFile(destination + "/big.iso").size(), 6u);    // "theirs", untouched
+}
+
 TEST_F(SaveEngine, DeleteFolderTreeRemovesLinksNotWhatTheyPointAt) {
   const std::string tree = destination + "/tree";
   const std::string outside = destination + "/outside";

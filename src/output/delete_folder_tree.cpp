@@ -16,6 +16,14 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+std::string Below(const std::string& relative, const std::string& name) {
+  if (relative.empty()) return name;
+  std::string path = relative;
+  path += '/';
+  path += name;
+  return path;
+}
+
 // Empties the folder open as `fd` (taken over); true when it is empty afterwards.
 bool EmptyFolder(int fd, const std::string& relative,
                  const std::function<bool(const std::string&)>& keep) {
@@ -36,12 +44,12 @@ bool EmptyFolder(int fd, const std::string& relative,
   bool empty = true;
   const int at = ::dirfd(dir.get());
   for (const std::string& name : files) {
-    const std::string path = relative.empty() ? name : relative + "/" + name;
+    const std::string path = Below(relative, name);
     if ((keep && keep(path)) || ::unlinkat(at, name.c_str(), 0) != 0) empty = false;
   }
   for (const std::string& name : folders) {
     const int child = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const std::string path = relative.empty() ? name : relative + "/" + name;
+    const std::string path = Below(relative, name);
     if (child < 0 || !EmptyFolder(child, path, keep) ||
         ::unlinkat(at, name.c_str(), AT_REMOVEDIR) != 0) {
       empty = false;

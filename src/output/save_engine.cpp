@@ -67,26 +67,6 @@ int OpenOrphanFolder() {
   return error;
 }
 
-// Moves a working copy too large for an archive from `from` to the destination folder itself,
-// under `name` or, while that is taken, "#<c>" + the item's name. False when it could not.
-bool MoveToDestination(const FolderHandle& from, const std::string& name, const RecoveredItem& item,
-                       std::uint32_t c) {
-  std::string target = name;
-  for (;;) {
-    int result = ::renameat2(from.Descriptor(), name.c_str(), run->Destination.Descriptor(),
-                             target.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      // File systems without the no-replace rename: a hard link never replaces either.
-      result = ::linkat(from.Descriptor(), name.c_str(), run->Destination.Descriptor(),
-                        target.c_str(), 0);
-      if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
-    }
-    if (result == 0) return true;
-    if (errno != EEXIST) return false;
-    target = OutputName(ClashName(c++, item.Name));
-  }
-}
-
 // The compressed-output step for a written working copy.
 void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHandle& folder,
                      const std::string& folderPath, const std::string& name, std::uint32_t c) {
@@ -94,7 +74,7 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHa
     const MessageAnswer answer = page.ShowMessage(
         name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
         LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
-    if (answer == MessageAnswer::Yes && !MoveToDestination(folder, name, item, c)) {
+    if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, run->Destination, item.Name, c)) {
       page.ShowMessage(LoadString(148), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     }
     return;
@@ -301,6 +281,23 @@ std::uint32_t SaveThreadProc(WorkerPage& page) {
   page.OpenFolder(compressed || DestinationPath.empty() ? DestinationDrive : DestinationPath);
   page.SendMessage(WM_WORKER_DONE, 0, 0);
   return 1;
+}
+
+bool MoveUncompressed(const FolderHandle& from, const std::string& name, const FolderHandle& to,
+                      const std::u16string& itemName, std::uint32_t c) {
+  std::string target = name;
+  for (;;) {
+    int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(), target.c_str(),
+                             RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // File systems without the no-replace rename: a hard link never replaces either.
+      result = ::linkat(from.Descriptor(), name.c_str(), to.Descriptor(), target.c_str(), 0);
+      if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
+    }
+    if (result == 0) return true;
+    if (errno != EEXIST) return false;
+    target = OutputName(ClashName(c++, itemName));
+  }
 }
 
 std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,

@@ -32,4 +32,10 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page);
 std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
                                                std::string* outName);
 
+// Moves the working copy `name` of `from` into `to` (the destination folder) for a file too
+// large for an archive. An existing file is never replaced: while the name is taken, "#<c>" +
+// itemName is tried with c counting on. False when the move failed.
+bool MoveUncompressed(const FolderHandle& from, const std::string& name, const FolderHandle& to,
+                      const std::u16string& itemName, std::uint32_t c);
+
 }  // namespace velmora
