@@ -17,6 +17,20 @@
 
 namespace velmora::fuzz {
 
+namespace {
+
+// Counts what it is given and keeps none of it.
+class CountingSink final : public OutputSink {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    written += bytes.size();
+    return true;
+  }
+  std::uint64_t written = 0;
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit) {
   std::string path = std::string(VELMORA_FIXTURE_ARCHIVES) + "/" + name + ".gz";
   if (name == "sample.img") path = std::string(VELMORA_SAMPLE_ARCHIVE) + "/" + name + ".gz";
@@ -45,24 +59,24 @@ void ResetEngine() {
   TotalBytes = 0;
 }
 
-void ReadEveryItem(std::uint64_t maxBytes) {
+void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget) {
   std::vector<const RecoveredItem*> files;
   WalkTree(RootItem, [&](const RecoveredItem* item, int) {
     if (!item->IsFolder() && item->Size <= maxBytes) files.push_back(item);
     return true;
   });
-  struct NullSink final : OutputSink {
-    bool Write(std::span<const std::uint8_t>) override { return true; }
-  } sink;
   const bool ntfs = VolumeContext.Partition.FileSystem == FS_NTFS;
   for (const RecoveredItem* item : files) {
-    if (ntfs) {
-      CopyNtfsItem(*item, sink);
-    } else {
-      CopyFatItem(*item, sink);
+    if (item->Size > budget) break;
+    budget -= item->Size;
+    CountingSink sink;
+    const bool copied = ntfs ? CopyNtfsItem(*item, sink) : CopyFatItem(*item, sink);
+    // A copy never delivers more than the item's size; on FAT it delivers all of it, zeros
+    // where the disk cannot be read.
+    if (sink.written > item->Size || (!ntfs && copied && sink.written != item->Size)) {
+      __builtin_trap();
     }
-    ReadItemForPreview(*item);
-    if (PreviewLength > item->Size) __builtin_trap();
+    if (ReadItemForPreview(*item) && PreviewLength > item->Size) __builtin_trap();
     FreePreview();
   }
 }

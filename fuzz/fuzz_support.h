@@ -33,7 +33,8 @@ class BorrowedDevice final : public Device {
 void ResetEngine();
 
 // Reads every item of the tree the way saving and the preview do, into a sink that keeps
-// nothing; items larger than `maxBytes` are skipped so one input cannot take minutes.
-void ReadEveryItem(std::uint64_t maxBytes);
+// nothing; items larger than `maxBytes` are skipped, and reading ends once `budget` bytes are
+// read, so that one input cannot take minutes.
+void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget);
 
 }  // namespace velmora::fuzz

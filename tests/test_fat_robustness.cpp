@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <random>
 
+#include "fat/fat_content.h"
+#include "fat/fat_scanner.h"
+#include "platform/output_file.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
@@ -122,6 +125,45 @@ TEST_F(FatRobustness, DirectoryThatListsItselfIsReadOnce) {
   EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
                           [](const std::string& p) { return p.ends_with("XNSIDE.TXT"); }),
             1);
+}
+
+TEST_F(FatRobustness, LoopingFileChainsEndAtTheirFirstRepeatAndCopyTheirSize) {
+  // fat16.img: FAT at sector 4, two bytes an entry; clusters from 5000 on are free.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> links;  // cluster -> next
+    std::vector<std::uint32_t> chain;
+  };
+  const std::vector<Case> cases = {
+      {"points at itself", {{5000, 5000}}, {5000}},
+      {"tail into a loop", {{5000, 5001}, {5001, 5002}, {5002, 5001}}, {5000, 5001, 5002}},
+      {"back to its start", {{5000, 5001}, {5001, 5002}, {5002, 5003}, {5003, 5000}},
+       {5000, 5001, 5002, 5003}},
+  };
+  class CountingSink final : public OutputSink {
+   public:
+    bool Write(std::span<const std::uint8_t> bytes) override {
+      written += bytes.size();
+      return true;
+    }
+    std::uint64_t written = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = Fixture("fat16.img");
+    for (const auto& [from, to] : c.links) Put16(bytes, 4 * 512 + from * 2, to);
+    ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
+    EXPECT_TRUE(BuildClusterChain(5000));
+    EXPECT_EQ(ClusterChain, c.chain);
+    for (const std::uint64_t size : {std::uint64_t{c.chain.size()} * 2048, std::uint64_t{1} << 20}) {
+      RecoveredItem item;
+      item.Key = 5000;
+      item.Size = size;
+      CountingSink sink;
+      EXPECT_TRUE(CopyFatItem(item, sink));
+      EXPECT_EQ(sink.written, size);
+    }
+  }
 }
 
 }  // namespace

@@ -124,13 +124,14 @@ std::vector<std::string> ListPaths() {
   return paths;
 }
 
-CliResult RunCli(const std::string& args) {
+CliResult RunCli(const std::string& args, const std::string& launcher) {
   char errName[] = "/tmp/velmora-cli-err-XXXXXX";
   const int errFd = ::mkstemp(errName);
   if (errFd < 0) return {};
   ::close(errFd);
   const std::string command =
-      std::string(VELMORA_CLI) + " " + args + " 2>'" + errName + "' </dev/null";
+      (launcher.empty() ? "" : launcher + " ") + VELMORA_CLI + " " + args + " 2>'" + errName +
+      "' </dev/null";
   CliResult result;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[65536];

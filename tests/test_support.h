@@ -89,7 +89,8 @@ struct CliResult {
   std::string Err;
 };
 // Runs velmora-undelete-cli with `args` (shell words), no standard input; captures both outputs.
-CliResult RunCli(const std::string& args);
+// `launcher` (shell words) goes in front of the program, e.g. to run it as another user.
+CliResult RunCli(const std::string& args, const std::string& launcher = {});
 
 // True when `tool` is on the PATH.
 bool HasTool(const std::string& tool);

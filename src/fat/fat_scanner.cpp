@@ -99,6 +99,16 @@ std::u16string ShortName(Entry e) {
   return name;
 }
 
+// Bytes of the long-name entries a buffer starts with. After an unreadable part of a directory
+// they are the tail of a name whose beginning is lost; the short name is better than half a name.
+std::size_t LeadingLongNameBytes(std::span<const std::uint8_t> buffer) {
+  std::size_t off = 0;
+  while (off + kEntrySize <= buffer.size() && IsLongNameEntry(buffer.subspan(off, kEntrySize))) {
+    off += kEntrySize;
+  }
+  return off;
+}
+
 RecoveredItem* FindChildByKey(RecoveredItem* folder, std::uint32_t key) {
   for (RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
     if (c->Key == key) return c;
@@ -265,10 +275,29 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
 void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   const PartitionRecord& p = VolumeContext.Partition;
   std::u16string longName;
+  // On a damaged disk a directory part that cannot be read is passed over: the entries after
+  // it are still worth having. A long name cannot be carried over the gap.
   if (p.FileSystem == FS_FAT16 && folder->Key == 1) {
     std::vector<std::uint8_t> root(kFat16RootBytes, 0);
-    ReadSectors(root, p.RootDirSector);
-    ParseDirectoryBuffer(root, folder, longName, deletedOnly);
+    if (ReadSectors(root, p.RootDirSector)) {
+      ParseDirectoryBuffer(root, folder, longName, deletedOnly);
+      return;
+    }
+    // Sector by sector, so one bad sector costs its 16 entries, not the whole root.
+    std::array<std::uint8_t, kSectorSize> sector{};
+    bool afterGap = false;
+    for (std::uint64_t i = 0; i < kFat16RootBytes / kSectorSize; ++i) {
+      sector.fill(0);
+      if (!ReadSectors(sector, p.RootDirSector + i)) {
+        longName.clear();
+        afterGap = true;
+        continue;
+      }
+      const auto rest = std::span<const std::uint8_t>(sector).subspan(
+          afterGap ? LeadingLongNameBytes(sector) : 0);
+      afterGap = false;
+      if (ParseDirectoryBuffer(rest, folder, longName, deletedOnly) == 1) break;
+    }
     return;
   }
   BuildClusterChain(folder->Key);
@@ -276,10 +305,20 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   ClusterChain.clear();
   std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
   if (buffer.empty()) return;
-  for (std::uint32_t cluster : chain) {
+  bool afterGap = false;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
     std::fill(buffer.begin(), buffer.end(), 0);
-    ReadSectors(buffer, FatClusterSector(cluster));
-    if (ParseDirectoryBuffer(buffer, folder, longName, deletedOnly) == 1) break;
+    if (!ReadSectors(buffer, FatClusterSector(chain[i]))) {
+      // A folder's first cluster is the one that says whether the folder is still there.
+      if (i == 0 && folder != RootItem) break;
+      longName.clear();
+      afterGap = true;
+      continue;
+    }
+    const auto rest =
+        std::span<const std::uint8_t>(buffer).subspan(afterGap ? LeadingLongNameBytes(buffer) : 0);
+    afterGap = false;
+    if (ParseDirectoryBuffer(rest, folder, longName, deletedOnly) == 1) break;
   }
 }
 
