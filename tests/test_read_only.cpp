@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +47,8 @@ std::string AsAnotherUser() {
 }
 
 // The first file that `list --json` (with `options`) prints, or empty.
-std::string FirstFile(const std::string& options, const std::string& image, bool wantLive) {
-  const test::CliResult run = test::RunCli("list --json " + options + " " + Quote(image));
+std::string FirstFile(const std::string& options, const std::string& source, bool wantLive) {
+  const test::CliResult run = test::RunCli("list --json " + options + " " + source);
   static const std::regex kLine(R"re("path": "([^"\\]*)".*"folder": false, "deleted": (true|false))re");
   std::stringstream lines(run.Out);
   std::string line;
@@ -76,38 +77,91 @@ std::vector<std::string> WritingOpens(const std::string& log, const std::string&
   return bad;
 }
 
+// SHA-256 of a file; sha256sum when it is there (the disk images are large, and the sanitizer
+// build hashes slowly).
+std::string FileSha256(const std::string& path) {
+  if (test::HasTool("sha256sum")) {
+    FILE* pipe = ::popen(("sha256sum " + Quote(path)).c_str(), "r");
+    char hex[65] = {};
+    const bool ok = pipe && std::fread(hex, 1, 64, pipe) == 64;
+    if (pipe) ::pclose(pipe);
+    if (ok) return hex;
+  }
+  return test::Sha256Hex(test::ReadWholeFile(path));
+}
+
+// Disk images hold lost partitions rather than a volume at sector 0; their manifests name each
+// item's volume by its start sector.
+bool IsDiskImage(const std::string& image) {
+  const auto lines = test::ReadManifest(image.substr(0, image.size() - 4));
+  return std::any_of(lines.begin(), lines.end(),
+                     [](const test::ManifestLine& l) { return l.Note.find("start=") != std::string::npos; });
+}
+
 class ReadOnlySource : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    char dirName[] = "/tmp/velmora-readonly-XXXXXX";
-    ASSERT_NE(::mkdtemp(dirName), nullptr);
-    dir_ = dirName;
+    std::string pattern = fs::path(VELMORA_FIXTURE_DIR).parent_path().string() + "/readonly-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     ::chmod(dir_.c_str(), 0755);  // nobody must reach the image
     image_ = dir_ + "/" + GetParam();
-    fs::copy_file(test::FixturePath(GetParam()), image_);
+    const std::string fixture = test::FixturePath(GetParam());
+    // A hard link where the file system allows it: the disk images are large.
+    if (::link(fixture.c_str(), image_.c_str()) != 0) fs::copy_file(fixture, image_);
+    struct stat st {};
+    ASSERT_EQ(::stat(image_.c_str(), &st), 0);
+    mode_ = st.st_mode & 07777;
     ASSERT_EQ(::chmod(image_.c_str(), 0444), 0);
+    destination_ = dir_ + "/saved";
+    fs::create_directory(destination_);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(destination_.c_str(), 65534, 65534), 0);
+    }
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    ::chmod(image_.c_str(), mode_);  // the link shares the fixture's mode
+    fs::remove_all(dir_);
+  }
 
   std::string dir_;
   std::string image_;
+  std::string destination_;
+  mode_t mode_ = 0644;
 };
 
 TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
-  const std::string before = test::Sha256Hex(test::ReadWholeFile(image_));
+  const std::string before = FileSha256(image_);
   const std::string user = AsAnotherUser();
   const bool strace = test::HasTool("strace");
   if (::geteuid() == 0 && user.empty() && !strace) {
     GTEST_SKIP() << "running as root, and neither setpriv to another user nor strace works";
   }
 
-  std::vector<std::string> commands = {"list " + Quote(image_),
-                                       "list --all --json " + Quote(image_)};
-  if (const std::string deleted = FirstFile("", image_, false); !deleted.empty()) {
-    commands.push_back("cat " + Quote(image_) + " " + Quote(deleted));
+  // One volume at sector 0, or the volumes the partition sweep finds on a disk.
+  std::vector<std::string> sources;
+  std::vector<std::string> commands = {"partitions " + Quote(image_)};
+  if (IsDiskImage(GetParam())) {
+    const test::CliResult found = test::RunCli("partitions " + Quote(image_));
+    static const std::regex kDrive(R"(Lost logical drive (\d+))");
+    for (std::sregex_iterator it(found.Out.begin(), found.Out.end(), kDrive), end; it != end; ++it) {
+      sources.push_back("--partition " + (*it)[1].str() + " " + Quote(image_));
+    }
+    EXPECT_FALSE(sources.empty()) << found.Out << found.Err;
+  } else {
+    sources.push_back(Quote(image_));
   }
-  if (const std::string live = FirstFile("--all", image_, true); !live.empty()) {
-    commands.push_back("cat --all " + Quote(image_) + " " + Quote(live));
+  for (const std::string& source : sources) {
+    commands.push_back("list " + source);
+    commands.push_back("list --all --json " + source);
+    if (const std::string deleted = FirstFile("", source, false); !deleted.empty()) {
+      commands.push_back("cat " + source + " " + Quote(deleted));
+    }
+    if (const std::string live = FirstFile("--all", source, true); !live.empty()) {
+      commands.push_back("cat --all " + source + " " + Quote(live));
+    }
+    commands.push_back("recover --yes --to " + Quote(destination_) + " " + source);
+    commands.push_back("recover --yes --all --zip --to " + Quote(destination_) + " " + source);
   }
 
   for (const std::string& command : commands) {
@@ -118,12 +172,12 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
     const test::CliResult run = test::RunCli(command, launcher);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     if (strace) {
-      EXPECT_EQ(WritingOpens(log, image_), std::vector<std::string>{});
       std::ifstream in(log);
       EXPECT_TRUE(in.good());
+      EXPECT_EQ(WritingOpens(log, image_), std::vector<std::string>{});
     }
   }
-  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(image_)), before);
+  EXPECT_EQ(FileSha256(image_), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ReadOnlySource, ::testing::ValuesIn(FixtureImages()),

@@ -64,7 +64,7 @@ std::vector<std::uint8_t> NestedFat32(std::uint32_t depth) {
   b[0x1FF] = 0xAA;
   auto cluster = [&](std::uint32_t n) { return std::size_t{firstData + n - 2} * 512; };
   for (std::uint32_t n = 2; n < depth + 3; ++n) Put32(b, 32 * 512 + n * 4, 0x0FFFFFFF);
-  char name[12];
+  char name[32];
   PutEntry(b, cluster(2), "F0000001   ", 0x10, 3, 0);
   for (std::uint32_t k = 1; k <= depth; ++k) {
     const std::size_t at = cluster(2 + k);
