@@ -168,7 +168,11 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
     SCOPED_TRACE(command);
     const std::string log = dir_ + "/strace.log";
     std::string launcher = user;
-    if (strace) launcher = "strace -f -qq -e trace=open,openat,creat,truncate -o " + log + " " + user;
+    if (strace) {
+      // LeakSanitizer cannot run under ptrace; the other command-line tests check for leaks.
+      launcher = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e "
+                 "trace=open,openat,creat,truncate -o " + log + " " + user;
+    }
     const test::CliResult run = test::RunCli(command, launcher);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     if (strace) {
