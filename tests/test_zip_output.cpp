@@ -36,8 +36,8 @@ TEST(ArchiveAccounting, LimitsByBytesAndEntries) {
   EXPECT_FALSE(StartsNewArchive(4080218930ULL, 1, 1));
   EXPECT_TRUE(StartsNewArchive(4080218931ULL, 1, 1));
   // The classic end record counts entries in 16 bits.
-  EXPECT_FALSE(StartsNewArchive(0, 65534, 1));
-  EXPECT_TRUE(StartsNewArchive(0, 65535, 1));
+  EXPECT_FALSE(StartsNewArchive(0, 65533, 1));
+  EXPECT_TRUE(StartsNewArchive(0, 65534, 1));
 }
 
 TEST(ArchiveAccounting, StoredSuffixesAndArchiveNames) {

@@ -13,8 +13,9 @@ namespace velmora {
 // The most file data one archive receives and the largest file that is packed (95 % of 4 GiB),
 // so that no archive needs the 64-bit ZIP extensions.
 inline constexpr std::uint64_t ArchiveLimit = 4080218931ULL;
-// The classic end record counts entries in 16 bits; an archive is closed before it needs more.
-inline constexpr std::uint32_t ArchiveEntryLimit = 65535;
+// The classic end record counts entries in 16 bits, and 0xFFFF there tells readers to look for
+// the 64-bit record: an archive is closed before it would need that.
+inline constexpr std::uint32_t ArchiveEntryLimit = 65534;
 
 extern std::uint32_t ArchiveNumber;   // last archive number started; grows over the whole run
 extern std::uint64_t ArchiveBytes;    // file data added to the current archive
