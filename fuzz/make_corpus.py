@@ -204,8 +204,25 @@ def lznt1_seeds(images):
         write("fuzz_lznt1", bytes([7]) + unit[:700])
 
 
+# Boot sectors of the lost-partition disks (image, sector) and where the sweep seeds put them.
+LOST_BOOT_SECTORS = [("lost_chs.img", 63), ("lost_chs.img", 96390), ("lost_aligned.img", 2048),
+                     ("lost_aligned.img", 36864)]
+LOST_PLACES = [(255, 63), (255, 69), (255, 2048), (255, 34815), (255, 16064), (16, 2054),
+               (1, 6), (0, 0)]
+
+
+def lost_partition_seeds():
+    for name, sector in LOST_BOOT_SECTORS:
+        with gzip.open(os.path.join(TOP, "tests/fixtures/images", name + ".gz"), "rb") as f:
+            f.seek(sector * 512)
+            boot = f.read(512)
+        for heads, at in LOST_PLACES:
+            write("fuzz_lost_partitions", bytes([heads]) + struct.pack("<Q", at) + boot)
+
+
 def main():
     images = {name: load(name) for name in IMAGES}
+    lost_partition_seeds()
     boot_seeds(images)
     directory_seeds(images)
     mft_seeds(images)

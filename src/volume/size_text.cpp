@@ -7,8 +7,8 @@ namespace velmora {
 std::string FormatSize(std::uint64_t bytes) {
   char text[64];
   if (bytes < 1048576) {
-    // Whole kilobytes, so the decimals are always .00.
-    std::snprintf(text, sizeof text, "%-.2f KB", static_cast<double>(bytes / 1024));
+    const std::uint64_t kilobytes = bytes / 1024;  // whole ones, so the decimals are always .00
+    std::snprintf(text, sizeof text, "%-.2f KB", static_cast<double>(kilobytes));
   } else if (bytes < 1073741824) {
     std::snprintf(text, sizeof text, "%-.2f MB", static_cast<double>(bytes) / 1048576.0);
   } else {
