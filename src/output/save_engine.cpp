@@ -38,6 +38,7 @@ struct SaveRun {
   std::string RootName;  // "Undelete<n>"
   FolderHandle Orphans;  // "Orphan Files", once made
   bool ForBurn = false;
+  bool ItemsLost = false;  // an error ended a folder level: the save is not complete
   std::unique_ptr<ProgressSender> Progress;
 };
 SaveRun* run = nullptr;
@@ -51,6 +52,7 @@ struct Level {
 };
 
 void ShowErrorNumber(WorkerPage& page, int error) {
+  if (run) run->ItemsLost = true;
   page.ShowMessage("Error Num :" + std::to_string(error), LoadString(150), MessageIcon::Error,
                    MessageButtons::Ok);
 }
@@ -113,6 +115,12 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
         // A rename the user declined that still cannot be created: the item is left out
         // rather than asked about for ever.
         if (cancelled) return ItemOutcome::Done;
+        // Inside "Orphan Files" a missing path means that folder itself went away: no new
+        // name can help, so it ends the level like any other error.
+        if (orphan && ClassifyCreateError(error) == CreateFailure::PathNotFound) {
+          ShowErrorNumber(page, error);
+          return ItemOutcome::EndLevel;
+        }
         if (!orphan) RememberedFolder = JoinPath(DestinationDrive, level.Path);
         orphan = true;
         if (const int failed = OpenOrphanFolder(); failed != 0) {
@@ -200,7 +208,7 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
         levels.push_back(std::move(inner));
         break;
       case ItemOutcome::EndLevel:
-        result = 0;
+        if (levels.size() == 1) result = 0;  // only this call's own level counts
         levels.pop_back();
         break;
     }
@@ -255,6 +263,9 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
     });
   }
   run = nullptr;
+  // The rest of the save went on after a level ended with an error, but what that level held
+  // is missing: such a save must not be reported as completed.
+  if (state.ItemsLost) WorkerActive = 0;
   return WorkerActive.load();
 }
 
