@@ -179,7 +179,10 @@ int RunRecover(const RecoverOptions& options) {
     return kExitFailure;
   }
   if (::isatty(STDIN_FILENO) == 1) {
-    page.SetNameProvider(AskOnTerminal);
+    page.SetNameProvider([&page](std::string& name) {
+      page.FinishProgress();  // the question starts on a line of its own
+      return AskOnTerminal(name);
+    });
   } else {
     page.SetNameProvider([](std::string& name) {
       name = FirstCharacters(name, kTypedNameLimit);
