@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "output/save_settings.h"
@@ -21,8 +22,13 @@ std::uint32_t ArchiveEntries = 0;
 
 namespace {
 
+// An archive that is dropped without a successful close is discarded: nothing half-written.
+struct ZipDiscard {
+  void operator()(zip_t* handle) const { zip_discard(handle); }
+};
+
 struct CurrentArchiveState {
-  zip_t* Handle = nullptr;
+  std::unique_ptr<zip_t, ZipDiscard> Handle;
   std::string Path;
   std::vector<std::string> Entries;  // entry names added so far
 };
@@ -99,7 +105,7 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
     WorkerActive = 0;
     return 0;
   }
-  CurrentArchive.Handle = handle;
+  CurrentArchive.Handle.reset(handle);
   CurrentArchive.Path = path;
   CurrentArchive.Entries.clear();
   const std::string saveRoot = DestinationPath;
@@ -119,17 +125,17 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& f
   }
   ArchiveBytes += size;
   ++ArchiveEntries;
-  zip_source_t* source = zip_source_file(CurrentArchive.Handle, fullPath.c_str(), 0, -1);
+  zip_source_t* source = zip_source_file(CurrentArchive.Handle.get(), fullPath.c_str(), 0, -1);
   const zip_int64_t index =
-      source ? zip_file_add(CurrentArchive.Handle, entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+      source ? zip_file_add(CurrentArchive.Handle.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0) {
-    TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle));
+    TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle.get()));
     if (source) zip_source_free(source);
     unarchived.insert(entryName);
     WorkerActive = 0;
     return false;
   }
-  zip_set_file_compression(CurrentArchive.Handle, static_cast<zip_uint64_t>(index),
+  zip_set_file_compression(CurrentArchive.Handle.get(), static_cast<zip_uint64_t>(index),
                            IsStoredEntry(entryName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   CurrentArchive.Entries.push_back(entryName);
   return true;
@@ -137,11 +143,12 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& f
 
 bool CloseArchive() {
   if (!CurrentArchive.Handle) return true;
-  zip_t* handle = CurrentArchive.Handle;
-  CurrentArchive.Handle = nullptr;
-  bool written = zip_close(handle) == 0;
-  if (!written) {
-    zip_discard(handle);
+  // zip_close frees the handle only when it succeeds; otherwise the deleter discards it.
+  const bool written = zip_close(CurrentArchive.Handle.get()) == 0;
+  if (written) {
+    CurrentArchive.Handle.release();
+  } else {
+    CurrentArchive.Handle.reset();
     // The name taken at the start is still the empty file made then.
     struct stat st {};
     if (::lstat(CurrentArchive.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
