@@ -1,12 +1,16 @@
 // The three boot-sector rules on the first sector, then recognition and preparation of the input
 // as a whole volume, primed as each kind of logical drive in turn (so the backup copies at
-// sector 6 and at the last sector are tried as well).
+// sector 6 and at the last sector are tried as well); then the lost-partition sweep over the
+// input as a disk of one head, and preparation of every volume it found, as picking it would.
 #include <array>
 #include <cstring>
 #include <memory>
 
 #include "fuzz_support.h"
 #include "ntfs/mft_record.h"
+#include "partitions/lost_partition_list.h"
+#include "partitions/lost_partition_search.h"
+#include "platform/worker_page.h"
 #include "volume/boot_sector.h"
 #include "volume/volume_context.h"
 
@@ -27,6 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (PrepareVolume() && VolumeContext.Partition.FileSystem == FS_NTFS) {
       for (std::uint32_t record : {0u, 5u, 64u, 0xFFFFFFFFu}) LocateMftRecord(record);
     }
+  }
+
+  fuzz::ResetEngine();
+  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
+  VolumeContext.Partition.TotalSectors = size / 512;
+  SilentPage page;
+  WorkerActive = 1;
+  SearchLostPartitions(page, 1);
+  WorkerActive = 0;
+  const std::vector<PartitionRecord> found = LostPartitionList;
+  for (const PartitionRecord& volume : found) {
+    VolumeContext.Partition = volume;
+    PrepareVolume();
   }
   fuzz::ResetEngine();
   return 0;

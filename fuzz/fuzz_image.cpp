@@ -58,7 +58,7 @@ void ScanAndRead(Seed& seed, bool deletedOnly) {
   SilentPage page;
   WorkerActive = 1;
   ScanJob(deletedOnly ? 1 : 0, page);
-  fuzz::ReadEveryItem(2 << 20, 16 << 20);
+  fuzz::ReadEveryItem(256 << 10, 2 << 20);
   WorkerActive = 0;
 }
 

@@ -25,11 +25,11 @@ IMAGES = ["sample.img", "fat16.img", "fat32.img", "fat32_lost.img", "ntfs.img",
 IMAGE_LIMITS = [192 << 10, 448 << 10, 1152 << 10, 704 << 10, 5 << 20, 3 << 20]
 
 
-def load(name):
+def load(name, limit=-1):
     folder = os.path.join(TOP, "res/sample") if name == "sample.img" else os.path.join(
         TOP, "tests/fixtures/images")
     with gzip.open(os.path.join(folder, name + ".gz"), "rb") as f:
-        return f.read()
+        return f.read(limit)
 
 
 def u16(b, o):
@@ -128,6 +128,14 @@ def boot_seeds(images):
             write("fuzz_boot_sector", bytes(512) + img[512:7 * 512])  # only the backup at 6
 
 
+def disk_seeds():
+    """Disks whose partition table is gone: the sweep must find the volumes by their boot
+    sectors, at the start of the second track (sector 63) and the FAT32 backup 6 after it."""
+    for name in ("lost_chs.img", "lost_ntfs_chs.img"):
+        disk = load(name, 70 * 512)
+        write("fuzz_boot_sector", disk)
+
+
 def directory_seeds(images):
     for name, img in images.items():
         if name.startswith("ntfs"):
@@ -224,6 +232,7 @@ def main():
     images = {name: load(name) for name in IMAGES}
     lost_partition_seeds()
     boot_seeds(images)
+    disk_seeds()
     directory_seeds(images)
     mft_seeds(images)
     image_seeds(images)
