@@ -30,8 +30,8 @@ std::vector<Seed>& Seeds() {
     s.push_back({"fat16.img", "FAT", 448 << 10, nullptr});
     s.push_back({"fat32.img", "FAT32", 1152 << 10, nullptr});
     s.push_back({"fat32_lost.img", "FAT32", 704 << 10, nullptr});
-    s.push_back({"ntfs.img", "NTFS", 5 << 20, nullptr});
-    s.push_back({"ntfs_compressed.img", "NTFS", 3 << 20, nullptr});
+    s.push_back({"ntfs.img", "NTFS", 21 << 20, nullptr});
+    s.push_back({"ntfs_compressed.img", "NTFS", 11 << 20, nullptr});
     for (Seed& seed : s) {
       std::vector<std::uint8_t> whole = fuzz::LoadFixture(seed.Name);
       std::vector<std::uint8_t> bytes(whole.begin(),

@@ -1,8 +1,10 @@
-// One MFT record of 1024 bytes (4096 when the input is longer): fix-ups, the attribute walk and
-// the run list of every non-resident attribute, then the record as the scanner reads it: flags,
-// dates and name, and its data streams, with or without an attribute list. The record also lies,
-// four copies to the cluster, at cluster 1 of a small volume whose $MFT is that one cluster, so
-// attribute-list entries and non-resident lists lead back to it.
+// One MFT record as the scanner reads it: fix-ups, the attribute walk and the run list of every
+// non-resident attribute, then flags, dates and name, and its data streams, with or without an
+// attribute list. Input: the record (1024 bytes), then optionally an extension record (1024 bytes)
+// and one cluster (4096 bytes) that attribute lists stored outside the record may use. An input
+// longer than 6144 bytes is taken as one record of 4096 bytes instead.
+// The volume: 4 KiB clusters, $MFT at cluster 1 with 128 records, the record being number 64
+// and every other number the extension record, and the extra cluster at cluster 40.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -17,23 +19,50 @@
 
 using namespace velmora;
 
+namespace {
+
+constexpr std::size_t kClusterBytes = 4096;
+constexpr std::uint32_t kRecordNumber = 64;
+constexpr std::size_t kMftRecords = 128;
+constexpr std::size_t kExtraCluster = 40;
+
+std::span<const std::uint8_t> Part(const std::uint8_t* data, std::size_t size, std::size_t at,
+                                   std::size_t length) {
+  if (at >= size) return {};
+  return {data + at, std::min(length, size - at)};
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> record(size > 1024 ? 4096 : 1024, 0);
-  std::copy(data, data + std::min(size, record.size()), record.begin());
+  const bool large = size > 6144;
+  const std::size_t recordBytes = large ? 4096 : 1024;
+  std::vector<std::uint8_t> record(recordBytes, 0);
+  const auto own = Part(data, size, 0, recordBytes);
+  std::copy(own.begin(), own.end(), record.begin());
+  const auto extension = large ? std::span<const std::uint8_t>() : Part(data, size, 1024, 1024);
+  const auto extra = large ? std::span<const std::uint8_t>() : Part(data, size, 2048, kClusterBytes);
 
   fuzz::ResetEngine();
-  constexpr std::size_t kClusterBytes = 4096;
-  std::vector<std::uint8_t> volume(4 * kClusterBytes, 0);
-  for (std::size_t at = kClusterBytes; at < 2 * kClusterBytes; at += record.size()) {
-    std::copy(record.begin(), record.end(), volume.begin() + static_cast<std::ptrdiff_t>(at));
+  std::vector<std::uint8_t> volume((kExtraCluster + 1) * kClusterBytes, 0);
+  for (std::size_t n = 0; n < kMftRecords * 1024 / recordBytes; ++n) {
+    const auto at = volume.begin() + static_cast<std::ptrdiff_t>(kClusterBytes + n * recordBytes);
+    if (n == kRecordNumber) {
+      std::copy(own.begin(), own.end(), at);
+    } else {
+      std::copy(extension.begin(), extension.end(), at);
+    }
   }
+  std::copy(extra.begin(), extra.end(),
+            volume.begin() + static_cast<std::ptrdiff_t>(kExtraCluster * kClusterBytes));
   OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(volume)), "fuzz");
   PartitionRecord& p = VolumeContext.Partition;
   p.FileSystem = FS_NTFS;
   p.SectorsPerCluster = kClusterBytes / 512;
-  p.MftRecordSectors = static_cast<std::uint8_t>(record.size() / 512);
+  p.MftRecordSectors = static_cast<std::uint8_t>(recordBytes / 512);
   p.MftCluster = 1;
-  MftRunList = {DataRun{1, 1}};
+  p.TotalSectors = (kExtraCluster + 1) * p.SectorsPerCluster;
+  MftRunList = {DataRun{static_cast<std::uint32_t>(kMftRecords * 1024 / kClusterBytes), 1}};
 
   if (!ApplyFixups(record)) return 0;
   const std::size_t end = RecordBytesInUse(record);
@@ -51,13 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RootItem->Flags = InUse | Folder;
   FolderIndex.emplace(5, RootItem);
   RecoveredItem* item = NewItem();
-  item->Key = 64;
+  item->Key = kRecordNumber;
+  const std::uint64_t sector = p.SectorsPerCluster + kRecordNumber * p.MftRecordSectors;
   if (ReadRecordInfo(record, item)) {
     ReadAttributeList(record, item);
-    ReadAttributeListName(record, item);
+    RecoveredItem* folder = NewItem();
+    folder->Key = kRecordNumber + 1;
+    ReadAttributeListName(record, folder);
+    FreeItem(folder);
   } else {
-    AppendSector(item, p.SectorsPerCluster);
+    AppendSector(item, sector);
     CollectDataStreams(record, item);
+  }
+  // Every stream's records lie where the content readers will look for them.
+  for (const RecoveredItem* s = item; s; s = s->NextSibling) {
+    for (const std::uint64_t at : s->SectorList) {
+      if (at < p.SectorsPerCluster || at >= p.TotalSectors) __builtin_trap();
+    }
   }
   AttachItem(item);
   AdoptOrphanFolders();

@@ -22,7 +22,7 @@ OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "corpus")
 # The order is fuzz_image's: its first input byte picks the image.
 IMAGES = ["sample.img", "fat16.img", "fat32.img", "fat32_lost.img", "ntfs.img",
           "ntfs_compressed.img"]
-IMAGE_LIMITS = [192 << 10, 448 << 10, 1152 << 10, 704 << 10, 5 << 20, 3 << 20]
+IMAGE_LIMITS = [192 << 10, 448 << 10, 1152 << 10, 704 << 10, 21 << 20, 11 << 20]
 
 
 def load(name, limit=-1):
@@ -174,6 +174,31 @@ def mft_seeds(images):
                     write("fuzz_data_runs", bytes([1]) + runs)
 
 
+# Base records with their attribute list stored in one cluster, and an extension record each
+# list names: the extension is made to belong to record 64 and the list's run to point at
+# cluster 40, where fuzz_mft_record puts them.
+ATTRIBUTE_LISTS = [(94, 96), (95, 98), (97, 99), (97, 100)]
+
+
+def attribute_list_seeds(images):
+    img = images["ntfs.img"]
+    ntfs = Ntfs(img)
+    records = dict(ntfs.records())
+    for base, ext in ATTRIBUTE_LISTS:
+        rec = bytearray(records[base])
+        extension = bytearray(records[ext])
+        struct.pack_into("<Q", extension, 0x20, 64)
+        cluster = bytes(4096)
+        for at, attr in Ntfs.attributes(Ntfs.fixed(rec)):
+            if u32(attr, 0) == 0x20 and attr[8] == 1:
+                runs = at + u16(attr, 0x20)
+                if rec[runs] == 0x21:
+                    lcn = u16(rec, runs + 2)
+                    cluster = img[lcn * 4096:(lcn + 1) * 4096]
+                    struct.pack_into("<H", rec, runs + 2, 40)
+        write("fuzz_mft_record", bytes(rec) + bytes(extension) + cluster)
+
+
 def image_seeds(images):
     rnd = random.Random(20260318)
     for index, name in enumerate(IMAGES):
@@ -235,6 +260,7 @@ def main():
     disk_seeds()
     directory_seeds(images)
     mft_seeds(images)
+    attribute_list_seeds(images)
     image_seeds(images)
     lznt1_seeds(images)
 
