@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::ResetEngine();
   OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
-  VolumeContext.Partition.TotalSectors = size / 512;
+  // The disk claims a cylinder more than the input holds: the probes there cannot be read.
+  VolumeContext.Partition.TotalSectors = size / 512 + 63;
   SilentPage page;
   WorkerActive = 1;
   SearchLostPartitions(page, 1);

@@ -1,7 +1,9 @@
 // A whole volume: a fixture image, cut to the part that holds its structures and files, with the
 // input's bytes laid over it. The scan runs in both modes and every found item is read back.
-// Input: one byte choosing the image, then patches, each a length byte (n + 1 bytes follow the
-// offset), a 24-bit little-endian offset (taken modulo the image size) and the bytes.
+// Input: one byte choosing the image (low three bits, modulo the number of images) and, when its
+// upper five bits k are not 0, making sectors 16k to 16k + 3 unreadable; then patches, each a
+// length byte (n + 1 bytes follow the offset), a 24-bit little-endian offset (taken modulo the
+// image size) and the bytes.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -50,15 +52,16 @@ struct Patch {
   std::vector<std::uint8_t> Original;
 };
 
-void ScanAndRead(Seed& seed, bool deletedOnly) {
+void ScanAndRead(Seed& seed, std::uint64_t badFirst, bool deletedOnly) {
   fuzz::ResetEngine();
-  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(*seed.Device), seed.Name);
+  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0),
+               seed.Name);
   PrimeLogicalDrive(seed.FileSystem, seed.Device->Size());
   if (!PrepareVolume()) return;
   SilentPage page;
   WorkerActive = 1;
   ScanJob(deletedOnly ? 1 : 0, page);
-  fuzz::ReadEveryItem(256 << 10, 2 << 20);
+  fuzz::ReadEveryItem(1 << 20, 3 << 20);
   WorkerActive = 0;
 }
 
@@ -71,7 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  Seed& seed = Seeds()[data[0] % Seeds().size()];
+  Seed& seed = Seeds()[(data[0] & 7) % Seeds().size()];
+  const std::uint64_t badFirst = std::uint64_t{data[0]} / 8 * 16;
   std::vector<std::uint8_t>& image = seed.Device->Bytes();
 
   std::vector<Patch> patches;
@@ -90,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += length;
   }
 
-  ScanAndRead(seed, true);
-  ScanAndRead(seed, false);
+  ScanAndRead(seed, badFirst, true);
+  ScanAndRead(seed, badFirst, false);
   fuzz::ResetEngine();
 
   // Put the image back for the next input, last patch first.

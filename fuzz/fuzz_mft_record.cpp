@@ -3,8 +3,9 @@
 // attribute list. Input: the record (1024 bytes), then optionally an extension record (1024 bytes)
 // and one cluster (4096 bytes) that attribute lists stored outside the record may use. An input
 // longer than 6144 bytes is taken as one record of 4096 bytes instead.
-// The volume: 4 KiB clusters, $MFT at cluster 1 with 128 records, the record being number 64
-// and every other number the extension record, and the extra cluster at cluster 40.
+// The volume: 4 KiB clusters, $MFT at clusters 1 to 32 (128 records of 1024 bytes or 32 of 4096),
+// the record being number 64 (16 with 4096-byte records) and every other number the extension
+// record, and the extra cluster at cluster 40.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -22,7 +23,6 @@ using namespace velmora;
 namespace {
 
 constexpr std::size_t kClusterBytes = 4096;
-constexpr std::uint32_t kRecordNumber = 64;
 constexpr std::size_t kMftRecords = 128;
 constexpr std::size_t kExtraCluster = 40;
 
@@ -37,6 +37,7 @@ std::span<const std::uint8_t> Part(const std::uint8_t* data, std::size_t size, s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const bool large = size > 6144;
   const std::size_t recordBytes = large ? 4096 : 1024;
+  const std::uint32_t number = large ? 16 : 64;
   std::vector<std::uint8_t> record(recordBytes, 0);
   const auto own = Part(data, size, 0, recordBytes);
   std::copy(own.begin(), own.end(), record.begin());
@@ -44,10 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto extra = large ? std::span<const std::uint8_t>() : Part(data, size, 2048, kClusterBytes);
 
   fuzz::ResetEngine();
-  std::vector<std::uint8_t> volume((kExtraCluster + 1) * kClusterBytes, 0);
+  // One device for all inputs, rewritten in place: a fresh one per input costs more than the rest.
+  static MemoryDevice device(std::vector<std::uint8_t>((kExtraCluster + 1) * kClusterBytes, 0));
+  std::vector<std::uint8_t>& volume = device.Bytes();
+  std::fill(volume.begin(), volume.end(), 0);
   for (std::size_t n = 0; n < kMftRecords * 1024 / recordBytes; ++n) {
     const auto at = volume.begin() + static_cast<std::ptrdiff_t>(kClusterBytes + n * recordBytes);
-    if (n == kRecordNumber) {
+    if (n == number) {
       std::copy(own.begin(), own.end(), at);
     } else {
       std::copy(extension.begin(), extension.end(), at);
@@ -55,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::copy(extra.begin(), extra.end(),
             volume.begin() + static_cast<std::ptrdiff_t>(kExtraCluster * kClusterBytes));
-  OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(volume)), "fuzz");
+  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
   PartitionRecord& p = VolumeContext.Partition;
   p.FileSystem = FS_NTFS;
   p.SectorsPerCluster = kClusterBytes / 512;
@@ -80,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RootItem->Flags = InUse | Folder;
   FolderIndex.emplace(5, RootItem);
   RecoveredItem* item = NewItem();
-  item->Key = kRecordNumber;
-  const std::uint64_t sector = p.SectorsPerCluster + kRecordNumber * p.MftRecordSectors;
+  item->Key = number;
+  const std::uint64_t sector = p.SectorsPerCluster + number * p.MftRecordSectors;
   if (ReadRecordInfo(record, item)) {
     ReadAttributeList(record, item);
     RecoveredItem* folder = NewItem();
-    folder->Key = kRecordNumber + 1;
+    folder->Key = number + 1;
     ReadAttributeListName(record, folder);
     FreeItem(folder);
   } else {

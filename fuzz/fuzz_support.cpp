@@ -67,7 +67,7 @@ void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget) {
   });
   const bool ntfs = VolumeContext.Partition.FileSystem == FS_NTFS;
   for (const RecoveredItem* item : files) {
-    if (item->Size > budget) break;
+    if (item->Size > budget) continue;
     budget -= item->Size;
     CountingSink sink;
     const bool copied = ntfs ? CopyNtfsItem(*item, sink) : CopyFatItem(*item, sink);

@@ -16,17 +16,25 @@ namespace velmora::fuzz {
 // useless.
 std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit = SIZE_MAX);
 
-// Reads through to a device that outlives the volume, so CloseVolume does not free it.
+// Reads through to a device that outlives the volume, so CloseVolume does not free it; reads
+// that touch sectors [badFirst, badFirst + badCount) fail, as on a damaged disk.
 class BorrowedDevice final : public Device {
  public:
-  explicit BorrowedDevice(Device& device) : device_(device) {}
+  explicit BorrowedDevice(Device& device, std::uint64_t badFirst = 0, std::uint64_t badCount = 0)
+      : device_(device), badFirst_(badFirst), badCount_(badCount) {}
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (badCount_ != 0 && !buffer.empty() && offset / 512 < badFirst_ + badCount_ &&
+        (offset + buffer.size() - 1) / 512 >= badFirst_) {
+      return false;
+    }
     return device_.ReadAt(offset, buffer);
   }
   std::uint64_t Size() const override { return device_.Size(); }
 
  private:
   Device& device_;
+  std::uint64_t badFirst_;
+  std::uint64_t badCount_;
 };
 
 // Closes the volume and frees the tree and every list, so one input cannot leak into the next.

@@ -218,6 +218,10 @@ def image_seeds(images):
             for _ in range(rnd.randint(1, 4)):
                 chunk[rnd.randrange(len(chunk))] = rnd.randrange(256)
             write("fuzz_image", bytes([index]) + bytes([255]) + struct.pack("<I", at)[:3] + chunk)
+        # Damaged disks: sectors 16k to 16k + 3 unreadable (k = 2: the start of an $MFT at
+        # sector 32; k = 10: the FAT16 root directories at 164 and 196; k = 13: a FAT32 root).
+        for k in (2, 3, 10, 12, 13):
+            write("fuzz_image", bytes([index + 8 * k]))
         # The primary boot sector wiped: recognition from the backup copy.
         write("fuzz_image", bytes([index]) + bytes([255]) + bytes(3) + bytes(256))
 
