@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fat/fat_content.h"
+#include "ntfs/ntfs_content.h"
 #include "platform/output_file.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
@@ -134,6 +135,21 @@ TEST_F(DamagedDisk, NtfsRecordOnABadSectorCostsOnlyThatRecord) {
     ASSERT_TRUE(Scan("ntfs.img", "NTFS", deletedOnly, {{32 + 79 * 2 + 1, 1}}));
     EXPECT_EQ(test::ListPaths(), expected);
   }
+}
+
+TEST_F(DamagedDisk, NtfsFileWithABadClusterComesOutWithZerosInItsPlace) {
+  // deleted_in_live/contiguous_text.txt: 150,000 bytes in 37 clusters from cluster 4642 (4 KiB
+  // clusters of 8 sectors). Its ninth cluster, 4650, goes bad.
+  ASSERT_TRUE(Scan("ntfs.img", "NTFS", true, {{4650 * 8, 8}}));
+  const RecoveredItem* item = test::FindItem("deleted_in_live/contiguous_text.txt");
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->Size, 150000u);
+  std::vector<std::uint8_t> expected(image_.begin() + 4642 * 4096,
+                                     image_.begin() + 4642 * 4096 + 150000);
+  std::fill(expected.begin() + 8 * 4096, expected.begin() + 9 * 4096, 0);
+  MemorySink sink;
+  EXPECT_TRUE(CopyNtfsItem(*item, sink));
+  EXPECT_EQ(sink.Bytes, expected);
 }
 
 TEST_F(DamagedDisk, UnreadablePrimaryBootSectorFallsBackToTheBackup) {
