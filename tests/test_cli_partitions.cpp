@@ -70,26 +70,6 @@ std::set<std::string> JsonPaths(const std::string& out) {
   return paths;
 }
 
-// The manifest's items of the volume that starts at `start`, as the listing names them.
-std::set<std::string> ManifestPaths(const std::string& image, std::uint64_t start) {
-  std::set<std::string> paths;
-  const std::string tag = "start=" + std::to_string(start);
-  for (const auto& line : test::ReadManifest(image)) {
-    std::istringstream words(line.Note);
-    std::string word, scannerName;
-    bool ours = false;
-    while (words >> word) {
-      if (word == tag) ours = true;
-      if (word.rfind("scanner_name=", 0) == 0) scannerName = word.substr(13);
-    }
-    if (!ours) continue;
-    std::string path = line.Path.substr(1);
-    if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
-    paths.insert(path);
-  }
-  return paths;
-}
-
 TEST(CliPartitions, ListsFoundVolumesAsJsonLines) {
   const std::string disk = test::FixturePath("lost_chs.img");
   if (disk.empty()) GTEST_SKIP();
@@ -147,8 +127,8 @@ TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
       const test::CliResult run = RunCli("list --partition " + std::to_string(n) + " --json " + disk);
       ASSERT_EQ(run.ExitCode, 0) << run.Err;
       const std::set<std::string> listed = JsonPaths(run.Out);
-      for (const std::string& path : ManifestPaths(c.Image, c.Starts[n])) {
-        EXPECT_TRUE(listed.contains(path)) << path << "\n" << run.Out;
+      for (const auto& entry : test::VolumeManifest(c.Image, c.Starts[n])) {
+        EXPECT_TRUE(listed.contains(entry.ListedPath)) << entry.ListedPath << "\n" << run.Out;
       }
     }
   }

@@ -80,21 +80,6 @@ std::vector<ExpectedItem> ExpectedFiles(const std::string& image, bool deletedOn
   return out;
 }
 
-// Every item below the root with its path, depth first.
-std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
-  std::vector<std::pair<std::string, const RecoveredItem*>> out;
-  std::vector<std::string> stack;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    stack.resize(static_cast<std::size_t>(depth));
-    stack.push_back(ToUtf8(item->Name));
-    std::string joined;
-    for (const auto& part : stack) joined += (joined.empty() ? "" : "/") + part;
-    out.emplace_back(joined, item);
-    return true;
-  });
-  return out;
-}
-
 class NtfsScan : public ::testing::Test {
  protected:
   void TearDown() override { CloseVolume(); }
@@ -140,7 +125,7 @@ TEST_P(NtfsManifestScan, EveryFileAndFolderIsWhereItBelongs) {
   // Files: the same paths and sizes, each with its record, stream id and record sectors.
   std::multiset<ExpectedItem> expected(expectedFiles.begin(), expectedFiles.end());
   std::set<std::string> folders;
-  for (const auto& [path, item] : ItemsWithPaths()) {
+  for (const auto& [path, item] : test::ItemsWithPaths()) {
     if (item->IsFolder()) {
       folders.insert(path);
       continue;

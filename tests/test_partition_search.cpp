@@ -204,27 +204,15 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
     ASSERT_TRUE(SweepFixture(c.Image, c.Wiped, page));
     const std::vector<PartitionRecord> found = LostPartitionList;
     const std::string imageName = std::string(c.Image).substr(0, std::string(c.Image).size() - 4);
-    const auto manifest = test::ReadManifest(imageName);
-    ASSERT_FALSE(manifest.empty());
+    ASSERT_FALSE(test::ReadManifest(imageName).empty());
     for (const PartitionRecord& volume : found) {
       SCOPED_TRACE("volume at " + std::to_string(volume.StartSector));
       VolumeContext.Partition = volume;
       ASSERT_TRUE(PrepareVolume());
       ASSERT_EQ(test::ScanPrepared(false, page), 1u);
-      const std::string tag = "start=" + std::to_string(volume.StartSector);
       int expected = 0;
-      for (const auto& line : manifest) {
-        std::istringstream words(line.Note);
-        std::string word, scannerName;
-        bool ours = false;
-        while (words >> word) {
-          if (word == tag) ours = true;
-          if (word.rfind("scanner_name=", 0) == 0) scannerName = word.substr(13);
-        }
-        if (!ours) continue;
+      for (const auto& [line, path] : test::VolumeManifest(imageName, volume.StartSector)) {
         ++expected;
-        std::string path = line.Path.substr(1);
-        if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
         const RecoveredItem* item = test::FindItem(path);
         ASSERT_NE(item, nullptr) << path;
         EXPECT_EQ(item->IsFolder(), line.Kind == "dir") << path;

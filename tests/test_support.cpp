@@ -49,6 +49,26 @@ std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
   return lines;
 }
 
+std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
+                                               std::uint64_t startSector) {
+  std::vector<VolumeManifestLine> lines;
+  const std::string tag = "start=" + std::to_string(startSector);
+  for (const ManifestLine& line : ReadManifest(imageName)) {
+    std::istringstream words(line.Note);
+    std::string word, scannerName;
+    bool ours = false;
+    while (words >> word) {
+      if (word == tag) ours = true;
+      if (word.rfind("scanner_name=", 0) == 0) scannerName = word.substr(13);
+    }
+    if (!ours) continue;
+    std::string path = line.Path.substr(1);
+    if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
+    lines.push_back({line, path});
+  }
+  return lines;
+}
+
 bool OpenImageAsDrive(const std::string& path) {
   CloseVolume();
   int error = 0;
@@ -110,17 +130,23 @@ const RecoveredItem* FindItem(const std::string& path) {
   return at == RootItem ? nullptr : at;
 }
 
-std::vector<std::string> ListPaths() {
-  std::vector<std::string> paths;
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
+  std::vector<std::pair<std::string, const RecoveredItem*>> out;
   std::vector<std::string> stack;
   WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
     stack.resize(static_cast<std::size_t>(depth));
     stack.push_back(ToUtf8(item->Name));
     std::string joined;
-    for (const auto& p : stack) joined += (joined.empty() ? "" : "/") + p;
-    paths.push_back(joined + (item->IsFolder() ? "/" : ""));
+    for (const auto& part : stack) joined += (joined.empty() ? "" : "/") + part;
+    out.emplace_back(std::move(joined), item);
     return true;
   });
+  return out;
+}
+
+std::vector<std::string> ListPaths() {
+  std::vector<std::string> paths;
+  for (const auto& [path, item] : ItemsWithPaths()) paths.push_back(path + (item->IsFolder() ? "/" : ""));
   return paths;
 }
 
@@ -181,16 +207,9 @@ std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string&
 
 std::vector<ListedEntry> TreeEntries() {
   std::vector<ListedEntry> out;
-  std::vector<std::string> stack;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    stack.resize(static_cast<std::size_t>(depth));
-    stack.push_back(ToUtf8(item->Name));
-    std::string joined;
-    for (const auto& p : stack) joined += (joined.empty() ? "" : "/") + p;
-    out.push_back({joined, item->IsFolder(), !item->IsInUse(), item->Size,
-                   std::to_string(item->Key)});
-    return true;
-  });
+  for (const auto& [path, item] : ItemsWithPaths()) {
+    out.push_back({path, item->IsFolder(), !item->IsInUse(), item->Size, std::to_string(item->Key)});
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/output_file.h"
@@ -27,6 +28,15 @@ struct ManifestLine {
 };
 // The manifest beside a fixture image (name without .img), or of the sample image.
 std::vector<ManifestLine> ReadManifest(const std::string& imageName);
+
+// A manifest line of a disk image holding several volumes, with its path as the listing names it.
+struct VolumeManifestLine {
+  ManifestLine Line;
+  std::string ListedPath;  // without the leading "/"; the scanner_name= word replaces the name
+};
+// The lines of manifest `imageName` whose note carries start=`startSector`.
+std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
+                                               std::uint64_t startSector);
 
 struct RecordedMessage {
   std::uint32_t Message;
@@ -80,6 +90,8 @@ std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& p
 
 // Item at a "/"-separated path of UTF-8 names below the root, or null.
 const RecoveredItem* FindItem(const std::string& path);
+// Every item below the root with its "/"-joined path of UTF-8 names, depth first.
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths();
 // Every item below the root as "path" (folders end in "/"), depth first.
 std::vector<std::string> ListPaths();
 
