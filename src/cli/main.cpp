@@ -1,4 +1,5 @@
 // velmora-undelete-cli: the recovery engine for scripts and machines without a display.
+#include <exception>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n\n" << app.help();
     return kExitUsage;
+  } catch (const std::exception& e) {
+    // Out of memory or a library failure: say so rather than abort without a word.
+    std::cerr << "velmora-undelete-cli: " << e.what() << "\n";
+    return kExitFailure;
   }
   return exitCode;
 }

@@ -46,7 +46,7 @@ bool IsLongNameEntry(Entry e) { return e[kEntryAttributes] == kAttrLongName && e
 // "." or ".." then spaces, attributes 0x10, case byte 0: the first 13 bytes of a folder's start.
 bool MatchesDotTemplate(Entry e, int dots) {
   for (int i = 0; i < 11; ++i) {
-    if (e[i] != (i < dots ? '.' : ' ')) return false;
+    if (e[i] != static_cast<std::uint8_t>(i < dots ? '.' : ' ')) return false;
   }
   return e[kEntryAttributes] == kAttrFolder && e[kEntryCase] == 0;
 }

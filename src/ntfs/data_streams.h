@@ -22,7 +22,7 @@ struct AttributeListEntry {
 };
 
 // Largest attribute list read; NTFS itself keeps them below 256 KiB.
-inline constexpr std::size_t kMaxAttributeListBytes = 256 * 1024;
+inline constexpr std::size_t kMaxAttributeListBytes = std::size_t{256} * 1024;
 
 // Entries of attribute-list bytes, in order; ends at a length of 0, an unknown type or the end.
 std::vector<AttributeListEntry> ParseAttributeList(std::span<const std::uint8_t> bytes);

@@ -146,7 +146,7 @@ bool CloseArchive() {
   // zip_close frees the handle only when it succeeds; otherwise the deleter discards it.
   const bool written = zip_close(CurrentArchive.Handle.get()) == 0;
   if (written) {
-    CurrentArchive.Handle.release();
+    static_cast<void>(CurrentArchive.Handle.release());
   } else {
     CurrentArchive.Handle.reset();
     // The name taken at the start is still the empty file made then.

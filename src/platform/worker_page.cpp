@@ -39,7 +39,7 @@ std::uint32_t TestWorkerActive() {
 
 void ProgressSender::Send(std::uint64_t done, std::uint64_t total) {
   int percent = 100;
-  if (total != 0 && done < total) percent = static_cast<int>(static_cast<double>(done) / total * 100.0);
+  if (total != 0 && done < total) percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   if (percent == last_) return;
   last_ = percent;
   page_.SendMessage(message_, done, total);
