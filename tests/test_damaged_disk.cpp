@@ -152,6 +152,31 @@ TEST_F(DamagedDisk, NtfsFileWithABadClusterComesOutWithZerosInItsPlace) {
   EXPECT_EQ(sink.Bytes, expected);
 }
 
+// The shared read every reader uses for blocks of clusters or records: a bad sector costs its
+// unit only, and a read running past the end of the source never leaves stale bytes.
+TEST_F(DamagedDisk, UnitReadsLoseOnlyTheBadUnitAndZeroPastTheEnd) {
+  std::vector<std::uint8_t> bytes(16 * kSectorSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(1 + i / kSectorSize);
+  auto device = std::make_unique<MemoryDevice>(bytes);
+  device->FailSectors(5, 1);
+  OpenVolumeOn(std::move(device), "memory");
+
+  std::vector<std::uint8_t> buffer(8 * kSectorSize, 0xEE);
+  EXPECT_FALSE(ReadSectorsByUnit(buffer, 0, 2));  // units of two sectors; sector 5 is bad
+  for (std::size_t s = 0; s < 8; ++s) {
+    const std::uint8_t want = (s == 4 || s == 5) ? 0 : static_cast<std::uint8_t>(1 + s);
+    EXPECT_EQ(buffer[s * kSectorSize], want) << "sector " << s;
+    EXPECT_EQ(buffer[s * kSectorSize + kSectorSize - 1], want) << "sector " << s;
+  }
+
+  std::fill(buffer.begin(), buffer.end(), 0xEE);
+  EXPECT_TRUE(ReadSectorsByUnit(buffer, 12, 2));  // sectors 12-15 exist, 16-19 do not
+  EXPECT_EQ(buffer[0], 13);
+  EXPECT_EQ(buffer[4 * kSectorSize - 1], 16);
+  EXPECT_TRUE(std::all_of(buffer.begin() + 4 * kSectorSize, buffer.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
 TEST_F(DamagedDisk, UnreadablePrimaryBootSectorFallsBackToTheBackup) {
   ASSERT_TRUE(Scan("fat32.img", "FAT32", true, {{0, 1}}));
   EXPECT_FALSE(test::ListPaths().empty());

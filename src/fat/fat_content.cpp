@@ -19,14 +19,6 @@ constexpr std::uint64_t kBlockBytes = 256 << 10;
 
 using Deliver = std::function<bool(std::span<const std::uint8_t>)>;
 
-// A read that came up short at the end of the source leaves the buffer's old bytes there.
-void ZeroPastDeviceEnd(std::span<std::uint8_t> buffer, std::uint64_t sector) {
-  const std::uint64_t end = VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() : 0;
-  const std::uint64_t at = sector * kSectorSize;
-  const std::uint64_t valid = at >= end ? 0 : std::min<std::uint64_t>(buffer.size(), end - at);
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(valid), buffer.end(), 0);
-}
-
 // Delivers the item's Size bytes in order, block by block; stops when `deliver` returns false.
 bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, const Deliver& deliver) {
   const std::uint64_t size = item.Size;
@@ -66,18 +58,8 @@ bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, const D
     const std::span<std::uint8_t> bytes(block.data(), static_cast<std::size_t>(count * c));
     if (first == 0) {
       std::fill(bytes.begin(), bytes.end(), 0);
-    } else if (ReadSectors(bytes, FatClusterSector(static_cast<std::uint32_t>(first)))) {
-      ZeroPastDeviceEnd(bytes, FatClusterSector(static_cast<std::uint32_t>(first)));
     } else {
-      std::fill(bytes.begin(), bytes.end(), 0);
-      // One bad cluster must not blank its neighbours: retry one by one.
-      for (std::uint64_t k = 0; k < count && count > 1; ++k) {
-        const auto one = bytes.subspan(static_cast<std::size_t>(k * c), static_cast<std::size_t>(c));
-        std::fill(one.begin(), one.end(), 0);
-        if (!ReadSectors(one, FatClusterSector(static_cast<std::uint32_t>(first + k)))) {
-          std::fill(one.begin(), one.end(), 0);
-        }
-      }
+      ReadSectorsByUnit(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc);
     }
     const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
     if (!deliver(bytes.first(static_cast<std::size_t>(take)))) return false;

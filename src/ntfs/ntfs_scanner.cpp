@@ -105,17 +105,9 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         const std::uint64_t count = std::min(kChunkRecords, readable - done);
         chunk.assign(count * recordBytes, 0);
         const std::uint64_t sector = first + done * p.MftRecordSectors;
-        if (!ReadSectors(chunk, sector)) {
-          // One bad sector fails the whole chunk: read its records one by one, so only the
-          // records on bad sectors are lost (they stay zero, which the fix-up check rejects).
-          std::fill(chunk.begin(), chunk.end(), 0);
-          for (std::uint64_t i = 0; i < count; ++i) {
-            const auto one = std::span(chunk).subspan(i * recordBytes, recordBytes);
-            if (!ReadSectors(one, sector + i * p.MftRecordSectors)) {
-              std::fill(one.begin(), one.end(), 0);
-            }
-          }
-        }
+        // One bad sector must not cost the whole chunk: records that cannot be read stay zero,
+        // which the fix-up check rejects.
+        ReadSectorsByUnit(chunk, sector, p.MftRecordSectors);
         for (std::uint64_t i = 0; i < count; ++i) {
           const auto r = static_cast<std::uint32_t>(number + done + i);
           progress.Send(r, MftRecordCount);

@@ -34,7 +34,6 @@ class RunReader {
     clusterBytes_ = spc_ * kSectorSize;
     volumeEnd_ = p.StartSector + p.TotalSectors;
     startSector_ = p.StartSector;
-    deviceEnd_ = VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() : 0;
   }
 
   // False when delivering failed (a write) or, when asked to, a cluster could not be read.
@@ -85,26 +84,7 @@ class RunReader {
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside * clusterBytes_), buffer.end(), 0);
     if (inside == 0) return ok;
     const auto part = buffer.first(static_cast<std::size_t>(inside * clusterBytes_));
-    const std::uint64_t sector = lcn * spc_ + startSector_;
-    if (ReadSectors(part, sector)) {
-      // A read that came up short at the end of the source leaves the old bytes there.
-      const std::uint64_t at = sector * kSectorSize;
-      const std::uint64_t valid =
-          at >= deviceEnd_ ? 0 : std::min<std::uint64_t>(part.size(), deviceEnd_ - at);
-      std::fill(part.begin() + static_cast<std::ptrdiff_t>(valid), part.end(), 0);
-      return ok;
-    }
-    // One bad cluster must not blank its neighbours: retry one by one.
-    for (std::uint64_t k = 0; k < inside; ++k) {
-      const auto one = part.subspan(static_cast<std::size_t>(k * clusterBytes_),
-                                    static_cast<std::size_t>(clusterBytes_));
-      std::fill(one.begin(), one.end(), 0);
-      if (!ReadSectors(one, (lcn + k) * spc_ + startSector_)) {
-        std::fill(one.begin(), one.end(), 0);
-        ok = false;
-      }
-    }
-    return ok;
+    return ReadSectorsByUnit(part, lcn * spc_ + startSector_, spc_) && ok;
   }
 
   bool RunPlain(const RunList& runs) {
@@ -193,7 +173,6 @@ class RunReader {
   std::uint64_t clusterBytes_ = 0;
   std::uint64_t volumeEnd_ = 0;
   std::uint64_t startSector_ = 0;
-  std::uint64_t deviceEnd_ = 0;
   std::uint64_t written_ = 0;
 };
 

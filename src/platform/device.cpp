@@ -53,6 +53,7 @@ bool FileDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     if (n == 0) break;  // end of the source
     done += static_cast<std::size_t>(n);
   }
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), 0);
   return done > 0 || buffer.empty();
 }
 
@@ -67,6 +68,7 @@ bool MemoryDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) 
   const std::size_t n = static_cast<std::size_t>(
       std::min<std::uint64_t>(buffer.size(), bytes_.size() - offset));
   std::memcpy(buffer.data(), bytes_.data() + offset, n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), 0);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "volume/volume_context.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ntfs/data_runs.h"
@@ -33,6 +34,25 @@ void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
   VolumeContext.DeviceHandle = std::move(device);
   VolumeContext.DevicePosition = 0;
   VolumeContext.DevicePath = std::move(displayPath);
+}
+
+bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors) {
+  if (ReadSectors(buffer, sector)) return true;
+  const std::size_t unitBytes = static_cast<std::size_t>(unitSectors * kSectorSize);
+  if (unitBytes == 0 || buffer.size() <= unitBytes) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return false;
+  }
+  bool all = true;
+  for (std::size_t at = 0; at < buffer.size(); at += unitBytes, sector += unitSectors) {
+    const auto unit = buffer.subspan(at, std::min(unitBytes, buffer.size() - at));
+    if (!ReadSectors(unit, sector)) {
+      std::fill(unit.begin(), unit.end(), 0);
+      all = false;
+    }
+  }
+  return all;
 }
 
 bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek) {

@@ -56,8 +56,15 @@ bool OpenVolume(std::string* reason = nullptr);
 void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
 
 // Reads buffer.size() bytes at `sector` (seek) or right after the previous read (no seek).
-// A failed or short read leaves the caller's zeros in the buffer.
+// A read that comes up short at the end of the source zeroes the rest; a failed read leaves the
+// buffer as it was.
 bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek = true);
+
+// Reads `buffer` at `sector` in one request and, when that fails, again in units of
+// `unitSectors` (a cluster, an MFT record), so that one bad sector costs only its unit. Units
+// that cannot be read are zero. True when every unit was read.
+bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors);
 
 // Closes the device, frees the tree, the $MFT run list and the lost-partition list, and zeroes
 // the partition record.
