@@ -224,12 +224,7 @@ std::vector<AttributeListEntry> ParseAttributeList(std::span<const std::uint8_t>
 
 RecoveredItem* NewStreamItem(const RecoveredItem& from) {
   RecoveredItem* item = NewItem();
-  item->CreationDate = from.CreationDate;
-  item->AccessDate = from.AccessDate;
-  item->ParentKey = from.ParentKey;
-  item->Key = from.Key;
-  item->Flags = from.Flags;
-  item->Name = from.Name;
+  CopyItemIdentity(*item, from);
   return item;
 }
 

@@ -20,15 +20,6 @@ constexpr std::uint32_t kFirstUserRecord = 11;  // 0-10 are $MFT .. $UpCase
 constexpr std::uint64_t kChunkRecords = 128;
 constexpr std::uint16_t kRecordIsDirectory = 0x0002;
 
-void TakeOverFolder(RecoveredItem* placeholder, const RecoveredItem& found) {
-  placeholder->AccessDate = found.AccessDate;
-  placeholder->CreationDate = found.CreationDate;
-  placeholder->ParentKey = found.ParentKey;
-  placeholder->Key = found.Key;
-  placeholder->Flags = found.Flags;
-  placeholder->Name = found.Name;
-}
-
 // Unlinks and frees the empty items of a stream chain; the first non-empty one leads the rest.
 RecoveredItem* DropEmptyStreams(RecoveredItem* head) {
   RecoveredItem* first = nullptr;
@@ -61,7 +52,7 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
     if (ReadRecordInfo(record, item) && item->Name.empty()) ReadAttributeListName(record, item);
     RecoveredItem* folder = FindOrAddFolder(item);
     if (folder != item) {  // a placeholder made for a child met earlier
-      TakeOverFolder(folder, *item);
+      CopyItemIdentity(*folder, *item);
       FreeItem(item);
     }
     AttachItem(folder);

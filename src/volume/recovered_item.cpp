@@ -78,6 +78,15 @@ std::u16string PlaceholderName(std::uint32_t key) {
   return std::u16string(text.begin(), text.end());
 }
 
+void CopyItemIdentity(RecoveredItem& to, const RecoveredItem& from) {
+  to.CreationDate = from.CreationDate;
+  to.AccessDate = from.AccessDate;
+  to.ParentKey = from.ParentKey;
+  to.Key = from.Key;
+  to.Flags = from.Flags;
+  to.Name = from.Name;
+}
+
 RecoveredItem* FindOrAddFolder(RecoveredItem* folder) {
   return FolderIndex.try_emplace(folder->Key, folder).first->second;
 }

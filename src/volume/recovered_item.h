@@ -35,6 +35,9 @@ struct RecoveredItem {
 // Items live in one arena owned by the tree, so their addresses stay put (front ends keep them)
 // and a whole tree goes in one step. All pointers between items are views into it.
 RecoveredItem* NewItem();
+// Copies what identifies an item (name, key, parent key, flags, dates) from `from` to `to`;
+// size, sectors, stream id and links stay.
+void CopyItemIdentity(RecoveredItem& to, const RecoveredItem& from);
 // Returns an item that was never attached, or was unlinked, to the arena.
 void FreeItem(RecoveredItem* item);
 
