@@ -8,7 +8,6 @@
 
 #include "cli/commands.h"
 #include "cli/item_path.h"
-#include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
 #include "output/item_content.h"
 #include "platform/output_file.h"
@@ -87,12 +86,10 @@ int RunCat(const CatOptions& options) {
 void AddCatCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CatOptions>();
   CLI::App* cat = app.add_subcommand("cat", "Write the content of one item to standard output");
-  cat->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
+  AddSourceOptions(*cat, options->Source, "Look among live entries too");
   cat->add_option("PATH", options->Path, "The item's path, as list prints it")->required();
-  cat->add_flag("--all", options->Source.All, "Look among live entries too");
   cat->add_option("--stream", options->Stream,
                   "Of several streams with this path, the one with this streamId");
-  AddLostPartitionOptions(*cat, options->Source);
   cat->callback([options, &exitCode] { exitCode = RunCat(*options); });
 }
 

@@ -4,7 +4,6 @@
 
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
 #include "volume/dos_date.h"
 #include "volume/recovered_item.h"
@@ -78,10 +77,8 @@ int RunList(const ListOptions& options) {
 void AddListCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List what can be recovered from a source");
-  list->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
-  list->add_flag("--all", options->Source.All, "List live entries too (as for a lost partition)");
+  AddSourceOptions(*list, options->Source, "List live entries too (as for a lost partition)");
   list->add_flag("--json", options->Json, "One JSON object per item (JSON Lines)");
-  AddLostPartitionOptions(*list, options->Source);
   list->callback([options, &exitCode] { exitCode = RunList(*options); });
 }
 

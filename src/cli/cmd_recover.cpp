@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/lost_partition_session.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
@@ -208,11 +207,9 @@ int RunRecover(const RecoverOptions& options) {
 void AddRecoverCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<RecoverOptions>();
   CLI::App* recover = app.add_subcommand("recover", "Save what can be recovered from a source into a folder");
-  recover->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
+  AddSourceOptions(*recover, options->Source, "Scan live entries too (as for a lost partition)");
   recover->add_option("--to", options->To, "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
-  recover->add_flag("--all", options->Source.All, "Scan live entries too (as for a lost partition)");
-  AddLostPartitionOptions(*recover, options->Source);
   recover->add_option("--select", options->Select,
                       "Path of an item to recover with everything below it, as list prints it "
                       "(repeatable; default: everything)");

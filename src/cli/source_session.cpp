@@ -11,6 +11,12 @@
 
 namespace velmora::cli {
 
+void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp) {
+  command.add_option("SOURCE", options.Source, "Block device or disk image")->required();
+  command.add_flag("--all", options.All, allHelp);
+  AddLostPartitionOptions(command, options);
+}
+
 int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
   if (options.Partition) {
     // A lost volume has no deleted-only view: everything on it is what was lost.

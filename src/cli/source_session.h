@@ -8,6 +8,10 @@
 
 #include "cli/terminal_page.h"
 
+namespace CLI {
+class App;
+}
+
 namespace velmora::cli {
 
 struct SourceOptions {
@@ -22,6 +26,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
+
+// Adds what every reading command takes: SOURCE, --all (described by `allHelp`), and the
+// lost-partition options.
+void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp);
 
 // With a Partition: sweeps the disk, prepares that found volume and scans all its entries.
 // Otherwise opens the source read-only, primes the partition record as for a logical drive,
