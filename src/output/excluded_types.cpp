@@ -5,6 +5,7 @@
 #include "output/output_names.h"
 #include "output/save_settings.h"
 #include "volume/text.h"
+#include "volume/tree_totals.h"
 
 namespace velmora {
 
@@ -34,20 +35,14 @@ bool IsExcluded(const std::u16string& name, const std::vector<std::u16string>& e
 void ApplyExcludedTypes(RecoveredItem* first) {
   std::vector<std::u16string> extensions;
   for (const ExcludedType& type : ExcludedTypeList) extensions.push_back(FromUtf8(type.Extension));
-  // Sibling chains still to walk; a stack instead of recursion, since trees can be deep.
-  std::vector<RecoveredItem*> chains;
-  if (first) chains.push_back(first);
-  while (!chains.empty()) {
-    RecoveredItem* item = chains.back();
-    chains.pop_back();
-    for (; item; item = item->NextSibling) {
-      if (item->CheckMark == 0) continue;
-      if (item->IsFolder()) {
-        if (item->FirstChild) chains.push_back(item->FirstChild);
-      } else if (IsExcluded(item->Name, extensions)) {
-        item->CheckMark = 0;
-      }
-    }
+  // Unticked items and everything below them are left alone; ticked folders are walked.
+  const auto visit = [&](RecoveredItem* item, int) {
+    if (item->CheckMark == 0) return false;
+    if (!item->IsFolder() && IsExcluded(item->Name, extensions)) item->CheckMark = 0;
+    return item->IsFolder();
+  };
+  for (RecoveredItem* top = first; top; top = top->NextSibling) {
+    if (visit(top, 0)) WalkTree(top, visit);
   }
 }
 

@@ -20,16 +20,10 @@ bool HasTickedChild(const RecoveredItem* folder) {
 void SetCheckMark(RecoveredItem* item, std::uint8_t mark) {
   if (!item) return;
   item->CheckMark = mark;
-  std::vector<RecoveredItem*> chains;
-  if (item->FirstChild) chains.push_back(item->FirstChild);
-  while (!chains.empty()) {
-    RecoveredItem* at = chains.back();
-    chains.pop_back();
-    for (; at; at = at->NextSibling) {
-      at->CheckMark = mark;
-      if (at->FirstChild) chains.push_back(at->FirstChild);
-    }
-  }
+  WalkTree(item, [mark](RecoveredItem* below, int) {
+    below->CheckMark = mark;
+    return true;
+  });
   for (RecoveredItem* up = item->Parent; up; up = up->Parent) {
     up->CheckMark = mark != 0 || HasTickedChild(up) ? 1 : 0;
   }

@@ -19,10 +19,11 @@ void CountTree(const RecoveredItem* root);
 
 // Calls visit(item, depth) for every item below `root`, depth first in child order, without
 // recursion; depth is 0 for root's children. visit returns false to skip an item's children.
-template <class Visit>
-void WalkTree(const RecoveredItem* root, Visit&& visit) {
+// Given a mutable root, visit may change the items (not the links).
+template <class Item, class Visit>
+void WalkTree(Item* root, Visit&& visit) {
   struct Frame {
-    const RecoveredItem* item;
+    Item* item;
     int depth;
   };
   std::vector<Frame> stack;
