@@ -46,31 +46,15 @@ class RecoverPage : public TerminalPage {
   std::string shown_;
 };
 
-// The first `limit` characters (code points) of a UTF-8 name.
+// The first `limit` characters (code points) of a UTF-8 name: cut before the lead byte of the
+// next character, never inside one.
 std::string FirstCharacters(const std::string& name, std::size_t limit) {
-  const std::u32string wide = [&] {
-    std::u32string out;
-    const std::u16string units = FromUtf8(name);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      char32_t c = units[i];
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-      }
-      out.push_back(c);
-    }
-    return out;
-  }();
-  std::u16string cut;
-  for (std::size_t i = 0; i < wide.size() && i < limit; ++i) {
-    const char32_t c = wide[i];
-    if (c >= 0x10000) {
-      cut.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      cut.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      cut.push_back(static_cast<char16_t>(c));
-    }
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const bool leads = (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+    if (leads && count++ == limit) return name.substr(0, at);
   }
-  return ToUtf8(cut);
+  return name;
 }
 
 bool HasForbiddenCharacter(const std::string& text) {
