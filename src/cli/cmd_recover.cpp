@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/item_path.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
@@ -105,25 +106,6 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& 
   return true;
 }
 
-RecoveredItem* FindByPath(const std::string& path) {
-  RecoveredItem* at = RootItem;
-  std::size_t start = 0;
-  while (at && start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;
-    const std::u16string name = FromUtf8(part);
-    RecoveredItem* found = nullptr;
-    for (RecoveredItem* c = at->FirstChild; c && !found; c = c->NextSibling) {
-      if (c->Name == name) found = c;
-    }
-    at = found;
-  }
-  return at;
-}
-
 int RunRecover(const RecoverOptions& options) {
   RecoverPage page;
   SetMainWindow(&page);
@@ -140,12 +122,13 @@ int RunRecover(const RecoverOptions& options) {
     SetCheckMark(RootItem, 1);
   } else {
     for (const std::string& path : options.Select) {
-      RecoveredItem* item = FindByPath(path);
-      if (!item) {
+      const std::vector<RecoveredItem*> items = FindItemsByPath(path);
+      if (items.empty()) {
         std::cerr << "Nothing was found at " << path << " (see the paths that list prints).\n";
         return kExitUsage;
       }
-      SetCheckMark(item, 1);
+      // Every item at the path: the streams of one file, or entries that share a name.
+      for (RecoveredItem* item : items) SetCheckMark(item, 1);
     }
   }
   RecountSelection();

@@ -6,19 +6,19 @@
 
 namespace velmora::cli {
 
-std::vector<const RecoveredItem*> FindItemsByPath(const std::string& path) {
+std::vector<RecoveredItem*> FindItemsByPath(const std::string& path) {
   std::vector<std::u16string> parts;
   std::stringstream in(path);
   std::string part;
   while (std::getline(in, part, '/')) {
     if (!part.empty()) parts.push_back(FromUtf8(part));
   }
-  std::vector<const RecoveredItem*> level;
+  std::vector<RecoveredItem*> level;
   if (RootItem && !parts.empty()) level.push_back(RootItem);
   for (const std::u16string& name : parts) {
-    std::vector<const RecoveredItem*> next;
-    for (const RecoveredItem* folder : level) {
-      for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
+    std::vector<RecoveredItem*> next;
+    for (RecoveredItem* folder : level) {
+      for (RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
         if (c->Name == name) next.push_back(c);
       }
     }

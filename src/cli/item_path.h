@@ -11,6 +11,6 @@ namespace velmora::cli {
 // Every item whose names from the root down join, with "/", to `path` (a leading "/" is
 // allowed), in tree order. Several items can share a path: the streams of one NTFS file, or a
 // live and a deleted entry of the same name.
-std::vector<const RecoveredItem*> FindItemsByPath(const std::string& path);
+std::vector<RecoveredItem*> FindItemsByPath(const std::string& path);
 
 }  // namespace velmora::cli
