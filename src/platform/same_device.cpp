@@ -1,9 +1,9 @@
 #include "platform/same_device.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -25,11 +25,6 @@ std::string ReadDevFile(const std::string& folder) {
   return text;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 bool DeviceRestsOn(dev_t fileSystemDevice, dev_t sourceDevice, const std::string& sysRoot) {
@@ -43,13 +38,13 @@ bool DeviceRestsOn(dev_t fileSystemDevice, dev_t sourceDevice, const std::string
     if (device == source) return true;
     const std::string folder = sysRoot + "/dev/block/" + device;
     // A partition's folder sits inside its disk's folder.
-    if (Exists(folder + "/partition")) pending.push_back(ReadDevFile(folder + "/.."));
-    if (DIR* slaves = ::opendir((folder + "/slaves").c_str())) {
-      while (const dirent* entry = ::readdir(slaves)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") pending.push_back(ReadDevFile(folder + "/slaves/" + name));
-      }
-      ::closedir(slaves);
+    std::error_code error;
+    if (std::filesystem::exists(folder + "/partition", error)) {
+      pending.push_back(ReadDevFile(folder + "/.."));
+    }
+    // What a device-mapper or md device is built on.
+    for (const auto& slave : std::filesystem::directory_iterator(folder + "/slaves", error)) {
+      pending.push_back(ReadDevFile(slave.path().string()));
     }
   }
   return false;
