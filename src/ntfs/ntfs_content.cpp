@@ -16,11 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t kAttrNameLength = 0x09;        // u8, in UTF-16 units
-constexpr std::size_t kAttrNameOffset = 0x0A;        // u16
-constexpr std::size_t kAttrFlags = 0x0C;             // u16
-constexpr std::uint16_t kAttrFlagCompressed = 0x00FF;
-
 using Bytes = std::span<const std::uint8_t>;
 
 // The attribute's name as raw bytes (empty for the unnamed $DATA); names only compare.
@@ -45,7 +40,6 @@ struct Stream {
 
 struct Extent {
   std::uint64_t FirstVcn = 0;
-  std::uint64_t LastVcn = 0;
   RunList Runs;
 };
 
@@ -134,7 +128,6 @@ bool GatherStream(const RecoveredItem& item, Stream& stream) {
       }
       Extent e;
       e.FirstVcn = le64(attribute, kAttrFirstVcn);
-      e.LastVcn = le64(attribute, kAttrLastVcn);
       if (e.FirstVcn == 0) {
         stream.DataSize = le64(attribute, kAttrDataSize);
         stream.InitializedSize = le64(attribute, kAttrInitializedSize);
