@@ -40,4 +40,7 @@ std::optional<DriveInfo> DescribeImageFile(const std::string& path, int& error);
 // NTFS serial as 8 upper-case hex digits, " N\A" when there is none.
 std::string VolumeSerialText(const std::string& type, const std::string& uuid);
 
+// "Fixed hard disk media" for kFixedMedia, "Removable media" otherwise.
+const char* MediaTypeText(std::uint32_t mediaType);
+
 }  // namespace velmora
