@@ -1,0 +1,71 @@
+#include "processing_support.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/size_text.h"
+#include "platform/source_probe.h"
+#include "ui/processing_dialog.h"
+#include "volume/boot_sector.h"
+#include "volume/recovered_item.h"
+#include "volume/volume_context.h"
+
+namespace velmora::test {
+
+namespace {
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool gateShut = false;
+}  // namespace
+
+bool GateDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  {
+    std::unique_lock lock(gateMutex);
+    gateChanged.wait_for(lock, std::chrono::seconds(30), [] { return !gateShut; });
+  }
+  return inner_->ReadAt(offset, buffer);
+}
+
+void GateDevice::Shut() {
+  std::lock_guard lock(gateMutex);
+  gateShut = true;
+}
+
+void GateDevice::Open() {
+  {
+    std::lock_guard lock(gateMutex);
+    gateShut = false;
+  }
+  gateChanged.notify_all();
+}
+
+bool OpenGatedDrive(const std::string& path) {
+  CloseVolume();
+  GateDevice::Open();
+  int error = 0;
+  const auto info = ProbeSource(path, error);
+  auto file = FileDevice::Open(path, error);
+  if (!info || !file) return false;
+  OpenVolumeOn(std::make_unique<GateDevice>(std::move(file)), path);
+  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
+  SourceFileSystem = info->FileSystemName;
+  SourceSizeText = FormatSize(info->SizeBytes);
+  return PrepareVolume();
+}
+
+std::uint64_t CountItems() {
+  std::uint64_t count = 0;
+  std::vector<const RecoveredItem*> stack;
+  if (RootItem != nullptr && RootItem->FirstChild != nullptr) stack.push_back(RootItem->FirstChild);
+  while (!stack.empty()) {
+    const RecoveredItem* item = stack.back();
+    stack.pop_back();
+    ++count;
+    if (item->NextSibling != nullptr) stack.push_back(item->NextSibling);
+    if (item->FirstChild != nullptr) stack.push_back(item->FirstChild);
+  }
+  return count;
+}
+
+}  // namespace velmora::test
