@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QStandardItemModel>
 #include <QCursor>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include "gui_test_support.h"
@@ -60,6 +62,37 @@ class TestCustomControls : public QObject {
     QVERIFY(ButtonImage(QStringLiteral("no_such_image")).isNull());
     QVERIFY(!AppIcon().pixmap(48, 48).isNull());
     QVERIFY(!ComputerIcon().isNull() && !DiskIcon().isNull());
+
+    // Every image on one sheet, at its own size and magnified, for a reviewer to look at.
+    QWidget sheet;
+    sheet.setFixedSize(560, 420);
+    sheet.setAutoFillBackground(true);
+    QList<QPixmap> images;
+    for (int i = 0; i < 6; ++i) images << ItemIcon(i).pixmap(16, 16);
+    images << ComputerIcon().pixmap(16, 16) << DiskIcon().pixmap(16, 16);
+    for (int i = 0; i < 4; ++i) images << CheckImage(i);
+    for (const char* name : {"pause", "resume", "stop", "save", "exit", "back", "next", "refresh",
+                             "open", "search", "ok", "cancel", "lost_partitions", "help_strip",
+                             "find_strip", "find_next_strip", "close_strip"})
+      images << ButtonImage(QString::fromLatin1(name));
+    QPixmap canvas(sheet.size());
+    canvas.fill(Qt::white);
+    {
+      QPainter painter(&canvas);
+      int x = 8, y = 8;
+      for (const QPixmap& image : images) {
+        const QSize big = image.size() * 2;
+        if (x + big.width() > canvas.width() - 8) { x = 8; y += 56; }
+        painter.drawPixmap(QRect(QPoint(x, y), big), image);
+        x += big.width() + 10;
+      }
+      painter.drawPixmap(8, y + 60, AppIcon().pixmap(64, 64));
+      painter.drawPixmap(80, y + 60, ButtonImage(QStringLiteral("banner")));
+    }
+    QLabel label(&sheet);
+    label.setPixmap(canvas);
+    label.resize(canvas.size());
+    velmora::test::SaveScreenshot(&sheet, QStringLiteral("controls_image_sheet"));
   }
 
   void fontsFallBackToTheirKind() {
