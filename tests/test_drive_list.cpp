@@ -200,14 +200,18 @@ class DriveAndDiskLists : public FakeMachine {
            "E:ID_FS_TYPE=vfat\nE:ID_FS_USAGE=filesystem\n";
 
     Attribute(Disk("mmcblk0", "179:0", 15931539456), "device/name", "SD16G");
+    Attribute(Disk("cciss!c0d0", "104:0", 1 << 20), "device/model", "Smart Array");
+    fs::create_directories(roots_.Dev + "/cciss");
+    Node("cciss/c0d0", blank);
 
     // Blank, so each would be listed as a damaged volume if it were not left out.
     Disk("zram0", "252:0", 1 << 20);
+    Disk("mmcblk0boot0", "179:8", 4 << 20);
     Disk("ram0", "1:0", 1 << 20);
     Attribute(Disk("sr0", "11:0", 1 << 20, true), "device/type", "5");
     Attribute(Disk("dm-0", "253:0", 1 << 20), "dm/uuid", "CRYPT-LUKS2-0123-cryptdata");
     Attribute(Disk("dm-1", "253:1", fs::file_size(ntfsCompressed_)), "dm/uuid", "LVM-abcdef");
-    for (const char* name : {"zram0", "ram0", "sr0", "dm-0"}) Node(name, blank);
+    for (const char* name : {"zram0", "mmcblk0boot0", "ram0", "sr0", "dm-0"}) Node(name, blank);
     Node("dm-1", ntfsCompressed_);
   }
 
@@ -218,6 +222,7 @@ TEST_F(DriveAndDiskLists, LogicalDrivesAreFatNtfsAndBlankVolumesInNameOrder) {
   const std::string ntfsSerial = NtfsSerialOf(ntfs_);
   const std::string dev = roots_.Dev + "/";
   const std::vector<std::string> expected = {
+      "cciss/c0d0|| N\\A|1.00 MB|N/A|12|" + dev + "cciss/c0d0|",
       "dm-1|NTFS|" + NtfsSerialOf(ntfsCompressed_) + "|" +
           FormatSize(fs::file_size(ntfsCompressed_)) + "|N/A|12|" + dev + "dm-1|",
       "loop0|FAT16|1234ABCD|40.00 MB|N/A|12|" + dev + "loop0|",
@@ -252,13 +257,14 @@ TEST_F(DriveAndDiskLists, LogicalDrivesAreFatNtfsAndBlankVolumesInNameOrder) {
 TEST_F(DriveAndDiskLists, PhysicalDisksAreNumberedInNameOrderAndKeepTheirDevice) {
   const std::string dev = roots_.Dev + "/";
   const std::vector<std::string> expected = {
-      "Disk # 0 [stick.img (40.00 MB) ]|stick.img|" + dev + "loop0|41943040|81920|255|fixed",
-      "Disk # 1 [SD16G (14.84 GB) ]|SD16G|" + dev + "mmcblk0|15931539456|31116288|255|fixed",
-      "Disk # 2 [Fast NVMe 1TB (931.51 GB) ]|Fast NVMe 1TB|" + dev +
+      "Disk # 0 [Smart Array (1.00 MB) ]|Smart Array|" + dev + "cciss/c0d0|1048576|2048|255|fixed",
+      "Disk # 1 [stick.img (40.00 MB) ]|stick.img|" + dev + "loop0|41943040|81920|255|fixed",
+      "Disk # 2 [SD16G (14.84 GB) ]|SD16G|" + dev + "mmcblk0|15931539456|31116288|255|fixed",
+      "Disk # 3 [Fast NVMe 1TB (931.51 GB) ]|Fast NVMe 1TB|" + dev +
           "nvme0n1|1000204886016|1953525168|255|fixed",
-      "Disk # 3 [XY500 (465.76 GB) ]|XY500|" + dev + "sda|500107862016|976773168|255|fixed",
-      "Disk # 4 [Cruzer (40.00 MB) ]|Cruzer|" + dev + "sdb|41943040|81920|255|removable",
-      "Disk # 5 [Card Reader (512.00 MB) ]|Card Reader|" + dev +
+      "Disk # 4 [XY500 (465.76 GB) ]|XY500|" + dev + "sda|500107862016|976773168|255|fixed",
+      "Disk # 5 [Cruzer (40.00 MB) ]|Cruzer|" + dev + "sdb|41943040|81920|255|removable",
+      "Disk # 6 [Card Reader (512.00 MB) ]|Card Reader|" + dev +
           "sdc|536870912|1048576|255|removable",
   };
   std::vector<std::string> rows;
