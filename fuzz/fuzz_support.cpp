@@ -8,9 +8,9 @@
 #include "fat/fat_content.h"
 #include "fat/item_preview.h"
 #include "fat/preview_buffer.h"
-#include "ntfs/data_runs.h"
 #include "ntfs/ntfs_content.h"
 #include "platform/output_file.h"
+#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
@@ -53,8 +53,6 @@ std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit
 
 void ResetEngine() {
   CloseVolume();
-  FreeDataRuns(MftRunList);
-  MftRecordCount = 0;
   TotalFiles = TotalFolders = 0;
   TotalBytes = 0;
 }

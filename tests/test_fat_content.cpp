@@ -12,6 +12,7 @@
 #include "fat/preview_buffer.h"
 #include "platform/output_file.h"
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/text.h"
 #include "volume/volume_context.h"
@@ -203,10 +204,7 @@ TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
   std::fill_n(image.begin() + ClusterOffset(30), 3 * kCluster, 0x33);
   auto device = std::make_unique<MemoryDevice>(image);
   device->FailSectors(196 + (31 - 2) * 4 + 1, 1);  // one sector of cluster 31
-  CloseVolume();
-  OpenVolumeOn(std::move(device), "memory");
-  PrimeLogicalDrive("FAT", image.size());
-  ASSERT_TRUE(PrepareVolume());
+  ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), "memory", "FAT").Ok());
 
   RecoveredItem tail;
   tail.Key = last - 1;

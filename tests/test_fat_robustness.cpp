@@ -9,6 +9,7 @@
 #include "fat/fat_scanner.h"
 #include "platform/output_file.h"
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"

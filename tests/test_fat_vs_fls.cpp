@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/text.h"

@@ -14,6 +14,7 @@
 #include "ntfs/ntfs_content.h"
 #include "ntfs/run_content.h"
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/text.h"
 #include "volume/volume_context.h"
 

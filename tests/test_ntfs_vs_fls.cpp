@@ -7,6 +7,7 @@
 #include <set>
 
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -12,6 +12,7 @@
 
 #include "ntfs/data_runs.h"
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/device.h"
+
 namespace velmora {
 
 struct SourceInfo {
@@ -16,5 +18,8 @@ struct SourceInfo {
 
 // Probes `path` read-only; none when it cannot be opened (errno in `error`).
 std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
+
+// Probes an opened source through its descriptor; an unknown type leaves FileSystemName empty.
+SourceInfo ProbeDevice(const FileDevice& device);
 
 }  // namespace velmora
