@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "fat/fat_content.h"
-#include "fat/item_preview.h"
-#include "fat/preview_buffer.h"
+#include "output/item_content.h"
+#include "output/preview_buffer.h"
 #include "platform/output_file.h"
-#include "test_support.h"
 #include "scan/source_session.h"
+#include "test_support.h"
 #include "volume/boot_sector.h"
 #include "volume/text.h"
 #include "volume/volume_context.h"

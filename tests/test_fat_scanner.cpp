@@ -8,8 +8,8 @@
 
 #include "fat/fat_scanner.h"
 #include "scan/scan_job.h"
-#include "test_support.h"
 #include "scan/source_session.h"
+#include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/text.h"
 #include "volume/volume_context.h"

@@ -10,8 +10,8 @@
 
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
-#include "test_support.h"
 #include "scan/source_session.h"
+#include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/text.h"
 #include "volume/tree_totals.h"

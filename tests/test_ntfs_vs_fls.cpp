@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "test_support.h"
 #include "scan/source_session.h"
+#include "test_support.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -1,5 +1,6 @@
 #include "scan/source_session.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "ntfs/data_runs.h"
@@ -46,6 +47,7 @@ OpenResult OpenLogicalDrive(const std::string& path) {
 }
 
 OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path) {
+  if (!device) return OpenLogicalDriveAs(nullptr, path, {});
   const SourceInfo info = ProbeDevice(*device);
   return OpenLogicalDriveAs(std::move(device), path, info.FileSystemName);
 }
@@ -53,6 +55,8 @@ OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::strin
 OpenResult OpenLogicalDriveAs(std::unique_ptr<Device> device, const std::string& path,
                               const std::string& fileSystemName) {
   CloseVolume();
+  VolumeContext.DevicePath = path;
+  if (!device) return CannotOpen(EBADF);
   const std::uint64_t size = device->Size();
   OpenVolumeOn(std::move(device), path);
   PrimeLogicalDrive(fileSystemName, size);
@@ -70,6 +74,8 @@ OpenResult OpenPhysicalDisk(const std::string& path) {
 
 OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path) {
   CloseVolume();
+  VolumeContext.DevicePath = path;
+  if (!device) return CannotOpen(EBADF);
   const std::uint64_t size = device->Size();
   OpenVolumeOn(std::move(device), path);
   VolumeContext.Partition.TotalSectors = size / kSectorSize;
