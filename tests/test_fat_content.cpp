@@ -259,6 +259,20 @@ TEST_F(FatContent, PreviewTakesThirtyMebibytesAndNotOneByteMore) {
   EXPECT_FALSE(ReadItemForPreview(item));
   EXPECT_TRUE(PreviewBuffer.empty());
   EXPECT_EQ(PreviewLength, 0u);
+
+  // The sink itself keeps to its limit, the buffer and 30 MiB, whatever a reader hands it.
+  const std::vector<std::uint8_t> block(kCluster, 0x5A);
+  ASSERT_TRUE(AllocatePreview(kPreviewLimit + 4 * kCluster));
+  PreviewSink unlimited(~std::uint64_t{0});
+  while (PreviewLength < kPreviewLimit) ASSERT_TRUE(unlimited.Write(block));
+  EXPECT_FALSE(unlimited.Write(block));
+  EXPECT_EQ(PreviewLength, kPreviewLimit);
+  ASSERT_TRUE(AllocatePreview(2 * kCluster));
+  PreviewSink limited(kCluster + 10);
+  EXPECT_TRUE(limited.Write(block));
+  EXPECT_FALSE(limited.Write(block));
+  EXPECT_EQ(PreviewLength, kCluster + 10);
+  EXPECT_TRUE(limited.IsPreview());
 }
 
 std::string Sha256OfText(const std::string& s) {
