@@ -143,7 +143,11 @@ QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, Mess
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   box.setAccessibleName(UiString(captionId));
   NameControls(&box);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  // A box shown while a page waits with the wait cursor still takes clicks.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+  QApplication::restoreOverrideCursor();
+  return answer;
 }
 
 QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind kind,
