@@ -30,8 +30,11 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 bool NeverHoldsVolume(const BlockDevice& device) {
   const unsigned major = Major(device.Numbers);
+  // mmcblkNbootM: the eMMC's firmware areas, not the card's data.
+  const bool emmcBootArea =
+      StartsWith(device.Name, "mmcblk") && device.Name.find("boot") != std::string::npos;
   return StartsWith(device.Name, "zram") || major == kRamDiskMajor || major == kCdRomMajor ||
-         StartsWith(device.Name, "sr") ||
+         StartsWith(device.Name, "sr") || emmcBootArea ||
          ReadAttribute(device.Folder + "/device/type") == kScsiTypeRom ||
          ReadAttribute(device.Folder + "/hidden") == "1";
 }
@@ -78,6 +81,9 @@ std::vector<BlockDevice> ReadBlockDevices(const SystemRoots& roots, const std::s
   for (const auto& entry : fs::directory_iterator(roots.Sys + "/" + folder, error)) {
     BlockDevice device;
     device.Name = entry.path().filename().string();
+    // The kernel writes "/" in a device's name as "!" in sysfs (cciss!c0d0 is /dev/cciss/c0d0).
+    device.NodeName = device.Name;
+    std::replace(device.NodeName.begin(), device.NodeName.end(), '!', '/');
     std::error_code resolveError;
     const fs::path resolved = fs::canonical(entry.path(), resolveError);
     device.Folder = resolveError ? entry.path().string() : resolved.string();

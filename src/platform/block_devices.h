@@ -11,6 +11,7 @@ namespace velmora {
 
 struct BlockDevice {
   std::string Name;        // sdb1
+  std::string NodeName;    // its node under /dev: the name, or cciss/c0d0 for cciss!c0d0
   std::string Folder;      // its sysfs folder, links followed
   std::string Numbers;     // "8:17"
   std::uint64_t SizeBytes = 0;

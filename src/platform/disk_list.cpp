@@ -61,7 +61,7 @@ std::vector<PhysicalDiskInfo> ListPhysicalDisks(const SystemRoots& roots) {
     // volume is no disk; the disk it rests on is listed.
     if (device.SizeBytes == 0 || device.IsPartition || device.Name.rfind("dm-", 0) == 0) continue;
     if (device.IsLoop && device.BackingFile.empty()) continue;
-    const std::string path = roots.Dev + "/" + device.Name;
+    const std::string path = roots.Dev + "/" + device.NodeName;
     PhysicalDiskInfo disk = Describe("Disk # " + std::to_string(disks.size()), ModelOf(device),
                                      path, device.SizeBytes);
     disk.Heads = HeadsOf(path);

@@ -138,11 +138,11 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
     if (device.IsLoop && device.BackingFile.empty()) continue;
     if (device.IsPartition && device.SizeBytes <= kExtendedPartitionSize) continue;
     if (IsCryptMapping(device)) continue;
-    const std::string path = roots.Dev + "/" + device.Name;
+    const std::string path = roots.Dev + "/" + device.NodeName;
     const auto volume = ProbeVolumeType(path, device, roots);
     // A device we could not look at is left out rather than offered as an unknown volume.
     if (!volume || !IsListedType(volume->Type)) continue;
-    DriveInfo drive = Describe(device.Name, path, *volume, device.SizeBytes);
+    DriveInfo drive = Describe(device.NodeName, path, *volume, device.SizeBytes);
     drive.MediaType = device.Removable ? kRemovableMedia : kFixedMedia;
     if (const MountEntry* mount = FindMount(mounts, device, path)) {
       drive.MountPoint = mount->MountPoint;
