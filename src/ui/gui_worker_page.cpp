@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
 
-namespace velmora {
+#include "ui/ui_resources.h"
+
+namespace velmora::ui {
 
 GuiWorkerPage::GuiWorkerPage(QWidget* window) : window_(window) {}
 
@@ -106,23 +107,20 @@ void GuiWorkerPage::HandleRedraw() { window_->update(); }
 
 MessageAnswer GuiWorkerPage::HandleShowMessage(const QString& text, const QString& caption,
                                                MessageIcon icon, MessageButtons buttons) {
-  QMessageBox::Icon boxIcon = QMessageBox::Information;
-  switch (icon) {
-    case MessageIcon::Error: boxIcon = QMessageBox::Critical; break;
-    case MessageIcon::Information: boxIcon = QMessageBox::Information; break;
-    case MessageIcon::Question: boxIcon = QMessageBox::Question; break;
-    case MessageIcon::Warning: boxIcon = QMessageBox::Warning; break;
-  }
+  // The workers' captions are the ones that go with their icons: "Error", "Information", "Confirm".
+  (void)caption;
+  MessageKind kind = MessageKind::Error;
+  if (icon == MessageIcon::Information) kind = MessageKind::Information;
+  if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
   const bool yesNo = buttons == MessageButtons::YesNo;
-  QMessageBox box(boxIcon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                  window_);
-  const int result = box.exec();
+  const auto answer =
+      UiMessage(window_, text, kind, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
   if (!yesNo) return MessageAnswer::Ok;
-  return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 void GuiWorkerPage::HandleOpenFolder(const QString& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-}  // namespace velmora
+}  // namespace velmora::ui

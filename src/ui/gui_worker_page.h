@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace velmora {
+namespace velmora::ui {
 
 class GuiWorkerPage : public WorkerPage {
  public:
@@ -74,4 +74,4 @@ class GuiWorkerPage : public WorkerPage {
   bool handlersGone_ = false;  // UI thread only
 };
 
-}  // namespace velmora
+}  // namespace velmora::ui

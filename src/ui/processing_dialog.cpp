@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,7 +15,11 @@
 #include "platform/size_text.h"
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
-#include "ui/ui_text.h"
+#include "scan/source_session.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/hover_button.h"
+#include "ui/processing_animation.h"
+#include "ui/ui_resources.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
 
@@ -25,15 +28,13 @@
 #define VELMORA_HAVE_FOUND_PAGE 1
 #endif
 
-namespace velmora {
-
-std::string SourceFileSystem;
-std::string SourceSizeText;
+namespace velmora::ui {
 
 namespace {
 constexpr int kPageWidth = 650;
 constexpr int kPageHeight = 500;
 constexpr int kMargin = 12;
+constexpr int kBannerHeight = 64;
 constexpr int kLeftColumn = 70;  // text starts right of the animation
 const QColor kExplanationGrey(125, 125, 125);
 const QColor kSeparatorGrey(175, 175, 175);
@@ -63,14 +64,16 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   QFont bold = font();
   bold.setWeight(QFont::Bold);
 
-  banner_ = new QLabel(this);
-  banner_->setGeometry(0, 0, kPageWidth, 64);
-  banner_->setAccessibleName(QStringLiteral("Banner"));
+  auto* banner = new QLabel(this);
+  banner->setGeometry(0, 0, kPageWidth, kBannerHeight);
+  banner->setPixmap(ButtonImage(QStringLiteral("banner")).scaled(kPageWidth, kBannerHeight,
+                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  banner->setAccessibleName(UiString(150));
 
   const int w = kPageWidth;
   const int h = kPageHeight;
-  animation_ = new QLabel(this);
-  animation_->setGeometry(kMargin, 76, 48, 48);
+  animation_ = new ProcessingAnimation(this);
+  animation_->setGeometry(kMargin - 4, kBannerHeight + 12, 48, 48);
   animation_->setAccessibleName(QStringLiteral("Animation"));
 
   detailLine_ = new QLabel(this);
@@ -134,19 +137,21 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   pauseButton_ = new QPushButton(this);
   pauseButton_->setObjectName(QStringLiteral("pauseButton"));
   pauseButton_->setGeometry(w - kMargin - 100 - 10 - 100, buttonTop, 100, 35);
+  pauseButton_->setIcon(QIcon(ButtonImage(QStringLiteral("pause"))));
+  stopButton_->setIcon(QIcon(ButtonImage(QStringLiteral("stop"))));
   for (QPushButton* button : {pauseButton_, stopButton_}) {
     button->setIconSize(QSize(24, 24));
     button->setAutoDefault(false);
   }
-  auto* help = new QPushButton(this);
+  auto* help = new CHoverButton(this);
   help->setObjectName(QStringLiteral("helpButton"));
-  help->setGeometry(kMargin, buttonTop + (35 - 30) / 2, 30, 30);
-  help->setAutoDefault(false);
+  help->LoadBitmap(QStringLiteral("help_strip"));
+  help->move(kMargin, h - 50 + (50 - help->height()) / 2);
   helpButton_ = help;
 
   connect(pauseButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnPauseResume);
   connect(stopButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnStop);
-  connect(help, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
+  connect(help, &CHoverButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::OnTimer);
 }
@@ -158,38 +163,39 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   if (Mode == MODE_SCAN) {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
-    totalsLine_->setText(UiFormat(204, {QString::fromStdString(VolumeContext.DevicePath),
-                                        QString::fromStdString(SourceFileSystem),
-                                        QString::fromStdString(SourceSizeText)}));
+    totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
+                                       SourceFileSystem, SourceSizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
+    animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
-    const QString totals = UiFormat(218, {QString::fromStdString(FormatSize(SelectedBytes)),
-                                          QString::number(SelectedFiles),
-                                          QString::number(SelectedFolders)});
+    const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
+                                          SelectedFiles, SelectedFolders);
     totalsLine_->setText(totals);
     const QString destination = QString::fromStdString(DestinationText);
     if (Mode == MODE_SAVE) {
       what = QStringLiteral("saving");
-      detailLine_->setText(UiFormat(217, {destination + (CompressOutput ? QStringLiteral("/DRC.zip")
-                                                                        : QStringLiteral("/DRC"))}));
+      detailLine_->setText(UiFormat(217, destination + (CompressOutput ? QStringLiteral("/DRC.zip")
+                                                                       : QStringLiteral("/DRC"))));
       explanation_->setText(UiString(185));
       statusLine_->setText(UiString(CompressOutput ? 228 : 223));
+      animation_->Open(CompressOutput ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
     } else {
       what = QStringLiteral("burning");
-      detailLine_->setText(UiFormat(217, {destination}));
-      explanation_->setText(UiFormat(187, {QStringLiteral("CD/DVD")}));
+      detailLine_->setText(UiFormat(217, destination));
+      explanation_->setText(UiFormat(187, QStringLiteral("CD/DVD")));
       statusLine_->setText(UiString(227));
+      animation_->Open(CompressOutput ? CLIP_BURN_COMPRESSED : CLIP_BURN);
     }
   }
-  StopPrompt = UiFormat(202, {what});
-  if (Mode != MODE_NONE) StartAnimation();
+  StopPrompt = UiFormat(202, what);
 
   percentage_->setText(QStringLiteral("0%"));
   statusLabel_->setText(UiString(156));
   statusLabel_->setAccessibleName(UiString(156));
   statusLine_->setAccessibleName(UiString(156));
   setWindowTitle(UiString(150));
+  setWindowIcon(AppIcon());
 
   pauseButton_->setText(UiString(151));
   stopButton_->setText(UiString(152));
@@ -199,11 +205,10 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   StartTime = static_cast<std::int64_t>(std::time(nullptr));
   elapsedTime_->setText(QStringLiteral("00:00:00"));
   timer_.start();
+  NameControls(this);
 }
 
-void CVelmoraQelProcessingDialog::StartAnimation() {
-  if (movie_ != nullptr) movie_->start();
-}
+void CVelmoraQelProcessingDialog::StartAnimation() { animation_->Play(); }
 
 void CVelmoraQelProcessingDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -235,7 +240,7 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       break;
     case WM_DESTINATION_CHANGED:
       if (lParam == 0 && Mode != MODE_BURN) {
-        detailLine_->setText(UiFormat(217, {QString::fromStdString(DestinationPath)}));
+        detailLine_->setText(UiFormat(217, QString::fromStdString(DestinationPath)));
       }
       update();
       break;
@@ -278,9 +283,7 @@ void CVelmoraQelProcessingDialog::EndPage() {
 
 void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) { statusLine_->setText(text); }
 
-void CVelmoraQelProcessingDialog::HandleStopAnimation() {
-  if (movie_ != nullptr) movie_->setPaused(true);
-}
+void CVelmoraQelProcessingDialog::HandleStopAnimation() { animation_->Stop(); }
 
 void CVelmoraQelProcessingDialog::HandleStopTimer() { timer_.stop(); }
 
@@ -312,12 +315,10 @@ void CVelmoraQelProcessingDialog::OnStop() {
   }
   HoldWorker();
   asking_ = true;
-  const MessageAnswer answer =
-      GuiWorkerPage::HandleShowMessage(StopPrompt, UiString(161), MessageIcon::Question,
-                                       MessageButtons::YesNo);
+  const auto answer = UiMessage(this, StopPrompt, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
   asking_ = false;
   StartAnimation();
-  if (answer == MessageAnswer::Yes) {
+  if (answer == QMessageBox::Yes) {
     stopButton_->setEnabled(false);
     pauseButton_->setEnabled(false);
     WorkerActive = 0;  // before the release, so the worker's next test already sees it
@@ -367,4 +368,4 @@ void CVelmoraQelProcessingDialog::paintEvent(QPaintEvent* event) {
   etched(60, w - 12, h - 310);
 }
 
-}  // namespace velmora
+}  // namespace velmora::ui

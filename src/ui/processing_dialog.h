@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <string>
 
 #include <QDialog>
 #include <QString>
@@ -14,18 +13,15 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QMovie;
 
-namespace velmora {
+namespace velmora::ui {
 
 inline constexpr int MODE_SCAN = 0;
 inline constexpr int MODE_SAVE = 1;
 inline constexpr int MODE_BURN = 2;
 inline constexpr int MODE_NONE = 4;
 
-// Set by the drive-selection page when a source is chosen; shown by the page in scan mode.
-extern std::string SourceFileSystem;
-extern std::string SourceSizeText;
+class ProcessingAnimation;
 
 // "hh:mm:ss" of an elapsed time in seconds; hours wrap after a day.
 QString ElapsedText(std::int64_t seconds);
@@ -72,7 +68,6 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QPushButton* pauseButton_ = nullptr;
   QPushButton* stopButton_ = nullptr;
   QWidget* helpButton_ = nullptr;
-  QLabel* banner_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* percentage_ = nullptr;
@@ -82,8 +77,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QLabel* explanation_ = nullptr;
   QLabel* detailLine_ = nullptr;
   QLabel* totalsLine_ = nullptr;
-  QLabel* animation_ = nullptr;
-  QMovie* movie_ = nullptr;
+  ProcessingAnimation* animation_ = nullptr;
 
   QTimer timer_;
   std::int64_t StartTime = 0;
@@ -96,4 +90,4 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   int progressRedraws_ = 0;
 };
 
-}  // namespace velmora
+}  // namespace velmora::ui

@@ -6,8 +6,8 @@
 
 #include "platform/size_text.h"
 #include "platform/source_probe.h"
-#include "ui/processing_dialog.h"
-#include "volume/boot_sector.h"
+#include "scan/source_session.h"
+#include "ui/drive_select_dialog.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
 
@@ -41,17 +41,14 @@ void GateDevice::Open() {
 }
 
 bool OpenGatedDrive(const std::string& path) {
-  CloseVolume();
   GateDevice::Open();
   int error = 0;
   const auto info = ProbeSource(path, error);
   auto file = FileDevice::Open(path, error);
   if (!info || !file) return false;
-  OpenVolumeOn(std::make_unique<GateDevice>(std::move(file)), path);
-  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
-  SourceFileSystem = info->FileSystemName;
-  SourceSizeText = FormatSize(info->SizeBytes);
-  return PrepareVolume();
+  ui::SourceFileSystem = QString::fromStdString(info->FileSystemName);
+  ui::SourceSizeText = QString::fromStdString(FormatSize(info->SizeBytes));
+  return OpenLogicalDriveAs(std::make_unique<GateDevice>(std::move(file)), path, info->FileSystemName).Ok();
 }
 
 std::uint64_t CountItems() {

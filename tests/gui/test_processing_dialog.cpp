@@ -13,12 +13,14 @@
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
 #include "ui/processing_dialog.h"
-#include "ui/ui_text.h"
+#include "ui/ui_resources.h"
+#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
 using namespace velmora::test;
+using namespace velmora::ui;
 
 namespace {
 
@@ -185,7 +187,7 @@ void TestProcessingDialog::stopQuestion() {
         [&](QWidget* modal) {
           auto* box = qobject_cast<QMessageBox*>(modal);
           QVERIFY(box != nullptr);
-          QCOMPARE(box->text(), UiFormat(202, {QStringLiteral("scanning")}));
+          QCOMPARE(box->text(), UiFormat(202, "scanning"));
           QCOMPARE(box->windowTitle(), UiString(161));
           if (!yes) SaveScreenshot(box, QStringLiteral("processing_stop_question"));
           // The worker is held while the question is open.
