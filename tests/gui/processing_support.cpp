@@ -3,12 +3,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "platform/size_text.h"
 #include "platform/source_probe.h"
 #include "scan/source_session.h"
 #include "ui/drive_select_dialog.h"
 #include "volume/recovered_item.h"
+#include "volume/text.h"
 #include "volume/volume_context.h"
 
 namespace velmora::test {
@@ -63,6 +70,40 @@ std::uint64_t CountItems() {
     if (item->FirstChild != nullptr) stack.push_back(item->FirstChild);
   }
   return count;
+}
+
+const RecoveredItem* FindTreeItem(const std::string& path) {
+  const RecoveredItem* at = RootItem;
+  std::stringstream parts(path);
+  std::string part;
+  while (at != nullptr && std::getline(parts, part, '/')) {
+    if (part.empty()) continue;
+    const std::u16string name = FromUtf8(part);
+    const RecoveredItem* child = at->FirstChild;
+    while (child != nullptr && child->Name != name) child = child->NextSibling;
+    at = child;
+  }
+  return at;
+}
+
+void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs) {
+  auto timer = std::make_shared<QElapsedTimer>();
+  timer->start();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer = std::move(answer), timeoutMs, timer, poll]() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->isVisible()) {
+      answer(box);
+      *poll = nullptr;
+      return;
+    }
+    if (timer->elapsed() > timeoutMs) {
+      *poll = nullptr;
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
 }
 
 }  // namespace velmora::test

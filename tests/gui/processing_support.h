@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/device.h"
+
+class QMessageBox;
+
+namespace velmora {
+struct RecoveredItem;
+}
 
 namespace velmora::test {
 
@@ -30,5 +37,12 @@ bool OpenGatedDrive(const std::string& path);
 
 // Files and folders below RootItem.
 std::uint64_t CountItems();
+
+// The item at "/"-separated `path` below RootItem (UTF-8 names), or null.
+const RecoveredItem* FindTreeItem(const std::string& path);
+
+// Calls `answer` with the next message box that comes up (polling from the event loop, as
+// AnswerNextModal does), passing over other modal dialogs such as the page that shows it.
+void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs = 20000);
 
 }  // namespace velmora::test
