@@ -8,6 +8,7 @@
 
 #include "fat/fat_scanner.h"
 #include "scan/scan_job.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/text.h"

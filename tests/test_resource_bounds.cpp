@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "ntfs/data_runs.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"

@@ -15,6 +15,7 @@
 #include "output/zip_output.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
+#include "scan/source_session.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -8,13 +8,14 @@
 #include <unordered_set>
 
 #include "fat/cp437.h"
-#include "scan/scan_job.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
 
 std::vector<std::uint32_t> ClusterChain;
+std::uint64_t ProgressCount = 0;
+std::uint64_t ProgressTotal = 0;
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "fat/preview_buffer.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/run_content.h"
@@ -155,20 +154,11 @@ bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file) {
     if (stream.Resident->empty()) return ok;
     return file.Write(*stream.Resident) && ok;
   }
-  if (stream.InitializedSize == 0) return ok;
-  return WriteDataRuns(stream.Runs, item.Size, file, StreamLayout{stream.Compressed, stream.InitializedSize}) && ok;
-}
-
-bool ReadNtfsItem(const RecoveredItem& item) {
-  Stream stream;
-  const bool ok = GatherStream(item, stream);
-  if (!stream.Found) return ok;
-  if (stream.Resident) {
-    AppendPreview(*stream.Resident, item.Size);
-    return ok;
-  }
-  if (stream.DataSize == 0) return ok;
-  return ReadRunsToPreview(stream.Runs, item.Size, StreamLayout{stream.Compressed, stream.InitializedSize}) && ok;
+  // A saved file of a stream that was never written stays empty; the preview shows its zeros.
+  if ((file.IsPreview() ? stream.DataSize : stream.InitializedSize) == 0) return ok;
+  return WriteDataRuns(stream.Runs, item.Size, file,
+                       StreamLayout{stream.Compressed, stream.InitializedSize}) &&
+         ok;
 }
 
 }  // namespace velmora

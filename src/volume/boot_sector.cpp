@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "ntfs/mft_record.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
@@ -121,12 +120,6 @@ bool RecognizeVolume() {
     ReadSectors(sector, backup);  // absolute: StartSector is not added
   }
   return ApplyBootSector(view);
-}
-
-bool PrepareVolume() {
-  if (!RecognizeVolume()) return false;
-  if (VolumeContext.Partition.FileSystem == FS_NTFS) return PrepareMft();
-  return true;
 }
 
 }  // namespace velmora

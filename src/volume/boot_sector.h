@@ -20,7 +20,4 @@ bool ApplyBootSector(BootSector sector);
 // NTFS volume) and fills the geometry; false when neither copy is recognised.
 bool RecognizeVolume();
 
-// RecognizeVolume, then for NTFS the $MFT's run list (PrepareMft).
-bool PrepareVolume();
-
 }  // namespace velmora

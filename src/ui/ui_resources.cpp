@@ -1,0 +1,171 @@
+#include "ui/ui_resources.h"
+
+#include <array>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QImageReader>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include "platform/string_table.h"
+#include "ui/help_window.h"
+
+namespace velmora::ui {
+
+QString UiString(int id) { return QString::fromStdString(LoadString(id)); }
+
+QString UiFormatText(const QString& text, const QStringList& args) {
+  // %N, optionally followed by a printf type such as !u! or !d!.
+  static const QRegularExpression placeholder(QStringLiteral("%([1-9])(![a-zA-Z0-9]+!)?"));
+  QString out;
+  qsizetype last = 0;
+  for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    const int n = match.captured(1).toInt();
+    if (n > args.size()) continue;
+    out += QStringView(text).mid(last, match.capturedStart() - last);
+    out += args[n - 1];
+    last = match.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+QString UiFormatList(int id, const QStringList& args) { return UiFormatText(UiString(id), args); }
+
+namespace {
+
+QPixmap LoadImage(const QString& path) {
+  static QHash<QString, QPixmap> cache;
+  if (auto it = cache.constFind(path); it != cache.cend()) return *it;
+  QImageReader reader(path);
+  QPixmap pixmap = QPixmap::fromImage(reader.read());
+  cache.insert(path, pixmap);
+  return pixmap;
+}
+
+QIcon IconFrom(const QString& name) {
+  QIcon icon;
+  icon.addPixmap(LoadImage(QStringLiteral(":/images/%1.svg").arg(name)));
+  return icon;
+}
+
+}  // namespace
+
+QIcon ItemIcon(int index) {
+  static const std::array<const char*, 6> names = {
+      "item_folder",         "item_folder_open",         "item_file",
+      "item_folder_deleted", "item_folder_open_deleted", "item_file_deleted"};
+  if (index < 0 || index >= static_cast<int>(names.size())) return {};
+  static std::array<QIcon, 6> icons;
+  if (icons[index].isNull()) icons[index] = IconFrom(QString::fromLatin1(names[index]));
+  return icons[index];
+}
+
+QIcon ComputerIcon() { return IconFrom(QStringLiteral("computer")); }
+QIcon DiskIcon() { return IconFrom(QStringLiteral("disk")); }
+
+QIcon AppIcon() {
+  // Drawn at the sizes window managers ask for, so it stays sharp.
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QImageReader reader(QStringLiteral(":/images/app.svg"));
+    reader.setScaledSize(QSize(size, size));
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
+  return icon;
+}
+
+QPixmap CheckImage(int index) {
+  constexpr int kSide = 13;
+  if (index < 0 || index > 3) return {};
+  return LoadImage(QStringLiteral(":/images/check_strip.svg"))
+      .copy(index * kSide, 0, kSide, kSide);
+}
+
+QPixmap ButtonImage(const QString& name) {
+  const QString path = QStringLiteral(":/images/%1.svg").arg(name);
+  return LoadImage(path);
+}
+
+QFont UiFont(const QString& family, int pixelHeight, bool bold) {
+  QFont::StyleHint hint = QFont::SansSerif;
+  const QString lower = family.toLower();
+  if (lower.contains(QLatin1String("courier")) || lower.contains(QLatin1String("mono")))
+    hint = QFont::Monospace;
+  else if (lower == QLatin1String("batang") || lower.contains(QLatin1String("times")) ||
+           lower.contains(QLatin1String("serif")))
+    hint = QFont::Serif;
+
+  QFont font(family);
+  font.setStyleHint(hint);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  if (!QFontDatabase::hasFamily(family)) {
+    // fontconfig would substitute something, but not always of the same kind; ask Qt for the
+    // installed family that matches the kind and use that by name.
+    QFont probe;
+    probe.setStyleHint(hint);
+    probe.setFamilies({hint == QFont::Monospace ? QStringLiteral("monospace")
+                       : hint == QFont::Serif   ? QStringLiteral("serif")
+                                                : QStringLiteral("sans-serif")});
+    QString nearest = QFontInfo(probe).family();
+    if (nearest.isEmpty() || !QFontDatabase::hasFamily(nearest))
+      nearest = QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
+                                                                   : QFontDatabase::GeneralFont)
+                    .family();
+    font.setFamilies({nearest});
+  }
+  return font;
+}
+
+void ShowHelp(QWidget* parent, const QString& topic) { CHelpWindow::ShowTopic(parent, topic); }
+
+QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, MessageKind kind,
+                                      QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton defaultButton) {
+  int captionId = 148;
+  QMessageBox::Icon icon = QMessageBox::Critical;
+  if (kind == MessageKind::Information) {
+    captionId = 162;
+    icon = QMessageBox::Information;
+  } else if (kind == MessageKind::Confirm) {
+    captionId = 161;
+    icon = QMessageBox::Question;
+  }
+  QMessageBox box(icon, UiString(captionId), text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  box.setAccessibleName(UiString(captionId));
+  NameControls(&box);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind kind,
+                                      QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton defaultButton) {
+  return UiMessage(parent, UiString(textId), kind, buttons, defaultButton);
+}
+
+void NameControls(QWidget* root) {
+  const auto plain = [](QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text.simplified();
+  };
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (!widget->accessibleName().isEmpty()) continue;
+    QString name;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) name = plain(button->text());
+    else if (auto* label = qobject_cast<QLabel*>(widget)) name = plain(label->text());
+    else if (auto* group = qobject_cast<QGroupBox*>(widget)) name = plain(group->title());
+    if (name.isEmpty()) name = widget->toolTip();
+    if (!name.isEmpty()) widget->setAccessibleName(name);
+  }
+}
+
+}  // namespace velmora::ui
