@@ -18,10 +18,13 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
-#include "fat/item_preview.h"
+#include "output/item_content.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
+#if __has_include("ui/drive_select_dialog.h")
 #include "ui/drive_select_dialog.h"
+#define VELMORA_HAVE_DRIVE_PAGE 1
+#endif
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
@@ -31,7 +34,7 @@
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
-#include "volume/size_text.h"
+#include "platform/size_text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
 
@@ -164,6 +167,12 @@ void CVelmoraDataFoundDialog::CreateControls() {
   selectedFiles_ = label(336, 356);
   selectedFolders_ = label(336, 378);
   selectedData_ = label(336, 400);
+  totalFiles_->setObjectName(QStringLiteral("totalFiles"));
+  totalFolders_->setObjectName(QStringLiteral("totalFolders"));
+  totalData_->setObjectName(QStringLiteral("totalData"));
+  selectedFiles_->setObjectName(QStringLiteral("selectedFiles"));
+  selectedFolders_->setObjectName(QStringLiteral("selectedFolders"));
+  selectedData_->setObjectName(QStringLiteral("selectedData"));
 
   const auto button = [this](int textId, const QString& image, int x) {
     auto* b = new QPushButton(UiString(textId), this);
@@ -176,6 +185,9 @@ void CVelmoraDataFoundDialog::CreateControls() {
   back_ = button(234, QStringLiteral("back"), 318);
   save_ = button(176, QStringLiteral("save"), 428);
   exit_ = button(177, QStringLiteral("exit"), 538);
+  back_->setObjectName(QStringLiteral("back"));
+  save_->setObjectName(QStringLiteral("save"));
+  exit_->setObjectName(QStringLiteral("exit"));
 
   const auto hover = [this](const QString& strip, int tipId, QPoint at) {
     auto* b = new CHoverButton(this);
@@ -187,6 +199,9 @@ void CVelmoraDataFoundDialog::CreateControls() {
   help_ = hover(QStringLiteral("help_strip"), 160, QPoint(14, 429));
   find_ = hover(QStringLiteral("find_strip"), 243, QPoint(76, 429));
   findNext_ = hover(QStringLiteral("find_next_strip"), 236, QPoint(120, 429));
+  find_->setObjectName(QStringLiteral("find"));
+  findNext_->setObjectName(QStringLiteral("findNext"));
+  help_->setObjectName(QStringLiteral("help"));
 
   connect(exit_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
@@ -294,8 +309,10 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
 void CVelmoraDataFoundDialog::OnBack() {
   done(QDialog::Rejected);
   // The old page is gone from the screen; the new drive page starts the wizard over.
+#ifdef VELMORA_HAVE_DRIVE_PAGE
   CDriveSelectDialog drives({}, parentWidget());
   drives.exec();
+#endif
 }
 
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {

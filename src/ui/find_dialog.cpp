@@ -120,6 +120,19 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
   connect(options_, &QPushButton::clicked, this, &CFindDialog::OnOptions);
   connect(help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
 
+  pattern_->setObjectName(QStringLiteral("pattern"));
+  searchNow_->setObjectName(QStringLiteral("searchNow"));
+  cancel->setObjectName(QStringLiteral("cancel"));
+  options_->setObjectName(QStringLiteral("options"));
+  matchCase_->setObjectName(QStringLiteral("matchCase"));
+  sizeOn_->setObjectName(QStringLiteral("sizeOn"));
+  sizeMode_->setObjectName(QStringLiteral("sizeMode"));
+  size_->setObjectName(QStringLiteral("size"));
+  dateOn_->setObjectName(QStringLiteral("dateOn"));
+  dateKind_->setObjectName(QStringLiteral("dateKind"));
+  from_->setObjectName(QStringLiteral("from"));
+  to_->setObjectName(QStringLiteral("to"));
+
   ShowOptions(false);
   NameControls(this);
   pattern_->setFocus();

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "fat/preview_buffer.h"
+#include "output/preview_buffer.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
