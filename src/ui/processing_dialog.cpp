@@ -16,6 +16,7 @@
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/hover_button.h"
 #include "ui/processing_animation.h"
@@ -23,10 +24,6 @@
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
 
-#if __has_include("ui/data_found_dialog.h")
-#include "ui/data_found_dialog.h"
-#define VELMORA_HAVE_FOUND_PAGE 1
-#endif
 
 namespace velmora::ui {
 
@@ -275,10 +272,8 @@ void CVelmoraQelProcessingDialog::EndPage() {
   timer_.stop();
   done(QDialog::Accepted);  // disappears now; the next page opens from within this handler
   WorkerActive = 0;
-#ifdef VELMORA_HAVE_FOUND_PAGE
   CVelmoraDataFoundDialog found(parentWidget());
   found.exec();
-#endif
 }
 
 void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) { statusLine_->setText(text); }

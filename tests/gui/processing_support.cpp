@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/size_text.h"
 #include "platform/source_probe.h"
 #include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "volume/recovered_item.h"
 #include "volume/text.h"
@@ -86,14 +89,16 @@ const RecoveredItem* FindTreeItem(const std::string& path) {
   return at;
 }
 
-void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs) {
+namespace {
+template <class Widget>
+void AnswerNext(std::function<void(Widget*)> answer, int timeoutMs) {
   auto timer = std::make_shared<QElapsedTimer>();
   timer->start();
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [answer = std::move(answer), timeoutMs, timer, poll]() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box != nullptr && box->isVisible()) {
-      answer(box);
+    auto* modal = qobject_cast<Widget*>(QApplication::activeModalWidget());
+    if (modal != nullptr && modal->isVisible()) {
+      answer(modal);
       *poll = nullptr;
       return;
     }
@@ -104,6 +109,21 @@ void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutM
     QTimer::singleShot(10, *poll);
   };
   QTimer::singleShot(0, *poll);
+}
+}  // namespace
+
+void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs) {
+  AnswerNext<QMessageBox>(std::move(answer), timeoutMs);
+}
+
+void LeaveNextFoundPage(std::function<void(QWidget*)> check, bool* seen) {
+  AnswerNext<ui::CVelmoraDataFoundDialog>(
+      [check = std::move(check), seen](ui::CVelmoraDataFoundDialog* page) {
+        if (seen != nullptr) *seen = true;
+        if (check) check(page);
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
+      },
+      20000);
 }
 
 }  // namespace velmora::test

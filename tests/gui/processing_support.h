@@ -10,6 +10,7 @@
 #include "platform/device.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace velmora {
 struct RecoveredItem;
@@ -44,5 +45,9 @@ const RecoveredItem* FindTreeItem(const std::string& path);
 // Calls `answer` with the next message box that comes up (polling from the event loop, as
 // AnswerNextModal does), passing over other modal dialogs such as the page that shows it.
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs = 20000);
+
+// Waits for the found-data page that a finished processing page opens, hands it to `check`, then
+// leaves it with Exit. `seen` (when given) records that it came.
+void LeaveNextFoundPage(std::function<void(QWidget*)> check = {}, bool* seen = nullptr);
 
 }  // namespace velmora::test

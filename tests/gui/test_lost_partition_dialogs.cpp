@@ -196,11 +196,14 @@ void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry()
   // The FAT32 volume, scanned as the drive page scans a lost partition: every entry.
   QVERIFY(PrepareLostPartition(1).Ok());
   CVelmoraQelProcessingDialog page(MODE_SCAN, false);
+  bool found = false;
+  LeaveNextFoundPage({}, &found);
   AnswerNextMessageBox([](QMessageBox* box) {
     QCOMPARE(box->text(), UiString(221));
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
   });
   QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(found);
   for (const char* path : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
     QVERIFY2(FindTreeItem(path) != nullptr, path);
 }

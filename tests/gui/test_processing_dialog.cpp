@@ -12,7 +12,9 @@
 #include "processing_support.h"
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
+#include "ui/data_found_dialog.h"
 #include "ui/processing_dialog.h"
+#include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "scan/source_session.h"
 #include "volume/recovered_item.h"
@@ -46,6 +48,18 @@ void AnswerBox(const QString& expectedText, QMessageBox::StandardButton button, 
         QTest::mouseClick(box->button(button), Qt::LeftButton);
       },
       page);
+}
+
+// Leaves the found-data page that follows, after checking that it lists the root's children.
+void ExpectFoundPage(bool* seen) {
+  LeaveNextFoundPage(
+      [](QWidget* widget) {
+        auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
+        QVERIFY(found != nullptr);
+        QVERIFY(found->List()->model() != nullptr);
+        QVERIFY(found->List()->model()->rowCount() > 0);
+      },
+      seen);
 }
 
 // Items the engine finds on `path` when it scans on this thread, for comparison; the image is
@@ -122,6 +136,8 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QCOMPARE(LabelText(&page, "elapsedTime"), QStringLiteral("00:00:00"));
 
   bool completed = false;
+  bool found = false;
+  ExpectFoundPage(&found);
   QTimer::singleShot(100, &page, [&] {
     SaveScreenshot(&page, QStringLiteral("processing_scan_") + QString(image).remove(QStringLiteral(".img")));
     AnswerBox(UiString(221), QMessageBox::Ok, &page,
@@ -130,6 +146,8 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   });
   QCOMPARE(page.exec(), int(QDialog::Accepted));
   QVERIFY(completed);
+  QVERIFY(found);
+  QVERIFY(page.isHidden());
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
   QCOMPARE(page.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
   QCOMPARE(LabelText(&page, "statusLine"), UiString(157));
@@ -144,6 +162,8 @@ void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
   GateDevice::Shut();
   CVelmoraQelProcessingDialog page(MODE_SCAN, true);
   bool completed = false;
+  bool found = false;
+  ExpectFoundPage(&found);
   QTimer::singleShot(50, &page, [&] {
     QPushButton* pause = Button(&page, "pauseButton");
     QPushButton* stop = Button(&page, "stopButton");
@@ -164,6 +184,7 @@ void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
   });
   QCOMPARE(page.exec(), int(QDialog::Accepted));
   QVERIFY(completed);
+  QVERIFY(found);
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
 }
 
@@ -180,6 +201,9 @@ void TestProcessingDialog::stopQuestion() {
   GateDevice::Shut();
   CVelmoraQelProcessingDialog page(MODE_SCAN, true);
   bool completed = false;
+  bool found = false;
+  // Stopped or not, the scan leads on to the found-data page with what it found.
+  ExpectFoundPage(&found);
   QPushButton* pause = Button(&page, "pauseButton");
   QPushButton* stop = Button(&page, "stopButton");
   QTimer::singleShot(50, &page, [&] {
@@ -205,6 +229,7 @@ void TestProcessingDialog::stopQuestion() {
   });
   QCOMPARE(page.exec(), int(QDialog::Accepted));
   QCOMPARE(completed, !yes);
+  QVERIFY(found);
   QCOMPARE(WorkerActive.load(), 0u);
   QVERIFY(RootItem != nullptr);
   if (yes) {
