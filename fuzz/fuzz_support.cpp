@@ -11,6 +11,7 @@
 #include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora::fuzz {

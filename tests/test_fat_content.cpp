@@ -14,7 +14,7 @@
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

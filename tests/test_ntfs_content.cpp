@@ -15,7 +15,7 @@
 #include "output/preview_buffer.h"
 #include "scan/source_session.h"
 #include "test_support.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 

@@ -13,11 +13,12 @@
 #include "output/excluded_types.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 
