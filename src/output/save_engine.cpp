@@ -115,8 +115,8 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
   std::unique_ptr<OutputFile> file;
   std::string created;
   for (;;) {
-    const int error = CreateUnderFreeName(*target, folder, OutputName(name), child.Name, c,
-                                          created, file);
+    const int error =
+        CreateUnderFreeName(*target, folder, OutputName(name), child.Name, c, created, file);
     if (error == 0) break;
     switch (ClassifyCreateError(error)) {
       case CreateFailure::PathNotFound:
@@ -304,8 +304,8 @@ bool MoveUncompressed(const FolderHandle& from, const std::string& name, const F
                       const std::u16string& itemName, std::uint32_t c) {
   std::string target;
   return TryFreeNames(name, itemName, c, target, [&](const std::string& tried) {
-           int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(),
-                                    tried.c_str(), RENAME_NOREPLACE);
+           int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(), tried.c_str(),
+                                    RENAME_NOREPLACE);
            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
              // File systems without the no-replace rename: a hard link never replaces either.
              result = ::linkat(from.Descriptor(), name.c_str(), to.Descriptor(), tried.c_str(), 0);

@@ -7,9 +7,10 @@
 
 namespace velmora {
 
-extern std::string DestinationPath;    // the save root: DestinationDrive + "/Undelete<n>"
-extern std::uint64_t SavedItemCount;   // files and folders created so far; 0 between saves
-extern std::string RememberedFolder;   // output folder to return to after an item went to "Orphan Files"
+extern std::string DestinationPath;   // the save root: DestinationDrive + "/Undelete<n>"
+extern std::uint64_t SavedItemCount;  // files and folders created so far; 0 between saves
+// The output folder to return to after an item went to "Orphan Files".
+extern std::string RememberedFolder;
 // SaveSelection's result for the last save: 1 completed, 0 stopped or failed.
 extern std::uint32_t LastSaveResult;
 
