@@ -79,8 +79,8 @@ const MountEntry* FindMount(const std::vector<MountEntry>& mounts, const BlockDe
                             const std::string& path) {
   for (const MountEntry& mount : mounts) {
     // A FUSE mount (ntfs-3g) has a numbers pair of its own; its source names the device.
-    if (mount.Numbers == device.Numbers || (mount.Source.rfind("/", 0) == 0 &&
-                                            SamePath(mount.Source, path))) {
+    if (mount.Numbers == device.Numbers ||
+        (mount.Source.rfind("/", 0) == 0 && SamePath(mount.Source, path))) {
       return &mount;
     }
   }
