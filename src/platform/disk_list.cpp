@@ -59,7 +59,7 @@ std::vector<PhysicalDiskInfo> ListPhysicalDisks(const SystemRoots& roots) {
   for (const BlockDevice& device : ReadBlockDevices(roots, "block")) {
     // No medium (an empty card reader, an unattached loop device): nothing to sweep. A mapped
     // volume is no disk; the disk it rests on is listed.
-    if (device.SizeBytes == 0 || device.IsPartition || device.Name.rfind("dm-", 0) == 0) continue;
+    if (device.SizeBytes == 0 || device.Name.rfind("dm-", 0) == 0) continue;
     if (device.IsLoop && device.BackingFile.empty()) continue;
     const std::string path = roots.Dev + "/" + device.NodeName;
     PhysicalDiskInfo disk =
