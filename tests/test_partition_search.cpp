@@ -22,9 +22,9 @@
 #include "partitions/lost_partition_search.h"
 #include "partitions/probe_plan.h"
 #include "platform/disk_geometry.h"
-#include "platform/size_text.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
+#include "platform/size_text.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -45,8 +45,8 @@ std::optional<SourceInfo> UdevProbe(const std::string& udevData, const std::stri
   return volume;
 }
 
-std::optional<SourceInfo> ProbeDevice(const std::string& path, const BlockDevice& device,
-                                      const SystemRoots& roots) {
+std::optional<SourceInfo> ProbeBlockDevice(const std::string& path, const BlockDevice& device,
+                                           const SystemRoots& roots) {
   int error = 0;
   if (auto info = ProbeSource(path, error)) return info;
   return UdevProbe(roots.UdevData, device.Numbers);
@@ -131,7 +131,7 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
     if (device.IsPartition && device.SizeBytes <= kExtendedPartitionSize) continue;
     if (IsCryptMapping(device)) continue;
     const std::string path = roots.Dev + "/" + device.NodeName;
-    const auto volume = ProbeDevice(path, device, roots);
+    const auto volume = ProbeBlockDevice(path, device, roots);
     // A device we could not look at is left out rather than offered as an unknown volume.
     if (!volume || !IsListedType(volume->Type)) continue;
     DriveInfo drive = Describe(device.NodeName, path, *volume, device.SizeBytes);
