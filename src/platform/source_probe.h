@@ -15,10 +15,10 @@ struct SourceInfo {
   std::uint64_t SizeBytes = 0;
 };
 
-// The drive list's name for libblkid's TYPE and VERSION: empty for anything but NTFS and FAT.
-std::string FileSystemName(const std::string& type, const std::string& version);
-
 // Probes `path` read-only; none when it cannot be opened (errno in `error`).
 std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
+
+// The drive list's name for libblkid's TYPE and VERSION: empty for anything but NTFS and FAT.
+std::string FileSystemName(const std::string& type, const std::string& version);
 
 }  // namespace velmora
