@@ -25,7 +25,7 @@
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "volume/size_text.h"
+#include "platform/size_text.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

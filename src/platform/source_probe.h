@@ -11,7 +11,8 @@
 namespace velmora {
 
 struct SourceInfo {
-  std::string FileSystemName;  // "NTFS", "FAT32", "FAT" (FAT12/16), or empty when unknown
+  std::string FileSystemName;  // "NTFS", "FAT32", "FAT16", "FAT" (FAT12), or empty when unknown
+  std::string Type;            // libblkid's TYPE as it says it ("vfat", "ext4", "swap"), or empty
   std::string Uuid;
   std::uint64_t SizeBytes = 0;
 };
@@ -21,5 +22,8 @@ std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
 
 // Probes an opened source through its descriptor; an unknown type leaves FileSystemName empty.
 SourceInfo ProbeDevice(const FileDevice& device);
+
+// The drive list's name for libblkid's TYPE and VERSION: empty for anything but NTFS and FAT.
+std::string FileSystemName(const std::string& type, const std::string& version);
 
 }  // namespace velmora
