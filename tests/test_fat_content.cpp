@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "fat/fat_content.h"
-#include "output/item_content.h"
+#include "output/item_preview.h"
 #include "output/preview_buffer.h"
 #include "platform/output_file.h"
 #include "scan/source_session.h"
