@@ -20,10 +20,10 @@ struct SourceInfo {
 // Probes `path` read-only; none when it cannot be opened (errno in `error`).
 std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
 
-// Probes an opened source through its descriptor; an unknown type leaves FileSystemName empty.
-SourceInfo ProbeDevice(const FileDevice& device);
-
 // The drive list's name for libblkid's TYPE and VERSION: empty for anything but NTFS and FAT.
 std::string FileSystemName(const std::string& type, const std::string& version);
+
+// Probes an opened source through its descriptor; an unknown type leaves FileSystemName empty.
+SourceInfo ProbeDevice(const FileDevice& device);
 
 }  // namespace velmora
