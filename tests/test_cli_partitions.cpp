@@ -109,9 +109,10 @@ TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
       {"lost_ntfs_chs", {}, {63}, ""},
       {"lost_aligned", {}, {2048, 36864}, ""},
       {"lost_aligned", {2048, 36864}, {2048, 36864}, ""},
-      // One cylinder tries 16,443 (its sector 63) before 16,442 (its last), where the NTFS
+      // One cylinder tries 16,128 (its sector 63) before 16,127 (its last), where the NTFS
       // volume's only boot sector left lies: the FAT16 volume is found, and numbered, first.
-      {"lost_one_head", {}, {16443, 63}, "--heads 1 "},
+      {"lost_one_head", {}, {16128, 63}, "--heads 1 "},
+      {"lost_one_head", {}, {16128}, ""},
   };
   for (const Case& c : cases) {
     const std::string image = test::FixturePath(std::string(c.Image) + ".img");
