@@ -34,7 +34,7 @@ TEST(CaseFold, FoldsEachUnitByTheSimpleFolding) {
 TEST(CaseFold, ComparesWholeTexts) {
   EXPECT_TRUE(EqualIgnoringCase(u"DOC", u"doc"));
   EXPECT_TRUE(EqualIgnoringCase(u"\u00E9t\u00E9", u"\u00C9t\u00E9"));  // été, Été
-  EXPECT_TRUE(EqualIgnoringCase(u"\u039F\u03A3", u"\u03BF\u03C2"));   // ΟΣ, ος
+  EXPECT_TRUE(EqualIgnoringCase(u"\u039F\u03A3", u"\u03BF\u03C2"));    // ΟΣ, ος
   EXPECT_FALSE(EqualIgnoringCase(u"ete", u"\u00E9t\u00E9"));
   EXPECT_FALSE(EqualIgnoringCase(u"doc", u"docx"));
   EXPECT_TRUE(EqualIgnoringCase(u"", u""));

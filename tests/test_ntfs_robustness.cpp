@@ -152,7 +152,8 @@ TEST_F(NtfsDamage, FolderWithParentReferenceZeroHasOnePlace) {
     SCOPED_TRACE(deletedOnly ? "deleted only" : "all entries");
     const auto paths = Scan(deletedOnly);
     for (const char* leaf : {"small_resident.txt", "contiguous_81000.bin"}) {
-      EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string("#0/deleted_in_live/") + leaf), 1);
+      EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string("#0/deleted_in_live/") + leaf),
+                1);
       EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
                               [&](const std::string& p) { return p.ends_with(leaf); }),
                 1)

@@ -257,7 +257,8 @@ TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     page_.Messages.clear();
-    ASSERT_TRUE(test::OpenBytesAsDrive({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.ImageBytes)}, "NTFS"));
+    ASSERT_TRUE(test::OpenBytesAsDrive(
+        {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.ImageBytes)}, "NTFS"));
     if (!c.Runs.empty()) {
       MftRunList = c.Runs;
       MftRecordCount = c.Records;

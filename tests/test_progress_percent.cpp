@@ -14,8 +14,15 @@ TEST(ProgressPercent, TruncatesAndKeepsWithinZeroToHundred) {
     std::uint32_t Percent;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0},     {5, 0, 0},   {0, 10, 0},   {1, 3, 33},     {2, 3, 66},
-      {42, 100, 42}, {99, 100, 99}, {100, 100, 100}, {150, 100, 100},
+      {0, 0, 0},
+      {5, 0, 0},
+      {0, 10, 0},
+      {1, 3, 33},
+      {2, 3, 66},
+      {42, 100, 42},
+      {99, 100, 99},
+      {100, 100, 100},
+      {150, 100, 100},
       {999'999, 1'000'000, 99},  // never 100 before the end
       {std::uint64_t{1} << 40, std::uint64_t{1} << 41, 50},
   };
@@ -36,7 +43,8 @@ TEST(ProgressPercent, SenderStartsAtZeroWhileTheTotalIsUnknown) {
   sender.Send(10, 10);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> sent;
   for (const auto& m : page.Messages) sent.emplace_back(m.WParam, m.LParam);
-  EXPECT_EQ(sent, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 0}, {5, 10}, {10, 10}}));
+  EXPECT_EQ(sent,
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 0}, {5, 10}, {10, 10}}));
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
       {u"report.doc", true},    {u"Report.DOC", true},  {u"archive.tar.gz", true},
       {u"archive.tar", false},  {u"doc", false},        {u"notes.docx", false},
       {u"README", false},       {u"a.b.Gz", true},      {u"trailing.", false},
-      {u"a.\u00C9t\u00E9", true},  {u"b.\u00C9T\u00C9", true}, {u"c.ete", false},  // été, ÉTÉ
+      // a.Été and b.ÉTÉ against été; c.ete is another type
+      {u"a.\u00C9t\u00E9", true}, {u"b.\u00C9T\u00C9", true}, {u"c.ete", false},
   };
   for (const Case& c : cases) AddItem(RootItem, c.name, false, donor);
   RecoveredItem* unticked = AddItem(RootItem, u"Unticked", true, donor);

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <memory>
 #include <sstream>
 #include <unordered_set>
-
-#include <gtest/gtest.h>
 
 #include "platform/source_probe.h"
 #include "scan/scan_job.h"

@@ -22,7 +22,8 @@ constexpr FoldRun kFoldRuns[] = {
 }  // namespace
 
 char16_t FoldCase(char16_t unit) {
-  if (unit < 0x80) return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 0x20) : unit;
+  if (unit < 0x80)
+    return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 0x20) : unit;
   const auto* run = std::upper_bound(std::begin(kFoldRuns), std::end(kFoldRuns), unit,
                                      [](char16_t u, const FoldRun& r) { return u < r.First; });
   if (run == std::begin(kFoldRuns)) return unit;
