@@ -1,11 +1,11 @@
 // The recovered-item tree: placeholders, adoption order, pruning, loops.
 #include <gtest/gtest.h>
 
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
-#include "volume/volume_context.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 namespace {
