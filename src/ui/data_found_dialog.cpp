@@ -21,10 +21,7 @@
 #include "output/item_content.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
-#if __has_include("ui/drive_select_dialog.h")
 #include "ui/drive_select_dialog.h"
-#define VELMORA_HAVE_DRIVE_PAGE 1
-#endif
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
@@ -309,10 +306,8 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
 void CVelmoraDataFoundDialog::OnBack() {
   done(QDialog::Rejected);
   // The old page is gone from the screen; the new drive page starts the wizard over.
-#ifdef VELMORA_HAVE_DRIVE_PAGE
   CDriveSelectDialog drives({}, parentWidget());
   drives.exec();
-#endif
 }
 
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {
@@ -439,11 +434,11 @@ void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
   QMenu menu(this);
   QAction* preview = nullptr;
   if (!item->IsFolder()) {
-    preview = menu.addAction(QString::fromUtf8(found_texts::kPreview));
+    preview = menu.addAction(UiString(found_texts::kPreview));
     preview->setEnabled(PreviewsAllowed());
   }
-  QAction* tick = menu.addAction(QString::fromUtf8(item->CheckMark ? found_texts::kDeselectItem
-                                                                   : found_texts::kSelectItem));
+  QAction* tick = menu.addAction(
+      UiString(item->CheckMark ? found_texts::kDeselectItem : found_texts::kSelectItem));
   QAction* chosen = menu.exec(at);
   if (chosen && chosen == preview) Preview(row);
   if (chosen && chosen == tick) TickListRow(row);
@@ -543,7 +538,7 @@ void CVelmoraDataFoundDialog::OnFind() {
     ReportHit(hit);
     return;
   }
-  UiMessage(this, QString::fromUtf8(found_texts::kSearchNotFound), MessageKind::Information);
+  UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
   findNext_->setEnabled(false);
   list_->RefreshLastFound();
 }
@@ -553,7 +548,7 @@ void CVelmoraDataFoundDialog::OnFindNext() {
   if (const RecoveredItem* hit = FindNextItem(RootItem)) {
     ReportHit(hit);
   } else {
-    UiMessage(this, QString::fromUtf8(found_texts::kSearchNotFound), MessageKind::Information);
+    UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
     findNext_->setEnabled(false);
   }
   list_->RefreshLastFound();
