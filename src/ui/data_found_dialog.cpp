@@ -223,14 +223,14 @@ void CVelmoraDataFoundDialog::FillTree() {
   treeModel_.reset();
   listModel_.reset();
   ticks_.reset();
-  index_ = std::make_unique<TreeIndex>(RootItem);
-
   TotalFolders = 1;
   TotalBytes = 0;
   if (RootItem) {
     CountTree(RootItem);
     TotalFolders += 1;
   }
+  index_ = std::make_unique<TreeIndex>(RootItem, std::size_t{TotalFiles} + TotalFolders - 1,
+                                       TotalFolders - 1);
   ticks_ = std::make_unique<TreeSelection>(*index_);
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
@@ -312,7 +312,8 @@ void CVelmoraDataFoundDialog::OnBack() {
 
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {
   const auto changes = ticks_->TickTreeNode(node);
-  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
   WriteSelectionLabels();
   RefreshListChecks(index_->Node(node).item);
   save_->setEnabled(ticks_->SaveAllowed());
@@ -322,7 +323,8 @@ void CVelmoraDataFoundDialog::TickListRow(int row) {
   RecoveredItem* item = listModel_->ItemAt(row);
   const auto changes = ticks_->TickListItem(listModel_->Folder(), item);
   listModel_->ChecksChanged(row);
-  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
   WriteSelectionLabels();
   save_->setEnabled(ticks_->SaveAllowed());
 }
@@ -533,7 +535,7 @@ void CVelmoraDataFoundDialog::OnFind() {
     return;
   }
   StartFindSeries();
-  if (const RecoveredItem* hit = FindNextItem(RootItem)) {
+  if (const RecoveredItem* hit = FindNextItem(*index_)) {
     findNext_->setEnabled(true);
     ReportHit(hit);
     return;
@@ -545,7 +547,7 @@ void CVelmoraDataFoundDialog::OnFind() {
 
 void CVelmoraDataFoundDialog::OnFindNext() {
   if (!findNext_->isEnabled()) return;
-  if (const RecoveredItem* hit = FindNextItem(RootItem)) {
+  if (const RecoveredItem* hit = FindNextItem(*index_)) {
     ReportHit(hit);
   } else {
     UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
