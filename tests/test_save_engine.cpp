@@ -14,15 +14,16 @@
 #include "output/excluded_types.h"
 #include "output/output_names.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/device.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "volume/boot_sector.h"
-#include "volume/text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -12,8 +12,8 @@
 
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::test {
 

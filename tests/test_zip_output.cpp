@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"

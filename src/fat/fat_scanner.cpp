@@ -14,8 +14,6 @@
 namespace velmora {
 
 std::vector<std::uint32_t> ClusterChain;
-std::uint64_t ProgressCount = 0;
-std::uint64_t ProgressTotal = 0;
 
 namespace {
 
@@ -389,6 +387,9 @@ void SweepFolderClusters(WorkerPage& page) {
     }
   }
 }
+
+std::uint64_t ProgressCount = 0;
+std::uint64_t ProgressTotal = 0;
 
 std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
   ProgressSender progress(page, WM_WORKER_PROGRESS);

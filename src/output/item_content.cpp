@@ -2,7 +2,6 @@
 
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
-#include "output/preview_buffer.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -15,15 +14,6 @@ bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
     default:
       return CopyNtfsItem(item, sink);
   }
-}
-
-bool ReadItemForPreview(const RecoveredItem& item) {
-  if (item.Size > kPreviewLimit) return false;
-  const std::uint64_t c = std::uint64_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
-  if (c == 0 || !AllocatePreview((item.Size / c + 1) * c)) return false;
-  PreviewSink sink(item.Size);
-  CopyItemContent(item, sink);
-  return true;
 }
 
 }  // namespace velmora
