@@ -18,7 +18,7 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
-#include "output/item_content.h"
+#include "output/item_preview.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
 #include "ui/drive_select_dialog.h"
