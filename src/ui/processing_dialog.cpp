@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
 #include "platform/string_table.h"
@@ -35,6 +36,7 @@ constexpr int kBannerHeight = 64;
 constexpr int kLeftColumn = 70;  // text starts right of the animation
 const QColor kExplanationGrey(125, 125, 125);
 const QColor kSeparatorGrey(175, 175, 175);
+constexpr qint64 kMinRedrawMs = 10;  // at most 100 redraws of the progress a second
 }  // namespace
 
 QString ElapsedText(std::int64_t e) {
@@ -149,6 +151,8 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   connect(pauseButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnPauseResume);
   connect(stopButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnStop);
   connect(help, &CHoverButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
+  redrawTimer_.setSingleShot(true);
+  connect(&redrawTimer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::ShowPercent);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::OnTimer);
 }
@@ -261,8 +265,26 @@ void CVelmoraQelProcessingDialog::ShowProgress(std::uint64_t done, std::uint64_t
   }
   if (p == Percent) return;
   Percent = std::min<std::uint32_t>(p, 100);
+  // A fast scan passes a percentage every millisecond or so: the display follows at most every
+  // kMinRedrawMs, and always at once for 100 % (the completion message comes next).
+  if (redrawTimer_.isActive()) {
+    if (Percent == 100) ShowPercent();
+    return;
+  }
+  const qint64 since = lastRedraw_.isValid() ? lastRedraw_.elapsed() : kMinRedrawMs;
+  if (since >= kMinRedrawMs || Percent == 100) {
+    ShowPercent();
+  } else {
+    redrawTimer_.start(static_cast<int>(kMinRedrawMs - since));
+  }
+}
+
+void CVelmoraQelProcessingDialog::ShowPercent() {
+  redrawTimer_.stop();
+  if (progressBar_->value() == static_cast<int>(Percent)) return;
   progressBar_->setValue(static_cast<int>(Percent));
   percentage_->setText(QString::asprintf("%u%%", Percent));
+  lastRedraw_.start();
   ++progressRedraws_;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -36,7 +37,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   std::uint8_t DeletedOnly = 1;
   std::uint8_t Mode = MODE_NONE;
 
-  // How often the bar and the percentage were redrawn (once per whole percentage).
+  // How often the bar and the percentage were redrawn: once per whole percentage, at most every
+  // 10 ms.
   int ProgressRedraws() const { return progressRedraws_; }
 
  protected:
@@ -62,6 +64,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   void OnHelp();
   void OnTimer();
   void ShowProgress(std::uint64_t done, std::uint64_t total);
+  void ShowPercent();
   void EndPage();
   bool CanClose() const;
 
@@ -80,6 +83,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   ProcessingAnimation* animation_ = nullptr;
 
   QTimer timer_;
+  QTimer redrawTimer_;
+  QElapsedTimer lastRedraw_;
   std::int64_t StartTime = 0;
   std::uint32_t Percent = 0;
   QString StopPrompt;

@@ -18,7 +18,8 @@
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora::test {
@@ -63,15 +64,10 @@ bool OpenGatedDrive(const std::string& path) {
 
 std::uint64_t CountItems() {
   std::uint64_t count = 0;
-  std::vector<const RecoveredItem*> stack;
-  if (RootItem != nullptr && RootItem->FirstChild != nullptr) stack.push_back(RootItem->FirstChild);
-  while (!stack.empty()) {
-    const RecoveredItem* item = stack.back();
-    stack.pop_back();
+  WalkTree(static_cast<const RecoveredItem*>(RootItem), [&](const RecoveredItem*, int) {
     ++count;
-    if (item->NextSibling != nullptr) stack.push_back(item->NextSibling);
-    if (item->FirstChild != nullptr) stack.push_back(item->FirstChild);
-  }
+    return true;
+  });
   return count;
 }
 
