@@ -1,9 +1,8 @@
 // The logical drive and physical disk lists, on a hand-made sysfs, /proc and /dev whose device
 // nodes are image files made by real tools, and on this machine through the command line.
+#include <gtest/gtest.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -78,9 +77,9 @@ class FakeMachine : public ::testing::Test {
     roots_.Proc = root_ + "/proc";
     roots_.Dev = root_ + "/dev";
     roots_.UdevData = root_ + "/udev";
-    for (const std::string& folder : {roots_.Sys + "/class/block", roots_.Sys + "/block",
-                                      roots_.Dev, roots_.UdevData, roots_.Proc + "/self",
-                                      root_ + "/images"}) {
+    for (const std::string& folder :
+         {roots_.Sys + "/class/block", roots_.Sys + "/block", roots_.Dev, roots_.UdevData,
+          roots_.Proc + "/self", root_ + "/images"}) {
       fs::create_directories(folder);
     }
   }
@@ -90,8 +89,8 @@ class FakeMachine : public ::testing::Test {
     fs::create_directories(fs::path(folder + "/" + name).parent_path());
     std::ofstream(folder + "/" + name) << text << "\n";
   }
-  std::string Device(const std::string& folder, const std::string& name,
-                     const std::string& numbers, std::uint64_t sizeBytes) {
+  std::string Device(const std::string& folder, const std::string& name, const std::string& numbers,
+                     std::uint64_t sizeBytes) {
     fs::create_directories(folder);
     Attribute(folder, "dev", numbers);
     Attribute(folder, "size", std::to_string(sizeBytes / 512));
@@ -100,8 +99,7 @@ class FakeMachine : public ::testing::Test {
   }
   std::string Disk(const std::string& name, const std::string& numbers, std::uint64_t sizeBytes,
                    bool removable = false) {
-    const std::string folder =
-        Device(roots_.Sys + "/devices/" + name, name, numbers, sizeBytes);
+    const std::string folder = Device(roots_.Sys + "/devices/" + name, name, numbers, sizeBytes);
     Attribute(folder, "removable", removable ? "1" : "0");
     fs::create_directory_symlink(folder, roots_.Sys + "/block/" + name);
     return folder;
@@ -173,8 +171,8 @@ class DriveAndDiskLists : public FakeMachine {
     Node("sda4", blank);
     Node("sda5", swap);
     Node("sda10", blank);
-    Mount("41 28 0:52 / " + root_ + "/mnt\\040point rw,relatime shared:20 - fuseblk " +
-          roots_.Dev + "/sda2 rw,user_id=0,group_id=0");
+    Mount("41 28 0:52 / " + root_ + "/mnt\\040point rw,relatime shared:20 - fuseblk " + roots_.Dev +
+          "/sda2 rw,user_id=0,group_id=0");
 
     Attribute(Disk("sdb", "8:16", fs::file_size(fat16_), true), "device/model", "Cruzer");
     Node("sdb", fat16_);
@@ -339,8 +337,8 @@ TEST(DrivesAndDisksCommands, RunOnThisMachine) {
       R"re("heads": [0-9]+, "removable": (true|false)\})re");
   for (const std::string& launcher : launchers) {
     SCOPED_TRACE(launcher);
-    for (const auto& [command, pattern] : {std::pair{"drives --json", &drive},
-                                           std::pair{"disks --json", &disk}}) {
+    for (const auto& [command, pattern] :
+         {std::pair{"drives --json", &drive}, std::pair{"disks --json", &disk}}) {
       SCOPED_TRACE(command);
       const test::CliResult run = test::RunCli(command, launcher);
       EXPECT_EQ(run.ExitCode, 0) << run.Err;

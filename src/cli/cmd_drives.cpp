@@ -25,7 +25,8 @@ void PrintJson(std::ostream& out, const DriveInfo& drive) {
       << ", \"serialText\": " << JsonQuote(drive.SerialText)
       << ", \"sizeText\": " << JsonQuote(drive.SizeText)
       << ", \"freeSpaceText\": " << JsonQuote(drive.FreeSpaceText)
-      << ", \"mediaType\": " << drive.MediaType << ", \"devicePath\": " << JsonQuote(drive.DevicePath)
+      << ", \"mediaType\": " << drive.MediaType
+      << ", \"devicePath\": " << JsonQuote(drive.DevicePath)
       << ", \"mountPoint\": " << (drive.MountPoint.empty() ? "null" : JsonQuote(drive.MountPoint))
       << ", \"sizeBytes\": " << drive.SizeBytes << "}\n";
 }

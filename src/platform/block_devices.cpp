@@ -24,9 +24,7 @@ unsigned Major(const std::string& numbers) {
   return value;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool NeverHoldsVolume(const BlockDevice& device) {
   const unsigned major = Major(device.Numbers);

@@ -10,16 +10,16 @@
 namespace velmora {
 
 struct BlockDevice {
-  std::string Name;        // sdb1
-  std::string NodeName;    // its node under /dev: the name, or cciss/c0d0 for cciss!c0d0
-  std::string Folder;      // its sysfs folder, links followed
-  std::string Numbers;     // "8:17"
+  std::string Name;      // sdb1
+  std::string NodeName;  // its node under /dev: the name, or cciss/c0d0 for cciss!c0d0
+  std::string Folder;    // its sysfs folder, links followed
+  std::string Numbers;   // "8:17"
   std::uint64_t SizeBytes = 0;
   bool IsPartition = false;
   bool HasPartitions = false;  // a whole disk with partition folders below it
   bool Removable = false;      // the disk's flag; a partition takes its disk's
   bool IsLoop = false;
-  std::string BackingFile;     // a loop device's (or its disk's), empty when it has none
+  std::string BackingFile;  // a loop device's (or its disk's), empty when it has none
 };
 
 // The devices of `folder` ("class/block" or "block" under the sysfs root), in name order, without

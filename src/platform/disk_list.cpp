@@ -59,11 +59,11 @@ std::vector<PhysicalDiskInfo> ListPhysicalDisks(const SystemRoots& roots) {
   for (const BlockDevice& device : ReadBlockDevices(roots, "block")) {
     // No medium (an empty card reader, an unattached loop device): nothing to sweep. A mapped
     // volume is no disk; the disk it rests on is listed.
-    if (device.SizeBytes == 0 || device.IsPartition || device.Name.rfind("dm-", 0) == 0) continue;
+    if (device.SizeBytes == 0 || device.Name.rfind("dm-", 0) == 0) continue;
     if (device.IsLoop && device.BackingFile.empty()) continue;
     const std::string path = roots.Dev + "/" + device.NodeName;
-    PhysicalDiskInfo disk = Describe("Disk # " + std::to_string(disks.size()), ModelOf(device),
-                                     path, device.SizeBytes);
+    PhysicalDiskInfo disk =
+        Describe("Disk # " + std::to_string(disks.size()), ModelOf(device), path, device.SizeBytes);
     disk.Heads = HeadsOf(path);
     disk.Removable = device.Removable;
     disks.push_back(std::move(disk));
@@ -74,8 +74,8 @@ std::vector<PhysicalDiskInfo> ListPhysicalDisks(const SystemRoots& roots) {
 std::optional<PhysicalDiskInfo> DescribeDiskImage(const std::string& path, int& error) {
   const auto device = FileDevice::Open(path, error);
   if (!device) return std::nullopt;
-  PhysicalDiskInfo disk = Describe(path, std::filesystem::path(path).filename().string(), path,
-                                   device->Size());
+  PhysicalDiskInfo disk =
+      Describe(path, std::filesystem::path(path).filename().string(), path, device->Size());
   disk.Heads = DiskHeads(*device);
   return disk;
 }

@@ -17,7 +17,7 @@ struct PhysicalDiskInfo {
   std::string Model;        // device/model, else the device (or file) name
   std::string DevicePath;   // what to open: /dev/sdb or the image's path
   std::uint64_t SizeBytes = 0;
-  std::uint64_t TotalSectors = 0;  // of 512 bytes
+  std::uint64_t TotalSectors = 0;       // of 512 bytes
   std::uint32_t Heads = kDefaultHeads;  // HDIO_GETGEO, kDefaultHeads when it reports none or 0
   bool Removable = false;
 };

@@ -23,18 +23,12 @@ constexpr const char* kNotMounted = "N/A";
 // An extended partition's container shows as a 1 KiB partition; no volume fits in it.
 constexpr std::uint64_t kExtendedPartitionSize = 1024;
 
-struct VolumeType {
-  std::string Type;  // libblkid TYPE, empty when nothing was recognised
-  std::string FileSystemName;
-  std::string Uuid;
-};
-
 // What udev's own probe found (it runs as root), for a device this user may not open; none when
 // udev holds no record of it.
-std::optional<VolumeType> UdevVolumeType(const std::string& udevData, const std::string& numbers) {
+std::optional<SourceInfo> UdevProbe(const std::string& udevData, const std::string& numbers) {
   std::ifstream in(udevData + "/b" + numbers);
   if (!in) return std::nullopt;
-  VolumeType volume;
+  SourceInfo volume;
   std::string version;
   std::string line;
   while (std::getline(in, line)) {
@@ -51,13 +45,11 @@ std::optional<VolumeType> UdevVolumeType(const std::string& udevData, const std:
   return volume;
 }
 
-std::optional<VolumeType> ProbeVolumeType(const std::string& path, const BlockDevice& device,
-                                          const SystemRoots& roots) {
+std::optional<SourceInfo> ProbeBlockDevice(const std::string& path, const BlockDevice& device,
+                                           const SystemRoots& roots) {
   int error = 0;
-  if (const auto info = ProbeSource(path, error)) {
-    return VolumeType{info->Type, info->FileSystemName, info->Uuid};
-  }
-  return UdevVolumeType(roots.UdevData, device.Numbers);
+  if (auto info = ProbeSource(path, error)) return info;
+  return UdevProbe(roots.UdevData, device.Numbers);
 }
 
 bool IsListedType(const std::string& type) {
@@ -79,15 +71,15 @@ const MountEntry* FindMount(const std::vector<MountEntry>& mounts, const BlockDe
                             const std::string& path) {
   for (const MountEntry& mount : mounts) {
     // A FUSE mount (ntfs-3g) has a numbers pair of its own; its source names the device.
-    if (mount.Numbers == device.Numbers || (mount.Source.rfind("/", 0) == 0 &&
-                                            SamePath(mount.Source, path))) {
+    if (mount.Numbers == device.Numbers ||
+        (mount.Source.rfind("/", 0) == 0 && SamePath(mount.Source, path))) {
       return &mount;
     }
   }
   return nullptr;
 }
 
-DriveInfo Describe(const std::string& letter, const std::string& path, const VolumeType& volume,
+DriveInfo Describe(const std::string& letter, const std::string& path, const SourceInfo& volume,
                    std::uint64_t sizeBytes) {
   DriveInfo drive;
   drive.Letter = letter;
@@ -139,7 +131,7 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
     if (device.IsPartition && device.SizeBytes <= kExtendedPartitionSize) continue;
     if (IsCryptMapping(device)) continue;
     const std::string path = roots.Dev + "/" + device.NodeName;
-    const auto volume = ProbeVolumeType(path, device, roots);
+    const auto volume = ProbeBlockDevice(path, device, roots);
     // A device we could not look at is left out rather than offered as an unknown volume.
     if (!volume || !IsListedType(volume->Type)) continue;
     DriveInfo drive = Describe(device.NodeName, path, *volume, device.SizeBytes);
@@ -160,8 +152,7 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
 std::optional<DriveInfo> DescribeImageFile(const std::string& path, int& error) {
   const auto info = ProbeSource(path, error);
   if (!info) return std::nullopt;
-  return Describe(fs::path(path).filename().string(), path,
-                  VolumeType{info->Type, info->FileSystemName, info->Uuid}, info->SizeBytes);
+  return Describe(fs::path(path).filename().string(), path, *info, info->SizeBytes);
 }
 
 }  // namespace velmora

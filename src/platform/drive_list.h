@@ -21,8 +21,8 @@ struct DriveInfo {
   std::string SizeText;        // the size by the size rule
   std::string FreeSpaceText;   // free space by the size rule when mounted, else "N/A"
   std::uint32_t MediaType = kFixedMedia;  // kFixedMedia or kRemovableMedia
-  std::string DevicePath;      // what to open: /dev/sdb1 or the image's path
-  std::string MountPoint;      // where it is mounted, empty when it is not
+  std::string DevicePath;                 // what to open: /dev/sdb1 or the image's path
+  std::string MountPoint;                 // where it is mounted, empty when it is not
   std::uint64_t SizeBytes = 0;
 };
 
