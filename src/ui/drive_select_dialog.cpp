@@ -84,6 +84,9 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   tree_->setIconSize(QSize(16, 16));
   tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
   tree_->setIndentation(14);
+  // "My Computer" always stays open, so it needs no branch arrow.
+  tree_->setRootIsDecorated(false);
+  tree_->setItemsExpandable(false);
   // A long image name scrolls rather than being cut short.
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(false);

@@ -191,6 +191,18 @@ class TestDriveSelect : public QObject {
     QCOMPARE(open.EntryIndex(ntfs).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   }
 
+  void sampleImageIsListedAsScriptsRunStartsIt() {
+    const QString sample = FixturePath(QStringLiteral("sample.img"));
+    OpenPage open({sample});
+    const QModelIndex index = open.EntryIndex(sample);
+    QVERIFY(index.isValid());
+    QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
+    open.tree->setCurrentIndex(index);
+    QTest::keyClick(open.tree, Qt::Key_Space);
+    QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
+  }
+
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("blank.img"));
