@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -272,6 +273,20 @@ class TestDriveSelect : public QObject {
     QTRY_VERIFY(open.page.findChild<CHelpWindow*>() == nullptr);
     QTest::keyClick(&open.page, Qt::Key_F1);
     QVERIFY(open.page.findChild<CHelpWindow*>() != nullptr);
+  }
+
+  void pageDragsByItsFace() {
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    open.page.move(100, 100);
+    const QPoint start = open.page.pos();
+    const QPoint face(330, 470);  // between the help button and Next
+    QVERIFY(open.page.childAt(face) == nullptr);
+    QTest::mousePress(&open.page, Qt::LeftButton, {}, face);
+    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)), open.page.mapToGlobal(QPointF(face + QPoint(30, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&open.page, &move);
+    QTest::mouseRelease(&open.page, Qt::LeftButton, {}, face + QPoint(30, 20));
+    QCOMPARE(open.page.pos(), start + QPoint(30, 20));
   }
 
   void everyControlHasAnAccessibleName() {
