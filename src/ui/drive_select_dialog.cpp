@@ -46,6 +46,11 @@ constexpr int kRightColumn = 272;
 constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
+SystemRoots& DriveListRoots() {
+  static SystemRoots roots;
+  return roots;
+}
+
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // An etched line: grey with white below it.
@@ -143,6 +148,8 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
 
 CDriveSelectDialog::~CDriveSelectDialog() = default;
 
+void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
+
 void CDriveSelectDialog::PostLoadDrives() {
   QMetaObject::invokeMethod(this, &CDriveSelectDialog::LoadDrives, Qt::QueuedConnection);
 }
@@ -187,7 +194,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives()) entries_.push_back({std::move(drive), false, {}});
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) entries_.push_back({std::move(drive), false, {}});
     for (DriveInfo& image : images_) {
       // Described again: the file may have grown or gone since.
       int error = 0;
@@ -200,7 +207,6 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   computer_ = nullptr;
   next_->setEnabled(false);
   if (entries_.empty()) {
-    SetPanelText({});
     UiMessage(this, 167, MessageKind::Error);
     return false;
   }

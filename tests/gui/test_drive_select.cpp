@@ -2,6 +2,7 @@
 // choosing an entry, images that open or do not, help, and Next into the scan.
 #include <QAbstractButton>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -202,6 +203,56 @@ class TestDriveSelect : public QObject {
     QTest::keyClick(open.tree, Qt::Key_Space);
     QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
     SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
+  }
+
+  void emptyMachineLoadsThenSaysNothingWasFound() {
+    // A machine without drives: the list is read while the page says so in blue and waits.
+    QTemporaryDir machine;
+    QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
+    QDir(machine.path()).mkpath(QStringLiteral("proc/self"));
+    QFile(machine.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+    SystemRoots roots;
+    roots.Sys = machine.filePath(QStringLiteral("sys")).toStdString();
+    roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
+    roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
+    roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
+    CDriveSelectDialog::SetSystemRoots(roots);
+    CDriveSelectDialog page;
+    QLabel* panel = InformationPanel(&page);
+    struct Loading {
+      bool seen = false;
+      QString text;
+      QColor colour;
+      bool waitCursor = false;
+      bool refreshEnabled = true;
+      bool switchEnabled = true;
+    } loading;
+    AnswerNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box == nullptr) return;
+      loading.seen = box->text() == UiString(167);
+      loading.text = panel->text();
+      loading.colour = panel->palette().color(QPalette::WindowText);
+      // The box itself shows an arrow over the page's wait cursor.
+      loading.waitCursor = QApplication::overrideCursor() != nullptr;
+      loading.refreshEnabled = ButtonNamed(&page, 168)->isEnabled();
+      loading.switchEnabled = ButtonNamed(&page, 213)->isEnabled();
+      SaveScreenshot(&page, QStringLiteral("drive_select_loading"));
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    page.show();
+    QTRY_VERIFY(loading.seen);
+    CDriveSelectDialog::SetSystemRoots({});
+    QCOMPARE(loading.text, QStringLiteral("Loading drive list"));
+    QCOMPARE(loading.colour, QColor(Qt::blue));
+    QVERIFY(loading.waitCursor);
+    QVERIFY(!loading.refreshEnabled);
+    QVERIFY(!loading.switchEnabled);
+    QTRY_VERIFY(ButtonNamed(&page, 168)->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(panel->palette().color(QPalette::WindowText) != QColor(Qt::blue));
+    QVERIFY(page.Entries().empty());
+    QVERIFY(!ButtonNamed(&page, 1009)->isEnabled());
   }
 
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
