@@ -1,0 +1,77 @@
+// The Qt side of a worker's page: every call a worker makes runs on the UI thread while the
+// worker waits, and the worker thread itself is started and ended here.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <QString>
+
+#include "platform/worker_page.h"
+
+class QWidget;
+
+namespace velmora::ui {
+
+class GuiWorkerPage : public WorkerPage {
+ public:
+  // `window` is the page's widget: handlers run on its thread and message boxes belong to it.
+  explicit GuiWorkerPage(QWidget* window);
+  ~GuiWorkerPage() override;
+  GuiWorkerPage(const GuiWorkerPage&) = delete;
+  GuiWorkerPage& operator=(const GuiWorkerPage&) = delete;
+
+  void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) final;
+  void SetStatusText(const std::string& text) final;
+  void StopAnimation() final;
+  void Redraw() final;
+  void StopTimer() final;
+  MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                            MessageButtons buttons) final;
+  bool AskNewName(std::string& name) final;
+  void OpenFolder(const std::string& path) final;
+
+  // True from StartWorker until the worker's function has returned.
+  bool WorkerRunning() const { return running_.load(); }
+
+ protected:
+  // Runs `job` on a new thread. One worker at a time.
+  void StartWorker(std::function<void()> job);
+  // Lets the UI thread go on handling the worker's calls until the worker has ended, then joins
+  // it. Never blocks the UI thread while the worker waits for it.
+  void WaitForWorker();
+  // Clears WorkerActive, releases a held worker and waits for it as above. A page whose worker
+  // may still run calls this in its destructor, while its handlers still exist.
+  void EndWorker();
+
+  // Handlers, run on the UI thread while the worker waits.
+  virtual void HandleMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) = 0;
+  virtual void HandleStatusText(const QString& text) { (void)text; }
+  virtual void HandleStopAnimation() {}
+  virtual void HandleRedraw();
+  virtual void HandleStopTimer() {}
+  virtual MessageAnswer HandleShowMessage(const QString& text, const QString& caption,
+                                          MessageIcon icon, MessageButtons buttons);
+  // No rename dialog yet: the save then leaves the item out, as after Cancel.
+  virtual bool HandleAskNewName(std::string& name) { (void)name; return false; }
+  virtual void HandleOpenFolder(const QString& path);
+  // Posted to the UI thread once the worker's function has returned.
+  virtual void HandleWorkerFinished() {}
+
+  QWidget* Window() const { return window_; }
+
+ private:
+  // Runs `call` on the UI thread and waits for it; directly when already there. A held worker
+  // waits at the gate first, so pause and the stop question also hold its messages.
+  void OnUiThread(const std::function<void()>& call);
+
+  QWidget* window_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  bool handlersGone_ = false;  // UI thread only
+};
+
+}  // namespace velmora::ui

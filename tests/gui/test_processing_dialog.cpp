@@ -1,0 +1,244 @@
+// The processing page driven as a user would: scans of fixture images to the end, pause and
+// resume, and both answers to the stop question.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "gui_test_support.h"
+#include "processing_support.h"
+#include "platform/string_table.h"
+#include "scan/scan_job.h"
+#include "ui/data_found_dialog.h"
+#include "ui/processing_dialog.h"
+#include "ui/tx_list_ctrl.h"
+#include "ui/ui_resources.h"
+#include "scan/source_session.h"
+#include "volume/recovered_item.h"
+#include "volume/volume_context.h"
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace velmora::ui;
+
+namespace {
+
+QString LabelText(QWidget* page, const char* name) {
+  auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+  return label != nullptr ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+QPushButton* Button(QWidget* page, const char* name) {
+  return page->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// Answers the next message box with `button` after checking its text, and records that it came.
+void AnswerBox(const QString& expectedText, QMessageBox::StandardButton button, QWidget* page,
+               const QString& screenshot, bool* seen) {
+  AnswerNextModal(
+      [=](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), expectedText);
+        if (!screenshot.isEmpty()) SaveScreenshot(box, screenshot);
+        if (seen != nullptr) *seen = true;
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+      },
+      page);
+}
+
+// Leaves the found-data page that follows, after checking that it lists the root's children.
+void ExpectFoundPage(bool* seen) {
+  LeaveNextFoundPage(
+      [](QWidget* widget) {
+        auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
+        QVERIFY(found != nullptr);
+        QVERIFY(found->List()->model() != nullptr);
+        QVERIFY(found->List()->model()->rowCount() > 0);
+      },
+      seen);
+}
+
+// Items the engine finds on `path` when it scans on this thread, for comparison; the image is
+// then opened again for the page (an NTFS scan uses up the prepared $MFT runs).
+std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly) {
+  if (!OpenGatedDrive(path)) return 0;
+  SilentPage page;
+  WorkerActive = 1;
+  ScanJob(deletedOnly, page);
+  WorkerActive = 0;
+  const std::uint64_t count = CountItems();
+  return OpenGatedDrive(path) ? count : 0;
+}
+
+}  // namespace
+
+class TestProcessingDialog : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void elapsedTimeWrapsAfterADay_data();
+  void elapsedTimeWrapsAfterADay();
+  void scanRunsToTheEnd_data();
+  void scanRunsToTheEnd();
+  void pauseHoldsTheScanAndDisablesStop();
+  void stopQuestion_data();
+  void stopQuestion();
+  void cleanup();
+};
+
+void TestProcessingDialog::cleanup() {
+  GateDevice::Open();
+  CloseVolume();
+}
+
+void TestProcessingDialog::elapsedTimeWrapsAfterADay_data() {
+  QTest::addColumn<qint64>("seconds");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("start") << qint64(0) << QStringLiteral("00:00:00");
+  QTest::newRow("under a minute") << qint64(59) << QStringLiteral("00:00:59");
+  QTest::newRow("a day less a second") << qint64(86399) << QStringLiteral("23:59:59");
+  QTest::newRow("25 h 3 min 7 s") << qint64(25 * 3600 + 3 * 60 + 7) << QStringLiteral("01:03:07");
+}
+
+void TestProcessingDialog::elapsedTimeWrapsAfterADay() {
+  QFETCH(qint64, seconds);
+  QFETCH(QString, text);
+  QCOMPARE(ElapsedText(seconds), text);
+}
+
+void TestProcessingDialog::scanRunsToTheEnd_data() {
+  QTest::addColumn<QString>("image");
+  QTest::addColumn<QString>("fileSystem");
+  QTest::newRow("fat32") << QStringLiteral("fat32.img") << QStringLiteral("FAT32");
+  QTest::newRow("ntfs") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS");
+}
+
+void TestProcessingDialog::scanRunsToTheEnd() {
+  QFETCH(QString, image);
+  QFETCH(QString, fileSystem);
+  const std::string path = FixturePath(image).toStdString();
+  const std::uint64_t expected = DirectScanCount(path, 1);
+  QVERIFY(expected > 0);
+  GateDevice::Shut();  // the first screenshot shows the page at work
+
+  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  QCOMPARE(page.windowTitle(), UiString(150));
+  QCOMPARE(page.size(), QSize(650, 500));
+  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(220));
+  QCOMPARE(LabelText(&page, "detailLine"), UiString(203));
+  QVERIFY(LabelText(&page, "totalsLine").contains(fileSystem));
+  QVERIFY(LabelText(&page, "totalsLine").contains(QString::fromStdString(path)));
+  QCOMPARE(LabelText(&page, "elapsedTime"), QStringLiteral("00:00:00"));
+
+  bool completed = false;
+  bool found = false;
+  ExpectFoundPage(&found);
+  QTimer::singleShot(100, &page, [&] {
+    SaveScreenshot(&page, QStringLiteral("processing_scan_") + QString(image).remove(QStringLiteral(".img")));
+    AnswerBox(UiString(221), QMessageBox::Ok, &page,
+              QStringLiteral("processing_scan_completed_message"), &completed);
+    GateDevice::Open();
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(completed);
+  QVERIFY(found);
+  QVERIFY(page.isHidden());
+  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+  QCOMPARE(page.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(157));
+  QVERIFY(page.ProgressRedraws() >= 1);
+  QVERIFY(page.ProgressRedraws() <= 100);
+  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(CountItems(), expected);
+}
+
+void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
+  QVERIFY(OpenGatedDrive(FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  GateDevice::Shut();
+  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  bool completed = false;
+  bool found = false;
+  ExpectFoundPage(&found);
+  QTimer::singleShot(50, &page, [&] {
+    QPushButton* pause = Button(&page, "pauseButton");
+    QPushButton* stop = Button(&page, "stopButton");
+    QCOMPARE(pause->text(), UiString(151));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), UiString(201));
+    QVERIFY(!stop->isEnabled());
+    SaveScreenshot(&page, QStringLiteral("processing_scan_paused"));
+    // Held: with its reads free again, the worker still shows no progress.
+    GateDevice::Open();
+    QTest::qWait(200);
+    QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
+    QVERIFY(page.isVisible());
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), UiString(151));
+    QVERIFY(stop->isEnabled());
+    AnswerBox(UiString(221), QMessageBox::Ok, &page, QString(), &completed);
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(completed);
+  QVERIFY(found);
+  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+}
+
+void TestProcessingDialog::stopQuestion_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("no lets the scan finish") << false;
+  QTest::newRow("yes ends it early") << true;
+}
+
+void TestProcessingDialog::stopQuestion() {
+  QFETCH(bool, yes);
+  const std::uint64_t whole = DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
+  QVERIFY(whole > 1);
+  GateDevice::Shut();
+  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  bool completed = false;
+  bool found = false;
+  // Stopped or not, the scan leads on to the found-data page with what it found.
+  ExpectFoundPage(&found);
+  QPushButton* pause = Button(&page, "pauseButton");
+  QPushButton* stop = Button(&page, "stopButton");
+  QTimer::singleShot(50, &page, [&] {
+    AnswerNextModal(
+        [&](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          QVERIFY(box != nullptr);
+          QCOMPARE(box->text(), UiFormat(202, "scanning"));
+          QCOMPARE(box->windowTitle(), UiString(161));
+          if (!yes) SaveScreenshot(box, QStringLiteral("processing_stop_question"));
+          // The worker is held while the question is open.
+          GateDevice::Open();
+          QTest::qWait(200);
+          QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
+          if (!yes) AnswerBox(UiString(221), QMessageBox::Ok, &page, QString(), &completed);
+          QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        },
+        &page);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    // Back from the question: Yes has disabled both buttons, No left them as they were.
+    QCOMPARE(stop->isEnabled(), !yes);
+    QCOMPARE(pause->isEnabled(), !yes);
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QCOMPARE(completed, !yes);
+  QVERIFY(found);
+  QCOMPARE(WorkerActive.load(), 0u);
+  QVERIFY(RootItem != nullptr);
+  if (yes) {
+    QVERIFY(CountItems() < whole);
+    QVERIFY(LabelText(&page, "percentage") != QStringLiteral("100%"));
+  } else {
+    QCOMPARE(CountItems(), whole);
+  }
+}
+
+QTEST_MAIN(TestProcessingDialog)
+#include "test_processing_dialog.moc"
