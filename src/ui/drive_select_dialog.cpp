@@ -46,6 +46,11 @@ constexpr int kRightColumn = 272;
 constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
+SystemRoots& DriveListRoots() {
+  static SystemRoots roots;
+  return roots;
+}
+
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // An etched line: grey with white below it.
@@ -84,6 +89,9 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   tree_->setIconSize(QSize(16, 16));
   tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
   tree_->setIndentation(14);
+  // "My Computer" always stays open, so it needs no branch arrow.
+  tree_->setRootIsDecorated(false);
+  tree_->setItemsExpandable(false);
   // A long image name scrolls rather than being cut short.
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(false);
@@ -140,6 +148,8 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
 
 CDriveSelectDialog::~CDriveSelectDialog() = default;
 
+void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
+
 void CDriveSelectDialog::PostLoadDrives() {
   QMetaObject::invokeMethod(this, &CDriveSelectDialog::LoadDrives, Qt::QueuedConnection);
 }
@@ -184,7 +194,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives()) entries_.push_back({std::move(drive), false, {}});
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) entries_.push_back({std::move(drive), false, {}});
     for (DriveInfo& image : images_) {
       // Described again: the file may have grown or gone since.
       int error = 0;
@@ -197,7 +207,6 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   computer_ = nullptr;
   next_->setEnabled(false);
   if (entries_.empty()) {
-    SetPanelText({});
     UiMessage(this, 167, MessageKind::Error);
     return false;
   }

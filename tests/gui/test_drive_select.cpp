@@ -2,9 +2,11 @@
 // choosing an entry, images that open or do not, help, and Next into the scan.
 #include <QAbstractButton>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -191,6 +193,68 @@ class TestDriveSelect : public QObject {
     QCOMPARE(open.EntryIndex(ntfs).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   }
 
+  void sampleImageIsListedAsScriptsRunStartsIt() {
+    const QString sample = FixturePath(QStringLiteral("sample.img"));
+    OpenPage open({sample});
+    const QModelIndex index = open.EntryIndex(sample);
+    QVERIFY(index.isValid());
+    QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
+    open.tree->setCurrentIndex(index);
+    QTest::keyClick(open.tree, Qt::Key_Space);
+    QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
+  }
+
+  void emptyMachineLoadsThenSaysNothingWasFound() {
+    // A machine without drives: the list is read while the page says so in blue and waits.
+    QTemporaryDir machine;
+    QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
+    QDir(machine.path()).mkpath(QStringLiteral("proc/self"));
+    QFile(machine.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+    SystemRoots roots;
+    roots.Sys = machine.filePath(QStringLiteral("sys")).toStdString();
+    roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
+    roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
+    roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
+    CDriveSelectDialog::SetSystemRoots(roots);
+    CDriveSelectDialog page;
+    QLabel* panel = InformationPanel(&page);
+    struct Loading {
+      bool seen = false;
+      QString text;
+      QColor colour;
+      bool waitCursor = false;
+      bool refreshEnabled = true;
+      bool switchEnabled = true;
+    } loading;
+    AnswerNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box == nullptr) return;
+      loading.seen = box->text() == UiString(167);
+      loading.text = panel->text();
+      loading.colour = panel->palette().color(QPalette::WindowText);
+      // The box itself shows an arrow over the page's wait cursor.
+      loading.waitCursor = QApplication::overrideCursor() != nullptr;
+      loading.refreshEnabled = ButtonNamed(&page, 168)->isEnabled();
+      loading.switchEnabled = ButtonNamed(&page, 213)->isEnabled();
+      SaveScreenshot(&page, QStringLiteral("drive_select_loading"));
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    page.show();
+    QTRY_VERIFY(loading.seen);
+    CDriveSelectDialog::SetSystemRoots({});
+    QCOMPARE(loading.text, QStringLiteral("Loading drive list"));
+    QCOMPARE(loading.colour, QColor(Qt::blue));
+    QVERIFY(loading.waitCursor);
+    QVERIFY(!loading.refreshEnabled);
+    QVERIFY(!loading.switchEnabled);
+    QTRY_VERIFY(ButtonNamed(&page, 168)->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(panel->palette().color(QPalette::WindowText) != QColor(Qt::blue));
+    QVERIFY(page.Entries().empty());
+    QVERIFY(!ButtonNamed(&page, 1009)->isEnabled());
+  }
+
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("blank.img"));
@@ -260,6 +324,20 @@ class TestDriveSelect : public QObject {
     QTRY_VERIFY(open.page.findChild<CHelpWindow*>() == nullptr);
     QTest::keyClick(&open.page, Qt::Key_F1);
     QVERIFY(open.page.findChild<CHelpWindow*>() != nullptr);
+  }
+
+  void pageDragsByItsFace() {
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    open.page.move(100, 100);
+    const QPoint start = open.page.pos();
+    const QPoint face(330, 470);  // between the help button and Next
+    QVERIFY(open.page.childAt(face) == nullptr);
+    QTest::mousePress(&open.page, Qt::LeftButton, {}, face);
+    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)), open.page.mapToGlobal(QPointF(face + QPoint(30, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&open.page, &move);
+    QTest::mouseRelease(&open.page, Qt::LeftButton, {}, face + QPoint(30, 20));
+    QCOMPARE(open.page.pos(), start + QPoint(30, 20));
   }
 
   void everyControlHasAnAccessibleName() {
