@@ -130,6 +130,22 @@ TEST_F(TickTest, TickingTheRootTicksEverythingAndUntickingClearsIt) {
   EXPECT_EQ(SelectedFiles, 0u);
 }
 
+TEST_F(TickTest, RecountThroughTheIndexAgreesWithTheTreeWalk) {
+  RecoveredItem* deep = Add(a, u"deep", true);
+  Add(deep, u"d1", false, 7);
+  TreeIndex deeper(RootItem);
+  TreeSelection rules(deeper);
+  rules.TickListItem(*deeper.NodeOf(a), deep);
+  rules.TickListItem(*deeper.NodeOf(b), b1);
+  const auto counts = [] { return std::tuple(SelectedFiles, SelectedFolders, SelectedBytes); };
+  rules.Recount();
+  const auto viaIndex = counts();
+  RecountSelection();
+  EXPECT_EQ(viaIndex, counts());
+  EXPECT_EQ(SelectedFiles, 2u);
+  EXPECT_EQ(SelectedFolders, 4u);  // deep, A, B and the root
+}
+
 TEST_F(TickTest, TreeTickOfAFolderMarksItsSubtreeAndItsAncestorsPartly) {
   ticks->TickTreeNode(NodeOf(a));
   EXPECT_EQ(a1->CheckMark, 1);
@@ -231,7 +247,7 @@ TEST_F(FoundPageTest, FindSeriesReportsAFolderBeforeItsContentsThenEnds) {
   RecoveredItem* report = Add(RootItem, u"report.jpg", false, 30);
   FindPattern = u"*.jpg";
   std::vector<const RecoveredItem*> hits;
-  while (const RecoveredItem* hit = FindNextItem(RootItem)) {
+  while (const RecoveredItem* hit = FindNextItem(TreeIndex(RootItem))) {
     EXPECT_EQ(LastFoundItem, hit);
     hits.push_back(hit);
   }
@@ -239,7 +255,7 @@ TEST_F(FoundPageTest, FindSeriesReportsAFolderBeforeItsContentsThenEnds) {
   EXPECT_TRUE(FoundItems.empty());
   EXPECT_EQ(LastFoundItem, nullptr);
   // A new series starts from the first match again.
-  EXPECT_EQ(FindNextItem(RootItem), photos);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), photos);
 }
 
 TEST_F(FoundPageTest, SizeCriterionIsStrictAndRejectsFolders) {
@@ -252,7 +268,7 @@ TEST_F(FoundPageTest, SizeCriterionIsStrictAndRejectsFolders) {
   FindSizeLimit = 1024 * 1024;
   const auto series = [] {
     std::vector<const RecoveredItem*> hits;
-    while (const RecoveredItem* hit = FindNextItem(RootItem)) hits.push_back(hit);
+    while (const RecoveredItem* hit = FindNextItem(TreeIndex(RootItem))) hits.push_back(hit);
     return hits;
   };
   FindSizeMode = FindSizeModeKind::AtMost;
@@ -277,14 +293,14 @@ TEST_F(FoundPageTest, DateCriterionUsesTheChosenDateKind) {
   FindDateFrom = CalendarToDosDate(2004y / March / 1);
   FindDateTo = march;  // both ends belong to the range
   FindDateKind = FindDateKindValue::Creation;
-  EXPECT_EQ(FindNextItem(RootItem), made);
-  EXPECT_EQ(FindNextItem(RootItem), nullptr);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), made);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
   FindDateKind = FindDateKindValue::LastAccess;
-  EXPECT_EQ(FindNextItem(RootItem), folder);  // folders take part in the date test
-  EXPECT_EQ(FindNextItem(RootItem), nullptr);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), folder);  // folders take part in the date test
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
   FindDateFrom = june;  // "from" after "to" finds nothing
   FindDateTo = march;
-  EXPECT_EQ(FindNextItem(RootItem), nullptr);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
 }
 
 TEST_F(FoundPageTest, SortingByEachColumn) {

@@ -103,6 +103,10 @@ class TestCustomControls : public QObject {
     const QFont courier = UiFont(QStringLiteral("Courier New"), 13);
     QVERIFY(QFontInfo(courier).fixedPitch());
     QVERIFY(QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("Arial"), 22, true)).family()));
+    // A family nobody installs still gives an installed one.
+    QVERIFY(QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("No Such Face"), 12)).family()));
+    if (!QFontDatabase::hasFamily(QStringLiteral("Batang")) && QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")))
+      QCOMPARE(QFontInfo(batang).family(), QStringLiteral("DejaVu Serif"));
   }
 
   void hoverButtonShowsItsThreeImages() {

@@ -20,11 +20,13 @@
 #include <QTreeView>
 
 #include "gui_test_support.h"
+#include "processing_support.h"
 #include "output/preview_buffer.h"
 #include "platform/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/hex_view.h"
@@ -37,6 +39,7 @@
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 
 using namespace velmora;
 using namespace velmora::ui;
@@ -687,6 +690,39 @@ class DataFoundPageTest : public QObject {
     QTRY_VERIFY(PreviewBuffer.empty());
     qunsetenv("TMPDIR");
     QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
+  }
+
+  void BackReturnsToTheDrivePageAndANewScanWorks() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    bool drivePage = false;
+    bool newFoundPage = false;
+    test::AnswerNextModal(
+        [&](QWidget* modal) {
+          auto* drives = qobject_cast<CDriveSelectDialog*>(modal);
+          QVERIFY(drives);
+          drivePage = true;
+          QVERIFY(!page.isVisible());
+          QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
+          QTest::qWait(100);  // the drive list loads from the event loop
+          QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));
+          test::LeaveNextFoundPage(
+              [](QWidget* widget) {
+                auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
+                QVERIFY(found);
+                QVERIFY(ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid());
+              },
+              &newFoundPage);
+          for (auto* button : drives->findChildren<QPushButton*>()) {
+            if (button->text() == UiString(1009)) QTest::mouseClick(button, Qt::LeftButton);
+          }
+        },
+        &page, 20000);
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
+    QVERIFY(drivePage);
+    QVERIFY(newFoundPage);
   }
 
   void ScreenshotWithTicksAndAHighlightedFind() {
