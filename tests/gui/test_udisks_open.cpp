@@ -29,6 +29,7 @@
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
+#include "volume/tree_walk.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
 
