@@ -26,6 +26,7 @@ CExcludedTypesDialog::CExcludedTypesDialog(QWidget* parent) : QDialog(parent) {
   }
   auto* close = new QPushButton(UiString(1303), this);
   close->setGeometry(DialogRect(51, 121, 50, 14));
+  close->setObjectName(QStringLiteral("close"));
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   NameControls(this);
