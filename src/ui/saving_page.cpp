@@ -22,7 +22,7 @@ constexpr int kFolderRole = Qt::UserRole;
 
 QRect DialogRect(int x, int y, int width, int height) {
   // The layouts' dialog units, for the metrics of an 8-point dialog font.
-  const auto cx = [](int v) { return v * 7 / 4; };
+  const auto cx = [](int v) { return v * 2; };
   const auto cy = [](int v) { return v * 15 / 8; };
   return {cx(x), cy(y), cx(width), cy(height)};
 }

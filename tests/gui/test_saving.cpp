@@ -488,21 +488,21 @@ void SavingTest::ExtensionsAreChecked() {
     QTest::mouseClick(local->AddButton(), Qt::LeftButton);
     QVERIFY2(c.refusal == 0 || told, qPrintable(c.text.left(20)));
   }
-  const auto listed = [&] {
+  const auto listed = [&](bool screenshot) {
     QStringList shown;
     bool seen = false;
     AnswerNextModalOf<CExcludedTypesDialog>([&](CExcludedTypesDialog* dialog) {
       seen = dialog->windowTitle() == UiString(211);
       for (int row = 0; row < dialog->List()->count(); ++row) shown << dialog->List()->item(row)->text();
-      test::SaveScreenshot(dialog, QStringLiteral("saving_excluded_types"));
+      if (screenshot) test::SaveScreenshot(dialog, QStringLiteral("saving_excluded_types"));
       Click(dialog, "close");
     });
     QTest::mouseClick(local->ViewButton(), Qt::LeftButton);
     return seen ? shown : QStringList{QStringLiteral("(no list)")};
   };
-  QCOMPARE(listed(), (QStringList{QStringLiteral("doc"), QStringLiteral("txt"), QString(219, QLatin1Char('y'))}));
+  QCOMPARE(listed(true), (QStringList{QStringLiteral("doc"), QStringLiteral("txt"), QString(219, QLatin1Char('y'))}));
   QTest::mouseClick(local->ClearButton(), Qt::LeftButton);
-  QCOMPARE(listed(), QStringList{});
+  QCOMPARE(listed(false), QStringList{});
 
   // Both pages share one choice of each check box; the CD/DVD page needs a recorder.
   QTest::mouseClick(local->IgnoreBox(), Qt::LeftButton);
