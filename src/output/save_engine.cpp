@@ -244,6 +244,12 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
 
   bool started = true;
   if (CompressOutput) {
+    if (BurnToDisc && WorkerActive.load() == 1) {
+      if (const int failed = PrepareArchiveFolder(); failed != 0) {
+        run = nullptr;
+        return fail(JoinPath(DestinationDrive, "Temp"), failed);
+      }
+    }
     started = StartNextArchive(page) != 0;
   } else {
     page.SendMessage(WM_DESTINATION_CHANGED, 0, forBurn);

@@ -19,6 +19,7 @@ namespace velmora {
 std::uint32_t ArchiveNumber = 0;
 std::uint64_t ArchiveBytes = 0;
 std::uint32_t ArchiveEntries = 0;
+std::string ArchiveFolder;
 
 namespace {
 
@@ -34,6 +35,7 @@ struct CurrentArchiveState {
 };
 CurrentArchiveState CurrentArchive;
 std::set<std::string> unarchived;
+std::vector<std::string> written;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -66,8 +68,28 @@ bool IsStoredEntry(std::string_view entryName) {
 }
 
 std::string ArchivePath(const std::string& saveRoot, std::uint32_t k) {
+  if (BurnToDisc && !ArchiveFolder.empty()) {
+    const auto slash = saveRoot.rfind('/');
+    const std::string rootName = slash == std::string::npos ? saveRoot : saveRoot.substr(slash + 1);
+    return ArchiveFolder + "/" + rootName + std::to_string(k) + ".zip";
+  }
   return saveRoot + std::to_string(k) + ".zip";
 }
+
+int PrepareArchiveFolder() {
+  std::string base = DestinationDrive;
+  if (!base.empty() && base.back() != '/') base += '/';
+  for (std::uint64_t k = 0;; ++k) {
+    const std::string path = base + "Temp" + (k == 0 ? std::string() : std::to_string(k));
+    if (::mkdir(path.c_str(), 0755) == 0) {
+      ArchiveFolder = path;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+}
+
+const std::vector<std::string>& ArchivesWritten() { return written; }
 
 std::uint32_t StartNextArchive(WorkerPage& page) {
   if (CurrentArchive.Handle && !CloseArchive()) {
@@ -86,6 +108,7 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
+      written.push_back(path);
       break;
     }
     if (errno != EEXIST) {
@@ -163,6 +186,9 @@ bool CloseArchive() {
 }
 
 const std::set<std::string>& UnarchivedCopies() { return unarchived; }
-void ForgetUnarchivedCopies() { unarchived.clear(); }
+void ForgetUnarchivedCopies() {
+  unarchived.clear();
+  written.clear();
+}
 
 }  // namespace velmora
