@@ -18,12 +18,14 @@ using namespace burn;
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace velmora {
 
 namespace {
 
 constexpr const char* kPseudoPrefix = "stdio:";
+constexpr int kWriteThreadEnded = 0x00020178;  // libburn's "Write thread on drive ... ended"
 
 // Libraries take text as char* without writing it.
 char* Text(const std::string& text) { return const_cast<char*>(text.c_str()); }
@@ -117,7 +119,8 @@ BurningKit::BurningKit() {
     return;
   }
   // Keep complaints for LastError instead of printing them over the page's output.
-  burn_msgs_set_severities(Text("SORRY"), Text("NEVER"), Text("velmora-undelete : "));
+  // DEBUG too: libburn tells there when its write thread is gone.
+  burn_msgs_set_severities(Text("DEBUG"), Text("NEVER"), Text("velmora-undelete : "));
   iso_set_msgs_severities(Text("SORRY"), Text("NEVER"), Text("velmora-undelete : "));
   // Every name the save engine writes is UTF-8, whatever the locale.
   iso_set_local_charset(Text("UTF-8"), 0);
@@ -164,17 +167,27 @@ void BurningKit::ReleaseDrive(bool eject) {
   imageStarted_ = false;
 }
 
-std::string BurningKit::LastError() {
+bool BurningKit::TakeMessages() {
   std::lock_guard<std::mutex> lock(errorLock_);
-  if (ready_) {
-    int code = 0;
-    int osErrno = 0;
-    int imageId = 0;
-    char text[BURN_MSGS_MESSAGE_LEN] = {};
-    char severity[80] = {};
-    while (burn_msgs_obtain(Text("SORRY"), &code, text, &osErrno, severity) > 0) lastError_ = text;
-    while (iso_obtain_msgs(Text("SORRY"), &code, &imageId, text, severity) > 0) lastError_ = text;
+  if (!ready_) return false;
+  bool writerEnded = false;
+  int code = 0;
+  int osErrno = 0;
+  int imageId = 0;
+  char text[BURN_MSGS_MESSAGE_LEN] = {};
+  char severity[80] = {};
+  static const std::set<std::string> kComplaints = {"SORRY", "FAILURE", "FATAL", "ABORT"};
+  while (burn_msgs_obtain(Text("ALL"), &code, text, &osErrno, severity) > 0) {
+    if (code == kWriteThreadEnded) writerEnded = true;
+    if (kComplaints.count(severity)) lastError_ = text;
   }
+  while (iso_obtain_msgs(Text("SORRY"), &code, &imageId, text, severity) > 0) lastError_ = text;
+  return writerEnded;
+}
+
+std::string BurningKit::LastError() {
+  TakeMessages();
+  std::lock_guard<std::mutex> lock(errorLock_);
   return lastError_;
 }
 
@@ -182,7 +195,7 @@ bool BurningKit::LockTray() {
   if (!ready_ || address_.empty()) return false;
   if (drive_) return true;
   JoinWriter();
-  LastError();  // what earlier runs left behind is not this burn's complaint
+  TakeMessages();  // what earlier runs left behind is not this burn's complaint
   {
     std::lock_guard<std::mutex> lock(errorLock_);
     lastError_.clear();
@@ -395,8 +408,10 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
     }
   }
   if (!failed) {
+    TakeMessages();
     isoburn_disc_write(options, disc_);
-    while (burn_drive_get_status(drive_, nullptr) == BURN_DRIVE_SPAWNING) std::this_thread::sleep_for(10ms);
+    // A write libburn refused to start leaves the drive idle at once and is no write.
+    const bool started = burn_drive_get_status(drive_, nullptr) != BURN_DRIVE_IDLE;
     bool cancelled = false;
     burn_progress progress {};
     while (burn_drive_get_status(drive_, &progress) != BURN_DRIVE_IDLE) {
@@ -407,8 +422,15 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
       }
       std::this_thread::sleep_for(50ms);
     }
+    // The drive reads idle a moment before libburn's write thread is gone, and the next write
+    // on a drive in the same slot would be refused meanwhile.
+    if (started) {
+      const auto until = std::chrono::steady_clock::now() + 5s;
+      while (!TakeMessages() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(10ms);
+    }
     // A write stopped at the last moment may still look good: it was asked to stop.
-    failed = cancelled || isoburn_drive_wrote_well(drive_) != 1;
+    failed = !started || cancelled || isoburn_drive_wrote_well(drive_) != 1;
     // Growing onto an overwritable medium is completed by writing the new superblock.
     if (!failed && isoburn_activate_session(drive_) <= 0) failed = true;
   }

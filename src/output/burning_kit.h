@@ -106,6 +106,9 @@ class BurningKit {
 
  private:
   void WriteThread(CompletionCallback done, std::uintptr_t userValue);
+  // Empties libburn's and libisofs's message queues, keeping the last complaint; true when
+  // libburn said its write thread ended.
+  bool TakeMessages();
   void ReleaseDrive(bool eject);
   void DropPreparedImage();
   void JoinWriter();
