@@ -1,7 +1,5 @@
 #include "output/burn_engine.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -51,15 +49,10 @@ void Wait(std::chrono::milliseconds span) {
 }
 
 // Removes what this burn put on the cache drive and nothing else: the save root it made, or the
-// archives it wrote and then their folder (which it made new, and which stays if anything else
-// appeared in it meanwhile).
+// archive folder it made new for its archives (and files too large for one).
 void DeleteCache() {
-  if (CompressOutput) {
-    for (const std::string& archive : ArchivesWritten()) ::unlink(archive.c_str());
-    if (!ArchiveFolder.empty()) ::rmdir(ArchiveFolder.c_str());
-  } else if (!DestinationPath.empty()) {
-    DeleteFolderTree(DestinationPath);
-  }
+  const std::string& cacheFolder = CompressOutput ? ArchiveFolder : DestinationPath;
+  if (!cacheFolder.empty()) DeleteFolderTree(cacheFolder);
 }
 
 // Writes the built image; true when the kit reported a completed write. Stop aborts the write

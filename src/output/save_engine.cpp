@@ -76,7 +76,14 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHa
     const MessageAnswer answer = page.ShowMessage(
         name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
         LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
-    if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, run->Destination, item.Name, c)) {
+    // In a burn the file joins the archives, so that it reaches the disc with them.
+    FolderHandle archiveFolder;
+    if (run->ForBurn && !ArchiveFolder.empty()) {
+      int error = 0;
+      archiveFolder = FolderHandle::Open(ArchiveFolder, error);
+    }
+    const FolderHandle& to = archiveFolder.IsOpen() ? archiveFolder : run->Destination;
+    if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, to, item.Name, c)) {
       page.ShowMessage(LoadString(148), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     }
     return;

@@ -35,7 +35,6 @@ struct CurrentArchiveState {
 };
 CurrentArchiveState CurrentArchive;
 std::set<std::string> unarchived;
-std::vector<std::string> written;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -89,8 +88,6 @@ int PrepareArchiveFolder() {
   }
 }
 
-const std::vector<std::string>& ArchivesWritten() { return written; }
-
 std::uint32_t StartNextArchive(WorkerPage& page) {
   if (CurrentArchive.Handle && !CloseArchive()) {
     TellFailure(page, CurrentArchive.Path, "the archive could not be written");
@@ -108,7 +105,6 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
-      written.push_back(path);
       break;
     }
     if (errno != EEXIST) {
@@ -186,9 +182,6 @@ bool CloseArchive() {
 }
 
 const std::set<std::string>& UnarchivedCopies() { return unarchived; }
-void ForgetUnarchivedCopies() {
-  unarchived.clear();
-  written.clear();
-}
+void ForgetUnarchivedCopies() { unarchived.clear(); }
 
 }  // namespace velmora

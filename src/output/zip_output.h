@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/worker_page.h"
 
@@ -38,8 +37,6 @@ std::string ArchivePath(const std::string& saveRoot, std::uint32_t k);
 extern std::string ArchiveFolder;
 // Makes ArchiveFolder in DestinationDrive; errno on failure.
 int PrepareArchiveFolder();
-// The archive files the current save or burn created (full paths), oldest first.
-const std::vector<std::string>& ArchivesWritten();
 
 // Closes the current archive if one is open and creates the next one under a free number. On
 // failure tells the page "Faild to create zip file", clears WorkerActive (a save that lost an
