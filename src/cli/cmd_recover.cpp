@@ -8,6 +8,7 @@
 #include "cli/save_options.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/same_device.h"
 #include "platform/string_table.h"

@@ -9,7 +9,7 @@
 #include "output/save_settings.h"
 #include "platform/string_table.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
 

@@ -8,6 +8,7 @@
 #include "output/delete_folder_tree.h"
 #include "output/excluded_types.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/string_table.h"
 
