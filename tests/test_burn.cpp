@@ -1,10 +1,9 @@
 // Burning through libburn's "stdio:" pseudo drives: image files, a loop block device, a FIFO
 // drained slowly and /dev/full. Every disc is read back with xorriso, never with our own reader.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -22,9 +21,9 @@
 #include "platform/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
-#include "volume/utf8_conversion.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -43,7 +42,8 @@ CommandResult RunCommand(const std::string& command) {
   if (!pipe) return result;
   std::array<char, 4096> buffer{};
   std::size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.Output.append(buffer.data(), got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.Output.append(buffer.data(), got);
   result.Status = ::pclose(pipe);
   return result;
 }
@@ -53,8 +53,8 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // Every path on the disc in `image` as xorriso's -find prints it; `readFs` "norock" reads the
 // Joliet tree instead of the Rock Ridge one.
 std::set<std::string> DiscPaths(const std::string& image, const std::string& readFs = "any") {
-  const CommandResult run =
-      RunCommand("xorriso -read_fs " + readFs + " -indev stdio:" + Quoted(image) + " -find / 2>/dev/null");
+  const CommandResult run = RunCommand("xorriso -read_fs " + readFs +
+                                       " -indev stdio:" + Quoted(image) + " -find / 2>/dev/null");
   std::set<std::string> paths;
   std::size_t at = 0;
   while (at < run.Output.size()) {
@@ -87,11 +87,14 @@ std::string VolumeId(const std::string& image) {
 }
 
 bool Extract(const std::string& image, const std::string& to) {
-  return RunCommand("xorriso -osirrox on -indev stdio:" + Quoted(image) + " -extract / " + Quoted(to)).Status == 0;
+  return RunCommand("xorriso -osirrox on -indev stdio:" + Quoted(image) + " -extract / " +
+                    Quoted(to))
+             .Status == 0;
 }
 
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
-  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
+  return std::any_of(texts.begin(), texts.end(),
+                     [&](const std::string& t) { return t.find(text) != std::string::npos; });
 }
 
 // The progress message sent last before WM_WORKER_DONE.
@@ -114,15 +117,18 @@ int CheckManifest(const std::string& imageName, const std::string& root) {
     if (!test::FindItem(path)) continue;  // not listed by this scan (see the manifest notes)
     SCOPED_TRACE(line.Path);
     const auto slash = path.rfind('/');
-    const std::string folder = root + "/" + (slash == std::string::npos ? "" : path.substr(0, slash));
+    const std::string folder =
+        root + "/" + (slash == std::string::npos ? "" : path.substr(0, slash));
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
     bool found = false;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
       const std::string saved = entry.path().filename().string();
-      const bool named = saved == name || (saved[0] == '#' && saved.size() > name.size() &&
-                                           saved.compare(saved.size() - name.size(), name.size(), name) == 0);
-      if (named && entry.is_regular_file() && test::Sha256Hex(test::ReadWholeFile(entry.path())) == line.Sha256) {
+      const bool named =
+          saved == name || (saved[0] == '#' && saved.size() > name.size() &&
+                            saved.compare(saved.size() - name.size(), name.size(), name) == 0);
+      if (named && entry.is_regular_file() &&
+          test::Sha256Hex(test::ReadWholeFile(entry.path())) == line.Sha256) {
         found = true;
       }
     }
@@ -148,7 +154,8 @@ class BurnTest : public ::testing::Test {
     WorkerActive = 0;
     if (!work.empty()) fs::remove_all(work);
   }
-  std::uint32_t BurnAll(test::RecordingPage& runPage, const std::string& address, bool compress = false) {
+  std::uint32_t BurnAll(test::RecordingPage& runPage, const std::string& address,
+                        bool compress = false) {
     Burner().SetRecorder(address);
     CompressOutput = compress ? 1 : 0;
     SetCheckMark(RootItem, 1);
@@ -158,7 +165,9 @@ class BurnTest : public ::testing::Test {
     WorkerActive = 0;
     return LastBurnResult;
   }
-  std::uint32_t BurnAll(const std::string& address, bool compress = false) { return BurnAll(page, address, compress); }
+  std::uint32_t BurnAll(const std::string& address, bool compress = false) {
+    return BurnAll(page, address, compress);
+  }
   std::string work;
   std::string cache;
   test::RecordingPage page;
@@ -243,7 +252,10 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
   fs::create_directory(old);
   std::ofstream(old + "/letter.txt") << "written before";
   const std::string disc = work + "/multi.iso";
-  ASSERT_EQ(RunCommand("xorriso -outdev stdio:" + Quoted(disc) + " -map " + Quoted(old) + " /Archive -commit").Status, 0);
+  ASSERT_EQ(RunCommand("xorriso -outdev stdio:" + Quoted(disc) + " -map " + Quoted(old) +
+                       " /Archive -commit")
+                .Status,
+            0);
   ASSERT_EQ(SessionCount(disc), 1);
 
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
@@ -298,7 +310,8 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
 // Drains a FIFO slowly, so that a write to it takes seconds.
 class SlowReader {
  public:
-  explicit SlowReader(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+  explicit SlowReader(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
     thread_ = std::thread([this] {
       std::array<char, 2048> block{};
       while (!stop_.load()) {
@@ -416,6 +429,9 @@ TEST_F(BurnTest, KitLeavesOutNamesLongerThan110Characters) {
   kit.EjectDisc();
   EXPECT_EQ(failedReports.load(), 0);
   EXPECT_EQ(DiscPaths(disc), (std::set<std::string>{"/" + std::string(110, 'k'), "/inner"}));
+  // The drive scan runs once the kit has let its recorder go (this machine may have none).
+  for (const RecorderInfo& recorder : ListRecorders())
+    EXPECT_EQ(recorder.Address.rfind("/dev/", 0), 0u);
 }
 
 // Media the burn refuses or cannot write: every case ends without the success message.
@@ -443,7 +459,8 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
       if (message == WM_DESTINATION_CHANGED && c.message == 263) fs::remove_all(work + "/gone");
     };
     EXPECT_EQ(BurnAll(PseudoDriveAddress(c.drive)), 0u);
-    EXPECT_TRUE(Contains(page.Boxes, LoadString(c.message))) << ::testing::PrintToString(page.Boxes);
+    EXPECT_TRUE(Contains(page.Boxes, LoadString(c.message)))
+        << ::testing::PrintToString(page.Boxes);
     EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
     EXPECT_EQ(LastProgress(page).WParam, 0u);
     EXPECT_EQ(fs::exists(cache + "/Undelete0"), c.cacheKept);
@@ -472,8 +489,8 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drive);
-    const test::CliResult run =
-        test::RunCli("burn " + Quoted(source) + " --drive " + Quoted(c.drive) + " --cache " + Quoted(cache));
+    const test::CliResult run = test::RunCli("burn " + Quoted(source) + " --drive " +
+                                             Quoted(c.drive) + " --cache " + Quoted(cache));
     EXPECT_EQ(run.ExitCode, c.exitCode) << run.Err;
     EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
   }

@@ -70,7 +70,8 @@ std::string RecorderAddress(const BurnOptions& options, TerminalPage& page) {
   }
   struct stat st {};
   if (options.Drive.empty() || ::stat(options.Drive.c_str(), &st) != 0) {
-    std::cerr << "No recorder at " << options.Drive << " (give /dev/sr0 or stdio:PATH; see the recorders "
+    std::cerr << "No recorder at " << options.Drive
+              << " (give /dev/sr0 or stdio:PATH; see the recorders "
               << "below).\n";
     for (const RecorderInfo& recorder : ListRecorders()) {
       std::cerr << "  " << recorder.Address << "  " << recorder.Name << '\n';
@@ -100,8 +101,8 @@ int RunBurn(const BurnOptions& options) {
   if (const int ticked = TickSelection(options.Select); ticked != kExitOk) return ticked;
 
   if (DestinationOnSource(options.Cache, options.Source.Source) &&
-      page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question, MessageButtons::YesNo) !=
-          MessageAnswer::Yes) {
+      page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question,
+                       MessageButtons::YesNo) != MessageAnswer::Yes) {
     std::cerr << "The burn was not started (--yes keeps the cache there anyway).\n";
     return kExitFailure;
   }
@@ -116,7 +117,10 @@ int RunBurn(const BurnOptions& options) {
   BurnThreadProc(page);
   WorkerActive = 0;
   page.FinishProgress();
-  if (WasInterrupted()) return kExitInterrupted;
+  if (WasInterrupted()) {
+    if (LastBurnResult != 1) std::cerr << "The burn was stopped before the write completed.\n";
+    return kExitInterrupted;
+  }
   return LastBurnResult == 1 ? kExitOk : kExitFailure;
 }
 
@@ -124,11 +128,13 @@ int RunBurn(const BurnOptions& options) {
 
 void AddBurnCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<BurnOptions>();
-  CLI::App* burn = app.add_subcommand(
-      "burn", "Burn what can be recovered from a source to a CD/DVD or an ISO image file, through a cache folder");
+  CLI::App* burn = app.add_subcommand("burn",
+                                      "Burn what can be recovered from a source to a CD/DVD or an "
+                                      "ISO image file, through a cache folder");
   AddSourceOptions(*burn, options->Source, "Scan live entries too (as for a lost partition)");
   burn->add_option("--drive", options->Drive,
-                   "The recorder (/dev/sr0), or stdio:PATH to write an ISO image file (or block device) instead")
+                   "The recorder (/dev/sr0), or stdio:PATH to write an ISO image file (or block "
+                   "device) instead")
       ->required();
   burn->add_option("--cache", options->Cache,
                    "Folder for the cache the disc is made from; removed again after the write")
@@ -137,7 +143,8 @@ void AddBurnCommand(CLI::App& app, int& exitCode) {
                    "Path of an item to burn with everything below it, as list prints it "
                    "(repeatable; default: everything)");
   burn->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives on the disc");
-  burn->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")->delimiter(',');
+  burn->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")
+      ->delimiter(',');
   burn->add_flag("--yes", options->Yes,
                  "Answer Yes to the questions: a cache or image file on the source's own device, "
                  "burning a file too large for an archive uncompressed");

@@ -9,9 +9,9 @@
 #include "output/save_settings.h"
 #include "platform/string_table.h"
 #include "volume/recovered_item.h"
-#include "volume/utf8_conversion.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::cli {
 
@@ -37,8 +37,8 @@ bool HasForbiddenCharacter(const std::string& text) {
 // Asks on the terminal for a new name, as the rename box would.
 bool AskOnTerminal(std::string& name) {
   for (;;) {
-    std::cerr << "Rename: " << name << "\nfilename too long. Please provide new filename.\nNew name: "
-              << std::flush;
+    std::cerr << "Rename: " << name
+              << "\nfilename too long. Please provide new filename.\nNew name: " << std::flush;
     std::string typed;
     if (!std::getline(std::cin, typed)) return false;
     if (typed.empty()) return false;
@@ -68,8 +68,8 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& 
       refusal = 246;
     }
     if (refusal != 0) {
-      page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148), MessageIcon::Error,
-                       MessageButtons::Ok);
+      page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148),
+                       MessageIcon::Error, MessageButtons::Ok);
       ExcludedTypeList.clear();
       return false;
     }

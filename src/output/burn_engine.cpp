@@ -38,13 +38,15 @@ void ShowError(WorkerPage& page, const std::string& text) {
 // The failed-write message with the kit's own reason, when it gave one.
 void ShowWriteFailed(WorkerPage& page) {
   const std::string reason = Burner().LastError();
-  ShowError(page, reason.empty() ? LoadString(kWriteFailed) : LoadString(kWriteFailed) + "\n" + reason);
+  ShowError(page,
+            reason.empty() ? LoadString(kWriteFailed) : LoadString(kWriteFailed) + "\n" + reason);
 }
 
 // Waits up to `span`, returning early once the write has ended or the user stopped.
 void Wait(std::chrono::milliseconds span) {
   const auto until = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < until && BurnFinished.load() == 0 && WorkerActive.load() == 1) {
+  while (std::chrono::steady_clock::now() < until && BurnFinished.load() == 0 &&
+         WorkerActive.load() == 1) {
     std::this_thread::sleep_for(kSlice);
   }
 }

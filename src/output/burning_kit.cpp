@@ -226,7 +226,8 @@ std::uint32_t BurningKit::IsWritableMedia() {
   if (PseudoDrive() && status == BURN_DISC_BLANK) {
     // A "blank" regular file with content is some other file, not an empty image.
     struct stat st {};
-    if (::stat(PseudoDrivePath(address_).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::stat(PseudoDrivePath(address_).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size > 0) {
       return 0;
     }
   }
@@ -241,7 +242,8 @@ std::uint32_t BurningKit::TestUnitReady() {
     if (::stat(path.c_str(), &st) == 0) return 1;
     // An image file not made yet is ready as long as its folder is there.
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
   }
   // Re-assessing the drive asks it for its state and its medium afresh.
@@ -270,8 +272,8 @@ bool BurningKit::ImportLastSession(std::uint32_t session, const std::string& ima
   DropPreparedImage();
   isoburn_read_opts* options = nullptr;
   if (isoburn_ropt_new(&options, 0) <= 0) return false;
-  isoburn_ropt_set_extensions(options, isoburn_ropt_noiso1999 | isoburn_ropt_noaaip | isoburn_ropt_noacl |
-                                           isoburn_ropt_noea);
+  isoburn_ropt_set_extensions(options, isoburn_ropt_noiso1999 | isoburn_ropt_noaaip |
+                                           isoburn_ropt_noacl | isoburn_ropt_noea);
   isoburn_ropt_set_input_charset(options, Text("UTF-8"));
   // The read image replaces the one attached; a blank medium gives an empty one.
   const int read = isoburn_read_image(drive_, options, nullptr);
@@ -339,7 +341,8 @@ bool BurningKit::AddFolder(const std::string& imageFolder, const std::string& so
       }
     } else {
       if (!MatchesMask(mask, name.c_str())) continue;
-      if (iso_tree_add_new_node(image.Image, target, free.c_str(), path.c_str(), nullptr) < 0) added = false;
+      if (iso_tree_add_new_node(image.Image, target, free.c_str(), path.c_str(), nullptr) < 0)
+        added = false;
     }
   }
   iso_tree_set_report_callback(image.Image, nullptr);
@@ -355,7 +358,8 @@ bool BurningKit::BuildImage() {
   // Level 3 lets files of 4 GiB and more span several extents.
   isoburn_igopt_set_level(options, 3);
   isoburn_igopt_set_extensions(options, isoburn_igopt_rockridge | isoburn_igopt_joliet);
-  isoburn_igopt_set_relaxed(options, isoburn_igopt_joliet_longer_paths | isoburn_igopt_joliet_long_names |
+  isoburn_igopt_set_relaxed(options, isoburn_igopt_joliet_longer_paths |
+                                         isoburn_igopt_joliet_long_names |
                                          isoburn_igopt_joliet_utf16 | isoburn_igopt_always_gmt);
   isoburn_igopt_set_sort_files(options, 1);
   burn_disc* disc = nullptr;
@@ -397,7 +401,8 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
     burn_write_opts_set_perform_opc(options, 0);
     // Leave a CD or DVD-R open, so that a later burn can add a session; overwritable media and
     // pseudo drives grow by libisoburn's own means and take no open session.
-    const bool openSession = burn_drive_get_drive_role(drive_) == 1 && isoburn_needs_emulation(drive_) == 0;
+    const bool openSession =
+        burn_drive_get_drive_role(drive_) == 1 && isoburn_needs_emulation(drive_) == 0;
     burn_write_opts_set_multi(options, openSession ? 1 : 0);
     burn_write_opts_set_underrun_proof(options, 1);
     char reasons[BURN_REASONS_LEN] = {};
@@ -413,7 +418,7 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
     // A write libburn refused to start leaves the drive idle at once and is no write.
     const bool started = burn_drive_get_status(drive_, nullptr) != BURN_DRIVE_IDLE;
     bool cancelled = false;
-    burn_progress progress {};
+    burn_progress progress{};
     while (burn_drive_get_status(drive_, &progress) != BURN_DRIVE_IDLE) {
       if (progress.sector > 0) written_.store(static_cast<std::uint32_t>(progress.sector));
       if (abortRequested_.load() && !cancelled) {
@@ -426,7 +431,8 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
     // on a drive in the same slot would be refused meanwhile.
     if (started) {
       const auto until = std::chrono::steady_clock::now() + 5s;
-      while (!TakeMessages() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+      while (!TakeMessages() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
       std::this_thread::sleep_for(10ms);
     }
     // A write stopped at the last moment may still look good: it was asked to stop.

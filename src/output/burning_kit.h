@@ -119,7 +119,7 @@ class BurningKit {
   burn::burn_drive_info* infos_ = nullptr;
   burn::burn_drive* drive_ = nullptr;
   burn::burn_disc* disc_ = nullptr;  // the built image, until it is written or dropped
-  bool imageStarted_ = false;  // NewImage or ImportLastSession attached an image
+  bool imageStarted_ = false;        // NewImage or ImportLastSession attached an image
   std::thread writer_;
   std::atomic<std::uint32_t> written_{0};
   std::atomic<bool> abortRequested_{false};
