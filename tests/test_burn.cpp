@@ -444,6 +444,7 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
     int message;
     bool cacheKept;
   } cases[] = {
+      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190, true},
       {"write fails", "/dev/full", 262, false},
       {"a file that is no image", work + "/notes.txt", 191, true},
       {"recorder not ready", work + "/gone/disc.iso", 263, false},
@@ -486,6 +487,7 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
       {"stdio:/dev/full", 1, LoadString(262)},
       {"stdio:" + source, 2, "lies on the source"},
       {work + "/no-such-recorder", 2, "No recorder"},
+      {"stdio:" + work + "/missing/cli.iso", 2, "No folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drive);

@@ -58,6 +58,11 @@ std::string RecorderAddress(const BurnOptions& options, TerminalPage& page) {
   const std::string pseudo = PseudoDrivePath(options.Drive);
   if (!pseudo.empty()) {
     const std::string path = AbsolutePath(pseudo);
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+      std::cerr << "No folder " << FolderOf(path) << " for the image file.\n";
+      return {};
+    }
     // The source is only ever read: an image must never be written over it or its device.
     if (IsTheSource(path, options.Source.Source) ||
         (DestinationOnSource(FolderOf(path), options.Source.Source) &&

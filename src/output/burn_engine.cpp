@@ -35,11 +35,11 @@ void ShowError(WorkerPage& page, const std::string& text) {
   page.ShowMessage(text, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
 }
 
-// The failed-write message with the kit's own reason, when it gave one.
-void ShowWriteFailed(WorkerPage& page) {
+// Message `id` with the kit's own reason below it, when it gave one (a recorder that could not
+// be opened, a write error).
+void ShowErrorWithReason(WorkerPage& page, int id) {
   const std::string reason = Burner().LastError();
-  ShowError(page,
-            reason.empty() ? LoadString(kWriteFailed) : LoadString(kWriteFailed) + "\n" + reason);
+  ShowError(page, reason.empty() ? LoadString(id) : LoadString(id) + "\n" + reason);
 }
 
 // Waits up to `span`, returning early once the write has ended or the user stopped.
@@ -90,7 +90,7 @@ std::uint32_t BurnCache(WorkerPage& page) {
   if (WorkerActive.load() == 0) return 0;
   BurningKit& kit = Burner();
   if (kit.GetMediaType() == 0) {
-    ShowError(page, LoadString(190));
+    ShowErrorWithReason(page, 190);
     return 0;
   }
   if (kit.IsWritableMedia() == 0) {
@@ -120,7 +120,7 @@ std::uint32_t BurnCache(WorkerPage& page) {
     page.SetStatusText(LoadString(226));
     page.Redraw();
     if (!written && WorkerActive.load() == 1) {
-      ShowWriteFailed(page);
+      ShowErrorWithReason(page, kWriteFailed);
       WorkerActive = 0;
     }
   }
