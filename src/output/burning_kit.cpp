@@ -27,7 +27,9 @@ namespace {
 constexpr const char* kPseudoPrefix = "stdio:";
 constexpr int kWriteThreadEnded = 0x00020178;  // libburn's "Write thread on drive ... ended"
 
-// Libraries take text as char* without writing it.
+// Libraries take text as char* without writing it, and some keep the pointer: literals only,
+// or strings that outlive the call.
+char* Text(const char* text) { return const_cast<char*>(text); }
 char* Text(const std::string& text) { return const_cast<char*>(text.c_str()); }
 
 // Names of the cache count as Windows counted them, in UTF-16 units.
