@@ -378,6 +378,28 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   EXPECT_EQ(LastProgress(stopper).WParam, 0u);
 }
 
+// Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
+// save again (BurnToDisc cleared).
+TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  page = {};
+  int created = 0;
+  page.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t) {
+    if (message == WM_WORKER_PROGRESS && ++created == 3) WorkerActive = 0;
+  };
+  const std::string disc = work + "/never.iso";
+  EXPECT_EQ(BurnAll(PseudoDriveAddress(disc)), 0u);
+  EXPECT_TRUE(page.Boxes.empty()) << ::testing::PrintToString(page.Boxes);
+  EXPECT_FALSE(Contains(page.StatusTexts, LoadString(226)));
+  EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
+  // Undelete0 with what was made before the stop.
+  EXPECT_GT(test::ListFolder(cache).size(), 1u);
+  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths().size());
+  EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
+  EXPECT_EQ(BurnToDisc, 0u);
+  EXPECT_EQ(CompressOutput, 0u);
+}
+
 // A 130-character name is created shortened to 108 characters in the cache, and that name
 // reaches the disc.
 TEST_F(BurnTest, LongNameIsShortenedInTheCacheAndKeptOnTheDisc) {
