@@ -99,7 +99,9 @@ std::vector<RecorderInfo> ListRecorders() {
   burn_drive_info* infos = nullptr;
   unsigned int count = 0;
   int scanned = 0;
+  // The scan runs on a thread of libburn's; each call asks whether it is done.
   while ((scanned = burn_drive_scan(&infos, &count)) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (scanned < 0 || !infos) return recorders;
   for (unsigned int i = 0; i < count; ++i) {
