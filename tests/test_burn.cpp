@@ -245,38 +245,46 @@ TEST_F(BurnTest, CompressedBurnLeavesAnExistingTempFolderAlone) {
   EXPECT_EQ(text, "not for the disc");
 }
 
-// A medium that already holds a session made by xorriso: the new session shows the old files
-// and the new folder; a second burn of the same cache name gets a free name beside the first.
+// A medium that already holds a session made by xorriso (with Rock Ridge names, or Joliet
+// names only as Windows writes them): the new session shows the old files and the new folder; a
+// second burn of the same cache name gets a free name beside the first.
 TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
   const std::string old = work + "/old";
   fs::create_directory(old);
-  std::ofstream(old + "/letter.txt") << "written before";
-  const std::string disc = work + "/multi.iso";
-  ASSERT_EQ(RunCommand("xorriso -outdev stdio:" + Quoted(disc) + " -map " + Quoted(old) +
-                       " /Archive -commit")
-                .Status,
-            0);
-  ASSERT_EQ(SessionCount(disc), 1);
-
+  std::ofstream(old + "/Old Letter.txt") << "written before";
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  for (int burn = 1; burn <= 2; ++burn) {
-    SCOPED_TRACE(burn);
-    page = {};
-    ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
-    EXPECT_EQ(SessionCount(disc), 1 + burn);
+  const struct Case {
+    std::string name;
+    std::string options;
+  } cases[] = {{"rock ridge", ""}, {"joliet only", "-rockridge off -joliet on "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string disc = work + "/" + c.name + ".iso";
+    ASSERT_EQ(RunCommand("xorriso -outdev stdio:" + Quoted(disc) + " " + c.options + "-map " +
+                         Quoted(old) + " /Archive -commit")
+                  .Status,
+              0);
+    ASSERT_EQ(SessionCount(disc), 1);
+    for (int burn = 1; burn <= 2; ++burn) {
+      SCOPED_TRACE(burn);
+      page = {};
+      ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
+      EXPECT_EQ(SessionCount(disc), 1 + burn);
+    }
+    const std::set<std::string> paths = DiscPaths(disc);
+    EXPECT_TRUE(paths.count("/Archive/Old Letter.txt"));
+    EXPECT_TRUE(paths.count("/Undelete0/Old Photos/Winter/Snow.png"));
+    EXPECT_TRUE(paths.count("/Undelete0_1/Old Photos/Winter/Snow.png"));
+    EXPECT_EQ(DiscPaths(disc, "norock"), paths);
+    EXPECT_EQ(VolumeId(disc), "Velmora");
+    const std::string extracted = work + "/extracted " + c.name;
+    ASSERT_TRUE(Extract(disc, extracted));
+    std::ifstream letter(extracted + "/Archive/Old Letter.txt");
+    std::string text;
+    std::getline(letter, text);
+    EXPECT_EQ(text, "written before");
+    EXPECT_GT(CheckManifest("fat16", extracted + "/Undelete0_1"), 3);
   }
-  const std::set<std::string> paths = DiscPaths(disc);
-  EXPECT_TRUE(paths.count("/Archive/letter.txt"));
-  EXPECT_TRUE(paths.count("/Undelete0/Old Photos/Winter/Snow.png"));
-  EXPECT_TRUE(paths.count("/Undelete0_1/Old Photos/Winter/Snow.png"));
-  EXPECT_EQ(VolumeId(disc), "Velmora");
-  const std::string extracted = work + "/extracted";
-  ASSERT_TRUE(Extract(disc, extracted));
-  std::ifstream letter(extracted + "/Archive/letter.txt");
-  std::string text;
-  std::getline(letter, text);
-  EXPECT_EQ(text, "written before");
-  EXPECT_GT(CheckManifest("fat16", extracted + "/Undelete0_1"), 3);
 }
 
 // A loop block device of fixed size stands in for a small medium.
