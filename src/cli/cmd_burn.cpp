@@ -119,6 +119,7 @@ int RunBurn(const BurnOptions& options) {
   BurnToDisc = 1;
   ExcludeTypes = options.Exclude.empty() ? 0 : 1;
   WorkerActive = 1;
+  page.SetStatusText(LoadString(227));
   BurnThreadProc(page);
   WorkerActive = 0;
   page.FinishProgress();
