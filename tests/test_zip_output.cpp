@@ -197,11 +197,12 @@ TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndPassesOverExistingFiles) {
 // An archive that cannot be written: its working copies stay and the save is not a success.
 TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
+  page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
     if (message != WM_DESTINATION_CHANGED) return;
     // A folder where the archive should go makes writing it fail at the end.
-    ::unlink(DestinationPath.c_str());
-    ::mkdir(DestinationPath.c_str(), 0755);
+    const std::string archive = page.Destinations.back();
+    ::unlink(archive.c_str());
+    ::mkdir(archive.c_str(), 0755);
   };
   EXPECT_EQ(SaveCompressed(), 0u);
   bool told = false;
