@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "output/save_engine.h"
 #include "output/save_settings.h"
+#include "output/zip_output.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
 #include "platform/string_table.h"
@@ -115,12 +117,17 @@ bool WaitUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// True once the worker's reads have stopped for kQuiet: it is held.
-bool WaitUntilHeld() {
-  std::uint64_t seen = SlowDevice::reads;
+// How far the worker got: the reads it made, or what it wrote.
+using Progress = std::function<std::uint64_t()>;
+
+std::uint64_t DeviceReads() { return SlowDevice::reads; }
+
+// True once the worker's progress has stopped for kQuiet: it is held.
+bool WaitUntilHeld(const Progress& progress) {
+  std::uint64_t seen = progress();
   auto quietSince = std::chrono::steady_clock::now();
   return WaitUntil([&] {
-    const std::uint64_t now = SlowDevice::reads;
+    const std::uint64_t now = progress();
     if (now != seen) {
       seen = now;
       quietSince = std::chrono::steady_clock::now();
@@ -129,15 +136,15 @@ bool WaitUntilHeld() {
   });
 }
 
-bool StaysHeld() {
-  const std::uint64_t before = SlowDevice::reads;
+bool StaysHeld(const Progress& progress) {
+  const std::uint64_t before = progress();
   std::this_thread::sleep_for(kQuiet);
-  return SlowDevice::reads == before;
+  return progress() == before;
 }
 
-bool MakesProgress() {
-  const std::uint64_t before = SlowDevice::reads;
-  return WaitUntil([&] { return SlowDevice::reads > before + 2; });
+bool MakesProgress(const Progress& progress) {
+  const std::uint64_t before = progress();
+  return WaitUntil([&] { return progress() > before + 2; });
 }
 
 // Swaps the open volume's device for a slow one over it, `size` bytes large.
@@ -165,26 +172,26 @@ class WorkerThreads : public ::testing::Test {
     });
   }
   // Pause, Resume, a stop question answered No, then one answered Yes; the worker must end.
-  void PauseResumeAndStop() {
-    ASSERT_TRUE(WaitUntil([] { return SlowDevice::reads > 3; })) << "the worker never read";
+  void PauseResumeAndStop(const Progress& progress = DeviceReads) {
+    ASSERT_TRUE(WaitUntil([&] { return progress() > 3; })) << "the worker never got going";
     ASSERT_FALSE(finished) << "the job was too short to be paused";
 
     HoldWorker();  // Pause
-    ASSERT_TRUE(WaitUntilHeld());
-    EXPECT_TRUE(StaysHeld());
+    ASSERT_TRUE(WaitUntilHeld(progress));
+    EXPECT_TRUE(StaysHeld(progress));
     EXPECT_FALSE(finished);
     ReleaseWorker();  // Resume
-    EXPECT_TRUE(MakesProgress());
+    EXPECT_TRUE(MakesProgress(progress));
 
     HoldWorker();  // the stop question is open
-    ASSERT_TRUE(WaitUntilHeld());
-    EXPECT_TRUE(StaysHeld());
+    ASSERT_TRUE(WaitUntilHeld(progress));
+    EXPECT_TRUE(StaysHeld(progress));
     ReleaseWorker();  // No
-    EXPECT_TRUE(MakesProgress());
+    EXPECT_TRUE(MakesProgress(progress));
     ASSERT_FALSE(finished) << "the job was too short for the stop question";
 
     HoldWorker();  // asked again
-    ASSERT_TRUE(WaitUntilHeld());
+    ASSERT_TRUE(WaitUntilHeld(progress));
     WorkerActive = 0;  // Yes
     ReleaseWorker();
     EXPECT_TRUE(WaitUntil([this] { return finished.load(); }));
@@ -273,6 +280,56 @@ TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFileWhilePacking) {
   for (const auto& entry : fs::directory_iterator(destination)) {
     EXPECT_NE(entry.path().extension(), ".zip") << entry.path();
   }
+}
+
+// The ZIP step of a large working copy that does not compress: paused, resumed and stopped
+// while the archive is written. The archive goes; the working copy stays.
+TEST_F(WorkerThreads, PackingIsHeldResumedAndStopped) {
+  destination = test::MakeTempFolder();
+  test::ResetSaveSettings(destination);
+  DestinationPath = destination + "/Undelete0";
+  ASSERT_EQ(::mkdir(DestinationPath.c_str(), 0755), 0);
+  {
+    std::vector<std::uint8_t> noise(std::size_t{96} << 20);
+    std::uint64_t x = 88172645463325252ULL;
+    for (std::uint8_t& byte : noise) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      byte = static_cast<std::uint8_t>(x);
+    }
+    std::ofstream(DestinationPath + "/noise.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(noise.size()));
+  }
+  int error = 0;
+  const FolderHandle base = FolderHandle::Open(destination, error);
+  ASSERT_EQ(error, 0);
+  ArchiveClose closed = ArchiveClose::Written;
+  std::string archive;
+  WorkerActive = 1;
+  ASSERT_EQ(StartNextArchive(page), 1u);
+  archive = ArchivePath(DestinationPath, ArchiveNumber);
+  ASSERT_TRUE(AddFileToArchive(page, std::uint64_t{96} << 20, base, "Undelete0/noise.bin"));
+  // libzip writes into a temporary file beside the archive and renames it at the end.
+  const Progress written = [&] {
+    std::uint64_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(destination)) {
+      const std::string name = entry.path().filename().string();
+      std::error_code sizeError;
+      if (name.starts_with(fs::path(archive).filename().string() + ".")) {
+        bytes += entry.file_size(sizeError);
+      }
+    }
+    return bytes;
+  };
+  Start([&] { closed = CloseArchive(); });
+  PauseResumeAndStop(written);
+  worker.join();
+  EXPECT_EQ(closed, ArchiveClose::Stopped);
+  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_EQ(written(), 0u);
+  EXPECT_EQ(UnarchivedCopies().count("Undelete0/noise.bin"), 1u);
+  EXPECT_EQ(fs::file_size(DestinationPath + "/noise.bin"), std::uint64_t{96} << 20);
 }
 
 }  // namespace
