@@ -7,12 +7,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "output/delete_folder_tree.h"
+#include "output/folder_handle.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
@@ -110,6 +112,25 @@ TEST(DeepTree, SavedPackedAndDeletedWithinSixtyFourDescriptors) {
   ::testing::FLAGS_gtest_death_test_style = "fast";
   EXPECT_EXIT(SaveZipAndDelete(destination), ::testing::ExitedWithCode(0), "");
   DeleteFolderTree(destination);  // what the packed save left, deeper than remove_all goes
+}
+
+// A level reopened through ".." must be the folder that was left: one moved elsewhere meanwhile
+// is not taken for it.
+TEST(DeepTree, ReopenedParentMustBeTheFolderLeft) {
+  const std::string top = test::MakeTempFolder();
+  ASSERT_EQ(::mkdir((top + "/a").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((top + "/a/b").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((top + "/elsewhere").c_str(), 0755), 0);
+  int error = 0;
+  const FolderHandle a = FolderHandle::Open(top + "/a", error);
+  const FolderHandle b = a.OpenChild("b", error);
+  ASSERT_EQ(error, 0);
+  EXPECT_TRUE(b.OpenParent(a.Id(), error).IsOpen());
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(::rename((top + "/a/b").c_str(), (top + "/elsewhere/b").c_str()), 0);
+  EXPECT_FALSE(b.OpenParent(a.Id(), error).IsOpen());
+  EXPECT_EQ(error, ENOENT);
+  fs::remove_all(top);
 }
 
 }  // namespace

@@ -165,7 +165,12 @@ int RunRecover(const RecoverOptions& options) {
   WorkerActive = 0;
   page.FinishProgress();
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
-  if (WasInterrupted()) return kExitInterrupted;
+  if (WasInterrupted()) {
+    if (LastSaveResult != 1) {
+      std::cerr << "The save was stopped before it completed; a file cut short was removed.\n";
+    }
+    return kExitInterrupted;
+  }
   return LastSaveResult == 1 ? kExitOk : kExitFailure;
 }
 

@@ -14,10 +14,6 @@ namespace velmora {
 
 namespace {
 
-// Descriptors kept open for the folders above the one being emptied; higher ones are closed and
-// reopened through ".." on the way back, so any depth works under a low descriptor limit.
-constexpr std::size_t kOpenLevels = 8;
-
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -102,7 +98,7 @@ void DeleteFolderTree(const std::string& path,
       child.PathLength = relative.size();
       EmptyFiles(child, relative, keep);
       frames.push_back(std::move(child));
-      if (frames.size() > kOpenLevels + 1) frames[frames.size() - kOpenLevels - 1].Handle = FolderHandle();
+      if (frames.size() > kOpenFolderLevels + 1) frames[frames.size() - kOpenFolderLevels - 1].Handle = FolderHandle();
       continue;
     }
     if (frames.size() == 1) break;

@@ -1,12 +1,18 @@
 // An open folder of the destination, and creating files and folders in it by bare name.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/output_file.h"
 
 namespace velmora {
+
+// Folder levels whose descriptors a deep walk (the save, the delete) keeps open above the one it
+// works in. Higher levels are closed and reopened through ".." on the way back, so a tree of any
+// depth is walked within a few descriptors.
+inline constexpr std::size_t kOpenFolderLevels = 8;
 
 // Identifies a folder on its file system, to check that a folder reopened by ".." is the one
 // that was left.

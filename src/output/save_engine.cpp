@@ -30,11 +30,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// Folder levels whose descriptors stay open above the one being saved into. Higher levels are
-// closed and reopened through ".." on the way back, so a tree of any depth saves within a few
-// descriptors.
-constexpr std::size_t kOpenLevels = 8;
-
 // What the running save holds open. Paths are relative to the destination folder, which is
 // also what the ZIP entry names are.
 struct SaveRun {
@@ -219,8 +214,8 @@ bool LeaveLevel(std::vector<Level>& levels, WorkerPage& page) {
 // window (never the first one, nor one whose next level is not its child).
 void EnterLevel(std::vector<Level>& levels, Level inner) {
   levels.push_back(std::move(inner));
-  if (levels.size() <= kOpenLevels + 1) return;
-  const std::size_t closing = levels.size() - kOpenLevels - 1;
+  if (levels.size() <= kOpenFolderLevels + 1) return;
+  const std::size_t closing = levels.size() - kOpenFolderLevels - 1;
   if (closing >= 1 && !levels[closing + 1].Orphan) levels[closing].Out = FolderHandle();
 }
 
