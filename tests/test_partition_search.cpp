@@ -24,7 +24,7 @@
 #include "platform/disk_geometry.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "volume/size_text.h"
+#include "platform/size_text.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

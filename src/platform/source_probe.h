@@ -9,12 +9,16 @@
 namespace velmora {
 
 struct SourceInfo {
-  std::string FileSystemName;  // "NTFS", "FAT32", "FAT" (FAT12/16), or empty when unknown
+  std::string FileSystemName;  // "NTFS", "FAT32", "FAT16", "FAT" (FAT12), or empty when unknown
+  std::string Type;            // libblkid's TYPE as it says it ("vfat", "ext4", "swap"), or empty
   std::string Uuid;
   std::uint64_t SizeBytes = 0;
 };
 
 // Probes `path` read-only; none when it cannot be opened (errno in `error`).
 std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
+
+// The drive list's name for libblkid's TYPE and VERSION: empty for anything but NTFS and FAT.
+std::string FileSystemName(const std::string& type, const std::string& version);
 
 }  // namespace velmora
