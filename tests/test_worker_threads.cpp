@@ -299,7 +299,8 @@ TEST_F(WorkerThreads, PackingIsHeldResumedAndStopped) {
       byte = static_cast<std::uint8_t>(x);
     }
     std::ofstream(DestinationPath + "/noise.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(noise.size()));
+        .write(reinterpret_cast<const char*>(noise.data()),
+               static_cast<std::streamsize>(noise.size()));
   }
   int error = 0;
   const FolderHandle base = FolderHandle::Open(destination, error);

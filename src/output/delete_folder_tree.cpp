@@ -98,7 +98,9 @@ void DeleteFolderTree(const std::string& path,
       child.PathLength = relative.size();
       EmptyFiles(child, relative, keep);
       frames.push_back(std::move(child));
-      if (frames.size() > kOpenFolderLevels + 1) frames[frames.size() - kOpenFolderLevels - 1].Handle = FolderHandle();
+      if (frames.size() > kOpenFolderLevels + 1) {
+        frames[frames.size() - kOpenFolderLevels - 1].Handle = FolderHandle();
+      }
       continue;
     }
     if (frames.size() == 1) break;
@@ -111,7 +113,8 @@ void DeleteFolderTree(const std::string& path,
       if (error != 0) return;  // the tree moved meanwhile: what is left stays
     }
     done.Handle = FolderHandle();
-    if (!done.Empty || ::unlinkat(parent.Handle.Descriptor(), done.Name.c_str(), AT_REMOVEDIR) != 0) {
+    if (!done.Empty ||
+        ::unlinkat(parent.Handle.Descriptor(), done.Name.c_str(), AT_REMOVEDIR) != 0) {
       parent.Empty = false;
     }
     relative.resize(parent.PathLength);

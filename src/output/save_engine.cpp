@@ -79,8 +79,9 @@ int OpenOrphanFolder() {
 
 // The compressed-output step for a written working copy. A copy whose path is too long for an
 // entry name stays where it is (the working copies' deletion passes over it).
-void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHandle& folder,
-                     const std::string& folderPath, const std::string& name, std::uint32_t c) {
+void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t written,
+                     const FolderHandle& folder, const std::string& folderPath,
+                     const std::string& name, std::uint32_t c) {
   if (!FitsInArchive(item.Size)) {
     const MessageAnswer answer = page.ShowMessage(
         name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
@@ -92,7 +93,7 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHa
   }
   const std::string entry = folderPath + "/" + name;
   if (!FitsEntryName(entry)) return;
-  AddFileToArchive(page, item.Size, run->Destination, entry);
+  AddFileToArchive(page, written, run->Destination, entry);
 }
 
 enum class ItemOutcome { Done, EnterLevel, EndLevel };
@@ -189,7 +190,9 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     return ItemOutcome::Done;
   }
   if (copied == ContentCopy::Failed || !closed) level.Failure = true;
-  if (CompressOutput) PackWorkingCopy(page, child, *target, *targetPath, created, c);
+  if (CompressOutput) {
+    PackWorkingCopy(page, child, file->BytesWritten(), *target, *targetPath, created, c);
+  }
   return ItemOutcome::Done;
 }
 

@@ -79,7 +79,8 @@ struct WorkingCopy {
   zip_error_t Error{};
 };
 
-zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length,
+                            zip_source_cmd_t command) {
   auto* copy = static_cast<WorkingCopy*>(state);
   switch (command) {
     case ZIP_SOURCE_OPEN:
@@ -135,7 +136,8 @@ zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length, zip_so
   }
 }
 
-zip_source_t* WorkingCopySource(zip_t* archive, int base, const std::string& entry, std::uint64_t size) {
+zip_source_t* WorkingCopySource(zip_t* archive, int base, const std::string& entry,
+                                std::uint64_t size) {
   auto copy = std::make_unique<WorkingCopy>();
   copy->Base = base;
   copy->Entry = entry;
@@ -241,8 +243,8 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& 
   }
   ArchiveBytes += size;
   ++ArchiveEntries;
-  zip_source_t* source =
-      WorkingCopySource(CurrentArchive.Handle.get(), CurrentArchive.Base.Descriptor(), entryName, size);
+  zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(),
+                                          CurrentArchive.Base.Descriptor(), entryName, size);
   const zip_int64_t index =
       source ? zip_file_add(CurrentArchive.Handle.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0) {
