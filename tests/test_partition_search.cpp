@@ -22,6 +22,7 @@
 #include "partitions/lost_partition_search.h"
 #include "partitions/probe_plan.h"
 #include "platform/disk_geometry.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
 #include "platform/size_text.h"
@@ -98,10 +99,7 @@ std::vector<std::uint8_t> SectorOf(const std::string& path, std::uint64_t sector
 }
 
 void Sweep(std::unique_ptr<Device> disk, WorkerPage& page, std::uint32_t heads = 255) {
-  CloseVolume();
-  const std::uint64_t size = disk->Size();
-  OpenVolumeOn(std::move(disk), "disk");
-  VolumeContext.Partition.TotalSectors = size / kSectorSize;
+  OpenPhysicalDisk(std::move(disk), "disk");
   WorkerActive = 1;
   SearchLostPartitions(page, heads);
   WorkerActive = 0;
@@ -205,10 +203,10 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
     const std::vector<PartitionRecord> found = LostPartitionList;
     const std::string imageName = std::string(c.Image).substr(0, std::string(c.Image).size() - 4);
     ASSERT_FALSE(test::ReadManifest(imageName).empty());
-    for (const PartitionRecord& volume : found) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const PartitionRecord& volume = found[i];
       SCOPED_TRACE("volume at " + std::to_string(volume.StartSector));
-      VolumeContext.Partition = volume;
-      ASSERT_TRUE(PrepareVolume());
+      ASSERT_TRUE(PrepareLostPartition(i).Ok());
       ASSERT_EQ(test::ScanPrepared(false, page), 1u);
       int expected = 0;
       for (const auto& [line, path] : test::VolumeManifest(imageName, volume.StartSector)) {
@@ -463,6 +461,21 @@ TEST(LostPartitionProbes, CylinderPlanKeepsTheSixProbesAndAddsBoundaries) {
   EXPECT_FALSE(has(first, 2054, ProbeRole::AlignedFat32Backup));
   // Past the disk's end no boundary is probed.
   EXPECT_FALSE(has(CylinderProbes(0, 16065, 3000), 4096, ProbeRole::AlignedStart));
+
+  // One head: the cylinder's last two sectors come after s + 63 and s + 69, and the boundary
+  // probes go in by sector around the six.
+  const auto sectorsOf = [](const std::vector<Probe>& v) {
+    std::vector<std::uint64_t> out;
+    for (const Probe& p : v) out.push_back(p.Sector);
+    return out;
+  };
+  EXPECT_EQ(sectorsOf(CylinderProbes(63, 63, ~std::uint64_t{0})),
+            (std::vector<std::uint64_t>{63, 69, 126, 132, 124, 125}));
+  const auto oneHead = CylinderProbes(2016, 63, ~std::uint64_t{0});
+  EXPECT_EQ(sectorsOf(oneHead),
+            (std::vector<std::uint64_t>{2016, 2022, 2047, 2048, 2054, 2079, 2085, 2077, 2078}));
+  EXPECT_EQ(oneHead[4].Role, ProbeRole::AlignedFat32Backup);
+  EXPECT_EQ(oneHead[7].Role, ProbeRole::CylinderEndSecond);
 
   const auto reads = GroupProbeReads(CylinderProbes(0, 16065, ~std::uint64_t{0}), 8);
   ASSERT_GE(reads.size(), 3u);

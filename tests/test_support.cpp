@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,13 +10,12 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
-#include "platform/source_probe.h"
 #include "scan/scan_job.h"
-#include "volume/boot_sector.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
-#include "volume/volume_context.h"
+#include "scan/source_session.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::test {
 
@@ -69,16 +69,7 @@ std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
   return lines;
 }
 
-bool OpenImageAsDrive(const std::string& path) {
-  CloseVolume();
-  int error = 0;
-  const auto info = ProbeSource(path, error);
-  if (!info) return false;
-  VolumeContext.DevicePath = path;
-  if (!OpenVolume()) return false;
-  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
-  return PrepareVolume();
-}
+bool OpenImageAsDrive(const std::string& path) { return OpenLogicalDrive(path).Ok(); }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -90,11 +81,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName) {
-  CloseVolume();
-  const std::uint64_t size = bytes.size();
-  OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(bytes)), "memory");
-  PrimeLogicalDrive(fileSystemName, size);
-  return PrepareVolume();
+  return OpenLogicalDriveAs(std::make_unique<MemoryDevice>(std::move(bytes)), "memory",
+                            fileSystemName)
+      .Ok();
 }
 
 std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
@@ -106,10 +95,7 @@ std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
 
 std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page) {
   if (!OpenImageAsDrive(path)) return 0;
-  WorkerActive = 1;
-  const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
-  WorkerActive = 0;
-  return result;
+  return ScanPrepared(deletedOnly, page);
 }
 
 const RecoveredItem* FindItem(const std::string& path) {
@@ -130,8 +116,33 @@ const RecoveredItem* FindItem(const std::string& path) {
   return at == RootItem ? nullptr : at;
 }
 
+std::vector<const RecoveredItem*> ItemsReachedTwice() {
+  std::vector<const RecoveredItem*> twice;
+  std::unordered_set<const RecoveredItem*> seen{RootItem};
+  std::vector<const RecoveredItem*> folders;
+  if (RootItem) folders.push_back(RootItem);
+  while (!folders.empty()) {
+    const RecoveredItem* folder = folders.back();
+    folders.pop_back();
+    for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
+      if (!seen.insert(c).second) {
+        twice.push_back(c);
+        break;  // the rest of the chain was reached with it, or the chain loops
+      }
+      if (c->FirstChild) folders.push_back(c);
+    }
+  }
+  return twice;
+}
+
 std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
   std::vector<std::pair<std::string, const RecoveredItem*>> out;
+  // Every listing a test makes also checks that each item has exactly one place in the tree.
+  if (const auto twice = ItemsReachedTwice(); !twice.empty()) {
+    ADD_FAILURE() << twice.size() << " item(s) reached twice, the first named "
+                  << ToUtf8(twice.front()->Name);
+    return out;
+  }
   std::vector<std::string> stack;
   WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
     stack.resize(static_cast<std::size_t>(depth));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "partitions/lost_partition_list.h"
@@ -25,6 +26,7 @@
 #include "platform/string_table.h"
 #include "save_test_support.h"
 #include "scan/scan_job.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/tree_selection.h"
 #include "volume/volume_context.h"

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/device.h"
-
 namespace velmora {
 
 namespace {
@@ -35,10 +33,14 @@ std::optional<SourceInfo> ProbeSource(const std::string& path, int& error) {
   // Opening through our own read-only device first gives the real reason when it fails.
   auto device = FileDevice::Open(path, error);
   if (!device) return std::nullopt;
+  return ProbeDevice(*device);
+}
+
+SourceInfo ProbeDevice(const FileDevice& device) {
   SourceInfo info;
-  info.SizeBytes = device->Size();
+  info.SizeBytes = device.Size();
   std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter> probe(blkid_new_probe());
-  if (probe && blkid_probe_set_device(probe.get(), device->Descriptor(), 0, 0) == 0) {
+  if (probe && blkid_probe_set_device(probe.get(), device.Descriptor(), 0, 0) == 0) {
     blkid_probe_enable_superblocks(probe.get(), 1);
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION |
                                                        BLKID_SUBLKS_UUID);
@@ -48,7 +50,6 @@ std::optional<SourceInfo> ProbeSource(const std::string& path, int& error) {
       info.Uuid = Value(probe.get(), "UUID");
     }
   }
-  error = 0;
   return info;
 }
 

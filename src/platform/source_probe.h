@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/device.h"
+
 namespace velmora {
 
 struct SourceInfo {
@@ -20,5 +22,8 @@ std::optional<SourceInfo> ProbeSource(const std::string& path, int& error);
 
 // The drive list's name for libblkid's TYPE and VERSION: empty for anything but NTFS and FAT.
 std::string FileSystemName(const std::string& type, const std::string& version);
+
+// Probes an opened source through its descriptor; an unknown type leaves FileSystemName empty.
+SourceInfo ProbeDevice(const FileDevice& device);
 
 }  // namespace velmora
