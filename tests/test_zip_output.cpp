@@ -196,6 +196,18 @@ TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndPassesOverExistingFiles) {
                                                   "Undelete0" + std::to_string(first + 2) + ".zip"}));
 }
 
+// WM_DESTINATION_CHANGED brings its path along: the save root of a plain save, each archive of a
+// packed one as it is started.
+TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(page.Destinations, (std::vector<std::string>{destination + "/Undelete0"}));
+  page.Destinations.clear();
+  ASSERT_EQ(SaveCompressed(), 1u);
+  EXPECT_EQ(page.Destinations,
+            (std::vector<std::string>{ArchivePath(destination + "/Undelete1", ArchiveNumber)}));
+}
+
 // An archive that cannot be written: its working copies stay and the save is not a success.
 TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
