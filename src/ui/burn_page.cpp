@@ -1,6 +1,9 @@
 #include "ui/burn_page.h"
 
+#include <QApplication>
 #include <QLabel>
+
+#include "output/burning_kit.h"
 
 #include "ui/ui_resources.h"
 
@@ -26,11 +29,29 @@ CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice)
   cache_->setGeometry(DialogRect(94, 20, 97, 12));
   cacheLabel->setBuddy(cache_);
   cache_->setAccessibleName(UiString(239));
+  NameControls(this);
+}
+
+void CBurnPage::showEvent(QShowEvent* event) {
+  CSavingPage::showEvent(event);
+  if (!listed_) ListRecorderDevices();
+}
+
+void CBurnPage::ListRecorderDevices() {
+  listed_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::vector<RecorderInfo> found = ListRecorders();
+  QApplication::restoreOverrideCursor();
+  for (const RecorderInfo& recorder : found) {
+    const QString address = QString::fromStdString(recorder.Address);
+    const QString name = QString::fromStdString(recorder.Name);
+    recorders_->addItem(name.isEmpty() ? address : UiFormat(1302, name, address), address);
+  }
   if (recorders_->count() == 0) {
     recorders_->addItem(UiString(1308));
     recorders_->setEnabled(false);
   }
-  NameControls(this);
+  emit RecordersListed();
 }
 
 QString CBurnPage::Recorder() const {

@@ -18,7 +18,17 @@ class CBurnPage : public CSavingPage {
   // The address of the recorder chosen; empty when there is none.
   QString Recorder() const;
 
+ signals:
+  void RecordersListed();
+
+ protected:
+  // The recorder scan takes a moment: it runs when the page is first shown, not for every save.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void ListRecorderDevices();
+
+  bool listed_ = false;
   QComboBox* recorders_ = nullptr;
   CFolderList* cache_ = nullptr;
 };

@@ -10,8 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "output/burn_engine.h"
 #include "output/save_engine.h"
-#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
 #include "platform/string_table.h"
@@ -234,17 +234,14 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       StartWorker([this] { SaveThreadProc(*this); });
       break;
     case WM_START_BURN:
-      // The burn worker comes with the burning page; until then there is nothing to run.
       WorkerActive = 1;
+      StartWorker([this] { BurnThreadProc(*this); });
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);
       break;
     case WM_DESTINATION_CHANGED:
-      if (lParam == 0 && Mode != MODE_BURN) {
-        detailLine_->setText(UiFormat(217, QString::fromStdString(DestinationPath)));
-      }
-      update();
+      update();  // the path comes with HandleDestinationChanged
       break;
     case WM_WORKER_DONE:
       if (asking_) {
@@ -297,6 +294,11 @@ void CVelmoraQelProcessingDialog::EndPage() {
   WorkerActive = 0;
   CVelmoraDataFoundDialog found(parentWidget());
   found.exec();
+}
+
+void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path, std::uint64_t forBurn) {
+  if (forBurn == 0 && Mode != MODE_BURN) detailLine_->setText(UiFormat(217, path));
+  update();
 }
 
 void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) { statusLine_->setText(text); }

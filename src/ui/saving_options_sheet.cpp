@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "output/burning_kit.h"
 #include "output/save_settings.h"
 #include "platform/device.h"
 #include "platform/same_device.h"
@@ -65,6 +66,7 @@ CSavingOptionsSheet::CSavingOptionsSheet(QWidget* parent) : QDialog(parent) {
   connect(tabs_, &QTabWidget::currentChanged, this, &CSavingOptionsSheet::UpdateOk);
   connect(local_->DriveList(), &CFolderList::FolderChanged, this, &CSavingOptionsSheet::UpdateOk);
   connect(burn_->CacheList(), &CFolderList::FolderChanged, this, &CSavingOptionsSheet::UpdateOk);
+  connect(burn_, &CBurnPage::RecordersListed, this, &CSavingOptionsSheet::UpdateOk);
   UpdateOk();
   NameControls(this);
 }
@@ -98,6 +100,7 @@ bool CSavingOptionsSheet::ConfirmBurn() {
       UiMessage(this, 247, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
     return false;
   }
+  Burner().SetRecorder(burn_->Recorder().toStdString());
   DestinationDrive = folder.toStdString();
   DestinationText = burn_->RecorderList()->currentText().toStdString();
   BurnToDisc = 1;
