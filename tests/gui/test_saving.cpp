@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include "gui_test_support.h"
+#include "output/burning_kit.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/worker_page.h"
@@ -49,6 +50,7 @@
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
+#include "volume/tree_selection.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
@@ -234,6 +236,7 @@ class SavingTest : public QObject {
   void SavingOnTheSourceDeviceAsksFirst();
   void NameTooLongGoesThroughRename();
   void StopInsideALargeFileEndsAtOnce();
+  void BurnModeWritesTheTickedItems();
 
  private:
   // Runs a whole save from a new found-data page: ticks, Save, the options (`configure` may set
@@ -712,6 +715,48 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
   const QMap<QString, QString> saved = FilesBelow(destination + QStringLiteral("/Undelete0"));
   QCOMPARE(saved.keys(), QStringList{});
   QCOMPARE(urls_.Opened, QList<QUrl>{QUrl::fromLocalFile(destination + QStringLiteral("/Undelete0"))});
+}
+
+void SavingTest::BurnModeWritesTheTickedItems() {
+  // The sheet offers real recorders only; a pseudo drive backed by an image file stands in here.
+  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
+  RecoveredItem* archive = const_cast<RecoveredItem*>(test::FindTreeItem("Archive 2024"));
+  QVERIFY(archive);
+  SetCheckMark(archive, 1);
+  RecountSelection();
+  QTemporaryDir work;
+  const QString disc = work.filePath(QStringLiteral("disc.iso"));
+  Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
+  DestinationDrive = work.path().toStdString();
+  DestinationText = "CD/DVD";
+  BurnToDisc = 1;
+  QString told;
+  ModalScript script;
+  script
+      .Then<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        ClickOk(box);
+      })
+      .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) { Click(found, "exit"); });
+  script.Start();
+  {
+    CVelmoraQelProcessingDialog page(MODE_BURN);
+    QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, QStringLiteral("CD/DVD")));
+    page.exec();
+  }
+  QVERIFY(script.Finished());
+  QCOMPARE(told, UiString(264));
+  QByteArray listing;
+  QVERIFY(Run(QStringLiteral("xorriso"), {QStringLiteral("-indev"), disc, QStringLiteral("-find"),
+                                          QStringLiteral("/"), QStringLiteral("-type"), QStringLiteral("f")},
+              &listing));
+  for (const QString& name : {QStringLiteral("Summary.txt"), QStringLiteral("Receipt 001.png")}) {
+    QVERIFY2(listing.contains(name.toUtf8()), listing.constData());
+  }
+  QCOMPARE(BurnToDisc, 0U);
+  // Only the disc image is left in the cache folder's place.
+  QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("disc.iso")});
 }
 
 QTEST_MAIN(SavingTest)
