@@ -34,7 +34,6 @@
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
 #include "ui/tx_list_ctrl.h"
-#include "volume/tree_walk.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
@@ -706,7 +705,9 @@ class DataFoundPageTest : public QObject {
           drivePage = true;
           QVERIFY(!page.isVisible());
           QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
-          QTest::qWait(100);  // the drive list loads from the event loop
+          // The drive list loads from the event loop; a machine without drives says so.
+          test::AnswerNextMessageBox([](QMessageBox* box) { box->accept(); }, 2000);
+          QTest::qWait(300);
           QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));
           test::LeaveNextFoundPage(
               [](QWidget* widget) {

@@ -30,6 +30,7 @@
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
