@@ -588,6 +588,16 @@ class DataFoundPageTest : public QObject {
       QCOMPARE(PreviewLength, std::uint64_t{0});
       QVERIFY(PreviewBuffer.empty());
     }
+    // A text file, for the reviewer's eye.
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Notes")));
+    CMainFrame* text = open(QStringLiteral("Notes 2024.txt"));
+    QVERIFY(text);
+    QVERIFY(QTest::qWaitForWindowExposed(text));
+    QCOMPARE(text->View()->LineCount(), std::uint64_t{(900 + 31) / 32});
+    test::SaveScreenshot(text, QStringLiteral("preview_characters_text"));
+    text->close();
+    QTRY_VERIFY(page.OpenPreview() == nullptr);
     // Line numbers are padded to eight digits and printed whole past them.
     QCOMPARE(CHexView::LineText({}, 100000).left(18), QStringLiteral("Line 00100000:    "));
     QCOMPARE(CHexView::LineText({}, 123456789).left(19), QStringLiteral("Line 123456789:    "));
