@@ -14,16 +14,10 @@
 
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
-#if __has_include("partitions/physical_drives_dialog.h")  // TEMP until gui2 lands
 #include "partitions/physical_drives_dialog.h"
-#define HAVE_GUI2_DISKS 1
-#endif
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
-#if __has_include("ui/processing_dialog.h")  // TEMP until gui2 lands
 #include "ui/processing_dialog.h"
-#define HAVE_GUI2_PROCESSING 1
-#endif
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -42,7 +36,8 @@ constexpr QRgb kSeparatorGrey = 0xFFAFAFAF;
 constexpr int kTopSeparatorY = 44;
 // Where the heading, the information panel and the buttons beside the tree start. The tree is
 // wide enough for device and image names, which are longer than a drive letter.
-constexpr int kRightColumn = 272;
+constexpr int kRightColumn = 334;
+constexpr int kRightWidth = 638 - kRightColumn;
 constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
@@ -82,9 +77,9 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
 
   treeLabel_ = new QLabel(UiString(248), this);
   treeLabel_->setFont(arial14);
-  treeLabel_->setGeometry(12, 16, 248, 20);
+  treeLabel_->setGeometry(12, 16, kRightColumn - 24, 20);
   tree_ = new CStateIconTree(this);
-  tree_->setGeometry(12, 40, 248, 392);
+  tree_->setGeometry(12, 40, kRightColumn - 24, 392);
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
   tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
@@ -105,13 +100,13 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   panel_->setTextFormat(Qt::PlainText);
   panel_->setAccessibleName(UiString(162));
 
-  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"), QRect(kRightColumn, 258, 178, 34));
-  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"), QRect(kRightColumn + 188, 258, 178, 34));
-  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(kRightColumn, 298, 178, 34));
+  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"), QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
+  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"), QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
+  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(kRightColumn, 298, kRightWidth, 34));
 
   banner_ = new QLabel(this);
   banner_->setPixmap(ButtonImage(QStringLiteral("banner")));
-  banner_->setGeometry(kRightColumn, 338, 366, 96);
+  banner_->setGeometry(kRightColumn, 340, kRightWidth, 92);
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setAccessibleName(UiString(150));
 
@@ -307,12 +302,8 @@ void CDriveSelectDialog::OnNext() {
   // This page ends, and the scan's page runs in its place.
   done(QDialog::Accepted);
   hide();
-#ifdef HAVE_GUI2_PROCESSING
   CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
   processing.exec();
-#else
-  (void)deletedOnly;
-#endif
 }
 
 void CDriveSelectDialog::OnLostPartitionSwitch() {
@@ -324,12 +315,8 @@ void CDriveSelectDialog::OnLostPartitionSwitch() {
     SetPanelText(UiString(162));
     return;
   }
-#ifdef HAVE_GUI2_DISKS
-  CPhysicalDrivesDialog disks(this);
+  CPhysicalDrivesDialog disks(DriveListRoots(), this);
   if (disks.exec() != QDialog::Accepted) return;
-#else
-  return;
-#endif
   showingLostPartitions_ = true;
   if (!RefreshDriveTree()) {
     showingLostPartitions_ = false;
@@ -358,7 +345,7 @@ void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setFont(UiFont(QStringLiteral("Arial"), 22, true));
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(kRightColumn, 12, 366, 28), Qt::AlignLeft | Qt::AlignTop, UiString(162));
+  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop, UiString(162));
   DrawSeparator(painter, kRightColumn, width() - 12, kTopSeparatorY);
   DrawSeparator(painter, 12, width() - 12, kBottomSeparatorY);
 }

@@ -15,7 +15,17 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include <QDialogButtonBox>
+#include <QTimer>
+
 #include "gui_test_support.h"
+#include "partitions/lost_partition_list.h"
+#include "partitions/physical_drives_dialog.h"
+#include "processing_support.h"
+#include "wizard_support.h"
+#include "ui/data_found_dialog.h"
+#include "ui/processing_dialog.h"
+#include "volume/recovered_item.h"
 #include "scan/source_session.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
@@ -27,6 +37,10 @@
 using namespace velmora;
 using namespace velmora::ui;
 using velmora::test::AnswerNextModal;
+using velmora::test::CountItems;
+using velmora::test::FindTreeItem;
+using velmora::test::FollowScan;
+using velmora::test::RunModalScript;
 using velmora::test::FixturePath;
 using velmora::test::SaveScreenshot;
 
@@ -93,6 +107,49 @@ struct OpenPage {
   CDriveSelectDialog page;
   QTreeView* tree = nullptr;
 };
+
+// A machine with neither drives nor disks: only the images the test gives are listed.
+struct EmptyMachine {
+  EmptyMachine() {
+    QDir(dir.path()).mkpath(QStringLiteral("sys/class/block"));
+    QDir(dir.path()).mkpath(QStringLiteral("sys/block"));
+    QDir(dir.path()).mkpath(QStringLiteral("proc/self"));
+    QFile(dir.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+    roots.Sys = dir.filePath(QStringLiteral("sys")).toStdString();
+    roots.Proc = dir.filePath(QStringLiteral("proc")).toStdString();
+    roots.Dev = dir.filePath(QStringLiteral("dev")).toStdString();
+    roots.UdevData = dir.filePath(QStringLiteral("udev")).toStdString();
+    CDriveSelectDialog::SetSystemRoots(roots);
+  }
+  ~EmptyMachine() { CDriveSelectDialog::SetSystemRoots({}); }
+  QTemporaryDir dir;
+  SystemRoots roots;
+};
+
+// Clicks the switch and, in the disk dialog it opens, searches the disk image `disk`.
+bool SearchLostPartitions(CDriveSelectDialog& page, const QString& disk, QString* completion) {
+  RunModalScript([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (box->text() == UiString(167)) {  // the made-up machine has no disks
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        return false;
+      }
+      *completion = box->text();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      return true;
+    }
+    if (auto* disks = qobject_cast<CPhysicalDrivesDialog*>(modal)) {
+      QTimer::singleShot(50, disks, [disks, disk] {
+        if (!disks->AddImageFile(disk)) return;  // chooses it
+        auto* ok = disks->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+      });
+    }
+    return false;
+  });
+  QTest::mouseClick(ButtonNamed(&page, 213), Qt::LeftButton);
+  return page.ShowingLostPartitions();
+}
 
 }  // namespace
 
@@ -253,6 +310,94 @@ class TestDriveSelect : public QObject {
     QVERIFY(panel->palette().color(QPalette::WindowText) != QColor(Qt::blue));
     QVERIFY(page.Entries().empty());
     QVERIFY(!ButtonNamed(&page, 1009)->isEnabled());
+  }
+
+  void nextScansTheImageAndLeadsToTheFoundData_data() {
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<QString>("deletedItem");
+    QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16") << QStringLiteral("Old Photos");
+    QTest::newRow("NTFS") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS") << QString();
+  }
+
+  void nextScansTheImageAndLeadsToTheFoundData() {
+    QFETCH(QString, image);
+    QFETCH(QString, fileSystem);
+    QFETCH(QString, deletedItem);
+    const QString path = FixturePath(image);
+    OpenPage open({path});
+    const QModelIndex index = open.EntryIndex(path);
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(index));
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(processing);
+    QVERIFY(found);
+    QVERIFY(!open.page.isVisible());  // the drive page ended before the scan began
+    QCOMPARE(open.page.result(), int(QDialog::Accepted));
+    QCOMPARE(SourceFileSystem, fileSystem);
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), path);
+    QVERIFY(CountItems() > 0);
+    if (!deletedItem.isEmpty()) {
+      const RecoveredItem* item = FindTreeItem(deletedItem.toStdString());
+      QVERIFY(item != nullptr && !item->IsInUse());
+    }
+    // Deleted items only, with the live folders leading to them: no live file at the top.
+    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr; item = item->NextSibling)
+      QVERIFY(item->IsFolder() || !item->IsInUse());
+    CloseVolume();
+  }
+
+  void lostPartitionsAreListedAndScannedWithEveryEntry() {
+    EmptyMachine machine;
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    QString completion;
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")), &completion));
+    QCOMPARE(completion, UiFormat(253, 2));
+    const QModelIndex computer = open.tree->model()->index(0, 0);
+    QCOMPARE(open.tree->model()->rowCount(computer), 2);
+    QCOMPARE(open.tree->model()->index(0, 0, computer).data().toString(), QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(open.tree->model()->index(1, 0, computer).data().toString(), QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    QVERIFY(ButtonNamed(&open.page, 254) != nullptr);  // the switch now goes back
+    QCOMPARE(InformationPanel(&open.page)->text(), UiString(255));
+    QVERIFY(!ButtonNamed(&open.page, 1006)->isEnabled());
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_lost_partitions"));
+
+    const QModelIndex fat32 = open.tree->model()->index(1, 0, computer);
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(fat32));
+    QVERIFY(InformationPanel(&open.page)->text().contains(QStringLiteral("Free space: N/A")));
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_lost_partition_chosen"));
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(processing && found);
+    QCOMPARE(SourceFileSystem, QStringLiteral("FAT32"));
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), QStringLiteral("Lost logical drive 1"));
+    // A lost volume lists every entry, the live ones too.
+    for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT"}) {
+      const RecoveredItem* found_item = FindTreeItem(item);
+      QVERIFY2(found_item != nullptr, item);
+    }
+    QVERIFY(FindTreeItem("README.TXT")->IsInUse());
+    CloseVolume();
+  }
+
+  void switchGoesBackToTheDrives() {
+    EmptyMachine machine;
+    const QString fat = FixturePath(QStringLiteral("fat16.img"));
+    OpenPage open({fat});
+    QString completion;
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")), &completion));
+    QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
+    QVERIFY(!open.page.ShowingLostPartitions());
+    QVERIFY(LostPartitionList.empty());
+    QCOMPARE(InformationPanel(&open.page)->text(), UiString(162));  // until the list is loaded
+    QVERIFY(ButtonNamed(&open.page, 213) != nullptr);
+    QTRY_COMPARE(InformationPanel(&open.page)->text(), UiString(249));
+    QVERIFY(open.EntryIndex(fat).isValid());
+    QVERIFY(ButtonNamed(&open.page, 1006)->isEnabled());
   }
 
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {

@@ -19,9 +19,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 
 #include "gui_test_support.h"
+#include "processing_support.h"
+#include "wizard_support.h"
 #include "platform/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
@@ -29,12 +32,13 @@
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
-#include "volume/tree_totals.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
 using namespace velmora::ui;
 using velmora::test::AnswerNextModal;
+using velmora::test::CountItems;
+using velmora::test::FollowScan;
 using velmora::test::FixturePath;
 using velmora::test::SaveScreenshot;
 
@@ -44,17 +48,12 @@ constexpr auto kChildLoop = "VELMORA_UDISKS_LOOP";          // set in the child:
 constexpr auto kChildItems = "VELMORA_UDISKS_ITEMS";        // what a direct scan found
 constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";    // the sandbox folder
 
-std::size_t ScanAndCount() {
+std::uint64_t ScanAndCount() {
   SilentPage page;
   WorkerActive = 1;
   ScanThreadProc(page, 1);
   WorkerActive = 0;
-  std::size_t items = 0;
-  WalkTree(static_cast<const RecoveredItem*>(RootItem), [&](const RecoveredItem*, int) {
-    ++items;
-    return true;
-  });
-  return items;
+  return velmora::test::CountItems();
 }
 
 QString RefusedText(int reasonId) {
@@ -79,12 +78,15 @@ class TestUdisksAsUser : public QObject {
   }
 
   void allowed() {
+    // The scan runs on the device as on the image, onto the found-data page.
+    bool processing = false;
+    bool found = false;
     QString failure;
-    QVERIFY2(!ChooseLoopAndPressNext(&failure), qPrintable(failure));
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(!ChooseLoopAndPressNext(&failure, [&] { FollowScan(&processing, &found); }), qPrintable(failure));
+    QVERIFY(processing && found);
     QCOMPARE(VolumeContext.Partition.FileSystem, FS_FAT16);
     QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), loop);
-    QCOMPARE(ScanAndCount(), qEnvironmentVariable(kChildItems).toULongLong());
+    QCOMPARE(CountItems(), qEnvironmentVariable(kChildItems).toULongLong());
     CloseVolume();
   }
 
@@ -107,7 +109,8 @@ class TestUdisksAsUser : public QObject {
  private:
   // Opens the drive page, chooses the loop device by its state icon and presses Next. Returns
   // whether a message box came up, with its text in `failure`.
-  bool ChooseLoopAndPressNext(QString* failure) {
+  // `follow`, when given, answers what comes after Next instead of a message box.
+  bool ChooseLoopAndPressNext(QString* failure, const std::function<void()>& follow = {}) {
     CDriveSelectDialog page;
     page.show();
     if (!QTest::qWaitForWindowExposed(&page) ||
@@ -135,6 +138,11 @@ class TestUdisksAsUser : public QObject {
       if (button->text() == UiString(1009)) next = button;
     if (next == nullptr || !next->isEnabled()) {
       *failure = QStringLiteral("Next is not enabled");
+      return false;
+    }
+    if (follow) {
+      follow();
+      QTest::mouseClick(next, Qt::LeftButton);
       return false;
     }
     // Shared with the answer, which outlives this call when no box comes.
@@ -275,7 +283,7 @@ class TestUdisksOpen : public QObject {
   bool started = false;
   QString bus;
   QString loop;
-  std::size_t directItems = 0;
+  std::uint64_t directItems = 0;
 };
 
 int main(int argc, char** argv) {
