@@ -105,7 +105,7 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(kRightColumn, 298, kRightWidth, 34));
 
   banner_ = new QLabel(this);
-  banner_->setPixmap(ButtonImage(QStringLiteral("banner")));
+  banner_->setPixmap(ButtonImage(QStringLiteral("drive_banner")));
   banner_->setGeometry(kRightColumn, 340, kRightWidth, 92);
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setAccessibleName(UiString(150));

@@ -58,7 +58,8 @@ class TestCustomControls : public QObject {
       QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(24, 24));
     for (const char* name : {"help_strip", "find_strip", "find_next_strip", "close_strip"})
       QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(72, 24));
-    QVERIFY(!ButtonImage(QStringLiteral("banner")).isNull());
+    QCOMPARE(ButtonImage(QStringLiteral("banner")).size(), QSize(650, 64));
+    QCOMPARE(ButtonImage(QStringLiteral("drive_banner")).size(), QSize(304, 92));
     QVERIFY(ButtonImage(QStringLiteral("no_such_image")).isNull());
     QVERIFY(!AppIcon().pixmap(48, 48).isNull());
     QVERIFY(!ComputerIcon().isNull() && !DiskIcon().isNull());
@@ -87,7 +88,7 @@ class TestCustomControls : public QObject {
         x += big.width() + 10;
       }
       painter.drawPixmap(8, y + 60, AppIcon().pixmap(64, 64));
-      painter.drawPixmap(80, y + 60, ButtonImage(QStringLiteral("banner")));
+      painter.drawPixmap(80, y + 60, ButtonImage(QStringLiteral("drive_banner")));
     }
     QLabel label(&sheet);
     label.setPixmap(canvas);
