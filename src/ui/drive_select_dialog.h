@@ -2,14 +2,13 @@
 // and disk images to recover from, the chosen entry's information, and Next into the scan.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <vector>
-
 #include <QDialog>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "platform/drive_list.h"
 

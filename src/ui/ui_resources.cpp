@@ -1,7 +1,5 @@
 #include "ui/ui_resources.h"
 
-#include <array>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,6 +10,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
+#include <array>
 
 #include "platform/string_table.h"
 #include "ui/help_window.h"
@@ -85,8 +84,7 @@ QIcon AppIcon() {
 QPixmap CheckImage(int index) {
   constexpr int kSide = 13;
   if (index < 0 || index > 3) return {};
-  return LoadImage(QStringLiteral(":/images/check_strip.svg"))
-      .copy(index * kSide, 0, kSide, kSide);
+  return LoadImage(QStringLiteral(":/images/check_strip.svg")).copy(index * kSide, 0, kSide, kSide);
 }
 
 QPixmap ButtonImage(const QString& name) {
@@ -179,9 +177,12 @@ void NameControls(QWidget* root) {
   for (QWidget* widget : root->findChildren<QWidget*>()) {
     if (!widget->accessibleName().isEmpty()) continue;
     QString name;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) name = plain(button->text());
-    else if (auto* label = qobject_cast<QLabel*>(widget)) name = plain(label->text());
-    else if (auto* group = qobject_cast<QGroupBox*>(widget)) name = plain(group->title());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      name = plain(button->text());
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+      name = plain(label->text());
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+      name = plain(group->title());
     if (name.isEmpty()) name = widget->toolTip();
     if (!name.isEmpty()) widget->setAccessibleName(name);
   }
