@@ -69,7 +69,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 
 }  // namespace
 
-CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
+CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* parent)
     : QDialog(parent), model_(new QStandardItemModel(this)) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
@@ -139,11 +139,12 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   // Images named at start; one that cannot be opened is told at once and left out.
   for (const QString& path : imageFiles) {
     int error = 0;
-    if (auto info = DescribeImageFile(path.toStdString(), error))
+    if (auto info = DescribeImageFile(path.toStdString(), error)) {
       images_.push_back(*info);
-    else
+    } else {
       UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
                 MessageKind::Error);
+    }
   }
   PostLoadDrives();
 }
@@ -195,8 +196,9 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots()))
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) {
       entries_.push_back({std::move(drive), false, {}});
+    }
     for (DriveInfo& image : images_) {
       // Described again: the file may have grown or gone since.
       int error = 0;
@@ -242,8 +244,9 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
 
 void CDriveSelectDialog::ChooseEntry(int row) {
   if (computer_ == nullptr || row < 0 || row >= computer_->rowCount()) return;
-  for (int i = 0; i < computer_->rowCount(); ++i)
+  for (int i = 0; i < computer_->rowCount(); ++i) {
     computer_->child(i)->setData(i == row ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  }
   chosen_ = row;
   next_->setEnabled(true);
   SetPanelText(EntryInformation(entries_[static_cast<std::size_t>(row)]));
@@ -260,8 +263,9 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
   const QString canonical = QFileInfo(path).canonicalFilePath();
   std::size_t index = 0;
   while (index < images_.size() &&
-         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical)
+         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical) {
     ++index;
+  }
   if (index == images_.size()) images_.push_back(*info);
   if (!RefreshDriveTree()) return false;
   const int row = static_cast<int>(entries_.size() - images_.size() + index);
@@ -370,10 +374,11 @@ void CDriveSelectDialog::mousePressEvent(QMouseEvent* event) {
 }
 
 void CDriveSelectDialog::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_ && (event->buttons() & Qt::LeftButton))
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
     move(event->globalPosition().toPoint() - dragOffset_);
-  else
+  } else {
     QDialog::mouseMoveEvent(event);
+  }
 }
 
 void CDriveSelectDialog::mouseReleaseEvent(QMouseEvent* event) {

@@ -30,7 +30,7 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CDriveSelectDialog(QStringList imageFiles = {}, QWidget* parent = nullptr);
+  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {

@@ -76,8 +76,9 @@ bool CRecoveryApp::InitInstance() {
   // Read-only is enough for flock, and lets a lock file left by another user in /tmp be used;
   // never follow a link planted there.
   int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT)
+  if (fd < 0 && errno == ENOENT) {
     fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  }
   if (fd < 0) {
     UiMessage(nullptr, 1001, MessageKind::Error);
     return false;

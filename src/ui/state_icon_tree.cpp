@@ -84,8 +84,9 @@ void CStateIconTree::mouseReleaseEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   QTreeView::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton &&
-      StateIconRect(index).contains(event->position().toPoint()))
+      StateIconRect(index).contains(event->position().toPoint())) {
     emit Chosen(index);
+  }
 }
 
 void CStateIconTree::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cctype>
 #include <cerrno>
+#include <utility>
 
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
@@ -56,10 +57,11 @@ QString BlockObjectPath(const QString& devicePath) {
   QString escaped;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '_')
+    if (std::isalnum(u) || c == '_') {
       escaped += QLatin1Char(c);
-    else
+    } else {
       escaped += QStringLiteral("_%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
   }
   return QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + escaped;
 }
@@ -145,10 +147,11 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
   // Only devices go through udisks2: a file we may not read is not its business.
   if (!QFileInfo(QString::fromStdString(path))
            .canonicalFilePath()
-           .startsWith(QLatin1String("/dev/")))
+           .startsWith(QLatin1String("/dev/"))) {
     return nullptr;
+  }
 
-  UdisksOpenResult opened = OpenThroughUdisks(QString::fromStdString(path), parent, bus);
+  UdisksOpenResult opened = OpenThroughUdisks(QString::fromStdString(path), parent, std::move(bus));
   if (opened.Result == UdisksOpenResult::Status::Ok) {
     device = FileDevice::FromDescriptor(opened.Fd, error);
     if (device) return device;

@@ -129,10 +129,11 @@ QFont UiFont(const QString& family, int pixelHeight, bool bold) {
                      : hint == QFont::Serif   ? QStringLiteral("serif")
                                               : QStringLiteral("sans-serif")});
   QString resolved = QFontInfo(probe).family();
-  if (resolved.isEmpty() || !QFontDatabase::hasFamily(resolved))
+  if (resolved.isEmpty() || !QFontDatabase::hasFamily(resolved)) {
     resolved = QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
                                                                   : QFontDatabase::GeneralFont)
                    .family();
+  }
   font.setStyleHint(hint);
   font.setFamilies({resolved});
   return font;
@@ -177,12 +178,13 @@ void NameControls(QWidget* root) {
   for (QWidget* widget : root->findChildren<QWidget*>()) {
     if (!widget->accessibleName().isEmpty()) continue;
     QString name;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       name = plain(button->text());
-    else if (auto* label = qobject_cast<QLabel*>(widget))
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       name = plain(label->text());
-    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
       name = plain(group->title());
+    }
     if (name.isEmpty()) name = widget->toolTip();
     if (!name.isEmpty()) widget->setAccessibleName(name);
   }
