@@ -30,17 +30,7 @@ class MainWindowPage final : public WorkerPage {
   void StopTimer() override {}
   MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon icon,
                             MessageButtons buttons) override {
-    const MessageKind kind = icon == MessageIcon::Question      ? MessageKind::Confirm
-                             : icon == MessageIcon::Information ? MessageKind::Information
-                                                                : MessageKind::Error;
-    if (buttons == MessageButtons::YesNo) {
-      return UiMessage(QApplication::activeWindow(), QString::fromStdString(text), kind,
-                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                 ? MessageAnswer::Yes
-                 : MessageAnswer::No;
-    }
-    UiMessage(QApplication::activeWindow(), QString::fromStdString(text), kind);
-    return MessageAnswer::Ok;
+    return UiMessage(QApplication::activeWindow(), QString::fromStdString(text), icon, buttons);
   }
   bool AskNewName(std::string&) override { return false; }
 };

@@ -170,6 +170,20 @@ QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind k
   return UiMessage(parent, UiString(textId), kind, buttons, defaultButton);
 }
 
+MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
+                        MessageButtons buttons) {
+  MessageKind kind = MessageKind::Error;
+  if (icon == MessageIcon::Information) kind = MessageKind::Information;
+  if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
+  if (buttons == MessageButtons::Ok) {
+    UiMessage(parent, text, kind);
+    return MessageAnswer::Ok;
+  }
+  return UiMessage(parent, text, kind, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+             ? MessageAnswer::Yes
+             : MessageAnswer::No;
+}
+
 void NameControls(QWidget* root) {
   const auto plain = [](QString text) {
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));

@@ -11,6 +11,8 @@
 #include <concepts>
 #include <initializer_list>
 
+#include "platform/worker_page.h"
+
 class QWidget;
 
 namespace velmora::ui {
@@ -79,6 +81,10 @@ QMessageBox::StandardButton UiMessage(
     QWidget* parent, int textId, MessageKind kind,
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// The same for a worker's message: its icon chooses the caption, Yes/No or OK the buttons.
+MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
+                        MessageButtons buttons);
 
 // Gives every child control of `root` that has no accessible name one: its text without the
 // mnemonic "&", else its tool tip.
