@@ -234,7 +234,6 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       break;
     case WM_START_BURN:
       // The burn worker comes with the burning page; until then there is nothing to run.
-      WorkerActive = 1;
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);

@@ -1,6 +1,10 @@
 // The processing page driven as a user would: scans of fixture images to the end, pause and
 // resume, and both answers to the stop question.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -10,6 +14,9 @@
 
 #include "gui_test_support.h"
 #include "processing_support.h"
+#include "output/save_run.h"
+#include "output/save_settings.h"
+#include "platform/size_text.h"
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
 #include "ui/data_found_dialog.h"
@@ -18,6 +25,8 @@
 #include "ui/ui_resources.h"
 #include "scan/source_session.h"
 #include "volume/recovered_item.h"
+#include "volume/tree_selection.h"
+#include "volume/tree_totals.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
@@ -74,6 +83,15 @@ std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly)
   return OpenGatedDrive(path) ? count : 0;
 }
 
+// Stands in for the file browser the save opens at its end.
+class FolderOpener : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
 }  // namespace
 
 class TestProcessingDialog : public QObject {
@@ -87,6 +105,10 @@ class TestProcessingDialog : public QObject {
   void pauseHoldsTheScanAndDisablesStop();
   void stopQuestion_data();
   void stopQuestion();
+  void saveModeShowsWhereItSaves();
+  void burnModeTexts();
+  void destinationChanged_data();
+  void destinationChanged();
   void cleanup();
 };
 
@@ -238,6 +260,100 @@ void TestProcessingDialog::stopQuestion() {
   } else {
     QCOMPARE(CountItems(), whole);
   }
+}
+
+void TestProcessingDialog::saveModeShowsWhereItSaves() {
+  const std::string path = FixturePath(QStringLiteral("fat32.img")).toStdString();
+  QVERIFY(DirectScanCount(path, 1) > 0);
+  SilentPage silent;
+  WorkerActive = 1;
+  ScanJob(1, silent);  // the tree to save, as the found-data page leaves it
+  WorkerActive = 0;
+  SetCheckMark(RootItem, 1);
+  RecountSelection();
+  QVERIFY(SelectedFiles > 0);
+  QTemporaryDir destination;
+  DestinationDrive = destination.path().toStdString();
+  DestinationText = DestinationDrive;
+  CompressOutput = 0;
+  FolderOpener opener;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+
+  GateDevice::Shut();
+  CVelmoraQelProcessingDialog page(MODE_SAVE);
+  QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, destination.path() + QStringLiteral("/DRC")));
+  QCOMPARE(LabelText(&page, "totalsLine"),
+           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles, SelectedFolders));
+  QCOMPARE(LabelText(&page, "explanation"), UiString(185));
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
+  bool completed = false;
+  bool found = false;
+  LeaveNextFoundPage({}, &found);
+  QString shownRoot;
+  QTimer::singleShot(100, &page, [&] {
+    AnswerBox(UiString(198), QMessageBox::Ok, &page, QStringLiteral("processing_save_completed_message"),
+              &completed);
+    struct OpenGateAtEnd {
+      ~OpenGateAtEnd() { GateDevice::Open(); }
+    } openGate;
+    // The save has made its numbered folder and named it on the page.
+    const QString detail = LabelText(&page, "detailLine");
+    QVERIFY(detail.startsWith(UiFormat(217, destination.path() + QStringLiteral("/Undelete"))));
+    shownRoot = detail.mid(UiFormat(217, QString()).size());
+    SaveScreenshot(&page, QStringLiteral("processing_save"));
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QVERIFY(completed);
+  QVERIFY(found);
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(224));
+  QCOMPARE(shownRoot, QString::fromStdString(DestinationPath));
+  QCOMPARE(opener.opened, QStringList{shownRoot});
+  QVERIFY(!QDir(shownRoot).isEmpty());
+  DestinationDrive.clear();
+  DestinationText.clear();
+}
+
+void TestProcessingDialog::burnModeTexts() {
+  DestinationText = "/dev/sr0";
+  CompressOutput = 1;
+  SelectedBytes = 3 * 1048576;
+  SelectedFiles = 12;
+  SelectedFolders = 2;
+  CVelmoraQelProcessingDialog page(MODE_BURN);
+  QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "/dev/sr0"));
+  QCOMPARE(LabelText(&page, "totalsLine"), UiFormat(218, "3.00 MB", 12, 2));
+  QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  SaveScreenshot(&page, QStringLiteral("processing_burn"));
+  page.close();
+  CompressOutput = 0;
+  DestinationText.clear();
+}
+
+void TestProcessingDialog::destinationChanged_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<int>("lParam");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("save, show it") << MODE_SAVE << 0 << true;
+  QTest::newRow("save, do not show it") << MODE_SAVE << 1 << false;
+  QTest::newRow("burn") << MODE_BURN << 0 << false;
+}
+
+void TestProcessingDialog::destinationChanged() {
+  QFETCH(int, mode);
+  QFETCH(int, lParam);
+  QFETCH(bool, shown);
+  DestinationText = "/media/stick";
+  DestinationPath = "/media/stick/Undelete7";
+  CVelmoraQelProcessingDialog page(mode);
+  const QString before = LabelText(&page, "detailLine");
+  page.SendMessage(WM_DESTINATION_CHANGED, 0, static_cast<std::uint64_t>(lParam));
+  QCOMPARE(LabelText(&page, "detailLine"), shown ? UiFormat(217, "/media/stick/Undelete7") : before);
+  DestinationText.clear();
+  DestinationPath.clear();
 }
 
 QTEST_MAIN(TestProcessingDialog)
