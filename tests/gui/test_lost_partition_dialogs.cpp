@@ -19,7 +19,10 @@
 #include "partitions/lost_partition_list.h"
 #include "partitions/physical_drives_dialog.h"
 #include "partitions/searching_logical_drives_dialog.h"
+#include "platform/disk_list.h"
 #include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/state_icon_tree.h"
 #include "ui/ui_resources.h"
@@ -122,6 +125,7 @@ class TestLostPartitionDialogs : public QObject {
  private slots:
   void disksAreListedLastFoundFirst();
   void searchListsBothVolumesAndOneScansWithEveryEntry();
+  void drivePageListsTheFoundVolumesAndScansOne();
   void stopQuestion_data();
   void stopQuestion();
   void cleanup();
@@ -206,6 +210,66 @@ void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry()
   QVERIFY(found);
   for (const char* path : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
     QVERIFY2(FindTreeItem(path) != nullptr, path);
+}
+
+// The whole road from the drive page: Search lost partitions, the disk (an image file opened in
+// the disk dialog), the search, the found volumes listed, Next on one, its scan and found data.
+void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
+  // An image entry, so that the page has something to list on a machine without drives.
+  CDriveSelectDialog drives({FixturePath(QStringLiteral("fat16.img"))});
+  bool searched = false;
+  bool scanned = false;
+  bool found = false;
+  auto button = [&](int textId) -> QPushButton* {
+    for (QPushButton* b : drives.findChildren<QPushButton*>())
+      if (b->text() == UiString(textId)) return b;
+    return nullptr;
+  };
+  QTimer::singleShot(50, &drives, [&] {
+    if (ListPhysicalDisks().empty()) {
+      AnswerNextMessageBox([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+    }
+    AnswerNextOf<CPhysicalDrivesDialog>([&](CPhysicalDrivesDialog* disks) {
+      QVERIFY(disks->AddImageFile(FixturePath(QStringLiteral("lost_aligned.img"))));
+      AnswerNextMessageBox([&](QMessageBox* box) {
+        QCOMPARE(box->text(), UiFormat(253, 2));
+        searched = true;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      });
+      QTest::mouseClick(OkButton(disks), Qt::LeftButton);
+    });
+    QPushButton* lostSwitch = button(213);
+    QVERIFY(lostSwitch != nullptr);
+    QTRY_VERIFY(lostSwitch->isEnabled());  // once the drive list is loaded
+    QTest::mouseClick(lostSwitch, Qt::LeftButton);
+    QVERIFY(searched);
+    QVERIFY(drives.ShowingLostPartitions());
+    QCOMPARE(lostSwitch->text(), UiString(254));
+    auto* tree = drives.findChild<CStateIconTree*>();
+    auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+    QCOMPARE(model->item(0)->rowCount(), 2);
+    QCOMPARE(model->item(0)->child(0)->text(), QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(model->item(0)->child(1)->text(), QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    SaveScreenshot(&drives, QStringLiteral("drive_select_lost_partitions"));
+    ClickStateIcon(tree, model->item(0)->child(1)->index());
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      QCOMPARE(box->text(), UiString(221));
+      scanned = true;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    LeaveNextFoundPage(
+        [](QWidget*) {
+          // Every entry of the lost volume, the live ones too.
+          for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
+            QVERIFY2(FindTreeItem(item) != nullptr, item);
+        },
+        &found);
+    QTest::mouseClick(button(1009), Qt::LeftButton);
+  });
+  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(searched);
+  QVERIFY(scanned);
+  QVERIFY(found);
 }
 
 void TestLostPartitionDialogs::stopQuestion_data() {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,8 @@
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
 #include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/state_icon_tree.h"
 #include "ui/processing_dialog.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
@@ -102,6 +105,8 @@ class TestProcessingDialog : public QObject {
   void elapsedTimeWrapsAfterADay();
   void scanRunsToTheEnd_data();
   void scanRunsToTheEnd();
+  void nextOnTheDrivePageScans_data();
+  void nextOnTheDrivePageScans();
   void pauseHoldsTheScanAndDisablesStop();
   void stopQuestion_data();
   void stopQuestion();
@@ -177,6 +182,51 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QVERIFY(page.ProgressRedraws() <= 100);
   QCOMPARE(WorkerActive.load(), 0u);
   QCOMPARE(CountItems(), expected);
+}
+
+void TestProcessingDialog::nextOnTheDrivePageScans_data() {
+  QTest::addColumn<QString>("image");
+  QTest::newRow("fat16") << QStringLiteral("fat16.img");
+  QTest::newRow("ntfs") << QStringLiteral("ntfs.img");
+}
+
+void TestProcessingDialog::nextOnTheDrivePageScans() {
+  QFETCH(QString, image);
+  const QString path = FixturePath(image);
+  CDriveSelectDialog drives({path});
+  bool completed = false;
+  bool found = false;
+  QTimer::singleShot(50, &drives, [&] {
+    const auto& entries = drives.Entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+      return QString::fromStdString(e.Info.DevicePath) == path;
+    });
+    QVERIFY(entry != entries.end());
+    const int row = static_cast<int>(entry - entries.begin());
+    auto* tree = drives.findChild<CStateIconTree*>();
+    auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+    ClickStateIcon(tree, model->item(0)->child(row)->index());
+    QCOMPARE(drives.ChosenRow(), row);
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      QCOMPARE(box->text(), UiString(221));
+      auto* page = qobject_cast<CVelmoraQelProcessingDialog*>(box->parentWidget());
+      QVERIFY(page != nullptr);
+      QCOMPARE(LabelText(page, "percentage"), QStringLiteral("100%"));
+      QCOMPARE(LabelText(page, "statusLine"), UiString(157));
+      QVERIFY(LabelText(page, "totalsLine").contains(path));
+      completed = true;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ExpectFoundPage(&found);
+    auto buttons = drives.findChildren<QPushButton*>();
+    const auto next = std::find_if(buttons.begin(), buttons.end(),
+                                   [](QPushButton* b) { return b->text() == UiString(1009); });
+    QVERIFY(next != buttons.end());
+    QTest::mouseClick(*next, Qt::LeftButton);
+  });
+  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(completed);
+  QVERIFY(found);
 }
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
