@@ -214,6 +214,7 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
       QCOMPARE(LabelText(page, "percentage"), QStringLiteral("100%"));
       QCOMPARE(LabelText(page, "statusLine"), UiString(157));
       QVERIFY(LabelText(page, "totalsLine").contains(path));
+      SaveScreenshot(page, QStringLiteral("processing_scan_completed_") + QString(image).remove(QStringLiteral(".img")));
       completed = true;
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
