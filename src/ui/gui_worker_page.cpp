@@ -67,6 +67,10 @@ void GuiWorkerPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std
   OnUiThread([&] { HandleMessage(message, wParam, lParam); });
 }
 
+void GuiWorkerPage::DestinationChanged(const std::string& path, std::uint64_t forBurn) {
+  OnUiThread([&] { HandleDestinationChanged(QString::fromStdString(path), forBurn); });
+}
+
 void GuiWorkerPage::SetStatusText(const std::string& text) {
   OnUiThread([&] { HandleStatusText(QString::fromStdString(text)); });
 }

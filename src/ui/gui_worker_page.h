@@ -25,6 +25,7 @@ class GuiWorkerPage : public WorkerPage {
   GuiWorkerPage& operator=(const GuiWorkerPage&) = delete;
 
   void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) final;
+  void DestinationChanged(const std::string& path, std::uint64_t forBurn) final;
   void SetStatusText(const std::string& text) final;
   void StopAnimation() final;
   void Redraw() final;
@@ -49,6 +50,11 @@ class GuiWorkerPage : public WorkerPage {
 
   // Handlers, run on the UI thread while the worker waits.
   virtual void HandleMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) = 0;
+  // WM_DESTINATION_CHANGED with its path (forBurn is its lParam).
+  virtual void HandleDestinationChanged(const QString& path, std::uint64_t forBurn) {
+    (void)path;
+    HandleMessage(WM_DESTINATION_CHANGED, 0, forBurn);
+  }
   virtual void HandleStatusText(const QString& text) { (void)text; }
   virtual void HandleStopAnimation() {}
   virtual void HandleRedraw();

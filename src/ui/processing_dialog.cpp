@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include "output/save_engine.h"
-#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
 #include "platform/string_table.h"
@@ -239,10 +238,7 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       ShowProgress(wParam, lParam);
       break;
     case WM_DESTINATION_CHANGED:
-      if (lParam == 0 && Mode != MODE_BURN) {
-        detailLine_->setText(UiFormat(217, QString::fromStdString(DestinationPath)));
-      }
-      update();
+      update();  // without its path there is nothing new to show
       break;
     case WM_WORKER_DONE:
       if (asking_) {
@@ -295,6 +291,11 @@ void CVelmoraQelProcessingDialog::EndPage() {
   WorkerActive = 0;
   CVelmoraDataFoundDialog found(parentWidget());
   found.exec();
+}
+
+void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path, std::uint64_t forBurn) {
+  if (forBurn == 0 && Mode != MODE_BURN) detailLine_->setText(UiFormat(217, path));
+  update();
 }
 
 void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) { statusLine_->setText(text); }

@@ -43,6 +43,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
 
  protected:
   void HandleMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override;
+  void HandleDestinationChanged(const QString& path, std::uint64_t forBurn) override;
   void HandleStatusText(const QString& text) override;
   void HandleStopAnimation() override;
   void HandleStopTimer() override;

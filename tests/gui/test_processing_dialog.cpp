@@ -398,13 +398,11 @@ void TestProcessingDialog::destinationChanged() {
   QFETCH(int, lParam);
   QFETCH(bool, shown);
   DestinationText = "/media/stick";
-  DestinationPath = "/media/stick/Undelete7";
   CVelmoraQelProcessingDialog page(mode);
   const QString before = LabelText(&page, "detailLine");
-  page.SendMessage(WM_DESTINATION_CHANGED, 0, static_cast<std::uint64_t>(lParam));
+  page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
   QCOMPARE(LabelText(&page, "detailLine"), shown ? UiFormat(217, "/media/stick/Undelete7") : before);
   DestinationText.clear();
-  DestinationPath.clear();
 }
 
 QTEST_MAIN(TestProcessingDialog)
