@@ -27,7 +27,8 @@ constexpr char kHelpTopic[] = "selectlostpartitionforscan.htm";
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
-CPhysicalDrivesDialog::CPhysicalDrivesDialog(QWidget* parent) : CPhysicalDrivesDialog(SystemRoots{}, parent) {}
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(QWidget* parent)
+    : CPhysicalDrivesDialog(SystemRoots{}, parent) {}
 
 CPhysicalDrivesDialog::CPhysicalDrivesDialog(SystemRoots roots, QWidget* parent)
     : QDialog(parent), roots_(std::move(roots)), model_(new QStandardItemModel(this)) {
@@ -137,7 +138,8 @@ bool CPhysicalDrivesDialog::AddImageFile(const QString& path) {
 }
 
 void CPhysicalDrivesDialog::OnOpenImage() {
-  const QString path = QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
   if (!path.isEmpty()) AddImageFile(path);
 }
 

@@ -115,8 +115,8 @@ void CSearchingLogicalDrives::OnStop() {
   if (!WorkerRunning() || stopping_ || completed_) return;
   HoldWorker();
   asking_ = true;
-  const auto answer =
-      UiMessage(this, UiFormat(202, "scanning"), MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
+  const auto answer = UiMessage(this, UiFormat(202, "scanning"), MessageKind::Confirm,
+                                QMessageBox::Yes | QMessageBox::No);
   asking_ = false;
   if (answer == QMessageBox::Yes) {
     stopping_ = true;

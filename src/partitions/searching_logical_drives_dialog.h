@@ -2,9 +2,8 @@
 // question, and how many volumes were found.
 #pragma once
 
-#include <cstdint>
-
 #include <QDialog>
+#include <cstdint>
 
 #include "ui/gui_worker_page.h"
 
@@ -44,8 +43,8 @@ class CSearchingLogicalDrives : public QDialog, public GuiWorkerPage {
   int percent_ = 0;
   bool started_ = false;
   bool asking_ = false;
-  bool stopping_ = false;      // Yes given: the worker is ending
-  bool finishPending_ = false; // the sweep ended while the question was open
+  bool stopping_ = false;       // Yes given: the worker is ending
+  bool finishPending_ = false;  // the sweep ended while the question was open
   bool completed_ = false;
 };
 

@@ -33,7 +33,8 @@ void GuiWorkerPage::StartWorker(std::function<void()> job) {
   thread_ = std::thread([this, job = std::move(job)] {
     job();
     QMetaObject::invokeMethod(
-        window_, [this] {
+        window_,
+        [this] {
           if (thread_.joinable()) thread_.join();
           if (!handlersGone_) HandleWorkerFinished();
         },
@@ -57,7 +58,8 @@ void GuiWorkerPage::OnUiThread(const std::function<void()>& call) {
   }
   TestWorkerActive();
   QMetaObject::invokeMethod(
-      window_, [this, &call] {
+      window_,
+      [this, &call] {
         if (!handlersGone_) call();
       },
       Qt::BlockingQueuedConnection);

@@ -2,13 +2,12 @@
 // worker waits, and the worker thread itself is started and ended here.
 #pragma once
 
+#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <QString>
 
 #include "platform/worker_page.h"
 
@@ -62,7 +61,10 @@ class GuiWorkerPage : public WorkerPage {
   virtual MessageAnswer HandleShowMessage(const QString& text, const QString& caption,
                                           MessageIcon icon, MessageButtons buttons);
   // No rename dialog yet: the save then leaves the item out, as after Cancel.
-  virtual bool HandleAskNewName(std::string& name) { (void)name; return false; }
+  virtual bool HandleAskNewName(std::string& name) {
+    (void)name;
+    return false;
+  }
   virtual void HandleOpenFolder(const QString& path);
   // Posted to the UI thread once the worker's function has returned.
   virtual void HandleWorkerFinished() {}

@@ -1,16 +1,15 @@
 #include "processing_support.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <sstream>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
 
 #include "platform/size_text.h"
 #include "platform/source_probe.h"
@@ -60,7 +59,9 @@ bool OpenGatedDrive(const std::string& path) {
   if (!info || !file) return false;
   ui::SourceFileSystem = QString::fromStdString(info->FileSystemName);
   ui::SourceSizeText = QString::fromStdString(FormatSize(info->SizeBytes));
-  return OpenLogicalDriveAs(std::make_unique<GateDevice>(std::move(file)), path, info->FileSystemName).Ok();
+  return OpenLogicalDriveAs(std::make_unique<GateDevice>(std::move(file)), path,
+                            info->FileSystemName)
+      .Ok();
 }
 
 std::uint64_t CountItems() {
@@ -88,7 +89,8 @@ const RecoveredItem* FindTreeItem(const std::string& path) {
 
 void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index) {
   auto* tree = qobject_cast<ui::CStateIconTree*>(stateIconTree);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->StateIconRect(index).center());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    tree->StateIconRect(index).center());
 }
 
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs) {

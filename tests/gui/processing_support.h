@@ -2,15 +2,14 @@
 // page can be paused and stopped while its worker is surely still running.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QModelIndex>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/device.h"
 

@@ -1,8 +1,5 @@
 // The lost-partition dialogs driven as a user would: the disk list of a fake machine, the search
 // of a disk holding two lost volumes, the stop question, and the scan of a found volume.
-#include <filesystem>
-#include <fstream>
-
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,13 +10,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <filesystem>
+#include <fstream>
 
 #include "gui_test_support.h"
-#include "processing_support.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/physical_drives_dialog.h"
 #include "partitions/searching_logical_drives_dialog.h"
 #include "platform/disk_list.h"
+#include "processing_support.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
@@ -227,7 +226,9 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
   };
   QTimer::singleShot(50, &drives, [&] {
     if (ListPhysicalDisks().empty()) {
-      AnswerNextMessageBox([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+      AnswerNextMessageBox([](QMessageBox* box) {
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      });
     }
     AnswerNextOf<CPhysicalDrivesDialog>([&](CPhysicalDrivesDialog* disks) {
       QVERIFY(disks->AddImageFile(FixturePath(QStringLiteral("lost_aligned.img"))));
@@ -248,8 +249,10 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
     auto* tree = drives.findChild<CStateIconTree*>();
     auto* model = qobject_cast<QStandardItemModel*>(tree->model());
     QCOMPARE(model->item(0)->rowCount(), 2);
-    QCOMPARE(model->item(0)->child(0)->text(), QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
-    QCOMPARE(model->item(0)->child(1)->text(), QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    QCOMPARE(model->item(0)->child(0)->text(),
+             QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(model->item(0)->child(1)->text(),
+             QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
     SaveScreenshot(&drives, QStringLiteral("drive_select_lost_partitions"));
     ClickStateIcon(tree, model->item(0)->child(1)->index());
     AnswerNextMessageBox([&](QMessageBox* box) {

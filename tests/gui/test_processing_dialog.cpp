@@ -3,30 +3,30 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QStandardItemModel>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "gui_test_support.h"
-#include "processing_support.h"
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
 #include "platform/string_table.h"
+#include "processing_support.h"
 #include "scan/scan_job.h"
+#include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
-#include "ui/state_icon_tree.h"
 #include "ui/processing_dialog.h"
+#include "ui/state_icon_tree.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
-#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
@@ -166,7 +166,8 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   bool found = false;
   ExpectFoundPage(&found);
   QTimer::singleShot(100, &page, [&] {
-    SaveScreenshot(&page, QStringLiteral("processing_scan_") + QString(image).remove(QStringLiteral(".img")));
+    SaveScreenshot(
+        &page, QStringLiteral("processing_scan_") + QString(image).remove(QStringLiteral(".img")));
     AnswerBox(UiString(221), QMessageBox::Ok, &page,
               QStringLiteral("processing_scan_completed_message"), &completed);
     GateDevice::Open();
@@ -214,7 +215,8 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
       QCOMPARE(LabelText(page, "percentage"), QStringLiteral("100%"));
       QCOMPARE(LabelText(page, "statusLine"), UiString(157));
       QVERIFY(LabelText(page, "totalsLine").contains(path));
-      SaveScreenshot(page, QStringLiteral("processing_scan_completed_") + QString(image).remove(QStringLiteral(".img")));
+      SaveScreenshot(page, QStringLiteral("processing_scan_completed_") +
+                               QString(image).remove(QStringLiteral(".img")));
       completed = true;
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
@@ -269,7 +271,8 @@ void TestProcessingDialog::stopQuestion_data() {
 
 void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
-  const std::uint64_t whole = DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
+  const std::uint64_t whole =
+      DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
   QVERIFY(whole > 1);
   GateDevice::Shut();
   CVelmoraQelProcessingDialog page(MODE_SCAN, true);
@@ -332,9 +335,11 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
 
   GateDevice::Shut();
   CVelmoraQelProcessingDialog page(MODE_SAVE);
-  QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, destination.path() + QStringLiteral("/DRC")));
+  QCOMPARE(LabelText(&page, "detailLine"),
+           UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles, SelectedFolders));
+           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
+                    SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiString(185));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
   bool completed = false;
@@ -342,8 +347,8 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   LeaveNextFoundPage({}, &found);
   QString shownRoot;
   QTimer::singleShot(100, &page, [&] {
-    AnswerBox(UiString(198), QMessageBox::Ok, &page, QStringLiteral("processing_save_completed_message"),
-              &completed);
+    AnswerBox(UiString(198), QMessageBox::Ok, &page,
+              QStringLiteral("processing_save_completed_message"), &completed);
     struct OpenGateAtEnd {
       ~OpenGateAtEnd() { GateDevice::Open(); }
     } openGate;
@@ -401,7 +406,8 @@ void TestProcessingDialog::destinationChanged() {
   CVelmoraQelProcessingDialog page(mode);
   const QString before = LabelText(&page, "detailLine");
   page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
-  QCOMPARE(LabelText(&page, "detailLine"), shown ? UiFormat(217, "/media/stick/Undelete7") : before);
+  QCOMPARE(LabelText(&page, "detailLine"),
+           shown ? UiFormat(217, "/media/stick/Undelete7") : before);
   DestinationText.clear();
 }
 
