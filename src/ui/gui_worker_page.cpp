@@ -1,5 +1,7 @@
 #include "ui/gui_worker_page.h"
 
+#include <future>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -57,12 +59,18 @@ void GuiWorkerPage::OnUiThread(const std::function<void()>& call) {
     return;
   }
   TestWorkerActive();
+  // A blocking queued call, with the wait on our side of it: a page that went away drops the
+  // call, which ends the wait as well.
+  std::promise<void> handled;
+  std::future<void> finished = handled.get_future();
   QMetaObject::invokeMethod(
       window_,
-      [this, &call] {
+      [this, &call, handled = std::move(handled)]() mutable {
         if (!handlersGone_) call();
+        handled.set_value();
       },
-      Qt::BlockingQueuedConnection);
+      Qt::QueuedConnection);
+  finished.wait();
 }
 
 void GuiWorkerPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) {

@@ -103,6 +103,8 @@ class TestProcessingDialog : public QObject {
  private slots:
   void elapsedTimeWrapsAfterADay_data();
   void elapsedTimeWrapsAfterADay();
+  void percentage_data();
+  void percentage();
   void scanRunsToTheEnd_data();
   void scanRunsToTheEnd();
   void nextOnTheDrivePageScans_data();
@@ -135,6 +137,28 @@ void TestProcessingDialog::elapsedTimeWrapsAfterADay() {
   QFETCH(qint64, seconds);
   QFETCH(QString, text);
   QCOMPARE(ElapsedText(seconds), text);
+}
+
+void TestProcessingDialog::percentage_data() {
+  QTest::addColumn<quint64>("done");
+  QTest::addColumn<quint64>("total");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("no total") << quint64(5) << quint64(0) << QStringLiteral("0%");
+  QTest::newRow("truncated") << quint64(2) << quint64(3) << QStringLiteral("66%");
+  QTest::newRow("past the total") << quint64(150) << quint64(100) << QStringLiteral("100%");
+  QTest::newRow("beyond 32 bits") << quint64(3) << (quint64(1) << 34) * 4 << QStringLiteral("0%");
+}
+
+void TestProcessingDialog::percentage() {
+  QFETCH(quint64, done);
+  QFETCH(quint64, total);
+  QFETCH(QString, shown);
+  CVelmoraQelProcessingDialog page(MODE_NONE);
+  // The same whole percentage twice is one redraw (none when it stays at 0).
+  page.SendMessage(WM_WORKER_PROGRESS, done, total);
+  page.SendMessage(WM_WORKER_PROGRESS, done, total);
+  QTRY_COMPARE(LabelText(&page, "percentage"), shown);
+  QCOMPARE(page.ProgressRedraws(), shown == QStringLiteral("0%") ? 0 : 1);
 }
 
 void TestProcessingDialog::scanRunsToTheEnd_data() {
