@@ -1,7 +1,5 @@
 #include "ui/gui_worker_page.h"
 
-#include <future>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -9,6 +7,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <future>
 
 #include "ui/ui_resources.h"
 

@@ -231,7 +231,12 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
       });
     }
     AnswerNextOf<CPhysicalDrivesDialog>([&](CPhysicalDrivesDialog* disks) {
+      const int listed = Model(disks)->item(0)->rowCount();
       QVERIFY(disks->AddImageFile(FixturePath(QStringLiteral("lost_aligned.img"))));
+      QVERIFY(
+          disks->AddImageFile(FixturePath(QStringLiteral("lost_aligned.img"))));  // still one entry
+      QCOMPARE(Model(disks)->item(0)->rowCount(), listed + 1);
+      QVERIFY(Chosen(disks, listed));
       AnswerNextMessageBox([&](QMessageBox* box) {
         QCOMPARE(box->text(), UiFormat(253, 2));
         searched = true;
