@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,16 +14,10 @@
 
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
-#if __has_include("partitions/physical_drives_dialog.h")  // TEMP until gui2 lands
 #include "partitions/physical_drives_dialog.h"
-#define HAVE_GUI2_DISKS 1
-#endif
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
-#if __has_include("ui/processing_dialog.h")  // TEMP until gui2 lands
 #include "ui/processing_dialog.h"
-#define HAVE_GUI2_PROCESSING 1
-#endif
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -39,8 +34,17 @@ constexpr int kPageWidth = 650;
 constexpr int kPageHeight = 500;
 constexpr QRgb kSeparatorGrey = 0xFFAFAFAF;
 constexpr int kTopSeparatorY = 44;
+// Where the heading, the information panel and the buttons beside the tree start. The tree is
+// wide enough for device and image names, which are longer than a drive letter.
+constexpr int kRightColumn = 334;
+constexpr int kRightWidth = 638 - kRightColumn;
 constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
+
+SystemRoots& DriveListRoots() {
+  static SystemRoots roots;
+  return roots;
+}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -73,28 +77,36 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
 
   treeLabel_ = new QLabel(UiString(248), this);
   treeLabel_->setFont(arial14);
-  treeLabel_->setGeometry(12, 16, 196, 20);
+  treeLabel_->setGeometry(12, 16, kRightColumn - 24, 20);
   tree_ = new CStateIconTree(this);
-  tree_->setGeometry(12, 40, 196, 392);
+  tree_->setGeometry(12, 40, kRightColumn - 24, 392);
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
+  tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
+  tree_->setIndentation(14);
+  // "My Computer" always stays open, so it needs no branch arrow.
+  tree_->setRootIsDecorated(false);
+  tree_->setItemsExpandable(false);
+  // A long image name scrolls rather than being cut short.
+  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(false);
   treeLabel_->setBuddy(tree_);
 
   panel_ = new QLabel(this);
   panel_->setFont(arial14);
-  panel_->setGeometry(QRect(QPoint(220, 62), QPoint(610, 230)));
+  panel_->setGeometry(QRect(QPoint(kRightColumn + 2, 62), QPoint(638, 250)));
   panel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   panel_->setWordWrap(true);
   panel_->setTextFormat(Qt::PlainText);
   panel_->setAccessibleName(UiString(162));
 
-  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"), QRect(218, 246, 204, 34));
-  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"), QRect(434, 246, 204, 34));
-  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(218, 288, 204, 34));
+  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"), QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
+  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"), QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
+  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(kRightColumn, 298, kRightWidth, 34));
 
   banner_ = new QLabel(this);
-  banner_->setPixmap(ButtonImage(QStringLiteral("banner")));
-  banner_->setGeometry(218, 336, 420, 96);
+  banner_->setPixmap(ButtonImage(QStringLiteral("drive_banner")));
+  banner_->setGeometry(kRightColumn, 340, kRightWidth, 92);
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setAccessibleName(UiString(150));
 
@@ -130,6 +142,8 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
 }
 
 CDriveSelectDialog::~CDriveSelectDialog() = default;
+
+void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
 
 void CDriveSelectDialog::PostLoadDrives() {
   QMetaObject::invokeMethod(this, &CDriveSelectDialog::LoadDrives, Qt::QueuedConnection);
@@ -175,7 +189,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives()) entries_.push_back({std::move(drive), false, {}});
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) entries_.push_back({std::move(drive), false, {}});
     for (DriveInfo& image : images_) {
       // Described again: the file may have grown or gone since.
       int error = 0;
@@ -188,7 +202,6 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   computer_ = nullptr;
   next_->setEnabled(false);
   if (entries_.empty()) {
-    SetPanelText({});
     UiMessage(this, 167, MessageKind::Error);
     return false;
   }
@@ -236,14 +249,13 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
   }
   // The same file opened twice stays one entry.
   const QString canonical = QFileInfo(path).canonicalFilePath();
-  auto same = std::find_if(images_.begin(), images_.end(), [&](const DriveInfo& image) {
-    return QFileInfo(Text(image.DevicePath)).canonicalFilePath() == canonical;
-  });
-  if (same == images_.end()) images_.push_back(*info);
+  std::size_t index = 0;
+  while (index < images_.size() &&
+         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical)
+    ++index;
+  if (index == images_.size()) images_.push_back(*info);
   if (!RefreshDriveTree()) return false;
-  const std::size_t offset = entries_.size() - images_.size();
-  const auto index = static_cast<std::size_t>(same == images_.end() ? images_.size() - 1 : same - images_.begin());
-  const int row = static_cast<int>(offset + index);
+  const int row = static_cast<int>(entries_.size() - images_.size() + index);
   tree_->setCurrentIndex(computer_->child(row)->index());
   ChooseEntry(row);
   return true;
@@ -290,12 +302,8 @@ void CDriveSelectDialog::OnNext() {
   // This page ends, and the scan's page runs in its place.
   done(QDialog::Accepted);
   hide();
-#ifdef HAVE_GUI2_PROCESSING
   CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
   processing.exec();
-#else
-  (void)deletedOnly;
-#endif
 }
 
 void CDriveSelectDialog::OnLostPartitionSwitch() {
@@ -307,12 +315,8 @@ void CDriveSelectDialog::OnLostPartitionSwitch() {
     SetPanelText(UiString(162));
     return;
   }
-#ifdef HAVE_GUI2_DISKS
-  CPhysicalDrivesDialog disks(this);
+  CPhysicalDrivesDialog disks(DriveListRoots(), this);
   if (disks.exec() != QDialog::Accepted) return;
-#else
-  return;
-#endif
   showingLostPartitions_ = true;
   if (!RefreshDriveTree()) {
     showingLostPartitions_ = false;
@@ -341,8 +345,8 @@ void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setFont(UiFont(QStringLiteral("Arial"), 22, true));
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(218, 12, 420, 28), Qt::AlignLeft | Qt::AlignTop, UiString(162));
-  DrawSeparator(painter, 218, width() - 12, kTopSeparatorY);
+  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop, UiString(162));
+  DrawSeparator(painter, kRightColumn, width() - 12, kTopSeparatorY);
   DrawSeparator(painter, 12, width() - 12, kBottomSeparatorY);
 }
 

@@ -50,6 +50,9 @@ class CDriveSelectDialog : public QDialog {
   // cannot be opened.
   bool AddImageFile(const QString& path);
 
+  // Where the drive list is read from (the real machine unless a test points it at a made-up tree).
+  static void SetSystemRoots(const SystemRoots& roots);
+
   bool ShowingLostPartitions() const { return showingLostPartitions_; }
   const std::vector<Entry>& Entries() const { return entries_; }
   int ChosenRow() const { return chosen_; }

@@ -95,33 +95,48 @@ QPixmap ButtonImage(const QString& name) {
 }
 
 QFont UiFont(const QString& family, int pixelHeight, bool bold) {
-  QFont::StyleHint hint = QFont::SansSerif;
-  const QString lower = family.toLower();
-  if (lower.contains(QLatin1String("courier")) || lower.contains(QLatin1String("mono")))
-    hint = QFont::Monospace;
-  else if (lower == QLatin1String("batang") || lower.contains(QLatin1String("times")) ||
-           lower.contains(QLatin1String("serif")))
-    hint = QFont::Serif;
-
+  // The families the pages name, and the installed ones nearest to each: metric-compatible
+  // where there is one (Liberation), else the same kind of face.
+  struct Nearest {
+    const char* family;
+    QFont::StyleHint hint;
+    std::array<const char*, 3> candidates;
+  };
+  static constexpr std::array<Nearest, 4> kNearest = {{
+      {"Arial", QFont::SansSerif, {"Liberation Sans", "Arimo", "DejaVu Sans"}},
+      {"Verdana", QFont::SansSerif, {"DejaVu Sans", "Bitstream Vera Sans", "Liberation Sans"}},
+      {"Courier New", QFont::Monospace, {"Liberation Mono", "Cousine", "DejaVu Sans Mono"}},
+      {"Batang", QFont::Serif, {"Noto Serif CJK KR", "DejaVu Serif", "Liberation Serif"}},
+  }};
   QFont font(family);
-  font.setStyleHint(hint);
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
-  if (!QFontDatabase::hasFamily(family)) {
-    // fontconfig would substitute something, but not always of the same kind; ask Qt for the
-    // installed family that matches the kind and use that by name.
-    QFont probe;
-    probe.setStyleHint(hint);
-    probe.setFamilies({hint == QFont::Monospace ? QStringLiteral("monospace")
-                       : hint == QFont::Serif   ? QStringLiteral("serif")
-                                                : QStringLiteral("sans-serif")});
-    QString nearest = QFontInfo(probe).family();
-    if (nearest.isEmpty() || !QFontDatabase::hasFamily(nearest))
-      nearest = QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
-                                                                   : QFontDatabase::GeneralFont)
-                    .family();
-    font.setFamilies({nearest});
+  if (QFontDatabase::hasFamily(family)) return font;
+
+  QFont::StyleHint hint = QFont::SansSerif;
+  for (const Nearest& nearest : kNearest) {
+    if (family.compare(QLatin1String(nearest.family), Qt::CaseInsensitive) != 0) continue;
+    hint = nearest.hint;
+    for (const char* candidate : nearest.candidates) {
+      if (QFontDatabase::hasFamily(QLatin1String(candidate))) {
+        font.setFamilies({QLatin1String(candidate)});
+        return font;
+      }
+    }
   }
+  // Nothing known: whatever the system has of that kind, by name, never an empty family.
+  QFont probe;
+  probe.setStyleHint(hint);
+  probe.setFamilies({hint == QFont::Monospace ? QStringLiteral("monospace")
+                     : hint == QFont::Serif   ? QStringLiteral("serif")
+                                              : QStringLiteral("sans-serif")});
+  QString resolved = QFontInfo(probe).family();
+  if (resolved.isEmpty() || !QFontDatabase::hasFamily(resolved))
+    resolved = QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
+                                                                  : QFontDatabase::GeneralFont)
+                   .family();
+  font.setStyleHint(hint);
+  font.setFamilies({resolved});
   return font;
 }
 

@@ -58,7 +58,8 @@ class TestCustomControls : public QObject {
       QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(24, 24));
     for (const char* name : {"help_strip", "find_strip", "find_next_strip", "close_strip"})
       QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(72, 24));
-    QVERIFY(!ButtonImage(QStringLiteral("banner")).isNull());
+    QCOMPARE(ButtonImage(QStringLiteral("banner")).size(), QSize(650, 64));
+    QCOMPARE(ButtonImage(QStringLiteral("drive_banner")).size(), QSize(304, 92));
     QVERIFY(ButtonImage(QStringLiteral("no_such_image")).isNull());
     QVERIFY(!AppIcon().pixmap(48, 48).isNull());
     QVERIFY(!ComputerIcon().isNull() && !DiskIcon().isNull());
@@ -87,7 +88,7 @@ class TestCustomControls : public QObject {
         x += big.width() + 10;
       }
       painter.drawPixmap(8, y + 60, AppIcon().pixmap(64, 64));
-      painter.drawPixmap(80, y + 60, ButtonImage(QStringLiteral("banner")));
+      painter.drawPixmap(80, y + 60, ButtonImage(QStringLiteral("drive_banner")));
     }
     QLabel label(&sheet);
     label.setPixmap(canvas);
@@ -103,6 +104,10 @@ class TestCustomControls : public QObject {
     const QFont courier = UiFont(QStringLiteral("Courier New"), 13);
     QVERIFY(QFontInfo(courier).fixedPitch());
     QVERIFY(QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("Arial"), 22, true)).family()));
+    // A family nobody installs still gives an installed one.
+    QVERIFY(QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("No Such Face"), 12)).family()));
+    if (!QFontDatabase::hasFamily(QStringLiteral("Batang")) && QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")))
+      QCOMPARE(QFontInfo(batang).family(), QStringLiteral("DejaVu Serif"));
   }
 
   void hoverButtonShowsItsThreeImages() {
