@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,6 +24,7 @@
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
+#include "ui/help_window.h"
 #include "ui/processing_dialog.h"
 #include "ui/state_icon_tree.h"
 #include "ui/tx_list_ctrl.h"
@@ -275,6 +277,9 @@ void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
     GateDevice::Open();
     QTest::qWait(200);
     QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
+    // Escape and the close box do not end a page whose worker runs.
+    QTest::keyClick(&page, Qt::Key_Escape);
+    page.close();
     QVERIFY(page.isVisible());
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), UiString(151));
@@ -408,6 +413,16 @@ void TestProcessingDialog::burnModeTexts() {
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
   SaveScreenshot(&page, QStringLiteral("processing_burn"));
+  // Help (the button and F1) opens the default help topic.
+  QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("helpButton")), Qt::LeftButton);
+  auto* help = page.window()->findChild<CHelpWindow*>();
+  QVERIFY(help != nullptr);
+  QTRY_VERIFY(help->isVisible());
+  QVERIFY(help->Browser()->source().toString().endsWith(CHelpWindow::TopicPath(QString()).mid(1)));
+  help->close();
+  QTest::keyClick(&page, Qt::Key_F1);
+  QTRY_VERIFY(help->isVisible());
+  help->close();
   page.close();
   CompressOutput = 0;
   DestinationText.clear();
