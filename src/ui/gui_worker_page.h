@@ -40,11 +40,9 @@ class GuiWorkerPage : public WorkerPage {
  protected:
   // Runs `job` on a new thread. One worker at a time.
   void StartWorker(std::function<void()> job);
-  // Lets the UI thread go on handling the worker's calls until the worker has ended, then joins
-  // it. Never blocks the UI thread while the worker waits for it.
-  void WaitForWorker();
-  // Clears WorkerActive, releases a held worker and waits for it as above. A page whose worker
-  // may still run calls this in its destructor, while its handlers still exist.
+  // Clears WorkerActive, releases a held worker, and lets the UI thread go on handling the
+  // worker's calls until it has ended. A page whose worker may still run calls this in its
+  // destructor, while its handlers still exist.
   void EndWorker();
 
   // Handlers, run on the UI thread while the worker waits.
@@ -69,12 +67,13 @@ class GuiWorkerPage : public WorkerPage {
   // Posted to the UI thread once the worker's function has returned.
   virtual void HandleWorkerFinished() {}
 
-  QWidget* Window() const { return window_; }
-
  private:
   // Runs `call` on the UI thread and waits for it; directly when already there. A held worker
   // waits at the gate first, so pause and the stop question also hold its messages.
   void OnUiThread(const std::function<void()>& call);
+  // Handles events until the worker has ended, then joins it; never blocks the UI thread while
+  // the worker waits for it.
+  void WaitForWorker();
 
   QWidget* window_;
   std::thread thread_;
