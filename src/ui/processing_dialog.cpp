@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "output/burn_engine.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
@@ -232,7 +233,8 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       StartWorker([this] { SaveThreadProc(*this); });
       break;
     case WM_START_BURN:
-      // The burn worker comes with the burning page; until then there is nothing to run.
+      WorkerActive = 1;
+      StartWorker([this] { BurnThreadProc(*this); });
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -15,6 +16,8 @@
 #include <QUrl>
 
 #include "gui_test_support.h"
+#include "output/burn_engine.h"
+#include "output/burning_kit.h"
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
@@ -115,7 +118,7 @@ class TestProcessingDialog : public QObject {
   void stopQuestion_data();
   void stopQuestion();
   void saveModeShowsWhereItSaves();
-  void burnModeTexts();
+  void burnModeBurnsToADisc();
   void destinationChanged_data();
   void destinationChanged();
   void cleanup();
@@ -399,32 +402,65 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   DestinationText.clear();
 }
 
-void TestProcessingDialog::burnModeTexts() {
-  DestinationText = "/dev/sr0";
-  CompressOutput = 1;
-  SelectedBytes = 3 * 1048576;
-  SelectedFiles = 12;
-  SelectedFolders = 2;
+void TestProcessingDialog::burnModeBurnsToADisc() {
+  const std::string path = FixturePath(QStringLiteral("fat16.img")).toStdString();
+  QVERIFY(DirectScanCount(path, 1) > 0);
+  SilentPage silent;
+  WorkerActive = 1;
+  ScanJob(1, silent);
+  WorkerActive = 0;
+  SetCheckMark(RootItem, 1);
+  RecountSelection();
+  QTemporaryDir work;
+  const QString disc = work.path() + QStringLiteral("/disc.iso");
+  QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
+  DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
+  DestinationText = "disc.iso";
+  CompressOutput = 0;
+  Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
+  FolderOpener opener;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+
+  GateDevice::Shut();
   CVelmoraQelProcessingDialog page(MODE_BURN);
-  QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "/dev/sr0"));
-  QCOMPARE(LabelText(&page, "totalsLine"), UiFormat(218, "3.00 MB", 12, 2));
+  QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
+  QCOMPARE(LabelText(&page, "totalsLine"),
+           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
+                    SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
-  page.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&page));
-  SaveScreenshot(&page, QStringLiteral("processing_burn"));
-  // Help (the button and F1) opens the default help topic.
-  QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("helpButton")), Qt::LeftButton);
-  auto* help = page.window()->findChild<CHelpWindow*>();
-  QVERIFY(help != nullptr);
-  QTRY_VERIFY(help->isVisible());
-  QVERIFY(help->Browser()->source().toString().endsWith(CHelpWindow::TopicPath(QString()).mid(1)));
-  help->close();
-  QTest::keyClick(&page, Qt::Key_F1);
-  QTRY_VERIFY(help->isVisible());
-  help->close();
-  page.close();
-  CompressOutput = 0;
+  const QString before = LabelText(&page, "detailLine");
+  bool completed = false;
+  bool found = false;
+  LeaveNextFoundPage({}, &found);
+  QTimer::singleShot(100, &page, [&] {
+    AnswerBox(UiString(264), QMessageBox::Ok, &page, QString(), &completed);
+    struct OpenGateAtEnd {
+      ~OpenGateAtEnd() { GateDevice::Open(); }
+    } openGate;
+    // The cache's folder is not the destination a burn shows.
+    QCOMPARE(LabelText(&page, "detailLine"), before);
+    SaveScreenshot(&page, QStringLiteral("processing_burn"));
+    // Help (the button and F1) opens the default help topic.
+    QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("helpButton")), Qt::LeftButton);
+    auto* help = page.window()->findChild<CHelpWindow*>();
+    QVERIFY(help != nullptr);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY(
+        help->Browser()->source().toString().endsWith(CHelpWindow::TopicPath(QString()).mid(1)));
+    help->close();
+    QTest::keyClick(&page, Qt::Key_F1);
+    QTRY_VERIFY(help->isVisible());
+    help->close();
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QVERIFY(completed);
+  QVERIFY(found);
+  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+  QCOMPARE(LastBurnResult, 1u);
+  QVERIFY(QFileInfo(disc).size() > 0);
+  DestinationDrive.clear();
   DestinationText.clear();
 }
 
