@@ -58,7 +58,7 @@ class GuiWorkerPage : public WorkerPage {
   virtual void HandleStopTimer() {}
   virtual MessageAnswer HandleShowMessage(const QString& text, const QString& caption,
                                           MessageIcon icon, MessageButtons buttons);
-  // No rename dialog yet: the save then leaves the item out, as after Cancel.
+  // Answers Cancel unless a page asks: the save then leaves the item out.
   virtual bool HandleAskNewName(std::string& name) {
     (void)name;
     return false;
