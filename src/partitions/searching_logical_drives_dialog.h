@@ -36,7 +36,6 @@ class CSearchingLogicalDrives : public QDialog, public GuiWorkerPage {
   void Complete();
 
   QLabel* searching_ = nullptr;
-  QLabel* status_ = nullptr;
   QLabel* percentage_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QPushButton* stop_ = nullptr;

@@ -180,7 +180,6 @@ void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry()
       auto* search = qobject_cast<CSearchingLogicalDrives*>(box->parentWidget());
       QVERIFY(search != nullptr);
       QCOMPARE(LabelText(search, "percentage"), QStringLiteral("100%"));
-      QCOMPARE(LabelText(search, "status"), UiString(157));
       SaveScreenshot(search, QStringLiteral("search_completed"));
       SaveScreenshot(box, QStringLiteral("search_completed_message"));
       reported = true;
