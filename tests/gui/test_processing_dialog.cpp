@@ -1,5 +1,5 @@
-// The processing page driven as a user would: scans of fixture images to the end, pause and
-// resume, and both answers to the stop question.
+// The processing page driven as a user would: scans of fixture images to the end (also from the
+// drive page's Next), pause and resume, both answers to the stop question, a save and a burn.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -89,6 +89,19 @@ std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly)
   WorkerActive = 0;
   const std::uint64_t count = CountItems();
   return OpenGatedDrive(path) ? count : 0;
+}
+
+// The tree of `path` with every item ticked, as the found-data page leaves it for a save; the
+// image is open again for the save's reads.
+bool ScanAndTickAll(const std::string& path) {
+  if (DirectScanCount(path, 1) == 0) return false;
+  SilentPage page;
+  WorkerActive = 1;
+  ScanJob(1, page);
+  WorkerActive = 0;
+  SetCheckMark(RootItem, 1);
+  RecountSelection();
+  return SelectedFiles > 0;
 }
 
 // Stands in for the file browser the save opens at its end.
@@ -349,15 +362,7 @@ void TestProcessingDialog::stopQuestion() {
 }
 
 void TestProcessingDialog::saveModeShowsWhereItSaves() {
-  const std::string path = FixturePath(QStringLiteral("fat32.img")).toStdString();
-  QVERIFY(DirectScanCount(path, 1) > 0);
-  SilentPage silent;
-  WorkerActive = 1;
-  ScanJob(1, silent);  // the tree to save, as the found-data page leaves it
-  WorkerActive = 0;
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
-  QVERIFY(SelectedFiles > 0);
+  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat32.img")).toStdString()));
   QTemporaryDir destination;
   DestinationDrive = destination.path().toStdString();
   DestinationText = DestinationDrive;
@@ -403,14 +408,7 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
 }
 
 void TestProcessingDialog::burnModeBurnsToADisc() {
-  const std::string path = FixturePath(QStringLiteral("fat16.img")).toStdString();
-  QVERIFY(DirectScanCount(path, 1) > 0);
-  SilentPage silent;
-  WorkerActive = 1;
-  ScanJob(1, silent);
-  WorkerActive = 0;
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
+  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat16.img")).toStdString()));
   QTemporaryDir work;
   const QString disc = work.path() + QStringLiteral("/disc.iso");
   QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
