@@ -1,5 +1,6 @@
 // The lost-partition dialogs driven as a user would: the disk list of a fake machine, the search
-// of a disk holding two lost volumes, the stop question, and the scan of a found volume.
+// of a disk holding two lost volumes, the stop question, and from the drive page the found
+// volumes listed and one of them scanned with every entry.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -123,7 +124,7 @@ class TestLostPartitionDialogs : public QObject {
 
  private slots:
   void disksAreListedLastFoundFirst();
-  void searchListsBothVolumesAndOneScansWithEveryEntry();
+  void searchOfADiskListsBothVolumes();
   void drivePageListsTheFoundVolumesAndScansOne();
   void stopQuestion_data();
   void stopQuestion();
@@ -167,7 +168,7 @@ void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
   SaveScreenshot(&dialog, QStringLiteral("physical_drives"));
 }
 
-void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry() {
+void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   FakeMachine machine;
   BuildMachine(machine);
   CPhysicalDrivesDialog dialog(machine.roots);
@@ -194,20 +195,6 @@ void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry()
   QCOMPARE(LostPartitionList[0].StartSector, std::uint64_t{2048});
   QCOMPARE(LostPartitionList[1].FileSystem, FS_FAT32);
   QCOMPARE(LostPartitionList[1].StartSector, std::uint64_t{36864});
-
-  // The FAT32 volume, scanned as the drive page scans a lost partition: every entry.
-  QVERIFY(PrepareLostPartition(1).Ok());
-  CVelmoraQelProcessingDialog page(MODE_SCAN, false);
-  bool found = false;
-  LeaveNextFoundPage({}, &found);
-  AnswerNextMessageBox([](QMessageBox* box) {
-    QCOMPARE(box->text(), UiString(221));
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
-  QVERIFY(found);
-  for (const char* path : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
-    QVERIFY2(FindTreeItem(path) != nullptr, path);
 }
 
 // The whole road from the drive page: Search lost partitions, the disk (an image file opened in
