@@ -324,7 +324,6 @@ void CDriveSelectDialog::OnNext() {
   SourceSizeText = Text(entry.Info.SizeText);
   // This page ends, and the scan's page runs in its place.
   done(QDialog::Accepted);
-  hide();
   CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
   processing.exec();
 }
