@@ -2,14 +2,13 @@
 // and disk images to recover from, the chosen entry's information, and Next into the scan.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <vector>
-
 #include <QDialog>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "platform/drive_list.h"
 
@@ -31,8 +30,7 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CDriveSelectDialog(QStringList imageFiles = {}, QWidget* parent = nullptr);
-  ~CDriveSelectDialog() override;
+  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {
@@ -74,7 +72,6 @@ class CDriveSelectDialog : public QDialog {
   void SetPanelText(const QString& text, bool loading = false);
   QString EntryInformation(const Entry& entry) const;
 
-  QStringList imageFiles_;
   std::vector<DriveInfo> images_;
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
