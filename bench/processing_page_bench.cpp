@@ -2,17 +2,16 @@
 // it) against the command line's `list` of the same image, alternating runs, and counts how
 // often the page redrew its percentage meanwhile.
 // Usage: processing_page_bench IMAGE CLI [RUNS]
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
@@ -50,9 +49,9 @@ class RunWatcher : public QObject {
 
 struct PageRun {
   double seconds = 0;
-  int redraws = 0;       // percentages the page showed
-  int paints = 0;        // paints of the percentage (the bar is redrawn with it)
-  int busiestSecond = 0; // most paints within any one second
+  int redraws = 0;        // percentages the page showed
+  int paints = 0;         // paints of the percentage (the bar is redrawn with it)
+  int busiestSecond = 0;  // most paints within any one second
 };
 
 int BusiestSecond(const std::vector<Clock::time_point>& times) {
@@ -129,9 +128,10 @@ int main(int argc, char** argv) {
   std::printf("processing page scan:     %.3f s (best of %d), %.3f x the CLI (limit 1.05)\n",
               bestPage.seconds, runs, ratio);
   std::printf("percentages shown:        %d\n", bestPage.redraws);
-  std::printf("redraws of the percentage: %d in the fastest run; at most %d within one second of any "
-              "run (limit 101)\n",
-              bestPage.paints, busiestSecond);
+  std::printf(
+      "redraws of the percentage: %d in the fastest run; at most %d within one second of any "
+      "run (limit 101)\n",
+      bestPage.paints, busiestSecond);
   const bool ok = ratio <= 1.05 && busiestSecond <= 101;
   std::printf("%s\n", ok ? "PASS" : "FAIL");
   return ok ? 0 : 1;

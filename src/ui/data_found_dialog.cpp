@@ -128,6 +128,9 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent) : QDialog(pare
 CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
   ClosePreviews();
   ReleaseTree();
+  // The views outlive this object's members; they must not keep the check-image style.
+  tree_->setStyle(nullptr);
+  list_->setStyle(nullptr);
 }
 
 void CVelmoraDataFoundDialog::CreateControls() {
@@ -226,14 +229,14 @@ void CVelmoraDataFoundDialog::FillTree() {
   treeModel_.reset();
   listModel_.reset();
   ticks_.reset();
-  TotalFolders = 1;
   TotalBytes = 0;
+  std::size_t foldersBelow = 0;
   if (RootItem) {
     CountTree(RootItem);
-    TotalFolders += 1;
+    foldersBelow = TotalFolders;
+    TotalFolders += 1;  // the root counts as a folder
   }
-  index_ = std::make_unique<TreeIndex>(RootItem, std::size_t{TotalFiles} + TotalFolders - 1,
-                                       TotalFolders - 1);
+  index_ = std::make_unique<TreeIndex>(RootItem, TotalFiles + foldersBelow, foldersBelow);
   ticks_ = std::make_unique<TreeSelection>(*index_);
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });

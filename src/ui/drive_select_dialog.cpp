@@ -14,16 +14,10 @@
 
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
-#if __has_include("partitions/physical_drives_dialog.h")  // TEMP until gui2 lands
 #include "partitions/physical_drives_dialog.h"
-#define HAVE_GUI2_DISKS 1
-#endif
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
-#if __has_include("ui/processing_dialog.h")  // TEMP until gui2 lands
 #include "ui/processing_dialog.h"
-#define HAVE_GUI2_PROCESSING 1
-#endif
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -42,7 +36,8 @@ constexpr QRgb kSeparatorGrey = 0xFFAFAFAF;
 constexpr int kTopSeparatorY = 44;
 // Where the heading, the information panel and the buttons beside the tree start. The tree is
 // wide enough for device and image names, which are longer than a drive letter.
-constexpr int kRightColumn = 272;
+constexpr int kRightColumn = 334;
+constexpr int kRightWidth = 638 - kRightColumn;
 constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
@@ -61,7 +56,8 @@ void DrawSeparator(QPainter& painter, int x1, int x2, int y) {
   painter.drawLine(x1, y + 1, x2, y + 1);
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image, QRect geometry) {
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image,
+                        QRect geometry) {
   auto* button = new QPushButton(text, parent);
   if (!image.isEmpty()) {
     button->setIcon(QIcon(ButtonImage(image)));
@@ -73,8 +69,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 
 }  // namespace
 
-CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
-    : QDialog(parent), imageFiles_(std::move(imageFiles)), model_(new QStandardItemModel(this)) {
+CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* parent)
+    : QDialog(parent), model_(new QStandardItemModel(this)) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
@@ -82,9 +78,9 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
 
   treeLabel_ = new QLabel(UiString(248), this);
   treeLabel_->setFont(arial14);
-  treeLabel_->setGeometry(12, 16, 248, 20);
+  treeLabel_->setGeometry(12, 16, kRightColumn - 24, 20);
   tree_ = new CStateIconTree(this);
-  tree_->setGeometry(12, 40, 248, 392);
+  tree_->setGeometry(12, 40, kRightColumn - 24, 392);
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
   tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
@@ -105,13 +101,16 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   panel_->setTextFormat(Qt::PlainText);
   panel_->setAccessibleName(UiString(162));
 
-  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"), QRect(kRightColumn, 258, 178, 34));
-  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"), QRect(kRightColumn + 188, 258, 178, 34));
-  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(kRightColumn, 298, 178, 34));
+  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"),
+                        QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
+  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"),
+                          QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
+  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"),
+                           QRect(kRightColumn, 298, kRightWidth, 34));
 
   banner_ = new QLabel(this);
-  banner_->setPixmap(ButtonImage(QStringLiteral("banner")));
-  banner_->setGeometry(kRightColumn, 338, 366, 96);
+  banner_->setPixmap(ButtonImage(QStringLiteral("drive_banner")));
+  banner_->setGeometry(kRightColumn, 340, kRightWidth, 92);
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setAccessibleName(UiString(150));
 
@@ -137,16 +136,19 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   NameControls(this);
   tree_->setAccessibleName(treeLabel_->accessibleName());
 
-  // Images named at start are described now; one that cannot be opened is told when listed.
-  for (const QString& path : imageFiles_) {
+  // Images named at start; one that cannot be opened is told at once and left out.
+  chooseStartImage_ = !imageFiles.isEmpty();
+  for (const QString& path : imageFiles) {
     int error = 0;
-    if (auto info = DescribeImageFile(path.toStdString(), error)) images_.push_back(*info);
-    else UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path, MessageKind::Error);
+    if (auto info = DescribeImageFile(path.toStdString(), error)) {
+      images_.push_back(*info);
+    } else {
+      UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
+                MessageKind::Error);
+    }
   }
   PostLoadDrives();
 }
-
-CDriveSelectDialog::~CDriveSelectDialog() = default;
 
 void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
 
@@ -156,7 +158,8 @@ void CDriveSelectDialog::PostLoadDrives() {
 
 void CDriveSelectDialog::SetPanelText(const QString& text, bool loading) {
   QPalette palette = panel_->palette();
-  palette.setColor(QPalette::WindowText, loading ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
+  palette.setColor(QPalette::WindowText,
+                   loading ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
   panel_->setPalette(palette);
   panel_->setText(text);
 }
@@ -169,7 +172,10 @@ void CDriveSelectDialog::LoadDrives() {
   refresh_->setEnabled(false);
   openImage_->setEnabled(false);
   panel_->repaint();
-  RefreshDriveTree();
+  // Images named at start are there to be scanned: the last one comes chosen, as if opened.
+  if (RefreshDriveTree() && chooseStartImage_ && !showingLostPartitions_ && !images_.empty())
+    ChooseImage(images_.size() - 1);
+  chooseStartImage_ = false;
   lostSwitch_->setEnabled(true);
   refresh_->setEnabled(true);
   openImage_->setEnabled(!showingLostPartitions_);
@@ -194,7 +200,9 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) entries_.push_back({std::move(drive), false, {}});
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) {
+      entries_.push_back({std::move(drive), false, {}});
+    }
     for (DriveInfo& image : images_) {
       // Described again: the file may have grown or gone since.
       int error = 0;
@@ -215,7 +223,8 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   computer_ = new QStandardItem(ComputerIcon(), UiString(166));
   computer_->setEditable(false);
   for (const Entry& entry : entries_) {
-    auto* item = new QStandardItem(DiskIcon(), UiFormat(1005, Text(entry.Info.Letter), Text(entry.Info.FileSystemText)));
+    auto* item = new QStandardItem(
+        DiskIcon(), UiFormat(1005, Text(entry.Info.Letter), Text(entry.Info.FileSystemText)));
     item->setEditable(false);
     item->setData(Qt::Unchecked, Qt::CheckStateRole);
     item->setToolTip(Text(entry.Info.DevicePath));
@@ -229,7 +238,8 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
 QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const DriveInfo& info = entry.Info;
-  const QString media = entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
+  const QString media =
+      entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
   const QString gap = QStringLiteral("\n\n");
   return UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap + UiString(143) +
          Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) + gap + UiString(145) +
@@ -238,8 +248,9 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
 
 void CDriveSelectDialog::ChooseEntry(int row) {
   if (computer_ == nullptr || row < 0 || row >= computer_->rowCount()) return;
-  for (int i = 0; i < computer_->rowCount(); ++i)
+  for (int i = 0; i < computer_->rowCount(); ++i) {
     computer_->child(i)->setData(i == row ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  }
   chosen_ = row;
   next_->setEnabled(true);
   SetPanelText(EntryInformation(entries_[static_cast<std::size_t>(row)]));
@@ -256,18 +267,25 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
   const QString canonical = QFileInfo(path).canonicalFilePath();
   std::size_t index = 0;
   while (index < images_.size() &&
-         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical)
+         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical) {
     ++index;
+  }
   if (index == images_.size()) images_.push_back(*info);
   if (!RefreshDriveTree()) return false;
-  const int row = static_cast<int>(entries_.size() - images_.size() + index);
-  tree_->setCurrentIndex(computer_->child(row)->index());
-  ChooseEntry(row);
+  ChooseImage(index);
   return true;
 }
 
+void CDriveSelectDialog::ChooseImage(std::size_t index) {
+  // The images come last in the list.
+  const int row = static_cast<int>(entries_.size() - images_.size() + index);
+  tree_->setCurrentIndex(computer_->child(row)->index());
+  ChooseEntry(row);
+}
+
 void CDriveSelectDialog::OnOpenImage() {
-  const QString path = QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
   if (!path.isEmpty()) AddImageFile(path);
 }
 
@@ -306,13 +324,8 @@ void CDriveSelectDialog::OnNext() {
   SourceSizeText = Text(entry.Info.SizeText);
   // This page ends, and the scan's page runs in its place.
   done(QDialog::Accepted);
-  hide();
-#ifdef HAVE_GUI2_PROCESSING
   CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
   processing.exec();
-#else
-  (void)deletedOnly;
-#endif
 }
 
 void CDriveSelectDialog::OnLostPartitionSwitch() {
@@ -324,12 +337,8 @@ void CDriveSelectDialog::OnLostPartitionSwitch() {
     SetPanelText(UiString(162));
     return;
   }
-#ifdef HAVE_GUI2_DISKS
-  CPhysicalDrivesDialog disks(this);
+  CPhysicalDrivesDialog disks(DriveListRoots(), this);
   if (disks.exec() != QDialog::Accepted) return;
-#else
-  return;
-#endif
   showingLostPartitions_ = true;
   if (!RefreshDriveTree()) {
     showingLostPartitions_ = false;
@@ -358,7 +367,8 @@ void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setFont(UiFont(QStringLiteral("Arial"), 22, true));
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(kRightColumn, 12, 366, 28), Qt::AlignLeft | Qt::AlignTop, UiString(162));
+  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop,
+                   UiString(162));
   DrawSeparator(painter, kRightColumn, width() - 12, kTopSeparatorY);
   DrawSeparator(painter, 12, width() - 12, kBottomSeparatorY);
 }
@@ -372,8 +382,11 @@ void CDriveSelectDialog::mousePressEvent(QMouseEvent* event) {
 }
 
 void CDriveSelectDialog::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - dragOffset_);
-  else QDialog::mouseMoveEvent(event);
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - dragOffset_);
+  } else {
+    QDialog::mouseMoveEvent(event);
+  }
 }
 
 void CDriveSelectDialog::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,14 +2,13 @@
 // and disk images to recover from, the chosen entry's information, and Next into the scan.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <vector>
-
 #include <QDialog>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "platform/drive_list.h"
 
@@ -31,8 +30,8 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CDriveSelectDialog(QStringList imageFiles = {}, QWidget* parent = nullptr);
-  ~CDriveSelectDialog() override;
+  // The images given are listed beside the drives, the last one chosen, ready to scan.
+  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {
@@ -71,14 +70,15 @@ class CDriveSelectDialog : public QDialog {
   void OnLostPartitionSwitch();
   void OnOpenImage();
   void OnHelp();
+  void ChooseImage(std::size_t index);  // of images_
   void SetPanelText(const QString& text, bool loading = false);
   QString EntryInformation(const Entry& entry) const;
 
-  QStringList imageFiles_;
   std::vector<DriveInfo> images_;
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
   int chosen_ = -1;
+  bool chooseStartImage_ = false;
   bool dragging_ = false;
   QPoint dragOffset_;
 

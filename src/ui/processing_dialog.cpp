@@ -1,7 +1,5 @@
 #include "ui/processing_dialog.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,14 +7,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "output/burn_engine.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
-#include "platform/string_table.h"
 #include "scan/scan_job.h"
-#include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/hover_button.h"
@@ -25,7 +22,6 @@
 #include "ui/ui_resources.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
-
 
 namespace velmora::ui {
 
@@ -48,10 +44,12 @@ QString ElapsedText(std::int64_t e) {
   return QString::asprintf("%02u:%02u:%02u", hours, minutes, seconds);
 }
 
-CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly, QWidget* parent)
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly,
+                                                         QWidget* parent)
     : QDialog(parent), GuiWorkerPage(this) {
   DeletedOnly = deletedOnly ? 1 : 0;
-  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN) Mode = static_cast<std::uint8_t>(mode);
+  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
+    Mode = static_cast<std::uint8_t>(mode);
   BuildControls();
   InitialiseTexts();
 }
@@ -66,8 +64,9 @@ void CVelmoraQelProcessingDialog::BuildControls() {
 
   auto* banner = new QLabel(this);
   banner->setGeometry(0, 0, kPageWidth, kBannerHeight);
-  banner->setPixmap(ButtonImage(QStringLiteral("banner")).scaled(kPageWidth, kBannerHeight,
-                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  banner->setPixmap(
+      ButtonImage(QStringLiteral("banner"))
+          .scaled(kPageWidth, kBannerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   banner->setAccessibleName(UiString(150));
 
   const int w = kPageWidth;
@@ -123,7 +122,8 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   explanation_->setFont(bold);
   explanation_->setWordWrap(true);
   explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  explanation_->setGeometry(kLeftColumn, top + 96, w - kLeftColumn - kMargin, h - 50 - (top + 96) - 6);
+  explanation_->setGeometry(kLeftColumn, top + 96, w - kLeftColumn - kMargin,
+                            h - 50 - (top + 96) - 6);
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);
@@ -166,13 +166,13 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
     totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
-                                       SourceFileSystem, SourceSizeText));
+                                  SourceFileSystem, SourceSizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
     animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
     const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
-                                          SelectedFiles, SelectedFolders);
+                                    SelectedFiles, SelectedFolders);
     totalsLine_->setText(totals);
     const QString destination = QString::fromStdString(DestinationText);
     if (Mode == MODE_SAVE) {
@@ -241,7 +241,7 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       ShowProgress(wParam, lParam);
       break;
     case WM_DESTINATION_CHANGED:
-      update();  // the path comes with HandleDestinationChanged
+      update();  // without its path there is nothing new to show
       break;
     case WM_WORKER_DONE:
       if (asking_) {
@@ -296,12 +296,15 @@ void CVelmoraQelProcessingDialog::EndPage() {
   found.exec();
 }
 
-void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path, std::uint64_t forBurn) {
+void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path,
+                                                           std::uint64_t forBurn) {
   if (forBurn == 0 && Mode != MODE_BURN) detailLine_->setText(UiFormat(217, path));
   update();
 }
 
-void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) { statusLine_->setText(text); }
+void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) {
+  statusLine_->setText(text);
+}
 
 void CVelmoraQelProcessingDialog::HandleStopAnimation() { animation_->Stop(); }
 
@@ -342,7 +345,8 @@ void CVelmoraQelProcessingDialog::OnStop() {
   }
   HoldWorker();
   asking_ = true;
-  const auto answer = UiMessage(this, StopPrompt, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
+  const auto answer =
+      UiMessage(this, StopPrompt, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
   asking_ = false;
   StartAnimation();
   if (answer == QMessageBox::Yes) {

@@ -1,13 +1,12 @@
 // The processing page: runs a scan, save or burn on a worker thread and shows how far it has come.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
-
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
+#include <ctime>
 
 #include "ui/gui_worker_page.h"
 
@@ -31,7 +30,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true, QWidget* parent = nullptr);
+  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true,
+                                       QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
 
   std::uint8_t DeletedOnly = 1;
@@ -91,8 +91,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   std::uint32_t Percent = 0;
   QString StopPrompt;
   bool started_ = false;
-  bool asking_ = false;      // the stop question is open
-  bool donePending_ = false; // the worker ended while the question was open
+  bool asking_ = false;       // the stop question is open
+  bool donePending_ = false;  // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;
 };

@@ -2,14 +2,16 @@
 // fallback, help topics and the one message box all pages use.
 #pragma once
 
-#include <concepts>
-#include <initializer_list>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <concepts>
+#include <initializer_list>
+
+#include "platform/worker_page.h"
 
 class QWidget;
 
@@ -57,7 +59,8 @@ QPixmap CheckImage(int index);
 
 // A 24 x 24 button image ("pause", "resume", "stop", "save", "exit", "back", "next", "refresh",
 // "open", "search", "ok", "cancel", "lost_partitions") or a three-image hover strip ("help_strip",
-// "find_strip", "find_next_strip", "close_strip"); also "banner". Null for an unknown name.
+// "find_strip", "find_next_strip", "close_strip"); also "banner" (650 x 64, the top of a page)
+// and "drive_banner" (304 x 92, beside the drive list). Null for an unknown name.
 QPixmap ButtonImage(const QString& name);
 
 // `family` at `pixelHeight` pixels. When that family is not installed, the nearest one Qt finds
@@ -70,12 +73,18 @@ void ShowHelp(QWidget* parent, const QString& topic = {});
 
 // The message box of every page: caption "Error", "Information" or "Confirm" with its icon.
 enum class MessageKind { Error, Information, Confirm };
-QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, MessageKind kind,
-                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind kind,
-                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton UiMessage(
+    QWidget* parent, const QString& text, MessageKind kind,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton UiMessage(
+    QWidget* parent, int textId, MessageKind kind,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// The same for a worker's message: its icon chooses the caption, Yes/No or OK the buttons.
+MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
+                        MessageButtons buttons);
 
 // Gives every child control of `root` that has no accessible name one: its text without the
 // mnemonic "&", else its tool tip.

@@ -143,7 +143,7 @@ TreeSelection::Changes TreeSelection::TickListItem(std::uint32_t current, Recove
                          : unticked == rows.size() ? kStateUnticked
                                                    : kStatePartial;
 
-  const auto child = index_.ChildNodeOf(current, item);
+  const auto child = item->IsFolder() ? index_.ChildNodeOf(current, item) : std::nullopt;
   if (child) {
     SetState(*child, item->CheckMark ? kStateTicked : kStateUnticked, changes);
     if (item->CheckMark) {

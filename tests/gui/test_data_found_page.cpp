@@ -34,7 +34,6 @@
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
 #include "ui/tx_list_ctrl.h"
-#include "volume/tree_walk.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
@@ -589,6 +588,16 @@ class DataFoundPageTest : public QObject {
       QCOMPARE(PreviewLength, std::uint64_t{0});
       QVERIFY(PreviewBuffer.empty());
     }
+    // A text file, for the reviewer's eye.
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Notes")));
+    CMainFrame* text = open(QStringLiteral("Notes 2024.txt"));
+    QVERIFY(text);
+    QVERIFY(QTest::qWaitForWindowExposed(text));
+    QCOMPARE(text->View()->LineCount(), std::uint64_t{(900 + 31) / 32});
+    test::SaveScreenshot(text, QStringLiteral("preview_characters_text"));
+    text->close();
+    QTRY_VERIFY(page.OpenPreview() == nullptr);
     // Line numbers are padded to eight digits and printed whole past them.
     QCOMPARE(CHexView::LineText({}, 100000).left(18), QStringLiteral("Line 00100000:    "));
     QCOMPARE(CHexView::LineText({}, 123456789).left(19), QStringLiteral("Line 123456789:    "));
@@ -706,7 +715,9 @@ class DataFoundPageTest : public QObject {
           drivePage = true;
           QVERIFY(!page.isVisible());
           QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
-          QTest::qWait(100);  // the drive list loads from the event loop
+          // The drive list loads from the event loop; a machine without drives says so.
+          test::AnswerNextMessageBox([](QMessageBox* box) { box->accept(); }, 2000);
+          QTest::qWait(300);
           QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));
           test::LeaveNextFoundPage(
               [](QWidget* widget) {

@@ -2,32 +2,45 @@
 // choosing an entry, images that open or do not, help, and Next into the scan.
 #include <QAbstractButton>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeView>
 
 #include "gui_test_support.h"
+#include "partitions/lost_partition_list.h"
+#include "partitions/physical_drives_dialog.h"
+#include "processing_support.h"
 #include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
 #include "ui/hover_button.h"
+#include "ui/processing_dialog.h"
 #include "ui/recovery_app.h"
 #include "ui/ui_resources.h"
+#include "volume/recovered_item.h"
 #include "volume/volume_context.h"
+#include "wizard_support.h"
 
 using namespace velmora;
 using namespace velmora::ui;
 using velmora::test::AnswerNextModal;
+using velmora::test::CountItems;
+using velmora::test::FindTreeItem;
 using velmora::test::FixturePath;
+using velmora::test::FollowScan;
+using velmora::test::RunModalScript;
 using velmora::test::SaveScreenshot;
 
 namespace {
@@ -88,11 +101,56 @@ struct OpenPage {
     option.initFrom(tree);
     option.rect = tree->visualRect(index);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
+    return tree->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+        .center();
   }
   CDriveSelectDialog page;
   QTreeView* tree = nullptr;
 };
+
+// A machine with neither drives nor disks: only the images the test gives are listed.
+struct EmptyMachine {
+  EmptyMachine() {
+    QDir(dir.path()).mkpath(QStringLiteral("sys/class/block"));
+    QDir(dir.path()).mkpath(QStringLiteral("sys/block"));
+    QDir(dir.path()).mkpath(QStringLiteral("proc/self"));
+    QFile(dir.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+    roots.Sys = dir.filePath(QStringLiteral("sys")).toStdString();
+    roots.Proc = dir.filePath(QStringLiteral("proc")).toStdString();
+    roots.Dev = dir.filePath(QStringLiteral("dev")).toStdString();
+    roots.UdevData = dir.filePath(QStringLiteral("udev")).toStdString();
+    CDriveSelectDialog::SetSystemRoots(roots);
+  }
+  ~EmptyMachine() { CDriveSelectDialog::SetSystemRoots({}); }
+  QTemporaryDir dir;
+  SystemRoots roots;
+};
+
+// Clicks the switch and, in the disk dialog it opens, searches the disk image `disk`.
+bool SearchLostPartitions(CDriveSelectDialog& page, const QString& disk, QString* completion) {
+  RunModalScript([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (box->text() == UiString(167)) {  // the made-up machine has no disks
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        return false;
+      }
+      *completion = box->text();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      return true;
+    }
+    if (auto* disks = qobject_cast<CPhysicalDrivesDialog*>(modal)) {
+      QTimer::singleShot(50, disks, [disks, disk] {
+        if (!disks->AddImageFile(disk)) return;  // chooses it
+        auto* ok = disks->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+      });
+    }
+    return false;
+  });
+  QTest::mouseClick(ButtonNamed(&page, 213), Qt::LeftButton);
+  return page.ShowingLostPartitions();
+}
 
 }  // namespace
 
@@ -107,8 +165,10 @@ class TestDriveSelect : public QObject {
   }
 
   void secondCopyIsRefused() {
-    QCOMPARE(CRecoveryApp::LockFilePath(),
-             runtimeDir.path() + QStringLiteral("/GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377.lock"));
+    QCOMPARE(
+        CRecoveryApp::LockFilePath(),
+        runtimeDir.path() +
+            QStringLiteral("/GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377.lock"));
     auto first = std::make_unique<CRecoveryApp>();
     QVERIFY(first->InitInstance());
     {
@@ -117,7 +177,9 @@ class TestDriveSelect : public QObject {
       AnswerBox(box, QStringLiteral("startup_already_running"));
       QVERIFY(!second.InitInstance());
       QVERIFY(box.seen);
-      QCOMPARE(box.text, QStringLiteral("Velmora Undelete already running.\nPlease close the running instance first."));
+      QCOMPARE(box.text,
+               QStringLiteral(
+                   "Velmora Undelete already running.\nPlease close the running instance first."));
       QCOMPARE(box.caption, QStringLiteral("Error"));
       QCOMPARE(box.icon, QMessageBox::Critical);
     }
@@ -142,11 +204,15 @@ class TestDriveSelect : public QObject {
     QCOMPARE(page.windowTitle(), QStringLiteral("Velmora Undelete"));
     QCOMPARE(page.size(), QSize(650, 500));
     QCOMPARE(open.tree->model()->index(0, 0).data().toString(), QStringLiteral("My Computer"));
+    // The last image named at start comes chosen; Refresh forgets that.
+    QPushButton* next = ButtonNamed(&page, 1009);
+    QVERIFY(next != nullptr);
+    QVERIFY(next->isEnabled());
+    QCOMPARE(open.EntryIndex(ntfs).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(ButtonNamed(&page, 168), Qt::LeftButton);
     QLabel* panel = InformationPanel(&page);
     QVERIFY(panel != nullptr);
     QCOMPARE(panel->text(), UiString(249));
-    QPushButton* next = ButtonNamed(&page, 1009);
-    QVERIFY(next != nullptr);
     QVERIFY(!next->isEnabled());
     SaveScreenshot(&page, QStringLiteral("drive_select_welcome"));
 
@@ -199,8 +265,9 @@ class TestDriveSelect : public QObject {
     const QModelIndex index = open.EntryIndex(sample);
     QVERIFY(index.isValid());
     QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
-    open.tree->setCurrentIndex(index);
-    QTest::keyClick(open.tree, Qt::Key_Space);
+    // Chosen at start, ready to scan.
+    QCOMPARE(index.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(open.tree->currentIndex(), index);
     QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
     SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
   }
@@ -253,6 +320,101 @@ class TestDriveSelect : public QObject {
     QVERIFY(panel->palette().color(QPalette::WindowText) != QColor(Qt::blue));
     QVERIFY(page.Entries().empty());
     QVERIFY(!ButtonNamed(&page, 1009)->isEnabled());
+  }
+
+  void nextScansTheImageAndLeadsToTheFoundData_data() {
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<QString>("deletedItem");
+    QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16")
+                           << QStringLiteral("Old Photos");
+    QTest::newRow("NTFS") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS") << QString();
+  }
+
+  void nextScansTheImageAndLeadsToTheFoundData() {
+    QFETCH(QString, image);
+    QFETCH(QString, fileSystem);
+    QFETCH(QString, deletedItem);
+    const QString path = FixturePath(image);
+    OpenPage open({path});
+    const QModelIndex index = open.EntryIndex(path);
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(index));
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(processing);
+    QVERIFY(found);
+    QVERIFY(!open.page.isVisible());  // the drive page ended before the scan began
+    QCOMPARE(open.page.result(), int(QDialog::Accepted));
+    QCOMPARE(SourceFileSystem, fileSystem);
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), path);
+    QVERIFY(CountItems() > 0);
+    if (!deletedItem.isEmpty()) {
+      const RecoveredItem* item = FindTreeItem(deletedItem.toStdString());
+      QVERIFY(item != nullptr && !item->IsInUse());
+    }
+    // Deleted items only, with the live folders leading to them: no live file at the top.
+    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr;
+         item = item->NextSibling)
+      QVERIFY(item->IsFolder() || !item->IsInUse());
+    CloseVolume();
+  }
+
+  void lostPartitionsAreListedAndScannedWithEveryEntry() {
+    EmptyMachine machine;
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    QString completion;
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
+                                 &completion));
+    QCOMPARE(completion, UiFormat(253, 2));
+    const QModelIndex computer = open.tree->model()->index(0, 0);
+    QCOMPARE(open.tree->model()->rowCount(computer), 2);
+    QCOMPARE(open.tree->model()->index(0, 0, computer).data().toString(),
+             QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(open.tree->model()->index(1, 0, computer).data().toString(),
+             QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    QVERIFY(ButtonNamed(&open.page, 254) != nullptr);  // the switch now goes back
+    QCOMPARE(InformationPanel(&open.page)->text(), UiString(255));
+    QVERIFY(!ButtonNamed(&open.page, 1006)->isEnabled());
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_lost_partitions"));
+
+    const QModelIndex fat32 = open.tree->model()->index(1, 0, computer);
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(fat32));
+    QVERIFY(InformationPanel(&open.page)->text().contains(QStringLiteral("Free space: N/A")));
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_lost_partition_chosen"));
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(processing && found);
+    QCOMPARE(SourceFileSystem, QStringLiteral("FAT32"));
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath),
+             QStringLiteral("Lost logical drive 1"));
+    // A lost volume lists every entry, the live ones too.
+    for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT"}) {
+      const RecoveredItem* found_item = FindTreeItem(item);
+      QVERIFY2(found_item != nullptr, item);
+    }
+    QVERIFY(FindTreeItem("README.TXT")->IsInUse());
+    CloseVolume();
+  }
+
+  void switchGoesBackToTheDrives() {
+    EmptyMachine machine;
+    const QString fat = FixturePath(QStringLiteral("fat16.img"));
+    OpenPage open({fat});
+    QString completion;
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
+                                 &completion));
+    QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
+    QVERIFY(!open.page.ShowingLostPartitions());
+    QVERIFY(LostPartitionList.empty());
+    QCOMPARE(InformationPanel(&open.page)->text(), UiString(162));  // until the list is loaded
+    QVERIFY(ButtonNamed(&open.page, 213) != nullptr);
+    QTRY_COMPARE(InformationPanel(&open.page)->text(), UiString(249));
+    QVERIFY(open.EntryIndex(fat).isValid());
+    QVERIFY(ButtonNamed(&open.page, 1006)->isEnabled());
   }
 
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
@@ -317,7 +479,8 @@ class TestDriveSelect : public QObject {
     QTest::mouseClick(help, Qt::LeftButton);
     auto* window = open.page.findChild<CHelpWindow*>();
     QVERIFY(window != nullptr && window->isVisible());
-    QVERIFY(window->Browser()->source().toString().endsWith(QStringLiteral("undeleteselectdisk.htm")));
+    QVERIFY(
+        window->Browser()->source().toString().endsWith(QStringLiteral("undeleteselectdisk.htm")));
     QVERIFY(window->Browser()->toPlainText().contains(QStringLiteral("Choosing a drive")));
     SaveScreenshot(window, QStringLiteral("help_select_disk"));
     window->close();
@@ -333,8 +496,9 @@ class TestDriveSelect : public QObject {
     const QPoint face(330, 470);  // between the help button and Next
     QVERIFY(open.page.childAt(face) == nullptr);
     QTest::mousePress(&open.page, Qt::LeftButton, {}, face);
-    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)), open.page.mapToGlobal(QPointF(face + QPoint(30, 20))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)),
+                     open.page.mapToGlobal(QPointF(face + QPoint(30, 20))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&open.page, &move);
     QTest::mouseRelease(&open.page, Qt::LeftButton, {}, face + QPoint(30, 20));
     QCOMPARE(open.page.pos(), start + QPoint(30, 20));
