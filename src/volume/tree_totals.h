@@ -16,6 +16,8 @@ extern std::uint64_t SelectedBytes;
 
 // Counts every file and folder below `root` (not `root` itself) into the totals.
 void CountTree(const RecoveredItem* root);
+// Counts one item into the totals, for walks that do other work and count on the way.
+void AddToTotals(const RecoveredItem& item);
 
 // Calls visit(item, depth) for every item below `root`, depth first in child order, without
 // recursion; depth is 0 for root's children. visit returns false to skip an item's children.
