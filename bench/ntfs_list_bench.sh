@@ -3,7 +3,7 @@
 # Builds (once, cached in WORK) an NTFS image holding FILES small files (default 200,000): one
 # folder with a tenth of them, the rest 50 to a folder in nested folders, about half of them
 # deleted, made with mkntfs and an ntfs-3g FUSE mount (needs root and /dev/fuse for that step
-# only). Then times, in one run on the same image (best of three runs each):
+# only). Then times, in one run on the same image (best of five runs each, fls of three):
 #   velmora-undelete-cli list --json IMAGE  vs  fls -r -d -p IMAGE
 #                                           vs  ntfsundelete -s IMAGE
 #                                           vs  icat IMAGE 0 > /dev/null   (the bytes of $MFT)
@@ -85,12 +85,16 @@ PY
   echo "$image"
 }
 
-# Best time of three runs (the machine may be shared) and the largest peak memory (KiB).
+# seconds RUNS COMMAND...: the best wall time of RUNS runs (the machine may be shared), to the
+# tenth of a millisecond, and the largest peak memory (KiB).
 seconds() {
-  local i best="" mem=0 t m
-  for i in 1 2 3; do
-    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
-    read -r t m <"$work/time.txt"
+  local runs=$1 i best="" mem=0 t m start
+  shift
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+    t=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')
+    read -r m <"$work/time.txt"
     if [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
     if ((m > mem)); then mem=$m; fi
   done
@@ -101,10 +105,10 @@ seconds() {
 measure() {
   local image=$1 t_list m_list t_fls=0 m_fls t_nu m_nu t_mft m_mft listed
   cat "$image" >/dev/null  # warm the page cache so every tool reads from memory
-  read -r t_list m_list < <(seconds "$cli" list --json "$image")
-  if (($2)); then read -r t_fls m_fls < <(seconds fls -r -d -p "$image"); fi
-  read -r t_nu m_nu < <(seconds ntfsundelete -s "$image")
-  read -r t_mft m_mft < <(seconds icat "$image" 0)
+  read -r t_list m_list < <(seconds 5 "$cli" list --json "$image")
+  if (($2)); then read -r t_fls m_fls < <(seconds 3 fls -r -d -p "$image"); fi
+  read -r t_nu m_nu < <(seconds 5 ntfsundelete -s "$image")
+  read -r t_mft m_mft < <(seconds 5 icat "$image" 0)
   listed=$("$cli" list --json "$image" 2>/dev/null | wc -l)
   echo "$t_list $m_list $t_fls $t_nu $t_mft $listed"
 }
@@ -124,7 +128,7 @@ print(f"{'image':>18} {'items':>8} {'list s':>7} {'us/item':>8} {'B/item':>7}"
 per_item = []
 for files, t_list, m_list, _, t_nu, t_mft, listed in rows:
     per_item.append(t_list / listed)
-    print(f"{int(files):>12} files {int(listed):>8} {t_list:>7.2f} {1e6 * t_list / listed:>8.2f}"
+    print(f"{int(files):>12} files {int(listed):>8} {t_list:>7.3f} {1e6 * t_list / listed:>8.2f}"
           f" {m_list * 1024 / listed:>7.0f} {t_nu / max(t_list, eps):>17.1f}x"
           f" {t_list / max(t_mft, eps):>12.2f}x")
 print(f"time per item, large / small: {per_item[1] / per_item[0]:.2f} (target <= 1.1)")
@@ -142,10 +146,10 @@ python3 - "$t_list" "$t_fls" "$t_nu" "$t_mft" "$m_list" "$listed" <<'PY'
 import sys
 t_list, t_fls, t_nu, t_mft, m_list, listed = map(float, sys.argv[1:])
 eps = 0.01
-print(f"list --json (deleted only): {t_list:.2f} s, {int(listed)} items listed")
+print(f"list --json (deleted only): {t_list:.3f} s, {int(listed)} items listed")
 print(f"  fls -r -d -p: {t_fls:.2f} s -> list is {t_fls / max(t_list, eps):.1f}x faster (target >= 30x)")
-print(f"  ntfsundelete -s: {t_nu:.2f} s -> list is {t_nu / max(t_list, eps):.1f}x faster (target >= 2x)")
-print(f"  icat IMAGE 0 (read $MFT): {t_mft:.2f} s -> list takes {t_list / max(t_mft, eps):.2f}x"
+print(f"  ntfsundelete -s: {t_nu:.3f} s -> list is {t_nu / max(t_list, eps):.1f}x faster (target >= 2x)")
+print(f"  icat IMAGE 0 (read $MFT): {t_mft:.3f} s -> list takes {t_list / max(t_mft, eps):.2f}x"
       " as long (target <= 2)")
 budget_kib = (200 * listed + 64 * 1024 * 1024) / 1024
 print(f"peak memory of list: {m_list / 1024:.1f} MiB for {int(listed)} items"

@@ -111,7 +111,11 @@ class ChunkReader {
  public:
   ChunkReader(Device& device, const std::vector<MftChunk>& plan, std::uint64_t recordSectors)
       : device_(device), plan_(plan), recordSectors_(recordSectors) {
-    for (auto& buffer : buffers_) buffer.resize(kChunkRecords * recordSectors * kSectorSize);
+    // Sized by the largest chunk, never by the record size alone: a damaged boot sector may
+    // claim huge records, and the device bounds what a chunk can hold.
+    std::uint64_t records = 0;
+    for (const MftChunk& chunk : plan_) records = std::max(records, chunk.Records);
+    for (auto& buffer : buffers_) buffer.resize(records * recordSectors * kSectorSize);
     thread_ = std::thread([this] { Run(); });
   }
   ~ChunkReader() {
