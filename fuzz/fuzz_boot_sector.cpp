@@ -11,6 +11,7 @@
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
 #include "platform/worker_page.h"
+#include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/volume_context.h"
 
@@ -26,26 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryDevice device(std::vector<std::uint8_t>(data, data + size));
   for (const char* kind : {"FAT", "FAT32", "NTFS"}) {
     fuzz::ResetEngine();
-    OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
-    PrimeLogicalDrive(kind, size);
-    if (PrepareVolume() && VolumeContext.Partition.FileSystem == FS_NTFS) {
+    if (OpenLogicalDriveAs(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz", kind).Ok() &&
+        VolumeContext.Partition.FileSystem == FS_NTFS) {
       for (std::uint32_t record : {0u, 5u, 64u, 0xFFFFFFFFu}) LocateMftRecord(record);
     }
   }
 
   fuzz::ResetEngine();
-  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
+  OpenPhysicalDisk(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
   // The disk claims a cylinder more than the input holds: the probes there cannot be read.
   VolumeContext.Partition.TotalSectors = size / 512 + 63;
   SilentPage page;
   WorkerActive = 1;
   SearchLostPartitions(page, 1);
   WorkerActive = 0;
-  const std::vector<PartitionRecord> found = LostPartitionList;
-  for (const PartitionRecord& volume : found) {
-    VolumeContext.Partition = volume;
-    PrepareVolume();
-  }
+  for (std::size_t i = 0; i < LostPartitionList.size(); ++i) PrepareLostPartition(i);
   fuzz::ResetEngine();
   return 0;
 }

@@ -11,8 +11,7 @@
 #include "fuzz_support.h"
 #include "platform/worker_page.h"
 #include "scan/scan_job.h"
-#include "volume/boot_sector.h"
-#include "volume/volume_context.h"
+#include "scan/source_session.h"
 
 using namespace velmora;
 
@@ -54,10 +53,10 @@ struct Patch {
 
 void ScanAndRead(Seed& seed, std::uint64_t badFirst, bool deletedOnly) {
   fuzz::ResetEngine();
-  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0),
-               seed.Name);
-  PrimeLogicalDrive(seed.FileSystem, seed.Device->Size());
-  if (!PrepareVolume()) return;
+  const OpenResult opened = OpenLogicalDriveAs(
+      std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0), seed.Name,
+      seed.FileSystem);
+  if (!opened.Ok()) return;
   SilentPage page;
   WorkerActive = 1;
   ScanJob(deletedOnly ? 1 : 0, page);

@@ -11,6 +11,7 @@
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
 #include "platform/worker_page.h"
+#include "scan/source_session.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
@@ -67,11 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::ResetEngine();
   const std::uint64_t sectors = 8192 + c % 65536;
-  OpenVolumeOn(std::make_unique<PlacedSectorDisk>(
-                   sectors, sector, std::initializer_list<std::uint64_t>{63, 69, 2047, 2048, 2054,
-                                                                         4095, 6143, c}),
-               "fuzz");
-  VolumeContext.Partition.TotalSectors = sectors;
+  OpenPhysicalDisk(std::make_unique<PlacedSectorDisk>(sectors, sector,
+                                                      std::initializer_list<std::uint64_t>{
+                                                          63, 69, 2047, 2048, 2054, 4095, 6143, c}),
+                   "fuzz");
   SilentPage page;
   WorkerActive = 1;
   SearchLostPartitions(page, heads);

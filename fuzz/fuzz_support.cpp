@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fat/fat_content.h"
-#include "fat/item_preview.h"
-#include "fat/preview_buffer.h"
-#include "ntfs/data_runs.h"
-#include "ntfs/ntfs_content.h"
+#include "output/item_content.h"
+#include "output/item_preview.h"
+#include "output/preview_buffer.h"
 #include "platform/output_file.h"
+#include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora::fuzz {
@@ -53,8 +53,6 @@ std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit
 
 void ResetEngine() {
   CloseVolume();
-  FreeDataRuns(MftRunList);
-  MftRecordCount = 0;
   TotalFiles = TotalFolders = 0;
   TotalBytes = 0;
 }
@@ -70,7 +68,7 @@ void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget) {
     if (item->Size > budget) continue;
     budget -= item->Size;
     CountingSink sink;
-    const bool copied = ntfs ? CopyNtfsItem(*item, sink) : CopyFatItem(*item, sink);
+    const bool copied = CopyItemContent(*item, sink);
     // A copy never delivers more than the item's size; on FAT it delivers all of it, zeros
     // where the disk cannot be read.
     if (sink.written > item->Size || (!ntfs && copied && sink.written != item->Size)) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/device.h"
+#include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/volume_context.h"
 

@@ -8,6 +8,7 @@
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
 #include "platform/output_file.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
 #include "volume/recovered_item.h"
@@ -47,9 +48,7 @@ class DamagedDisk : public ::testing::Test {
     if (image_.empty()) return false;
     auto device = std::make_unique<MemoryDevice>(image_);
     for (const BadRange& r : bad) device->FailSectors(r.First, r.Count);
-    OpenVolumeOn(std::move(device), name);
-    PrimeLogicalDrive(fileSystem, image_.size());
-    if (!PrepareVolume()) return false;
+    if (!OpenLogicalDriveAs(std::move(device), name, fileSystem).Ok()) return false;
     return test::ScanPrepared(deletedOnly, page_) == 1;
   }
 

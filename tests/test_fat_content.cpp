@@ -8,12 +8,13 @@
 #include <sstream>
 
 #include "fat/fat_content.h"
-#include "fat/item_preview.h"
-#include "fat/preview_buffer.h"
+#include "output/item_preview.h"
+#include "output/preview_buffer.h"
 #include "platform/output_file.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -203,10 +204,7 @@ TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
   std::fill_n(image.begin() + ClusterOffset(30), 3 * kCluster, 0x33);
   auto device = std::make_unique<MemoryDevice>(image);
   device->FailSectors(196 + (31 - 2) * 4 + 1, 1);  // one sector of cluster 31
-  CloseVolume();
-  OpenVolumeOn(std::move(device), "memory");
-  PrimeLogicalDrive("FAT", image.size());
-  ASSERT_TRUE(PrepareVolume());
+  ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), "memory", "FAT").Ok());
 
   RecoveredItem tail;
   tail.Key = last - 1;
@@ -261,6 +259,20 @@ TEST_F(FatContent, PreviewTakesThirtyMebibytesAndNotOneByteMore) {
   EXPECT_FALSE(ReadItemForPreview(item));
   EXPECT_TRUE(PreviewBuffer.empty());
   EXPECT_EQ(PreviewLength, 0u);
+
+  // The sink itself keeps to its limit, the buffer and 30 MiB, whatever a reader hands it.
+  const std::vector<std::uint8_t> block(kCluster, 0x5A);
+  ASSERT_TRUE(AllocatePreview(kPreviewLimit + 4 * kCluster));
+  PreviewSink unlimited(~std::uint64_t{0});
+  while (PreviewLength < kPreviewLimit) ASSERT_TRUE(unlimited.Write(block));
+  EXPECT_FALSE(unlimited.Write(block));
+  EXPECT_EQ(PreviewLength, kPreviewLimit);
+  ASSERT_TRUE(AllocatePreview(2 * kCluster));
+  PreviewSink limited(kCluster + 10);
+  EXPECT_TRUE(limited.Write(block));
+  EXPECT_FALSE(limited.Write(block));
+  EXPECT_EQ(PreviewLength, kCluster + 10);
+  EXPECT_TRUE(limited.IsPreview());
 }
 
 std::string Sha256OfText(const std::string& s) {

@@ -8,6 +8,7 @@
 #include "fat/fat_content.h"
 #include "fat/fat_scanner.h"
 #include "platform/output_file.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"

@@ -8,9 +8,10 @@
 
 #include "fat/fat_scanner.h"
 #include "scan/scan_job.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

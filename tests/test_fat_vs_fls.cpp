@@ -8,10 +8,11 @@
 #include <set>
 #include <sstream>
 
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

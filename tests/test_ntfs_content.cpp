@@ -8,13 +8,14 @@
 #include <set>
 #include <sstream>
 
-#include "fat/item_preview.h"
-#include "fat/preview_buffer.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/ntfs_content.h"
 #include "ntfs/run_content.h"
+#include "output/item_preview.h"
+#include "output/preview_buffer.h"
+#include "scan/source_session.h"
 #include "test_support.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -170,12 +171,14 @@ TEST_F(NtfsContent, HandMadeRunLists) {
   ASSERT_TRUE(WriteDataRuns({{0xFFFFFFFF, 0xFFFFFFFFFFull}, {7, 9000}}, 100000, past));
   EXPECT_EQ(past.Bytes, std::vector<std::uint8_t>(100000, 0));
   ASSERT_TRUE(AllocatePreview((100000 / 4096 + 1) * 4096));
-  EXPECT_FALSE(ReadRunsToPreview({{2, 4622}, {5, 9000}}, 100000));
+  PreviewSink cut(100000);
+  EXPECT_FALSE(WriteDataRuns({{2, 4622}, {5, 9000}}, 100000, cut));
   EXPECT_EQ(PreviewLength, 8192u);
 
   // The preview never passes the size, whatever the runs cover.
   ASSERT_TRUE(AllocatePreview((5000 / 4096 + 1) * 4096));
-  EXPECT_TRUE(ReadRunsToPreview({{20, 4622}}, 5000));
+  PreviewSink small(5000);
+  EXPECT_TRUE(WriteDataRuns({{20, 4622}}, 5000, small));
   EXPECT_EQ(PreviewLength, 5000u);
   EXPECT_TRUE(std::equal(PreviewBuffer.begin(), PreviewBuffer.begin() + 5000, first.begin()));
 }

@@ -12,6 +12,7 @@
 #include "ntfs/record_info.h"
 #include "ntfs_record_builder.h"
 #include "platform/device.h"
+#include "scan/source_session.h"
 #include "volume/dos_date.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"

@@ -10,6 +10,7 @@
 
 #include "ntfs/mft_record.h"
 #include "ntfs_record_builder.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"

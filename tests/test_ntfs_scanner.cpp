@@ -10,10 +10,11 @@
 
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

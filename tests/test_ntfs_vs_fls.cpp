@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/volume_context.h"
 

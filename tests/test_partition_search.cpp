@@ -22,9 +22,10 @@
 #include "partitions/lost_partition_search.h"
 #include "partitions/probe_plan.h"
 #include "platform/disk_geometry.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "volume/size_text.h"
+#include "platform/size_text.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -98,10 +99,7 @@ std::vector<std::uint8_t> SectorOf(const std::string& path, std::uint64_t sector
 }
 
 void Sweep(std::unique_ptr<Device> disk, WorkerPage& page, std::uint32_t heads = 255) {
-  CloseVolume();
-  const std::uint64_t size = disk->Size();
-  OpenVolumeOn(std::move(disk), "disk");
-  VolumeContext.Partition.TotalSectors = size / kSectorSize;
+  OpenPhysicalDisk(std::move(disk), "disk");
   WorkerActive = 1;
   SearchLostPartitions(page, heads);
   WorkerActive = 0;
@@ -205,10 +203,10 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
     const std::vector<PartitionRecord> found = LostPartitionList;
     const std::string imageName = std::string(c.Image).substr(0, std::string(c.Image).size() - 4);
     ASSERT_FALSE(test::ReadManifest(imageName).empty());
-    for (const PartitionRecord& volume : found) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const PartitionRecord& volume = found[i];
       SCOPED_TRACE("volume at " + std::to_string(volume.StartSector));
-      VolumeContext.Partition = volume;
-      ASSERT_TRUE(PrepareVolume());
+      ASSERT_TRUE(PrepareLostPartition(i).Ok());
       ASSERT_EQ(test::ScanPrepared(false, page), 1u);
       int expected = 0;
       for (const auto& [line, path] : test::VolumeManifest(imageName, volume.StartSector)) {

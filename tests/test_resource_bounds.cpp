@@ -11,9 +11,11 @@
 #include <cstring>
 
 #include "ntfs/data_runs.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

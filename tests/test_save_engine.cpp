@@ -14,14 +14,16 @@
 #include "output/excluded_types.h"
 #include "output/output_names.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/device.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
+#include "scan/source_session.h"
 #include "volume/boot_sector.h"
-#include "volume/text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -142,11 +144,7 @@ TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
 TEST_F(SaveEngine, ContentReadFailureEndsTheSaveAndKeepsWhatWasWritten) {
   auto device = std::make_unique<MemoryDevice>(test::ReadWholeFile(test::FixturePath("ntfs.img")));
   MemoryDevice* raw = device.get();
-  const std::uint64_t size = raw->Size();
-  CloseVolume();
-  OpenVolumeOn(std::move(device), "memory");
-  PrimeLogicalDrive("NTFS", size);
-  ASSERT_TRUE(PrepareVolume());
+  ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), "memory", "NTFS").Ok());
   ASSERT_EQ(test::ScanPrepared(false, page), 1u);
   const RecoveredItem* failing = test::FindItem("docs/nested/notes.txt");
   ASSERT_NE(failing, nullptr);

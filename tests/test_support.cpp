@@ -10,12 +10,10 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/source_probe.h"
 #include "scan/scan_job.h"
-#include "volume/boot_sector.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
-#include "volume/volume_context.h"
+#include "scan/source_session.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::test {
 
@@ -69,16 +67,7 @@ std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
   return lines;
 }
 
-bool OpenImageAsDrive(const std::string& path) {
-  CloseVolume();
-  int error = 0;
-  const auto info = ProbeSource(path, error);
-  if (!info) return false;
-  VolumeContext.DevicePath = path;
-  if (!OpenVolume()) return false;
-  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
-  return PrepareVolume();
-}
+bool OpenImageAsDrive(const std::string& path) { return OpenLogicalDrive(path).Ok(); }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -90,11 +79,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName) {
-  CloseVolume();
-  const std::uint64_t size = bytes.size();
-  OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(bytes)), "memory");
-  PrimeLogicalDrive(fileSystemName, size);
-  return PrepareVolume();
+  return OpenLogicalDriveAs(std::make_unique<MemoryDevice>(std::move(bytes)), "memory",
+                            fileSystemName)
+      .Ok();
 }
 
 std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
@@ -106,10 +93,7 @@ std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
 
 std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page) {
   if (!OpenImageAsDrive(path)) return 0;
-  WorkerActive = 1;
-  const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
-  WorkerActive = 0;
-  return result;
+  return ScanPrepared(deletedOnly, page);
 }
 
 const RecoveredItem* FindItem(const std::string& path) {

@@ -3,8 +3,8 @@
 
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 namespace {

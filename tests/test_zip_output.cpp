@@ -11,10 +11,12 @@
 #include <fstream>
 #include <map>
 
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
+#include "scan/source_session.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

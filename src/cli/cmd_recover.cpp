@@ -10,13 +10,14 @@
 #include "cli/item_path.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/same_device.h"
 #include "platform/string_table.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::cli {
 

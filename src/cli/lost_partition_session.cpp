@@ -1,12 +1,9 @@
 #include "cli/lost_partition_session.h"
 
-#include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
-#include "platform/disk_geometry.h"
 #include "platform/string_table.h"
-#include "volume/boot_sector.h"
-#include "volume/volume_context.h"
+#include "scan/source_session.h"
 
 namespace velmora::cli {
 
@@ -20,15 +17,9 @@ void AddLostPartitionOptions(CLI::App& command, SourceOptions& options) {
 }
 
 int SearchDisk(const std::string& disk, std::uint32_t heads, TerminalPage& page) {
-  CloseVolume();
-  VolumeContext.DevicePath = disk;
-  if (!OpenVolume()) return kExitFailure;  // OpenVolume has told the main window why
-  const Device& device = *VolumeContext.DeviceHandle;
-  VolumeContext.Partition.TotalSectors = device.Size() / kSectorSize;
-  if (heads == 0) {
-    const auto* file = dynamic_cast<const FileDevice*>(&device);
-    heads = file ? DiskHeads(*file) : kDefaultHeads;
-  }
+  // A disk that cannot be opened has been told to the main window already.
+  if (!OpenPhysicalDisk(disk).Ok()) return kExitFailure;
+  if (heads == 0) heads = OpenedDiskHeads();
   page.SetStatusText(LoadString(216));
   WorkerActive = 1;
   SearchLostPartitions(page, heads);
@@ -45,21 +36,19 @@ int OpenLostPartition(const SourceOptions& options, TerminalPage& page) {
   const int status = SearchDisk(options.Source, options.Heads, page);
   if (status != kExitOk) return status;
   const std::size_t index = *options.Partition;
-  if (index >= LostPartitionList.size()) {
+  const OpenResult prepared = PrepareLostPartition(index);
+  if (prepared.Status == OpenStatus::NoSuchVolume) {
     page.ShowMessage("No lost logical drive " + std::to_string(index) + " was found on " +
                          options.Source + " (" + std::to_string(LostPartitionList.size()) +
                          " found).",
                      LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     return kExitFailure;
   }
-  // The disk stays open; the chosen volume's record replaces the disk's.
-  const PartitionRecord chosen = LostPartitionList[index];
-  VolumeContext.Partition = chosen;
-  if (!PrepareVolume()) {
-    page.ShowMessage(LoadString(258), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+  if (!prepared.Ok()) {
+    page.ShowMessage(prepared.MessageText(), LoadString(148), MessageIcon::Error,
+                     MessageButtons::Ok);
     return kExitFailure;
   }
-  VolumeContext.DevicePath = DescribeLostPartition(index, chosen).Letter;
   return kExitOk;
 }
 

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
   AddCatCommand(app, exitCode);
   AddRecoverCommand(app, exitCode);
   AddPartitionsCommand(app, exitCode);
+  AddDrivesCommand(app, exitCode);
+  AddDisksCommand(app, exitCode);
   InstallInterruptHandler();
   try {
     app.parse(argc, argv);

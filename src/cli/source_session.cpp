@@ -1,13 +1,9 @@
 #include "cli/source_session.h"
 
-#include <cstring>
-
 #include "cli/lost_partition_session.h"
-#include "platform/source_probe.h"
 #include "platform/string_table.h"
 #include "scan/scan_job.h"
-#include "volume/boot_sector.h"
-#include "volume/volume_context.h"
+#include "scan/source_session.h"
 
 namespace velmora::cli {
 
@@ -27,23 +23,14 @@ int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
     page.FinishProgress();
     return WasInterrupted() ? kExitInterrupted : kExitOk;
   }
-  CloseVolume();
-  int error = 0;
-  const auto info = ProbeSource(options.Source, error);
-  VolumeContext.DevicePath = options.Source;
-  std::string reason;
-  if (!info || !OpenVolume(&reason)) {
-    // OpenVolume tells the main window; the probe's failure is told here the same way.
-    if (!info) {
-      page.ShowMessage(LoadString(147) + "\n" + std::strerror(error), LoadString(148),
-                       MessageIcon::Error, MessageButtons::Ok);
+  const OpenResult opened = OpenLogicalDrive(options.Source);
+  if (!opened.Ok()) {
+    // A source that cannot be opened has been told to the main window already.
+    if (opened.Status != OpenStatus::CannotOpen) {
+      page.ShowMessage(
+          opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
+          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     }
-    return kExitFailure;
-  }
-  PrimeLogicalDrive(info->FileSystemName, info->SizeBytes);
-  if (!PrepareVolume()) {
-    page.ShowMessage(LoadString(147) + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
-                     LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     return kExitFailure;
   }
   WorkerActive = 1;

@@ -1,12 +1,10 @@
 #include "fat/fat_content.h"
 
 #include <algorithm>
-#include <functional>
 #include <span>
 #include <vector>
 
 #include "fat/fat_scanner.h"
-#include "fat/preview_buffer.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -17,10 +15,8 @@ namespace {
 // then moves at the speed of a plain read.
 constexpr std::uint64_t kBlockBytes = 256 << 10;
 
-using Deliver = std::function<bool(std::span<const std::uint8_t>)>;
-
-// Delivers the item's Size bytes in order, block by block; stops when `deliver` returns false.
-bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, const Deliver& deliver) {
+// Writes the item's Size bytes in order, block by block; stops at the first failed write.
+bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputSink& sink) {
   const std::uint64_t size = item.Size;
   const std::uint64_t c = FatClusterBytes();
   if (size == 0 || c == 0) return true;
@@ -62,7 +58,7 @@ bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, const D
       ReadSectorsByUnit(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc);
     }
     const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
-    if (!deliver(bytes.first(static_cast<std::size_t>(take)))) return false;
+    if (!sink.Write(bytes.first(static_cast<std::size_t>(take)))) return false;
     done += take;
     i += count;
   }
@@ -78,16 +74,7 @@ bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std:
 }
 
 bool CopyFatItem(const RecoveredItem& item, OutputSink& file) {
-  return DeliverFatItem(item, kBlockBytes,
-                        [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
-}
-
-bool ReadFatItem(const RecoveredItem& item) {
-  DeliverFatItem(item, kBlockBytes, [&](std::span<const std::uint8_t> bytes) {
-    AppendPreview(bytes, item.Size);
-    return PreviewLength < item.Size;
-  });
-  return true;
+  return DeliverFatItem(item, kBlockBytes, file);
 }
 
 }  // namespace velmora

@@ -1,5 +1,4 @@
-// A FAT item's content, live or deleted: written to an output sink, or appended to the preview
-// buffer.
+// A FAT item's content, live or deleted, written to an output sink (a file or the preview).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +17,5 @@ bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std:
 // of the volume, come out as zeros, so the output keeps its full size. False only when a write
 // failed (what was written before stays).
 bool CopyFatItem(const RecoveredItem& item, OutputSink& file);
-
-// Appends the item's content to PreviewBuffer at PreviewLength (never past the buffer or Size).
-bool ReadFatItem(const RecoveredItem& item);
 
 }  // namespace velmora

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "fat/cp437.h"
-#include "scan/scan_job.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
@@ -389,6 +388,9 @@ void SweepFolderClusters(WorkerPage& page) {
     }
   }
 }
+
+std::uint64_t ProgressCount = 0;
+std::uint64_t ProgressTotal = 0;
 
 std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
   ProgressSender progress(page, WM_WORKER_PROGRESS);

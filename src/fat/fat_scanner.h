@@ -38,6 +38,11 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
 // hung under its ".." cluster.
 void SweepFolderClusters(WorkerPage& page);
 
+// Files passed and files met by WalkFatFolders, which counts on from where they stand; the page
+// shows their ratio. Written by the scan worker only.
+extern std::uint64_t ProgressCount;
+extern std::uint64_t ProgressTotal;
+
 // Reads `folder` and all folders below it, reporting file progress. Returns WorkerActive at the
 // end (0: stopped).
 std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly);

@@ -5,12 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fat/preview_buffer.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/run_content.h"
 #include "volume/little_endian.h"
-#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -69,7 +67,6 @@ RunList JoinExtents(std::vector<Extent>& extents) {
 // Reads the item's records and gathers its stream. False when a record could not be read or
 // was rejected; the stream then holds what the records before it gave.
 bool GatherStream(const RecoveredItem& item, Stream& stream) {
-  const std::size_t recordBytes = std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize;
   std::vector<std::vector<std::uint8_t>> records;
   std::vector<std::uint64_t> visited;
   bool ok = true;
@@ -77,9 +74,8 @@ bool GatherStream(const RecoveredItem& item, Stream& stream) {
     if (sector == 0) break;
     if (std::find(visited.begin(), visited.end(), sector) != visited.end()) continue;
     visited.push_back(sector);
-    std::vector<std::uint8_t> record(recordBytes, 0);
-    ReadSectors(record, sector);
-    if (recordBytes == 0 || !ApplyFixups(record)) {
+    std::vector<std::uint8_t> record;
+    if (!ReadMftRecord(sector, record)) {
       ok = false;
       break;
     }
@@ -155,20 +151,11 @@ bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file) {
     if (stream.Resident->empty()) return ok;
     return file.Write(*stream.Resident) && ok;
   }
-  if (stream.InitializedSize == 0) return ok;
-  return WriteDataRuns(stream.Runs, item.Size, file, StreamLayout{stream.Compressed, stream.InitializedSize}) && ok;
-}
-
-bool ReadNtfsItem(const RecoveredItem& item) {
-  Stream stream;
-  const bool ok = GatherStream(item, stream);
-  if (!stream.Found) return ok;
-  if (stream.Resident) {
-    AppendPreview(*stream.Resident, item.Size);
-    return ok;
-  }
-  if (stream.DataSize == 0) return ok;
-  return ReadRunsToPreview(stream.Runs, item.Size, StreamLayout{stream.Compressed, stream.InitializedSize}) && ok;
+  // A saved file of a stream that was never written stays empty; the preview shows its zeros.
+  if ((file.IsPreview() ? stream.DataSize : stream.InitializedSize) == 0) return ok;
+  return WriteDataRuns(stream.Runs, item.Size, file,
+                       StreamLayout{stream.Compressed, stream.InitializedSize}) &&
+         ok;
 }
 
 }  // namespace velmora

@@ -1,5 +1,5 @@
-// An NTFS item's content, resident, non-resident or LZNT1-compressed: written to an output sink,
-// or appended to the preview buffer.
+// An NTFS item's content, resident, non-resident or LZNT1-compressed, written to an output sink
+// (a file or the preview).
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,9 @@ namespace velmora {
 // Writes the content of the item's $DATA stream to `file`. The stream is the $DATA attribute
 // with the item's DataAttributeId in the records of its SectorList, together with the later
 // extents of the same stream in those records, delivered in VCN order. Nothing is written when
-// the stream's initialized size is 0. False when a record cannot be read and validated or a
-// write failed; what was written before stays.
+// the stream's initialized size is 0 (for the preview: its data size). False when a record
+// cannot be read and validated or a write failed (for the preview also when a cluster cannot be
+// read); what was written before stays.
 bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file);
-
-// Appends the item's content to PreviewBuffer (allocated by the caller, PreviewLength 0).
-// False when a record or a cluster cannot be read; what was appended stays.
-bool ReadNtfsItem(const RecoveredItem& item);
 
 }  // namespace velmora

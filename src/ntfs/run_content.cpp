@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "fat/preview_buffer.h"
 #include "ntfs/lznt1.h"
 #include "volume/volume_context.h"
 
@@ -19,16 +18,11 @@ const std::vector<std::uint8_t>& ZeroBlock() {
   return zeros;
 }
 
-// The common walk of both readers: bytes go to `deliver` in order, cut at `size`.
+// The walk of one stream's runs: bytes go to `sink` in order, cut at `size`.
 class RunReader {
  public:
-  using Deliver = std::function<bool(std::span<const std::uint8_t>)>;
-
-  RunReader(std::uint64_t size, std::uint64_t initialized, bool stopOnUnreadable, Deliver deliver)
-      : size_(size),
-        initialized_(initialized),
-        stopOnUnreadable_(stopOnUnreadable),
-        deliver_(std::move(deliver)) {
+  RunReader(std::uint64_t size, std::uint64_t initialized, OutputSink& sink)
+      : size_(size), initialized_(initialized), stopOnUnreadable_(sink.IsPreview()), sink_(sink) {
     const PartitionRecord& p = VolumeContext.Partition;
     spc_ = p.SectorsPerCluster;
     clusterBytes_ = spc_ * kSectorSize;
@@ -36,7 +30,7 @@ class RunReader {
     startSector_ = p.StartSector;
   }
 
-  // False when delivering failed (a write) or, when asked to, a cluster could not be read.
+  // False when a write failed or, for the preview, a cluster could not be read.
   bool Run(const RunList& runs, bool compressed) {
     if (clusterBytes_ == 0) return true;
     return compressed ? RunUnits(runs) : RunPlain(runs);
@@ -55,7 +49,7 @@ class RunReader {
     const std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(n, valid));
     if (keep > 0) {
       written_ += keep;
-      if (!deliver_(bytes.first(keep))) return false;
+      if (!sink_.Write(bytes.first(keep))) return false;
     }
     return EmitZeros(n - keep);
   }
@@ -65,7 +59,7 @@ class RunReader {
     while (count > 0) {
       const std::uint64_t n = std::min<std::uint64_t>(count, kBlockBytes);
       written_ += n;
-      if (!deliver_(std::span(ZeroBlock()).first(static_cast<std::size_t>(n)))) return false;
+      if (!sink_.Write(std::span(ZeroBlock()).first(static_cast<std::size_t>(n)))) return false;
       count -= n;
     }
     return true;
@@ -168,7 +162,7 @@ class RunReader {
   std::uint64_t size_;
   std::uint64_t initialized_;
   bool stopOnUnreadable_;
-  Deliver deliver_;
+  OutputSink& sink_;
   std::uint64_t spc_ = 0;
   std::uint64_t clusterBytes_ = 0;
   std::uint64_t volumeEnd_ = 0;
@@ -180,16 +174,7 @@ class RunReader {
 
 bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file,
                    StreamLayout layout) {
-  RunReader reader(size, layout.InitializedSize, false,
-                   [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
-  return reader.Run(runs, layout.Compressed);
-}
-
-bool ReadRunsToPreview(const RunList& runs, std::uint64_t size, StreamLayout layout) {
-  RunReader reader(size, layout.InitializedSize, true, [&](std::span<const std::uint8_t> bytes) {
-    AppendPreview(bytes, size);
-    return true;
-  });
+  RunReader reader(size, layout.InitializedSize, file);
   return reader.Run(runs, layout.Compressed);
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "ntfs/data_runs.h"
@@ -28,12 +27,9 @@ struct StreamLayout {
 // Writes the stream, cut at `size` bytes, to `file`. Holes (sparse runs) deliver zeros; a
 // compression unit held in fewer than 16 real clusters is decoded when its bytes look like
 // LZNT1 (also the last, partial unit of a file, which has no hole after it). Unreadable clusters
-// come out as zeros. False when a write failed.
+// come out as zeros; the preview (OutputSink::IsPreview) ends before them with false instead.
+// False when a write failed.
 bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file,
                    StreamLayout layout = {});
-
-// The same into PreviewBuffer at PreviewLength, never past `size` nor the buffer; false as soon
-// as a cluster cannot be read (what was appended stays).
-bool ReadRunsToPreview(const RunList& runs, std::uint64_t size, StreamLayout layout = {});
 
 }  // namespace velmora

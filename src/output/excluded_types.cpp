@@ -4,8 +4,8 @@
 
 #include "output/output_names.h"
 #include "output/save_settings.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 

@@ -13,11 +13,12 @@
 #include "output/excluded_types.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 
@@ -58,6 +59,19 @@ void ShowErrorNumber(WorkerPage& page, int error) {
 }
 
 bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr || item.IsFolder(); }
+
+// Creates a folder, or a file opened into `file`, in `folder` under `first` or the next free
+// clash name of `base`; 0 or the errno of the failure that ended the names.
+int CreateUnderFreeName(const FolderHandle& folder, bool makeFolder, const std::string& first,
+                        const std::u16string& base, std::uint32_t& c, std::string& created,
+                        std::unique_ptr<OutputFile>& file) {
+  return TryFreeNames(first, base, c, created, [&](const std::string& name) {
+    if (makeFolder) return folder.MakeFolder(name);
+    int error = 0;
+    file = folder.MakeFile(name, error);
+    return error;
+  });
+}
 
 // The save root's "Orphan Files", made when missing; errno on failure.
 int OpenOrphanFolder() {
@@ -101,13 +115,8 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
   std::unique_ptr<OutputFile> file;
   std::string created;
   for (;;) {
-    created = OutputName(name);
-    int error = 0;
-    if (folder) {
-      error = target->MakeFolder(created);
-    } else {
-      file = target->MakeFile(created, error);
-    }
+    const int error =
+        CreateUnderFreeName(*target, folder, OutputName(name), child.Name, c, created, file);
     if (error == 0) break;
     switch (ClassifyCreateError(error)) {
       case CreateFailure::PathNotFound:
@@ -138,10 +147,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
         name = ClashName(c++, child.Name);
         break;
       }
-      case CreateFailure::NameExists:
-        name = ClashName(c++, child.Name);
-        break;
-      case CreateFailure::Other:
+      default:  // taken names were passed over above
         ShowErrorNumber(page, error);
         return ItemOutcome::EndLevel;
     }
@@ -296,43 +302,31 @@ std::uint32_t SaveThreadProc(WorkerPage& page) {
 
 bool MoveUncompressed(const FolderHandle& from, const std::string& name, const FolderHandle& to,
                       const std::u16string& itemName, std::uint32_t c) {
-  std::string target = name;
-  for (;;) {
-    int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(), target.c_str(),
-                             RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      // File systems without the no-replace rename: a hard link never replaces either.
-      result = ::linkat(from.Descriptor(), name.c_str(), to.Descriptor(), target.c_str(), 0);
-      if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
-    }
-    if (result == 0) return true;
-    if (errno != EEXIST) return false;
-    target = OutputName(ClashName(c++, itemName));
-  }
+  std::string target;
+  return TryFreeNames(name, itemName, c, target, [&](const std::string& tried) {
+           int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(), tried.c_str(),
+                                    RENAME_NOREPLACE);
+           if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+             // File systems without the no-replace rename: a hard link never replaces either.
+             result = ::linkat(from.Descriptor(), name.c_str(), to.Descriptor(), tried.c_str(), 0);
+             if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
+           }
+           return result == 0 ? 0 : errno;
+         }) == 0;
 }
 
 std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
                                                std::string* outName) {
   if (item.Name.size() > 253) return nullptr;
   const bool makeFolder = MakesFolder(item);
-  std::u16string name = item.Name;
-  for (std::uint32_t c = 0;; ++c) {
-    const std::string created = OutputName(name);
-    int error = 0;
-    std::unique_ptr<OutputFile> file;
-    if (makeFolder) {
-      error = folder.MakeFolder(created);
-    } else {
-      file = folder.MakeFile(created, error);
-    }
-    if (error == 0) {
-      if (makeFolder) return nullptr;
-      if (outName) *outName = created;
-      return file;
-    }
-    if (ClassifyCreateError(error) != CreateFailure::NameExists) return nullptr;
-    name = ClashName(c, item.Name);
-  }
+  std::uint32_t c = 0;
+  std::string created;
+  std::unique_ptr<OutputFile> file;
+  const int error =
+      CreateUnderFreeName(folder, makeFolder, OutputName(item.Name), item.Name, c, created, file);
+  if (error != 0 || makeFolder) return nullptr;
+  if (outName) *outName = created;
+  return file;
 }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// The saving settings the options page writes before a save, and the state of the running save.
+// The saving settings the options page writes before a save.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,5 @@ extern std::uint32_t CompressOutput;   // pack the written files into ZIP archiv
 extern std::uint32_t BurnToDisc;       // the output is a cache for burning
 extern std::uint32_t ExcludeTypes;     // untick files of the types in ExcludedTypeList first
 extern std::forward_list<ExcludedType> ExcludedTypeList;
-
-// Run state.
-extern std::string DestinationPath;    // the save root: DestinationDrive + "/Undelete<n>"
-extern std::uint64_t SavedItemCount;   // files and folders created so far; 0 between saves
-extern std::string RememberedFolder;   // output folder to return to after an item went to "Orphan Files"
-// SaveSelection's result for the last save: 1 completed, 0 stopped or failed.
-extern std::uint32_t LastSaveResult;
 
 }  // namespace velmora

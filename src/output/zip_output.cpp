@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "platform/string_table.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "volume/size_text.h"
+#include "platform/size_text.h"
 
 namespace velmora {
 

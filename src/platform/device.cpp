@@ -18,12 +18,21 @@ std::unique_ptr<FileDevice> FileDevice::Open(const std::string& path, int& error
     error = errno;
     return nullptr;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-    ::close(fd);
+  return FromDescriptor(fd, error);
+}
+
+std::unique_ptr<FileDevice> FileDevice::FromDescriptor(int fd, int& error) {
+  const auto refuse = [&](int why) {
+    error = why;
+    if (fd >= 0) ::close(fd);
     return nullptr;
-  }
+  };
+  if (fd < 0) return refuse(EBADF);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return refuse(errno);
+  if ((flags & O_ACCMODE) != O_RDONLY) return refuse(EACCES);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refuse(errno);
   std::uint64_t size = 0;
   const bool isBlock = S_ISBLK(st.st_mode);
   if (isBlock) {
@@ -31,9 +40,7 @@ std::unique_ptr<FileDevice> FileDevice::Open(const std::string& path, int& error
   } else if (S_ISREG(st.st_mode)) {
     size = static_cast<std::uint64_t>(st.st_size);
   } else {
-    error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-    ::close(fd);
-    return nullptr;
+    return refuse(S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
   }
   error = 0;
   return std::unique_ptr<FileDevice>(new FileDevice(fd, size, isBlock));

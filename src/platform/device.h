@@ -27,6 +27,10 @@ class FileDevice final : public Device {
  public:
   // Opens `path` read-only; on failure returns null and sets `error` to the errno.
   static std::unique_ptr<FileDevice> Open(const std::string& path, int& error);
+  // Takes over `fd`, a descriptor someone else opened read-only (udisks2 hands one out to a user
+  // who may not open the device). The device closes it, also on failure; a descriptor open for
+  // writing is refused (EACCES), so that nothing here could write to the source.
+  static std::unique_ptr<FileDevice> FromDescriptor(int fd, int& error);
   ~FileDevice() override;
   FileDevice(const FileDevice&) = delete;
   FileDevice& operator=(const FileDevice&) = delete;

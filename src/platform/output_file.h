@@ -8,15 +8,20 @@
 
 namespace velmora {
 
-// What CopyFatItem and CopyNtfsItem write to. Write delivers all of `bytes` or reports false;
-// a false result leaves whatever was written before it in place (nothing is rolled back), and
-// the readers stop at the first false.
+// What CopyFatItem and CopyNtfsItem write to: a file, an archive's working copy, the preview.
+// Write delivers all of `bytes` or reports false; a false result leaves whatever was written
+// before it in place (nothing is rolled back), and the readers stop at the first false.
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
   // Writes every byte of `bytes` after what was written before; true when all of them went out.
   // An empty span writes nothing and succeeds.
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  // True for the hex preview, which shows what is on disk rather than keeping a file: the NTFS
+  // reader then ends at the first cluster it cannot read (a saved file gets zeros there and
+  // goes on), and shows a stream that was never written (initialized size 0) as the zeros of
+  // its size, where a saved file stays empty.
+  virtual bool IsPreview() const { return false; }
 };
 
 // A POSIX file descriptor as a sink. Writes are retried after EINTR and after short writes until

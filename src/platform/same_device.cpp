@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
+
+#include "platform/mount_info.h"
 
 namespace velmora {
 
@@ -52,22 +53,11 @@ bool DeviceRestsOn(dev_t fileSystemDevice, dev_t sourceDevice, const std::string
 
 dev_t MountedBlockDevice(dev_t device, const std::string& mountInfo) {
   if (major(device) != 0) return device;
-  std::ifstream in(mountInfo);
-  std::string line;
   const std::string wanted = DeviceName(device);
-  while (std::getline(in, line)) {
-    // id parent major:minor root mountpoint options [optional fields] - type source options
-    std::istringstream fields(line);
-    std::string id, parent, numbers;
-    fields >> id >> parent >> numbers;
-    if (numbers != wanted) continue;
-    const auto dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    std::istringstream tail(line.substr(dash + 3));
-    std::string type, source;
-    tail >> type >> source;
+  for (const MountEntry& entry : ReadMountInfo(mountInfo)) {
+    if (entry.Numbers != wanted) continue;
     struct stat st {};
-    if (::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
+    if (::stat(entry.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
   }
   return device;
 }

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/device.h"
-
 namespace velmora {
 
 namespace {
@@ -24,29 +22,34 @@ std::string Value(blkid_probe probe, const char* name) {
 
 }  // namespace
 
+std::string FileSystemName(const std::string& type, const std::string& version) {
+  if (type == "ntfs") return "NTFS";
+  if (type != "vfat") return {};
+  if (version == "FAT32" || version == "FAT16") return version;
+  return "FAT";
+}
+
 std::optional<SourceInfo> ProbeSource(const std::string& path, int& error) {
   // Opening through our own read-only device first gives the real reason when it fails.
   auto device = FileDevice::Open(path, error);
   if (!device) return std::nullopt;
+  return ProbeDevice(*device);
+}
+
+SourceInfo ProbeDevice(const FileDevice& device) {
   SourceInfo info;
-  info.SizeBytes = device->Size();
+  info.SizeBytes = device.Size();
   std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter> probe(blkid_new_probe());
-  if (probe && blkid_probe_set_device(probe.get(), device->Descriptor(), 0, 0) == 0) {
+  if (probe && blkid_probe_set_device(probe.get(), device.Descriptor(), 0, 0) == 0) {
     blkid_probe_enable_superblocks(probe.get(), 1);
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION |
                                                        BLKID_SUBLKS_UUID);
     if (blkid_do_safeprobe(probe.get()) == 0) {
-      const std::string type = Value(probe.get(), "TYPE");
-      const std::string version = Value(probe.get(), "VERSION");
-      if (type == "ntfs") {
-        info.FileSystemName = "NTFS";
-      } else if (type == "vfat") {
-        info.FileSystemName = version == "FAT32" ? "FAT32" : "FAT";
-      }
+      info.Type = Value(probe.get(), "TYPE");
+      info.FileSystemName = FileSystemName(info.Type, Value(probe.get(), "VERSION"));
       info.Uuid = Value(probe.get(), "UUID");
     }
   }
-  error = 0;
   return info;
 }
 

@@ -9,9 +9,6 @@
 
 namespace velmora {
 
-std::uint64_t ProgressCount = 0;
-std::uint64_t ProgressTotal = 0;
-
 std::uint32_t ScanThreadProc(WorkerPage& page, std::uint8_t deletedOnly) {
   TotalFiles = 0;
   TotalFolders = 0;

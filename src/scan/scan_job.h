@@ -7,10 +7,6 @@
 
 namespace velmora {
 
-// Files passed and files met by the FAT folder walk; the page shows their ratio.
-extern std::uint64_t ProgressCount;
-extern std::uint64_t ProgressTotal;
-
 // Worker entry point: runs ScanJob, tells the page the outcome, then sends WM_WORKER_DONE.
 std::uint32_t ScanThreadProc(WorkerPage& page, std::uint8_t deletedOnly);
 

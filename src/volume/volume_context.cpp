@@ -3,31 +3,33 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ntfs/data_runs.h"
-#include "partitions/lost_partition_list.h"
 #include "platform/string_table.h"
 #include "platform/worker_page.h"
-#include "volume/recovered_item.h"
 
 namespace velmora {
 
 VolumeState VolumeContext;
 
-bool OpenVolume(std::string* reason) {
-  int error = 0;
-  auto device = FileDevice::Open(VolumeContext.DevicePath, error);
+bool OpenVolume(int* error) {
+  int why = 0;
+  auto device = FileDevice::Open(VolumeContext.DevicePath, why);
+  if (error) *error = why;
   if (!device) {
-    const std::string why = std::strerror(error);
-    if (reason) *reason = why;
-    if (WorkerPage* window = MainWindow()) {
-      window->ShowMessage(LoadString(147) + "\n" + why, LoadString(148), MessageIcon::Error,
-                          MessageButtons::Ok);
-    }
+    TellOpenFailure(why);
     return false;
   }
   VolumeContext.DeviceHandle = std::move(device);
   VolumeContext.DevicePosition = 0;
   return true;
+}
+
+std::string OpenFailureText(int error) { return LoadString(147) + "\n" + std::strerror(error); }
+
+void TellOpenFailure(int error) {
+  if (WorkerPage* window = MainWindow()) {
+    window->ShowMessage(OpenFailureText(error), LoadString(148), MessageIcon::Error,
+                        MessageButtons::Ok);
+  }
 }
 
 void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
@@ -74,15 +76,10 @@ bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek
   return device->ReadAt(at, buffer);
 }
 
-bool CloseVolume() {
+void CloseDevice() {
   VolumeContext.DeviceHandle.reset();
   VolumeContext.DevicePosition = 0;
-  FreeDataRuns(MftRunList);
-  MftRecordCount = 0;
-  FreeLostPartitions();
-  FreeWholeTree();
   VolumeContext.Partition = PartitionRecord{};
-  return true;
 }
 
 void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes) {

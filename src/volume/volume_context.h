@@ -48,9 +48,14 @@ struct VolumeState {
 // The process-wide volume; written on the UI thread only while no worker runs.
 extern VolumeState VolumeContext;
 
-// Opens VolumeContext.DevicePath read-only. On failure tells the main window (string 147 and the
-// system's reason), stores the reason in `reason` when given, and returns false.
-bool OpenVolume(std::string* reason = nullptr);
+// Opens VolumeContext.DevicePath read-only. On failure tells the main window (TellOpenFailure),
+// stores the errno in `error` when given, and returns false.
+bool OpenVolume(int* error = nullptr);
+
+// String 147 and the system's reason for `error` on a line of its own.
+std::string OpenFailureText(int error);
+// Shows OpenFailureText on the main window, when there is one.
+void TellOpenFailure(int error);
 
 // Installs an already opened device (a memory device in tests and fuzzing).
 void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
@@ -69,9 +74,9 @@ bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
 bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors);
 
-// Closes the device, frees the tree, the $MFT run list and the lost-partition list, and zeroes
-// the partition record.
-bool CloseVolume();
+// Closes the device and zeroes the partition record; CloseVolume (scan/source_session.h) also
+// frees everything read from the volume.
+void CloseDevice();
 
 // Primes the partition record as for a logical drive, from the file-system name the system
 // reports ("NTFS", "FAT32", anything else) and the source's size in bytes.

@@ -1,4 +1,4 @@
-#include "volume/size_text.h"
+#include "platform/size_text.h"
 
 #include <cstdio>
 

@@ -1,8 +1,7 @@
-#include "fat/item_preview.h"
+#include "output/item_preview.h"
 
-#include "fat/fat_content.h"
-#include "fat/preview_buffer.h"
-#include "ntfs/ntfs_content.h"
+#include "output/item_content.h"
+#include "output/preview_buffer.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -11,11 +10,8 @@ bool ReadItemForPreview(const RecoveredItem& item) {
   if (item.Size > kPreviewLimit) return false;
   const std::uint64_t c = std::uint64_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
   if (c == 0 || !AllocatePreview((item.Size / c + 1) * c)) return false;
-  if (VolumeContext.Partition.FileSystem == FS_NTFS) {
-    ReadNtfsItem(item);
-  } else {
-    ReadFatItem(item);
-  }
+  PreviewSink sink(item.Size);
+  CopyItemContent(item, sink);
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "fat/preview_buffer.h"
+#include "output/preview_buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,18 +24,18 @@ bool AllocatePreview(std::uint64_t bytes) {
   return true;
 }
 
-std::uint64_t AppendPreview(std::span<const std::uint8_t> bytes, std::uint64_t limit) {
-  const std::uint64_t end = std::min<std::uint64_t>(limit, PreviewBuffer.size());
-  if (PreviewLength >= end) return 0;
-  const std::uint64_t n = std::min<std::uint64_t>(bytes.size(), end - PreviewLength);
-  if (n > 0) std::memcpy(PreviewBuffer.data() + PreviewLength, bytes.data(), n);
-  PreviewLength += n;
-  return n;
-}
-
 void FreePreview() {
   std::vector<std::uint8_t>().swap(PreviewBuffer);
   PreviewLength = 0;
+}
+
+bool PreviewSink::Write(std::span<const std::uint8_t> bytes) {
+  const std::uint64_t end = std::min({limit_, std::uint64_t{PreviewBuffer.size()}, kPreviewLimit});
+  const std::uint64_t room = end - std::min(end, PreviewLength);
+  const std::uint64_t n = std::min<std::uint64_t>(bytes.size(), room);
+  if (n > 0) std::memcpy(PreviewBuffer.data() + PreviewLength, bytes.data(), n);
+  PreviewLength += n;
+  return n == bytes.size();
 }
 
 }  // namespace velmora

@@ -6,9 +6,8 @@
 namespace velmora {
 
 // Allocates PreviewBuffer for the item, (Size / cluster bytes + 1) whole clusters, zeroed, and
-// fills it through the reader of the volume's file system. False when the item is above 30 MiB
-// or the buffer cannot be had; the readers' own failures do not change the result (what was
-// read is shown).
+// fills it through a PreviewSink. False when the item is above 30 MiB or the buffer cannot be
+// had; the readers' own failures do not change the result (what was read is shown).
 bool ReadItemForPreview(const RecoveredItem& item);
 
 }  // namespace velmora

@@ -1,0 +1,115 @@
+#include "scan/source_session.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "ntfs/data_runs.h"
+#include "ntfs/mft_record.h"
+#include "partitions/lost_drive_info.h"
+#include "partitions/lost_partition_list.h"
+#include "platform/disk_geometry.h"
+#include "platform/source_probe.h"
+#include "platform/string_table.h"
+#include "volume/boot_sector.h"
+#include "volume/recovered_item.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+namespace {
+
+OpenResult CannotOpen(int error) {
+  TellOpenFailure(error);
+  return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+}
+
+OpenResult Prepared(std::uint32_t failureMessage) {
+  if (PrepareVolume()) return {};
+  return {OpenStatus::NotRecognized, failureMessage, 0, {}};
+}
+
+}  // namespace
+
+std::string OpenResult::MessageText() const {
+  if (MessageId == 0) return {};
+  return Reason.empty() ? LoadString(MessageId) : LoadString(MessageId) + "\n" + Reason;
+}
+
+OpenResult OpenLogicalDrive(const std::string& path) {
+  int error = 0;
+  auto device = FileDevice::Open(path, error);
+  if (!device) {
+    CloseVolume();
+    VolumeContext.DevicePath = path;
+    return CannotOpen(error);
+  }
+  return OpenLogicalDrive(std::move(device), path);
+}
+
+OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path) {
+  if (!device) return OpenLogicalDriveAs(nullptr, path, {});
+  const SourceInfo info = ProbeDevice(*device);
+  return OpenLogicalDriveAs(std::move(device), path, info.FileSystemName);
+}
+
+OpenResult OpenLogicalDriveAs(std::unique_ptr<Device> device, const std::string& path,
+                              const std::string& fileSystemName) {
+  CloseVolume();
+  VolumeContext.DevicePath = path;
+  if (!device) return CannotOpen(EBADF);
+  const std::uint64_t size = device->Size();
+  OpenVolumeOn(std::move(device), path);
+  PrimeLogicalDrive(fileSystemName, size);
+  return Prepared(147);
+}
+
+OpenResult OpenPhysicalDisk(const std::string& path) {
+  CloseVolume();
+  VolumeContext.DevicePath = path;
+  int error = 0;
+  if (!OpenVolume(&error)) return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+  VolumeContext.Partition.TotalSectors = VolumeContext.DeviceHandle->Size() / kSectorSize;
+  return {};
+}
+
+OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path) {
+  CloseVolume();
+  VolumeContext.DevicePath = path;
+  if (!device) return CannotOpen(EBADF);
+  const std::uint64_t size = device->Size();
+  OpenVolumeOn(std::move(device), path);
+  VolumeContext.Partition.TotalSectors = size / kSectorSize;
+  return {};
+}
+
+std::uint32_t OpenedDiskHeads() {
+  const auto* file = dynamic_cast<const FileDevice*>(VolumeContext.DeviceHandle.get());
+  return file ? DiskHeads(*file) : kDefaultHeads;
+}
+
+OpenResult PrepareLostPartition(std::size_t index) {
+  if (index >= LostPartitionList.size()) return {OpenStatus::NoSuchVolume, 0, 0, {}};
+  // The disk stays open; the chosen volume's record replaces the disk's.
+  const PartitionRecord chosen = LostPartitionList[index];
+  VolumeContext.Partition = chosen;
+  OpenResult result = Prepared(258);
+  if (result.Ok()) VolumeContext.DevicePath = DescribeLostPartition(index, chosen).Letter;
+  return result;
+}
+
+bool PrepareVolume() {
+  if (!RecognizeVolume()) return false;
+  if (VolumeContext.Partition.FileSystem == FS_NTFS) return PrepareMft();
+  return true;
+}
+
+bool CloseVolume() {
+  CloseDevice();
+  FreeDataRuns(MftRunList);
+  MftRecordCount = 0;
+  FreeLostPartitions();
+  FreeWholeTree();
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+// Opening a source and preparing the volume on it, the one way every front end does it: a
+// logical drive or disk image, a whole disk for the lost-partition sweep, a volume that sweep
+// found; and closing everything again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/device.h"
+
+namespace velmora {
+
+enum class OpenStatus {
+  Ready,          // the volume is prepared (a disk: open for the sweep)
+  CannotOpen,     // the system would not open the source; Error says why
+  NotRecognized,  // no FAT16, FAT32 or NTFS volume could be prepared
+  NoSuchVolume,   // the lost-partition list has no volume with that number
+};
+
+struct OpenResult {
+  OpenStatus Status = OpenStatus::Ready;
+  // The string to show on failure: 147 for a source that cannot be opened or recognised, 258
+  // for a found volume that cannot be prepared; 0 when ready and for NoSuchVolume.
+  std::uint32_t MessageId = 0;
+  int Error = 0;       // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
+  std::string Reason;  // the system's text for Error; empty otherwise
+
+  bool Ok() const { return Status == OpenStatus::Ready; }
+  // String MessageId, with Reason on a line of its own when there is one; empty for none.
+  std::string MessageText() const;
+};
+
+// Every OpenLogicalDrive, OpenPhysicalDisk and PrepareLostPartition failure of kind CannotOpen
+// has already been shown on MainWindow() when one is set, as OpenVolume does; the other
+// failures are the caller's to show (MessageText).
+
+// A logical drive or disk image: CloseVolume, open `path` read-only, ask libblkid for its file
+// system, prime the partition record as for a logical drive, PrepareVolume. DevicePath = path.
+OpenResult OpenLogicalDrive(const std::string& path);
+// The same on a source the caller opened (FileDevice::FromDescriptor); `path` is what to show.
+OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path);
+// The same on any device, primed from `fileSystemName` ("NTFS", "FAT32", anything else: FAT16)
+// instead of a probe: memory devices in tests and fuzzing.
+OpenResult OpenLogicalDriveAs(std::unique_ptr<Device> device, const std::string& path,
+                              const std::string& fileSystemName);
+
+// A whole disk (or disk image) for the lost-partition sweep: CloseVolume, open read-only,
+// TotalSectors = the disk's size in sectors. DevicePath = path.
+OpenResult OpenPhysicalDisk(const std::string& path);
+OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path);
+// Heads per cylinder of the opened disk (HDIO_GETGEO); kDefaultHeads for an image file, a
+// device that cannot say, or none open.
+std::uint32_t OpenedDiskHeads();
+
+// Volume `index` of LostPartitionList on the still open disk: the node is copied over the
+// partition record and prepared. DevicePath = its "Lost logical drive N" label when ready.
+OpenResult PrepareLostPartition(std::size_t index);
+
+// RecognizeVolume, then for NTFS the $MFT's run list (PrepareMft).
+bool PrepareVolume();
+
+// Closes the device, frees the tree, the $MFT run list and the lost-partition list, and zeroes
+// the partition record. Always true.
+bool CloseVolume();
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#include "gui_test_support.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace velmora::test {
+
+QString FixturePath(const QString& name) {
+  return QStringLiteral(VELMORA_FIXTURE_DIR) + QLatin1Char('/') + name;
+}
+
+void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int timeoutMs) {
+  auto timer = std::make_shared<QElapsedTimer>();
+  timer->start();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer = std::move(answer), current, timeoutMs, timer, poll]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != current && modal->isVisible()) {
+      answer(modal);
+      *poll = nullptr;  // breaks the self-reference
+      return;
+    }
+    if (timer->elapsed() > timeoutMs) {
+      *poll = nullptr;
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+void SaveScreenshot(QWidget* widget, const QString& name) {
+  const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
+  if (dir.isEmpty() || widget == nullptr) return;
+  QDir().mkpath(QString::fromLocal8Bit(dir));
+  widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}  // namespace velmora::test
