@@ -28,19 +28,17 @@ void StartTotals() {
 }
 
 void PrintText(OutputBuffer& out) {
-  std::string& text = out.Text();
   char date[kDosDateTextLength];
   WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
     AddToTotals(*item);
-    text.append(static_cast<std::size_t>(depth) * 2, ' ');
-    AppendUtf8(text, item->Name);
-    if (item->IsFolder()) text.push_back('/');
-    text.push_back('\t');
+    out.Text().append(static_cast<std::size_t>(depth) * 2, ' ');
+    AppendUtf8(out.Text(), item->Name);
+    out.Append(item->IsFolder() ? "/\t" : "\t");
     if (!item->IsFolder()) out.AppendNumber(item->Size);
     out.Append(item->IsInUse() ? "\tlive\t" : "\tdeleted\t");
-    text.append(date, FormatDosDateTo(item->AccessDate, date));
-    text.push_back('\t');
-    text.append(date, FormatDosDateTo(item->CreationDate, date));
+    out.Append(std::string_view(date, FormatDosDateTo(item->AccessDate, date)));
+    out.Append('\t');
+    out.Append(std::string_view(date, FormatDosDateTo(item->CreationDate, date)));
     out.EndLine();
     return true;
   });

@@ -17,11 +17,13 @@ inline constexpr std::uint8_t Folder = 0x02;
 
 // An item's name: UTF-16 text kept in the tree's name store rather than a heap block per item.
 // Reads as a std::u16string_view (or a std::u16string copy); assigning copies the text into
-// the store, which goes with the tree in one step. Copies of an ItemName share the text.
+// the store, which goes with the tree in one step, so assign on the thread that owns the tree.
+// Copies of an ItemName share the text. The conversions are implicit on purpose: names are
+// assigned from, compared with and passed on as plain text.
 class ItemName {
  public:
   ItemName() = default;
-  ItemName(std::u16string_view text) { Assign(text); }  // NOLINT: names are assigned from text
+  ItemName(std::u16string_view text) { Assign(text); }
   ItemName& operator=(std::u16string_view text) {
     Assign(text);
     return *this;
@@ -30,8 +32,8 @@ class ItemName {
   std::u16string_view View() const {
     return stored_ ? std::u16string_view(stored_ + 1, stored_[0]) : std::u16string_view();
   }
-  operator std::u16string_view() const { return View(); }  // NOLINT
-  operator std::u16string() const { return std::u16string(View()); }  // NOLINT
+  operator std::u16string_view() const { return View(); }
+  operator std::u16string() const { return std::u16string(View()); }
   const char16_t* data() const { return View().data(); }
   std::size_t size() const { return stored_ ? stored_[0] : 0; }
   bool empty() const { return size() == 0; }
@@ -89,7 +91,7 @@ class SectorNumbers {
     one_ = 0;
     more_.reset();
   }
-  operator std::vector<std::uint64_t>() const { return {begin(), end()}; }  // NOLINT
+  operator std::vector<std::uint64_t>() const { return {begin(), end()}; }
 
   friend bool operator==(const SectorNumbers& a, const SectorNumbers& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
