@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -116,9 +117,14 @@ class ChunkReader {
     std::uint64_t records = 0;
     for (const MftChunk& chunk : plan_) records = std::max(records, chunk.Records);
     for (auto& buffer : buffers_) buffer.resize(records * recordSectors * kSectorSize);
-    thread_ = std::thread([this] { Run(); });
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: Take reads each chunk itself, as a plain scan would.
+    }
   }
   ~ChunkReader() {
+    if (!thread_.joinable()) return;
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
@@ -131,12 +137,12 @@ class ChunkReader {
 
   // The bytes of plan[index], read; valid until the next call. Chunks are taken in order.
   std::span<std::uint8_t> Take(std::size_t index) {
+    if (!thread_.joinable()) return Read(index);
     std::unique_lock lock(mutex_);
     if (index != 0) ++taken_;  // the chunk before is done with
     changed_.notify_all();
     changed_.wait(lock, [&] { return read_ > index; });
-    auto& buffer = buffers_[index % kDepth];
-    return std::span(buffer).first(plan_[index].Records * recordSectors_ * kSectorSize);
+    return Bytes(index);
   }
 
  private:
@@ -149,18 +155,26 @@ class ChunkReader {
         changed_.wait(lock, [&] { return stop_ || index < taken_ + kDepth; });
         if (stop_) return;
       }
-      const MftChunk& chunk = plan_[index];
-      auto bytes =
-          std::span(buffers_[index % kDepth]).first(chunk.Records * recordSectors_ * kSectorSize);
-      // One bad sector must not cost the whole chunk: records that cannot be read are zero,
-      // which the fix-up check rejects.
-      ReadSectorsByUnit(device_, bytes, chunk.Sector, recordSectors_);
+      Read(index);
       {
         const std::lock_guard lock(mutex_);
         read_ = index + 1;
       }
       changed_.notify_all();
     }
+  }
+
+  std::span<std::uint8_t> Bytes(std::size_t index) {
+    const std::uint64_t bytes = plan_[index].Records * recordSectors_ * kSectorSize;
+    return std::span(buffers_[index % kDepth]).first(bytes);
+  }
+
+  std::span<std::uint8_t> Read(std::size_t index) {
+    // One bad sector must not cost the whole chunk: records that cannot be read are zero,
+    // which the fix-up check rejects.
+    const auto bytes = Bytes(index);
+    ReadSectorsByUnit(device_, bytes, plan_[index].Sector, recordSectors_);
+    return bytes;
   }
 
   Device& device_;

@@ -1,6 +1,5 @@
 #include "volume/dos_date.h"
 
-
 namespace velmora {
 
 std::optional<std::chrono::year_month_day> DosDateToCalendar(std::uint16_t dosDate) {
