@@ -79,6 +79,9 @@ struct MftChunk {
   std::uint64_t Sector = 0;
   std::uint64_t Records = 0;
   std::uint32_t Number = 0;
+  // The last chunk of a run whose tail cannot be read (it may hold no records): the record
+  // number the progress moves on to after it, the end of the run; 0 for none.
+  std::uint32_t SkippedTo = 0;
 };
 
 // The chunks of MftRunList in order, at most kChunkRecords records each.
@@ -100,6 +103,11 @@ std::vector<MftChunk> PlanChunks(const PartitionRecord& p, std::uint64_t deviceS
                       static_cast<std::uint32_t>(number + done)});
     }
     number += records;
+    if (readable < records) {
+      if (readable == 0) plan.push_back({first, 0, static_cast<std::uint32_t>(number - records)});
+      plan.back().SkippedTo = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()));
+    }
     if (number >= std::numeric_limits<std::uint32_t>::max()) break;
   }
   return plan;
@@ -173,7 +181,7 @@ class ChunkReader {
     // One bad sector must not cost the whole chunk: records that cannot be read are zero,
     // which the fix-up check rejects.
     const auto bytes = Bytes(index);
-    ReadSectorsByUnit(device_, bytes, plan_[index].Sector, recordSectors_);
+    if (!bytes.empty()) ReadSectorsByUnit(device_, bytes, plan_[index].Sector, recordSectors_);
     return bytes;
   }
 
@@ -208,6 +216,11 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         progress.Send(r, MftRecordCount);
         ScanRecord(bytes.subspan(i * recordBytes, recordBytes), r,
                    chunk.Sector + i * p.MftRecordSectors, deletedOnly);
+      }
+      // Records that cannot be visited (a sparse run, past the end of the source) count as
+      // done, or the bar would stall there and jump to the end.
+      if (chunk.SkippedTo != 0 && TestWorkerActive()) {
+        progress.Send(chunk.SkippedTo, MftRecordCount);
       }
     }
   }
