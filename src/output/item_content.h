@@ -10,4 +10,11 @@ namespace velmora {
 // FAT32, otherwise NTFS). False when the item could not be written.
 bool CopyItemContent(const RecoveredItem& item, OutputSink& sink);
 
+enum class ContentCopy { Written, Failed, Stopped };
+
+// CopyItemContent for a worker: the hold gate is passed between blocks, so a pause holds and a
+// stop ends inside a large file. Stopped when WorkerActive was found cleared before the last
+// block: the output is then cut short.
+ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink);
+
 }  // namespace velmora
