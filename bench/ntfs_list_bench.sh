@@ -118,20 +118,31 @@ if ((scale)); then
   large=$(make_image "$large_files")
   read -r -a small_figures < <(measure "$image" 0)
   read -r -a large_figures < <(measure "$large" 0)
-  python3 - "$files" "${small_figures[@]}" "$large_files" "${large_figures[@]}" <<'PY'
+  # The ratio per item compares the two lists: also time them in turns, so that both images meet
+  # the same load on a shared machine, and keep the best of all their runs for it.
+  small_best=${small_figures[0]} large_best=${large_figures[0]}
+  for ((round = 0; round < 5; round++)); do
+    read -r t m < <(seconds 1 "$cli" list --json "$image")
+    small_best=$(awk -v a="$t" -v b="$small_best" 'BEGIN { print (a < b ? a : b) }')
+    read -r t m < <(seconds 1 "$cli" list --json "$large")
+    large_best=$(awk -v a="$t" -v b="$large_best" 'BEGIN { print (a < b ? a : b) }')
+  done
+  python3 - "$files" "${small_figures[@]}" "$large_files" "${large_figures[@]}" \
+    "$small_best" "$large_best" <<'PY'
 import sys
 args = list(map(float, sys.argv[1:]))
 rows = [args[0:7], args[7:14]]
+small_best, large_best = args[14:16]
 eps = 0.01
 print(f"{'image':>18} {'items':>8} {'list s':>7} {'us/item':>8} {'B/item':>7}"
       f" {'vs ntfsundelete -s':>19} {'vs read $MFT':>13}")
-per_item = []
 for files, t_list, m_list, _, t_nu, t_mft, listed in rows:
-    per_item.append(t_list / listed)
     print(f"{int(files):>12} files {int(listed):>8} {t_list:>7.3f} {1e6 * t_list / listed:>8.2f}"
           f" {m_list * 1024 / listed:>7.0f} {t_nu / max(t_list, eps):>17.1f}x"
           f" {t_list / max(t_mft, eps):>12.2f}x")
-print(f"time per item, large / small: {per_item[1] / per_item[0]:.2f} (target <= 1.1)")
+ratio = (large_best / rows[1][6]) / (small_best / rows[0][6])
+print(f"time per item, large / small: {ratio:.2f} (target <= 1.1; best of the runs above and five"
+      f" more taken in turns: {small_best:.3f} s and {large_best:.3f} s)")
 for files, t_list, m_list, _, t_nu, t_mft, listed in rows:
     budget = 150 * listed + 32 * 1024 * 1024
     print(f"peak memory at {int(files)} files: {m_list / 1024:.1f} MiB,"
