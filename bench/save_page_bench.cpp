@@ -2,18 +2,17 @@
 // on the found-data page starts it) against the command line's `recover` of the same selection,
 // alternating runs. Both sides open the image, scan it, tick everything and save it.
 // Usage: save_page_bench IMAGE CLI OUTPUT_FOLDER [RUNS]
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "output/save_settings.h"
 #include "platform/worker_page.h"

@@ -1,7 +1,6 @@
 // Which mounted file systems the saving options offer as destinations, on a hand-made mount table.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,15 +23,14 @@ TEST(DestinationFolders, OnlyWritableFoldersOfDataFileSystems) {
   fs::permissions(root + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
   const std::string table = root + "/mountinfo";
   // id parent major:minor root mount-point options - type source super-options
-  std::ofstream(table)
-      << "30 1 8:17 / " << root << "/usb rw,relatime - vfat /dev/sdb1 rw\n"
-      << "31 1 0:5 / " << root << "/kernel rw - proc proc rw\n"
-      << "32 1 0:6 / " << root << "/memory rw - tmpfs tmpfs rw\n"
-      << "33 1 0:7 / " << root << "/covered rw - ext4 /dev/sdc1 rw\n"
-      << "34 33 0:8 / " << root << "/covered rw - overlay overlay rw\n"
-      << "35 1 8:33 / " << root << "/file rw - ext4 /dev/sdc2 rw\n"
-      << "36 1 8:34 / " << root << "/gone rw - ext4 /dev/sdc3 rw\n"
-      << "37 1 8:35 / " << root << "/locked rw - ext4 /dev/sdc4 rw\n";
+  std::ofstream(table) << "30 1 8:17 / " << root << "/usb rw,relatime - vfat /dev/sdb1 rw\n"
+                       << "31 1 0:5 / " << root << "/kernel rw - proc proc rw\n"
+                       << "32 1 0:6 / " << root << "/memory rw - tmpfs tmpfs rw\n"
+                       << "33 1 0:7 / " << root << "/covered rw - ext4 /dev/sdc1 rw\n"
+                       << "34 33 0:8 / " << root << "/covered rw - overlay overlay rw\n"
+                       << "35 1 8:33 / " << root << "/file rw - ext4 /dev/sdc2 rw\n"
+                       << "36 1 8:34 / " << root << "/gone rw - ext4 /dev/sdc3 rw\n"
+                       << "37 1 8:35 / " << root << "/locked rw - ext4 /dev/sdc4 rw\n";
 
   const std::vector<DestinationFolder> folders = WritableMountPoints(0, table, root);
   std::vector<std::string> paths;

@@ -18,14 +18,15 @@ namespace {
 
 // File systems that hold no user data, or lose it at the next start.
 constexpr std::array<std::string_view, 30> kNotDestinations = {
-    "proc",      "sysfs",    "devtmpfs",    "devpts",   "cgroup",   "cgroup2",
-    "securityfs", "pstore",  "bpf",         "debugfs",  "tracefs",  "configfs",
-    "fusectl",   "mqueue",   "hugetlbfs",   "autofs",   "binfmt_misc", "efivarfs",
-    "selinuxfs", "nsfs",     "rpc_pipefs",  "tmpfs",    "ramfs",    "overlay",
-    "squashfs",  "iso9660",  "udf",         "nfsd",     "fuse.portal", "fuse.gvfsd-fuse"};
+    "proc",       "sysfs",   "devtmpfs",   "devpts",  "cgroup",      "cgroup2",
+    "securityfs", "pstore",  "bpf",        "debugfs", "tracefs",     "configfs",
+    "fusectl",    "mqueue",  "hugetlbfs",  "autofs",  "binfmt_misc", "efivarfs",
+    "selinuxfs",  "nsfs",    "rpc_pipefs", "tmpfs",   "ramfs",       "overlay",
+    "squashfs",   "iso9660", "udf",        "nfsd",    "fuse.portal", "fuse.gvfsd-fuse"};
 
 bool IsDestinationType(const std::string& type) {
-  return std::find(kNotDestinations.begin(), kNotDestinations.end(), type) == kNotDestinations.end();
+  return std::find(kNotDestinations.begin(), kNotDestinations.end(), type) ==
+         kNotDestinations.end();
 }
 
 bool WritableFolder(const std::string& path) {
@@ -38,8 +39,7 @@ bool WritableFolder(const std::string& path) {
 
 }  // namespace
 
-std::vector<DestinationFolder> WritableMountPoints(dev_t sourceDevice,
-                                                   const std::string& mountInfo,
+std::vector<DestinationFolder> WritableMountPoints(dev_t sourceDevice, const std::string& mountInfo,
                                                    const std::string& sysRoot) {
   // A mount over another at the same point hides it: the later entry is what a path reaches.
   std::map<std::string, MountEntry> visible;

@@ -18,8 +18,8 @@ struct DestinationFolder {
 // Every mounted, writable file system of `mountInfo` whose mount point is a folder the user can
 // write into, sorted by path; no kernel or memory file systems, no overlay, nothing read-only,
 // and nothing on the block device `sourceDevice` (the one being recovered from; 0 for none).
-std::vector<DestinationFolder> WritableMountPoints(dev_t sourceDevice,
-                                                   const std::string& mountInfo = "/proc/self/mountinfo",
-                                                   const std::string& sysRoot = "/sys");
+std::vector<DestinationFolder> WritableMountPoints(
+    dev_t sourceDevice, const std::string& mountInfo = "/proc/self/mountinfo",
+    const std::string& sysRoot = "/sys");
 
 }  // namespace velmora

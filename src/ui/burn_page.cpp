@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "output/burning_kit.h"
-
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {

@@ -83,7 +83,8 @@ bool CSavingOptionsSheet::ConfirmLocal() {
   const QString folder = local_->DriveList()->Folder();
   if (folder.isEmpty()) return false;
   if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
-      UiMessage(this, 237, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+      UiMessage(this, 237, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
+          QMessageBox::Yes) {
     return false;
   }
   DestinationDrive = folder.toStdString();
@@ -97,7 +98,8 @@ bool CSavingOptionsSheet::ConfirmBurn() {
   const QString folder = burn_->CacheList()->Folder();
   if (folder.isEmpty() || burn_->Recorder().isEmpty()) return false;
   if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
-      UiMessage(this, 247, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+      UiMessage(this, 247, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
+          QMessageBox::Yes) {
     return false;
   }
   Burner().SetRecorder(burn_->Recorder().toStdString());

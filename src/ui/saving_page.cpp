@@ -63,7 +63,8 @@ void CFolderList::OnActivated(int index) {
     emit FolderChanged();
     return;
   }
-  QFileDialog dialog(this, UiString(1307), Folder().isEmpty() ? QDir::homePath() : itemData(last_).toString());
+  QFileDialog dialog(this, UiString(1307),
+                     Folder().isEmpty() ? QDir::homePath() : itemData(last_).toString());
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

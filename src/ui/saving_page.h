@@ -49,7 +49,7 @@ class CSavingPage : public QWidget {
 
  public:
   struct Layout {
-    int editX;          // the extension box's left edge
+    int editX;  // the extension box's left edge
     int hintHeight;
     int compressY;
     int compressWidth;

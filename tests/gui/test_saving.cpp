@@ -3,10 +3,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <deque>
-#include <filesystem>
-#include <fstream>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +26,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 
 #include "gui_test_support.h"
 #include "output/burning_kit.h"
@@ -98,7 +97,8 @@ class ModalScript {
   void Poll() {
     if (steps_.empty() || timer_.elapsed() > 60000) return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible() || modal == last_.data() || !steps_.front().match(modal)) {
+    if (modal == nullptr || !modal->isVisible() || modal == last_.data() ||
+        !steps_.front().match(modal)) {
       QTimer::singleShot(10, &context_, [this] { Poll(); });
       return;
     }
@@ -190,7 +190,8 @@ void AnswerNextModalOf(std::function<void(Widget*)> answer) {
   test::AnswerNextModal(
       [answer = std::move(answer)](QWidget* w) {
         auto* typed = qobject_cast<Widget*>(w);
-        QVERIFY2(typed, qPrintable(QStringLiteral("unexpected modal ") + w->metaObject()->className()));
+        QVERIFY2(typed,
+                 qPrintable(QStringLiteral("unexpected modal ") + w->metaObject()->className()));
         answer(typed);
       },
       QApplication::activeModalWidget());
@@ -242,7 +243,8 @@ class SavingTest : public QObject {
   // Runs a whole save from a new found-data page: ticks, Save, the options (`configure` may set
   // them), OK; checks the completion message `doneId` and that the next found-data page shows
   // no ticks.
-  void RunSave(const QString& destination, const std::function<void(CVelmoraDataFoundDialog*)>& tick,
+  void RunSave(const QString& destination,
+               const std::function<void(CVelmoraDataFoundDialog*)>& tick,
                const std::function<void(CSavingOptionsSheet*)>& configure, int doneId,
                const QString& screenshots = {});
 
@@ -278,7 +280,8 @@ QMap<QString, QString> ManifestFiles(const QString& image, const QStringList& be
   if (!manifest.open(QIODevice::ReadOnly)) return files;
   for (const QByteArray& raw : manifest.readAll().split('\n')) {
     const QStringList columns = QString::fromUtf8(raw).split(QLatin1Char('\t'));
-    if (columns.size() < 5 || columns[0] != QLatin1String("file") || columns[4] != QLatin1String("deleted")) {
+    if (columns.size() < 5 || columns[0] != QLatin1String("file") ||
+        columns[4] != QLatin1String("deleted")) {
       continue;
     }
     QString path = columns[1];
@@ -309,12 +312,13 @@ QString MakeDeletedFilesImage(const QString& folder, int megabytes,
                               const QList<QPair<QString, QByteArray>>& files) {
   const QString image = folder + QStringLiteral("/made.img");
   // The geometry of the committed fixtures, which the recogniser accepts.
-  const QStringList format = megabytes >= 64 ? QStringList{QStringLiteral("-F"), QStringLiteral("32"),
-                                                           QStringLiteral("-s"), QStringLiteral("1")}
-                                             : QStringList{QStringLiteral("-F"), QStringLiteral("16"),
-                                                           QStringLiteral("-s"), QStringLiteral("4"),
-                                                           QStringLiteral("-r"), QStringLiteral("512"),
-                                                           QStringLiteral("-f"), QStringLiteral("2")};
+  const QStringList format =
+      megabytes >= 64
+          ? QStringList{QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+                        QStringLiteral("1")}
+          : QStringList{QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                        QStringLiteral("4"),  QStringLiteral("-r"), QStringLiteral("512"),
+                        QStringLiteral("-f"), QStringLiteral("2")};
   if (!Run(QStringLiteral("mkfs.vfat"),
            format + QStringList{QStringLiteral("-C"), image, QString::number(megabytes * 1024)})) {
     return {};
@@ -327,13 +331,15 @@ QString MakeDeletedFilesImage(const QString& folder, int megabytes,
     QFile out(source);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) return {};
     out.close();
-    if (!Run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, source, QStringLiteral("::") + name})) {
+    if (!Run(QStringLiteral("mcopy"),
+             {QStringLiteral("-i"), image, source, QStringLiteral("::") + name})) {
       return {};
     }
     QFile::remove(source);
   }
   for (const auto& file : files) {
-    if (!Run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::") + file.first})) {
+    if (!Run(QStringLiteral("mdel"),
+             {QStringLiteral("-i"), image, QStringLiteral("::") + file.first})) {
       return {};
     }
   }
@@ -359,13 +365,15 @@ void SavingTest::RunSave(const QString& destination,
         ChooseFolder(sheet->LocalPage()->DriveList(), destination);
         QCOMPARE(sheet->LocalPage()->DriveList()->Folder(), destination);
         if (configure) configure(sheet);
-        if (!screenshots.isEmpty()) test::SaveScreenshot(sheet, screenshots + QStringLiteral("_local_page"));
+        if (!screenshots.isEmpty())
+          test::SaveScreenshot(sheet, screenshots + QStringLiteral("_local_page"));
         QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
       })
       .Then<QMessageBox>([&](QMessageBox* box) {
         QCOMPARE(box->text(), UiString(doneId));
         QCOMPARE(box->windowTitle(), UiString(162));
-        if (!screenshots.isEmpty()) test::SaveScreenshot(box, screenshots + QStringLiteral("_completed"));
+        if (!screenshots.isEmpty())
+          test::SaveScreenshot(box, screenshots + QStringLiteral("_completed"));
         ClickOk(box);
       })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) {
@@ -388,7 +396,8 @@ void SavingTest::SavesTickedItemsWithTheirFolders_data() {
   QTest::newRow("fat32") << QStringLiteral("fat32") << QStringLiteral("Archive 2024")
                          << QStringLiteral("Photos") << QStringLiteral("Sunset.png");
   QTest::newRow("ntfs") << QStringLiteral("ntfs") << QStringLiteral("deleted_folder")
-                        << QStringLiteral("deleted_in_live") << QStringLiteral("contiguous_text.txt");
+                        << QStringLiteral("deleted_in_live")
+                        << QStringLiteral("contiguous_text.txt");
 }
 
 void SavingTest::SavesTickedItemsWithTheirFolders() {
@@ -404,7 +413,8 @@ void SavingTest::SavesTickedItemsWithTheirFolders() {
   const auto tick = [&](CVelmoraDataFoundDialog* page) { Tick(page, folder, fileFolder, file); };
   for (int n = 0; n < 2; ++n) {  // the second save goes into a folder of its own
     urls_.Opened.clear();
-    RunSave(destination.path(), tick, {}, 198, n == 0 && image == QLatin1String("fat32") ? QStringLiteral("saving") : QString());
+    RunSave(destination.path(), tick, {}, 198,
+            n == 0 && image == QLatin1String("fat32") ? QStringLiteral("saving") : QString());
     const QString root = destination.path() + QStringLiteral("/Undelete") + QString::number(n);
     QCOMPARE(FilesBelow(root), expected);
     QCOMPARE(urls_.Opened, QList<QUrl>{QUrl::fromLocalFile(root)});
@@ -414,7 +424,9 @@ void SavingTest::SavesTickedItemsWithTheirFolders() {
 void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
   QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
   QTemporaryDir destination;
-  const auto tick = [](CVelmoraDataFoundDialog* page) { Tick(page, QStringLiteral("Archive 2024"), {}, {}); };
+  const auto tick = [](CVelmoraDataFoundDialog* page) {
+    Tick(page, QStringLiteral("Archive 2024"), {}, {});
+  };
   const auto compress = [](CSavingOptionsSheet* sheet) {
     QTest::mouseClick(sheet->LocalPage()->CompressBox(), Qt::LeftButton);
     QVERIFY(sheet->BurnPage()->CompressBox()->isChecked());  // one choice for both pages
@@ -427,12 +439,16 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
   QVERIFY(archives.first().startsWith(QStringLiteral("Undelete0")));
   const QString archive = destination.filePath(archives.first());
   QVERIFY(Run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}));
-  const QMap<QString, QString> expected = ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
+  const QMap<QString, QString> expected =
+      ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
   for (auto it = expected.begin(); it != expected.end(); ++it) {
     QByteArray content;
-    QVERIFY(Run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("Undelete0/") + it.key()}, &content));
-    QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()),
-             it.value());
+    QVERIFY(Run(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), archive, QStringLiteral("Undelete0/") + it.key()},
+                &content));
+    QCOMPARE(
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()),
+        it.value());
   }
   QCOMPARE(urls_.Opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
   QCOMPARE(CompressOutput, 0U);
@@ -441,7 +457,9 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
 void SavingTest::ExcludedTypeIsLeftOut() {
   QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
   QTemporaryDir destination;
-  const auto tick = [](CVelmoraDataFoundDialog* page) { Tick(page, QStringLiteral("Archive 2024"), {}, {}); };
+  const auto tick = [](CVelmoraDataFoundDialog* page) {
+    Tick(page, QStringLiteral("Archive 2024"), {}, {});
+  };
   const auto exclude = [](CSavingOptionsSheet* sheet) {
     CLocalDrivePage* local = sheet->LocalPage();
     QTest::mouseClick(local->IgnoreBox(), Qt::LeftButton);
@@ -450,7 +468,8 @@ void SavingTest::ExcludedTypeIsLeftOut() {
     QCOMPARE(local->ExtensionEdit()->text(), QString());
   };
   RunSave(destination.path(), tick, exclude, 198);
-  QMap<QString, QString> expected = ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
+  QMap<QString, QString> expected =
+      ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
   QVERIFY(expected.remove(QStringLiteral("Archive 2024/Taxes/Return 2024.pdf")) == 1);
   QCOMPARE(FilesBelow(destination.path() + QStringLiteral("/Undelete0")), expected);
   QVERIFY(ExcludedTypeList.empty());  // a save uses the list up
@@ -472,10 +491,14 @@ void SavingTest::ExtensionsAreChecked() {
     int refusal;  // the message's string id, 0 when added
   };
   const QList<Case> cases = {
-      {QStringLiteral("doc"), 0},          {QStringLiteral("doc"), 208},
-      {QString(), 208},                    {QStringLiteral("DOC"), 208},
-      {QStringLiteral("a*b"), 246},        {QString(220, QLatin1Char('x')), 245},
-      {QString(219, QLatin1Char('y')), 0}, {QStringLiteral("jp?g"), 246},
+      {QStringLiteral("doc"), 0},
+      {QStringLiteral("doc"), 208},
+      {QString(), 208},
+      {QStringLiteral("DOC"), 208},
+      {QStringLiteral("a*b"), 246},
+      {QString(220, QLatin1Char('x')), 245},
+      {QString(219, QLatin1Char('y')), 0},
+      {QStringLiteral("jp?g"), 246},
       {QStringLiteral(".txt"), 0},
   };
   for (const Case& c : cases) {
@@ -496,14 +519,16 @@ void SavingTest::ExtensionsAreChecked() {
     bool seen = false;
     AnswerNextModalOf<CExcludedTypesDialog>([&](CExcludedTypesDialog* dialog) {
       seen = dialog->windowTitle() == UiString(211);
-      for (int row = 0; row < dialog->List()->count(); ++row) shown << dialog->List()->item(row)->text();
+      for (int row = 0; row < dialog->List()->count(); ++row)
+        shown << dialog->List()->item(row)->text();
       if (screenshot) test::SaveScreenshot(dialog, QStringLiteral("saving_excluded_types"));
       Click(dialog, "close");
     });
     QTest::mouseClick(local->ViewButton(), Qt::LeftButton);
     return seen ? shown : QStringList{QStringLiteral("(no list)")};
   };
-  QCOMPARE(listed(true), (QStringList{QStringLiteral("doc"), QStringLiteral("txt"), QString(219, QLatin1Char('y'))}));
+  QCOMPARE(listed(true), (QStringList{QStringLiteral("doc"), QStringLiteral("txt"),
+                                      QString(219, QLatin1Char('y'))}));
   QTest::mouseClick(local->ClearButton(), Qt::LeftButton);
   QCOMPARE(listed(false), QStringList{});
 
@@ -538,7 +563,8 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
 
   if (::geteuid() != 0) QSKIP("a loop device and a mount need root");
   QByteArray loop;
-  if (!Run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &loop)) {
+  if (!Run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image},
+           &loop)) {
     QSKIP("no loop device can be set up here");
   }
   const QString device = QString::fromLatin1(loop.trimmed());
@@ -637,7 +663,8 @@ void SavingTest::NameTooLongGoesThroughRename() {
         });
         QTest::keyClick(edit, '?');
         QVERIFY(told);
-        QCOMPARE(edit->selectedText(), QStringLiteral("sho?"));  // all of it, ready to be typed over
+        QCOMPARE(edit->selectedText(),
+                 QStringLiteral("sho?"));  // all of it, ready to be typed over
         QTest::keyClicks(edit, QStringLiteral("short"));
         QCOMPARE(edit->text(), QStringLiteral("short"));
         test::SaveScreenshot(dialog, QStringLiteral("saving_rename"));
@@ -655,16 +682,19 @@ void SavingTest::NameTooLongGoesThroughRename() {
   QVERIFY(renamed);
   // The typed name keeps three units of the old extension; the create is tried as a clash.
   QCOMPARE(FilesBelow(destination + QStringLiteral("/Undelete0")),
-           (QMap<QString, QString>{{QStringLiteral("Orphan Files/#0short.doc"),
-                                    QString::fromLatin1(QCryptographicHash::hash("hello\n", QCryptographicHash::Sha256).toHex())}}));
+           (QMap<QString, QString>{
+               {QStringLiteral("Orphan Files/#0short.doc"),
+                QString::fromLatin1(
+                    QCryptographicHash::hash("hello\n", QCryptographicHash::Sha256).toHex())}}));
 }
 
 void SavingTest::StopInsideALargeFileEndsAtOnce() {
   QTemporaryDir work;
   QByteArray big(48 * 1024 * 1024, '\0');
   for (qsizetype at = 0; at < big.size(); at += 4096) big[at] = static_cast<char>(at / 4096);
-  const QString image =
-      MakeDeletedFilesImage(work.path(), 96, {{QStringLiteral("Big File.bin"), big}, {QStringLiteral("small note.txt"), "first\n"}});
+  const QString image = MakeDeletedFilesImage(
+      work.path(), 96,
+      {{QStringLiteral("Big File.bin"), big}, {QStringLiteral("small note.txt"), "first\n"}});
   QVERIFY(!image.isEmpty());
   QVERIFY(test::OpenGatedDrive(image.toStdString()));
   {
@@ -692,9 +722,11 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
       })
       .Then<CVelmoraQelProcessingDialog>([&](CVelmoraQelProcessingDialog* processing) {
         QTest::qWait(300);
-        QCOMPARE(LabelText(processing, "detailLine"), UiFormat(217, destination + QStringLiteral("/Undelete0")));
+        QCOMPARE(LabelText(processing, "detailLine"),
+                 UiFormat(217, destination + QStringLiteral("/Undelete0")));
         QCOMPARE(LabelText(processing, "statusLine"), UiString(223));
-        QCOMPARE(LabelText(processing, "totalsLine"), UiFormat(218, QStringLiteral("48.00 MB"), 1, 1));
+        QCOMPARE(LabelText(processing, "totalsLine"),
+                 UiFormat(218, QStringLiteral("48.00 MB"), 1, 1));
         test::SaveScreenshot(processing, QStringLiteral("processing_save_running"));
         AnswerNextModalOf<QMessageBox>([&](QMessageBox* box) {
           QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
@@ -714,7 +746,8 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
   // Whatever was cut short by Stop is gone; the destination was still shown.
   const QMap<QString, QString> saved = FilesBelow(destination + QStringLiteral("/Undelete0"));
   QCOMPARE(saved.keys(), QStringList{});
-  QCOMPARE(urls_.Opened, QList<QUrl>{QUrl::fromLocalFile(destination + QStringLiteral("/Undelete0"))});
+  QCOMPARE(urls_.Opened,
+           QList<QUrl>{QUrl::fromLocalFile(destination + QStringLiteral("/Undelete0"))});
 }
 
 void SavingTest::BurnModeWritesTheTickedItems() {
@@ -747,8 +780,9 @@ void SavingTest::BurnModeWritesTheTickedItems() {
   QVERIFY(script.Finished());
   QCOMPARE(told, UiString(264));
   QByteArray listing;
-  QVERIFY(Run(QStringLiteral("xorriso"), {QStringLiteral("-indev"), disc, QStringLiteral("-find"),
-                                          QStringLiteral("/"), QStringLiteral("-type"), QStringLiteral("f")},
+  QVERIFY(Run(QStringLiteral("xorriso"),
+              {QStringLiteral("-indev"), disc, QStringLiteral("-find"), QStringLiteral("/"),
+               QStringLiteral("-type"), QStringLiteral("f")},
               &listing));
   for (const QString& name : {QStringLiteral("Summary.txt"), QStringLiteral("Receipt 001.png")}) {
     QVERIFY2(listing.contains(name.toUtf8()), listing.constData());
