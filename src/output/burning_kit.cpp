@@ -420,7 +420,6 @@ bool BurningKit::StartWrite(CompletionCallback done, std::uintptr_t userValue) {
 }
 
 void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) {
-  using namespace std::chrono_literals;
   burn_write_opts* options = burn_write_opts_new(drive_);
   bool failed = options == nullptr;
   if (options) {
