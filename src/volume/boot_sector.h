@@ -10,6 +10,7 @@ namespace velmora {
 using BootSector = std::span<const std::uint8_t, 512>;
 
 // Field offsets in the boot sector.
+inline constexpr std::size_t kOemId = 0x03;               // 8 bytes, "NTFS    " on NTFS
 inline constexpr std::size_t kBytesPerSector = 0x0B;      // u16
 inline constexpr std::size_t kSectorsPerCluster = 0x0D;   // u8
 inline constexpr std::size_t kReservedSectors = 0x0E;     // u16
@@ -34,6 +35,14 @@ inline constexpr std::size_t kNtfsMirrorCluster = 0x38;   // u64
 inline constexpr std::size_t kNtfsRecordSize = 0x40;      // s8 clusters per record, or -log2(bytes)
 inline constexpr std::size_t kNtfsIndexSize = 0x44;       // s8
 inline constexpr std::size_t kNtfsSerial = 0x48;          // u64
+
+// The largest MFT record we read, in 512-byte sectors (64 KiB).
+inline constexpr std::uint32_t kMaxMftRecordSectors = 128;
+
+// 512-byte units in one sector of the volume (1, 2, 4 or 8; a count of 0 is taken as 512), or 0
+// for a sector size no volume we read has. Every count and position of the boot sector is
+// multiplied by it, since positions are kept in 512-byte sectors.
+std::uint32_t SectorScale(BootSector sector);
 
 bool IsFat16BootSector(BootSector sector);
 bool IsFat32BootSector(BootSector sector);

@@ -29,10 +29,11 @@ struct PartitionRecord {
   std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT
   std::uint64_t MftMirrorCluster = 0;  // NTFS: cluster of $MFTMirr
   std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory
-  std::uint8_t MftRecordSectors = 0;   // NTFS: sectors per MFT record
+  std::uint32_t MftRecordSectors = 0;  // NTFS: sectors per MFT record
   std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
   std::uint8_t FatKind = 0;            // FAT: 1 FAT16, 2 FAT32; also the root folder's key
-  std::uint8_t SectorsPerCluster = 0;
+  // In 512-byte sectors, whatever the volume's own sector size: up to 128 sectors of 4096 bytes.
+  std::uint32_t SectorsPerCluster = 0;
   std::uint8_t FileSystem = FS_NONE;
 
   bool operator==(const PartitionRecord&) const = default;
