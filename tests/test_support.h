@@ -90,7 +90,10 @@ std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& p
 
 // Item at a "/"-separated path of UTF-8 names below the root, or null.
 const RecoveredItem* FindItem(const std::string& path);
-// Every item below the root with its "/"-joined path of UTF-8 names, depth first.
+// Items that more than one link of the tree leads to (each should have exactly one place).
+std::vector<const RecoveredItem*> ItemsReachedTwice();
+// Every item below the root with its "/"-joined path of UTF-8 names, depth first; fails the
+// test when an item is reached twice.
 std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths();
 // Every item below the root as "path" (folders end in "/"), depth first.
 std::vector<std::string> ListPaths();

@@ -53,7 +53,8 @@ RecoveredItem* FindOrAddFolder(RecoveredItem* folder);
 void AttachItem(RecoveredItem* head);
 // Hangs the chain starting at `head` under `folder`, newest first, as AttachItem does.
 void AttachItemTo(RecoveredItem* folder, RecoveredItem* head);
-// Hangs every indexed folder without a known parent under RootItem, in ascending key order.
+// Hangs every indexed folder without a known parent that is not hung anywhere yet under
+// RootItem, in ascending key order.
 // Folders whose parent links form a loop (damaged disks) are cut out of the loop and adopted too.
 void AdoptOrphanFolders();
 // Removes every folder below `folder` that ends up without children.
