@@ -6,13 +6,13 @@
 
 namespace velmora {
 
-bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
+bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
   switch (VolumeContext.Partition.FileSystem) {
     case FS_FAT16:
     case FS_FAT32:
-      return CopyFatItem(item, sink);
+      return CopyFatItem(item, sink, gaps);
     default:
-      return CopyNtfsItem(item, sink);
+      return CopyNtfsItem(item, sink, gaps);
   }
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "platform/output_file.h"
+#include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {
 
 // Writes the content of `item` to `sink` with the reader of the volume's file system (FAT16 and
-// FAT32, otherwise NTFS). False when the item could not be written.
-bool CopyItemContent(const RecoveredItem& item, OutputSink& sink);
+// FAT32, otherwise NTFS). False when the item could not be written. `gaps` (when given)
+// receives the parts that could not be read and were written as zeros.
+bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

@@ -166,7 +166,9 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     inner.Path = orphan ? targetPath : targetPath + "/" + created;
     return ItemOutcome::EnterLevel;
   }
-  const bool copied = CopyItemContent(child, *file);
+  ContentGaps gaps;
+  const bool copied = CopyItemContent(child, *file, &gaps);
+  if (!gaps.Empty()) IncompleteFiles.push_back({targetPath + "/" + created, std::move(gaps)});
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   if (!copied || !closed) level.Failure = true;
   if (CompressOutput) PackWorkingCopy(page, child, *target, targetPath, created, c);
@@ -247,6 +249,7 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   if (error != 0) return fail(DestinationPath, error);
   run = &state;
   ForgetUnarchivedCopies();
+  IncompleteFiles.clear();
 
   bool started = true;
   if (CompressOutput) {
@@ -290,8 +293,14 @@ std::uint32_t SaveThreadProc(WorkerPage& page) {
     page.Redraw();
     page.StopTimer();
     page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
-    page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162), MessageIcon::Information,
-                     MessageButtons::Ok);
+    if (IncompleteFiles.empty()) {
+      page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162),
+                       MessageIcon::Information, MessageButtons::Ok);
+    } else {
+      // Partial content is worth keeping, but it must not pass for a complete recovery.
+      page.ShowMessage(FormatString(compressed ? 263 : 262, std::to_string(IncompleteFiles.size())),
+                       LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+    }
   }
   CompressOutput = 0;
   // With archives the working copies are gone: the archives lie in the destination folder.

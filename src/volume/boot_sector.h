@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace velmora {
 
@@ -51,6 +52,10 @@ bool IsNtfsBootSector(BootSector sector);
 // Fills the partition record's geometry from an accepted boot sector; false when no validator
 // accepts it (FAT16 is tried first, then FAT32, then NTFS).
 bool ApplyBootSector(BootSector sector);
+
+// Why a boot sector that no validator accepts is not read, for a FAT or exFAT volume the
+// engine does not support: the text of the string that says so; empty for anything else.
+std::string UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
 // NTFS volume) and fills the geometry; false when neither copy is recognised.

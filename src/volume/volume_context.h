@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "volume/content_gaps.h"
 
 namespace velmora {
 
@@ -71,6 +72,12 @@ bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek
 // that cannot be read are zero. True when every unit was read.
 bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors);
+
+// Reads content for a copy: as ReadSectorsByUnit, and every part of `buffer` that comes out as
+// zeros because it could not be read or lies past the end of the source is noted in `gaps` (when
+// given) at `offset` + its place in the buffer. True when all of it was read.
+bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                        std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset);
 
 // Closes the device and zeroes the partition record; CloseVolume (scan/source_session.h) also
 // frees everything read from the volume.

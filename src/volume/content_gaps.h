@@ -1,0 +1,33 @@
+// The parts of an item's content that could not be read and were delivered as zeros.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class ContentGaps {
+ public:
+  struct Range {
+    std::uint64_t First;  // byte offset in the item's content
+    std::uint64_t End;    // one past the last byte
+  };
+
+  // Notes `length` zero-filled bytes at `offset`; ranges that touch or overlap are merged.
+  void Add(std::uint64_t offset, std::uint64_t length);
+  // Drops what lies at or past `end` (the item's size, or the part of it that was ever written).
+  void ClipTo(std::uint64_t end);
+  void Clear() { ranges_.clear(); }
+
+  bool Empty() const { return ranges_.empty(); }
+  const std::vector<Range>& Ranges() const { return ranges_; }
+  std::uint64_t Bytes() const;
+  // "bytes 0-4095 and 8192-12287": first and last byte of every range, in order.
+  std::string Describe() const;
+
+ private:
+  std::vector<Range> ranges_;  // sorted, apart from each other
+};
+
+}  // namespace velmora
