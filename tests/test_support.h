@@ -50,6 +50,10 @@ class RecordingPage : public WorkerPage {
     Messages.push_back({message, wParam, lParam});
     if (OnMessage) OnMessage(message, wParam, lParam);
   }
+  void DestinationChanged(const std::string& path, std::uint64_t forBurn) override {
+    Destinations.push_back(path);
+    WorkerPage::DestinationChanged(path, forBurn);
+  }
   void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
   void StopAnimation() override {}
   void Redraw() override {}
@@ -67,6 +71,7 @@ class RecordingPage : public WorkerPage {
   }
 
   std::vector<RecordedMessage> Messages;
+  std::vector<std::string> Destinations;  // paths sent with WM_DESTINATION_CHANGED
   std::vector<std::string> StatusTexts;
   std::vector<std::string> Boxes;
   std::vector<std::string> NewNames;

@@ -13,7 +13,7 @@
 
 namespace velmora {
 
-std::vector<std::uint32_t> ClusterChain;
+thread_local std::vector<std::uint32_t> ClusterChain;
 
 namespace {
 

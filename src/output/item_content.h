@@ -12,4 +12,12 @@ namespace velmora {
 // receives the parts that could not be read and were written as zeros.
 bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps = nullptr);
 
+enum class ContentCopy { Written, Failed, Stopped };
+
+// CopyItemContent for a worker: the hold gate is passed between blocks, so a pause holds and a
+// stop ends inside a large file. Stopped when WorkerActive was found cleared before the last
+// block: the output is then cut short.
+ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink,
+                               ContentGaps* gaps = nullptr);
+
 }  // namespace velmora

@@ -1,5 +1,5 @@
-// The state of the running save, kept by the save engine and its archive step; the pages and
-// the command line read it once the save is done.
+// The state of the running save, kept by the save engine and its archive step on the worker's
+// thread; the pages and the command line read it once the save is done (after WM_WORKER_DONE).
 #pragma once
 
 #include <cstdint>

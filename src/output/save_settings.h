@@ -11,7 +11,10 @@ struct ExcludedType {
   std::string Extension;  // UTF-8, without the dot
 };
 
-// Settings, written before the save starts.
+// Settings, written by the options page on the UI thread before the save starts. From the
+// worker's start to WM_WORKER_DONE the save worker owns them and the run state of save_run.h (it
+// resets CompressOutput at its end); meanwhile the UI thread learns the destination only from
+// what the worker sends with WM_DESTINATION_CHANGED.
 // On Linux the destination is a folder (a mount point or any folder), not a drive letter.
 extern std::string DestinationDrive;
 extern std::uint32_t CompressOutput;   // pack the written files into ZIP archives

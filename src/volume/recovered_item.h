@@ -42,6 +42,9 @@ void CopyItemIdentity(RecoveredItem& to, const RecoveredItem& from);
 void FreeItem(RecoveredItem* item);
 
 // Root of the tree; null until a scan made it. Owned by the scan job's tree, freed by CloseVolume.
+// While a worker runs (scan, save, burn, from its start to WM_WORKER_DONE) the tree and the index
+// below belong to that worker: it may add, rename and untick items, so no view reads them until
+// WM_WORKER_DONE has come. The tree takes no lock.
 extern RecoveredItem* RootItem;
 // Folders by Key while a scan builds the tree; ascending unsigned key order.
 extern std::map<std::uint32_t, RecoveredItem*> FolderIndex;
