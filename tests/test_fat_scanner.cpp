@@ -246,12 +246,12 @@ TEST_F(FatImage, Fat16DeletedOnlyListing) {
       "Old Photos/Mountains.png",
       "Old Photos/Beach 2019.png",
       "Old Photos/Winter/",
-      "Old Photos/Winter/XIST.TXT",
+      "Old Photos/Winter/Xist.txt",
       "Old Photos/Winter/Snow.png",
       "Three Clusters.bin",
       "Vacation Photo.png",
       "XEPORT.DOC",
-      "XEMO.TXT",
+      "Xemo.txt",
       "My Documents/",
       "My Documents/My Documents and more.txt",
       "My Documents/Projects 2026/",
@@ -283,7 +283,7 @@ TEST_F(FatImage, ClusterThatNoLongerStartsItsFolderListsUnderItsNumber) {
 TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   ASSERT_EQ(Scan("fat16.img", false), 1u);
   const auto paths = ListPaths();
-  for (const char* p : {"README.TXT", "NOTES.TXT", "My Documents/Projects 2026/Plan.txt",
+  for (const char* p : {"README.TXT", "notes.txt", "My Documents/Projects 2026/Plan.txt",
                         "My Documents/My Downloads and more.txt", "New Project Folder/Kickoff.txt",
                         "Boundary Tests/Quarterly Budget Report.xls", "XEPORT.DOC"}) {
     EXPECT_TRUE(Contains(paths, p)) << p;
@@ -295,8 +295,8 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   for (const auto& m : test::ReadManifest("fat16")) {
     if (m.Kind != "file" || m.State != "live" || m.Size == 0) continue;
     std::string path = m.Path.substr(1);
-    if (m.Note.find("lfn=no") != std::string::npos) {
-      // Short names are shown as stored (upper case).
+    if (m.Note.find("lfn=no") != std::string::npos && m.Note.find("case=0x18") == std::string::npos) {
+      // Short names are shown as stored (upper case) unless their case bits say lower case.
       std::transform(path.begin() + static_cast<std::ptrdiff_t>(path.rfind('/') + 1), path.end(),
                      path.begin() + static_cast<std::ptrdiff_t>(path.rfind('/') + 1), ::toupper);
     }
@@ -319,7 +319,7 @@ TEST_F(FatImage, Fat32DeletedOnlyFindsDeepAndDeletedFolders) {
 TEST_F(FatImage, LostPartitionSweepNamesFoldersByClusterWhenTheirEntryIsGone) {
   ASSERT_EQ(Scan("fat32_lost.img", false), 1u);
   const auto paths = ListPaths();
-  for (const char* p : {"#31/Old Photo.png", "#31/Sub/XNNER.TXT", "#3/#5/Photo.png",
+  for (const char* p : {"#31/Old Photo.png", "#31/Sub/Xnner.txt", "#3/#5/Photo.png",
                         "#3/#5/X/Deep Note.txt", "Keep/Fragmented.bin", "New File.txt"}) {
     EXPECT_TRUE(Contains(paths, p)) << p;
   }
