@@ -1,10 +1,12 @@
 #include "output/save_engine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -108,6 +110,24 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
   const std::string entry = folderPath + "/" + name;
   if (!FitsEntryName(entry)) return;
   AddFileToArchive(page, written, run->Destination, entry);
+}
+
+// The names in `folder` that look like archives of a save ("Undelete<digits>.zip").
+std::vector<std::string> ArchiveNames(const FolderHandle& folder) {
+  std::vector<std::string> names;
+  const int fd = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.starts_with("Undelete") && name.ends_with(".zip")) names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 enum class ItemOutcome { Done, EnterLevel, EndLevel };
@@ -295,8 +315,15 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   state.Destination = FolderHandle::Open(DestinationDrive, error);
   if (error != 0) return fail(DestinationDrive, error);
   // Only names that exist are passed over; any other failure means nothing can be made here.
+  // A number whose archives are there is taken too: a compressed save removes its folder, and
+  // its archives must not look like the first parts of the next save's.
+  const std::vector<std::string> archives = ArchiveNames(state.Destination);
   for (std::uint64_t n = 0;; ++n) {
     state.RootName = "Undelete" + std::to_string(n);
+    if (std::any_of(archives.begin(), archives.end(),
+                    [&](const std::string& name) { return IsArchiveOfSaveRoot(name, n); })) {
+      continue;
+    }
     error = state.Destination.MakeFolder(state.RootName);
     if (error != EEXIST) break;
   }
