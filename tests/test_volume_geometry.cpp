@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
@@ -60,6 +62,19 @@ TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
   EXPECT_EQ(disk.ExitCode, 0);
   EXPECT_EQ(disk.Out, "");
   EXPECT_NE(disk.Err.find("Found 0 logical drive(s)"), std::string::npos) << disk.Err;
+}
+
+// A sector size we cannot read is refused, never listed as an empty volume.
+TEST(UnsupportedVolume, ASectorSizeWeCannotReadIsRefused) {
+  std::vector<std::uint8_t> bytes = test::ReadWholeFile(test::FixturePath("fat16_2k.img"));
+  ASSERT_GT(bytes.size(), 1u << 20);
+  bytes.resize(1 << 20);
+  bytes[0x0B] = 0x00;  // 8192 bytes a sector
+  bytes[0x0C] = 0x20;
+  const OpenResult opened = OpenLogicalDriveAs(std::make_unique<MemoryDevice>(bytes), "memory", "FAT");
+  EXPECT_EQ(opened.Status, OpenStatus::NotRecognized);
+  EXPECT_EQ(opened.Reason, FormatString(270, "8192"));
+  CloseVolume();
 }
 
 class LargerSectors : public ::testing::TestWithParam<const char*> {
