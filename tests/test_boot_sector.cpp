@@ -244,6 +244,30 @@ TEST_F(Recognition, BackupCopyIsUsedWhenThePrimaryIsGone) {
   EXPECT_EQ(VolumeContext.Partition.MftCluster, 4u);
 }
 
+TEST_F(Recognition, BackupCopyOfAVolumeWithLargerSectors) {
+  // FAT32 with 4096-byte sectors: its copy is 6 of those in, at 48 of ours.
+  Sector fat32 = Fat32Sector();
+  Put16(fat32, 0x0B, 4096);
+  Open(64, {{48, fat32}});
+  PrimeLogicalDrive("FAT32", 64 * 512);
+  ASSERT_TRUE(RecognizeVolume());
+  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_FAT32);
+  EXPECT_EQ(VolumeContext.Partition.SectorsPerCluster, 8u);
+
+  // NTFS with 4096-byte sectors: its copy starts the last 4096 bytes of the partition.
+  Sector ntfs = NtfsSector();
+  Put16(ntfs, 0x0B, 4096);
+  Open(64, {{56, ntfs}});
+  PrimeLogicalDrive("NTFS", 64 * 512);
+  ASSERT_TRUE(RecognizeVolume());
+  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NTFS);
+
+  // A 512-byte copy where a 4096-byte one would be is not taken for one.
+  Open(64, {{56, NtfsSector()}});
+  PrimeLogicalDrive("NTFS", 64 * 512);
+  EXPECT_FALSE(RecognizeVolume());
+}
+
 TEST_F(Recognition, FatDriveGetsNoBackupAttempt) {
   Open(16, {{6, Fat32Sector()}});
   PrimeLogicalDrive("FAT", 16 * 512);

@@ -143,12 +143,23 @@ bool RecognizeVolume() {
       (p.FileSystem == FS_NTFS || p.FileSystem == FS_FAT32) ? p.BackupBootSector : 0;
   ReadSectors(sector, p.StartSector);
   const BootSector view(sector);
-  if (!IsFat16BootSector(view) && !IsFat32BootSector(view) && !IsNtfsBootSector(view) &&
-      backup != 0) {
+  const auto accepted = [&] {
+    return IsFat16BootSector(view) || IsFat32BootSector(view) || IsNtfsBootSector(view);
+  };
+  if (accepted() || backup == 0) return ApplyBootSector(view);
+  sector.fill(0);
+  ReadSectors(sector, backup);  // absolute: StartSector is not added
+  if (accepted()) return ApplyBootSector(view);
+  // A volume with larger sectors keeps its copy 6 of its own sectors in (FAT32), or in its own
+  // last sector (NTFS), which starts before the last 512 bytes of the drive.
+  for (const std::uint64_t scale : {2, 4, 8}) {
+    const std::uint64_t at = p.FileSystem == FS_FAT32 ? (backup - p.StartSector) * scale + p.StartSector
+                                                      : backup + 1 - std::min(backup + 1, scale);
     sector.fill(0);
-    ReadSectors(sector, backup);  // absolute: StartSector is not added
+    ReadSectors(sector, at);
+    if (accepted() && SectorScale(view) == scale) return ApplyBootSector(view);
   }
-  return ApplyBootSector(view);
+  return false;
 }
 
 }  // namespace velmora
