@@ -157,7 +157,7 @@ TEST_F(IncompleteContent, TheSavesClosingMessageCountsTheIncompleteFiles) {
   EXPECT_TRUE(std::any_of(IncompleteFiles.begin(), IncompleteFiles.end(),
                           [](const IncompleteFile& f) { return f.Path == std::string("Undelete0/") + kCut; }));
   ASSERT_FALSE(page_.Boxes.empty());
-  EXPECT_EQ(page_.Boxes.back(), FormatString(262, std::to_string(IncompleteFiles.size())));
+  EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(IncompleteFiles.size())));
 }
 
 TEST(ContentGaps, RangesMergeClipAndDescribe) {

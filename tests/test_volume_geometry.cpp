@@ -40,7 +40,7 @@ TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
     const char* image;
     int reason;
   };
-  for (const Case& c : {Case{"fat16_16mib.img", 265}, Case{"fat12_4mib.img", 264}}) {
+  for (const Case& c : {Case{"fat16_16mib.img", 283}, Case{"fat12_4mib.img", 282}}) {
     SCOPED_TRACE(c.image);
     const std::string image = test::FixturePath(c.image);
     ASSERT_FALSE(image.empty());
@@ -73,7 +73,7 @@ TEST(UnsupportedVolume, ASectorSizeWeCannotReadIsRefused) {
   bytes[0x0C] = 0x20;
   const OpenResult opened = OpenLogicalDriveAs(std::make_unique<MemoryDevice>(bytes), "memory", "FAT");
   EXPECT_EQ(opened.Status, OpenStatus::NotRecognized);
-  EXPECT_EQ(opened.Reason, FormatString(270, "8192"));
+  EXPECT_EQ(opened.Reason, FormatString(288, "8192"));
   CloseVolume();
 }
 
