@@ -42,9 +42,10 @@ TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
 TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
   const test::CliResult run = Recover("fat16.img", "--all --select 'Old Photos/Winter' --select /README.TXT");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(test::ListFolder(destination + "/Undelete0"),
-            (std::vector<std::string>{"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
-                                      "Old Photos/Winter/Xist.txt", "README.TXT"}));
+  EXPECT_EQ(
+      test::ListFolder(destination + "/Undelete0"),
+      (std::vector<std::string>{"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
+                                "Old Photos/Winter/Xist.txt", "README.TXT"}));
   const test::CliResult missing = Recover("fat16.img", "--select 'No Such Folder'");
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_NE(missing.Err.find("No Such Folder"), std::string::npos);

@@ -10,9 +10,9 @@
 
 #include "fat/fat_scanner.h"
 #include "output/item_content.h"
+#include "save_test_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
-#include "save_test_support.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/utf8_conversion.h"
@@ -299,7 +299,8 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   for (const auto& m : test::ReadManifest("fat16")) {
     if (m.Kind != "file" || m.State != "live" || m.Size == 0) continue;
     std::string path = m.Path.substr(1);
-    if (m.Note.find("lfn=no") != std::string::npos && m.Note.find("case=0x18") == std::string::npos) {
+    if (m.Note.find("lfn=no") != std::string::npos &&
+        m.Note.find("case=0x18") == std::string::npos) {
       // Short names are shown as stored (upper case) unless their case bits say lower case.
       std::transform(path.begin() + static_cast<std::ptrdiff_t>(path.rfind('/') + 1), path.end(),
                      path.begin() + static_cast<std::ptrdiff_t>(path.rfind('/') + 1), ::toupper);
@@ -447,7 +448,8 @@ TEST_F(FatImage, LaterClustersOfALostFolderListUnderTheirCluster) {
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(root), 512, 0);
   const std::string image = test::MakeTempFolder() + "/rootless.img";
   std::ofstream(image, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   const test::CliResult plain = test::RunCli("list " + image);
   EXPECT_EQ(plain.ExitCode, 0);
   EXPECT_NE(plain.Err.find("0 file(s) and 0 folder(s) found.\n"), std::string::npos) << plain.Err;

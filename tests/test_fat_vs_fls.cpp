@@ -103,7 +103,8 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
       unexplained.push_back("fls only: " + path);
     }
   }
-  const int theirOrphans = explained["TSK gathers orphans in $OrphanFiles; we hang them under their lost folder"];
+  const int theirOrphans =
+      explained["TSK gathers orphans in $OrphanFiles; we hang them under their lost folder"];
   int laterClusters = 0;
   for (const auto& [path, l] : ours) {
     if (theirs.count(path)) continue;
@@ -121,7 +122,8 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
   }
   if (laterClusters > 0) {
     EXPECT_LE(laterClusters, theirOrphans) << "entries of later clusters TSK does not find at all";
-    explained["entries of a deleted folder's later clusters, which TSK lists as orphans"] = laterClusters;
+    explained["entries of a deleted folder's later clusters, which TSK lists as orphans"] =
+        laterClusters;
   }
   for (const auto& u : unexplained) ADD_FAILURE() << GetParam() << ": " << u;
   EXPECT_GE(matched, 1u);
@@ -135,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Images, FatVersusFls,
                                            "fat16_2k.img", "sample.img"),
                          [](const auto& param) {
                            std::string name = param.param;
-                           for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
 

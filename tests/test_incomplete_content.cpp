@@ -89,7 +89,8 @@ class IncompleteContent : public ::testing::Test {
   std::string WriteImage(const std::vector<std::uint8_t>& bytes) const {
     const std::string path = folder_ + "/source.img";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -101,7 +102,8 @@ class IncompleteContent : public ::testing::Test {
 TEST_F(IncompleteContent, TheReadersNameTheZeroFilledBytesAndKeepWhatCouldBeRead) {
   const std::uint64_t kept = kKeptClusters * 4096;
   for (const bool truncated : {true, false}) {
-    SCOPED_TRACE(truncated ? "clusters past the end of a truncated image" : "run list short of the size");
+    SCOPED_TRACE(truncated ? "clusters past the end of a truncated image"
+                           : "run list short of the size");
     ASSERT_TRUE(Open(truncated ? Truncated() : ShortRunList(), true));
     test::MemorySink cut;
     const ContentGaps gaps = Copy(kCut, cut);
@@ -112,7 +114,8 @@ TEST_F(IncompleteContent, TheReadersNameTheZeroFilledBytesAndKeepWhatCouldBeRead
     ASSERT_EQ(cut.Bytes.size(), 150000u);
     const std::size_t at = 4642 * 4096;
     EXPECT_TRUE(std::equal(cut.Bytes.begin(), cut.Bytes.begin() + kept, original_.begin() + at));
-    EXPECT_TRUE(std::all_of(cut.Bytes.begin() + kept, cut.Bytes.end(), [](auto b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(cut.Bytes.begin() + kept, cut.Bytes.end(), [](auto b) { return b == 0; }));
 
     test::MemorySink whole;
     EXPECT_TRUE(Copy(kWhole, whole).Empty());
@@ -144,7 +147,8 @@ TEST_F(IncompleteContent, CatAndRecoverExit3WithAWarningAndCompleteFilesStillGiv
     EXPECT_EQ(saved.Err.find("Saving operation completed successfully"), std::string::npos);
   }
   // A volume whose content is all there: nothing to warn about.
-  const test::CliResult clean = test::RunCli("recover " + test::FixturePath("ntfs.img") + " --to " + folder_);
+  const test::CliResult clean =
+      test::RunCli("recover " + test::FixturePath("ntfs.img") + " --to " + folder_);
   EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
   EXPECT_EQ(clean.Err.find("incomplete"), std::string::npos);
 }
@@ -154,8 +158,9 @@ TEST_F(IncompleteContent, TheSavesClosingMessageCountsTheIncompleteFiles) {
   test::ResetSaveSettings(folder_);
   EXPECT_EQ(test::SaveEverything(page_), 1u);
   ASSERT_FALSE(IncompleteFiles.empty());
-  EXPECT_TRUE(std::any_of(IncompleteFiles.begin(), IncompleteFiles.end(),
-                          [](const IncompleteFile& f) { return f.Path == std::string("Undelete0/") + kCut; }));
+  EXPECT_TRUE(std::any_of(
+      IncompleteFiles.begin(), IncompleteFiles.end(),
+      [](const IncompleteFile& f) { return f.Path == std::string("Undelete0/") + kCut; }));
   ASSERT_FALSE(page_.Boxes.empty());
   EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(IncompleteFiles.size())));
 }

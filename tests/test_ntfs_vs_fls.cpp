@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Images, NtfsVersusFls,
                          ::testing::Values(FlsCase{"ntfs.img", true}, FlsCase{"ntfs.img", false},
                                            FlsCase{"ntfs_compressed.img", true},
                                            FlsCase{"ntfs_compressed.img", false},
-                                           FlsCase{"ntfs_4k.img", true}, FlsCase{"ntfs_4k.img", false}),
+                                           FlsCase{"ntfs_4k.img", true},
+                                           FlsCase{"ntfs_4k.img", false}),
                          [](const auto& param) {
                            std::string n = param.param.image;
                            n = n.substr(0, n.find('.'));

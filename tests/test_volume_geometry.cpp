@@ -58,7 +58,8 @@ TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
     EXPECT_EQ(sweep.Out.find("NTFS"), std::string::npos) << sweep.Out;
   }
   // The same volume inside a partitioned disk: the sweep finds nothing to offer.
-  const test::CliResult disk = RunCli("partitions --json " + test::FixturePath("small_fat16_disk.img"));
+  const test::CliResult disk =
+      RunCli("partitions --json " + test::FixturePath("small_fat16_disk.img"));
   EXPECT_EQ(disk.ExitCode, 0);
   EXPECT_EQ(disk.Out, "");
   EXPECT_NE(disk.Err.find("Found 0 logical drive(s)"), std::string::npos) << disk.Err;
@@ -71,7 +72,8 @@ TEST(UnsupportedVolume, ASectorSizeWeCannotReadIsRefused) {
   bytes.resize(1 << 20);
   bytes[0x0B] = 0x00;  // 8192 bytes a sector
   bytes[0x0C] = 0x20;
-  const OpenResult opened = OpenLogicalDriveAs(std::make_unique<MemoryDevice>(bytes), "memory", "FAT");
+  const OpenResult opened =
+      OpenLogicalDriveAs(std::make_unique<MemoryDevice>(bytes), "memory", "FAT");
   EXPECT_EQ(opened.Status, OpenStatus::NotRecognized);
   EXPECT_EQ(opened.Reason, FormatString(288, "8192"));
   CloseVolume();
@@ -89,7 +91,8 @@ TEST_P(LargerSectors, CatAndRecoverGiveTheManifestContent) {
   const std::string name = GetParam();
   const std::string image = test::FixturePath(name);
   ASSERT_FALSE(image.empty());
-  const test::CliResult recovered = RunCli("recover --all " + image + " --to '" + destination + "'");
+  const test::CliResult recovered =
+      RunCli("recover --all " + image + " --to '" + destination + "'");
   ASSERT_EQ(recovered.ExitCode, 0) << recovered.Err;
   int files = 0;
   for (const auto& line : test::ReadManifest(name.substr(0, name.size() - 4))) {

@@ -194,9 +194,10 @@ TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndNoSaveRootSharesANumberWithAnA
   ASSERT_EQ(SaveCompressed(), 1u);
   EXPECT_EQ(ArchiveNumber, first + 1);
   EXPECT_EQ(ReadText(taken), "someone else's file");
-  EXPECT_EQ(Archives(), (std::vector<std::string>{"Undelete0" + std::to_string(first) + ".zip",
-                                                  "Undelete1" + std::to_string(first + 1) + ".zip",
-                                                  "Undelete2" + std::to_string(first + 1) + ".zip"}));
+  EXPECT_EQ(Archives(),
+            (std::vector<std::string>{"Undelete0" + std::to_string(first) + ".zip",
+                                      "Undelete1" + std::to_string(first + 1) + ".zip",
+                                      "Undelete2" + std::to_string(first + 1) + ".zip"}));
 }
 
 // WM_DESTINATION_CHANGED brings its path along: the save root of a plain save, each archive of a

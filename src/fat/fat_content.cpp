@@ -57,7 +57,8 @@ bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputS
       std::fill(bytes.begin(), bytes.end(), 0);
       if (gaps) gaps->Add(done, bytes.size());
     } else {
-      ReadContentSectors(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc, gaps, done);
+      ReadContentSectors(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc, gaps,
+                         done);
     }
     const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
     if (!sink.Write(bytes.first(static_cast<std::size_t>(take)))) return false;

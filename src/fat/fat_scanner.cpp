@@ -436,8 +436,9 @@ void ListLostDirectoryClusters() {
     folder->Name = PlaceholderName(c);
     AttachItemTo(RootItem, folder);
     std::u16string longName;
-    ParseDirectoryBuffer(std::span<const std::uint8_t>(buffer).subspan(LeadingLongNameBytes(buffer)),
-                         folder, longName, false);
+    ParseDirectoryBuffer(
+        std::span<const std::uint8_t>(buffer).subspan(LeadingLongNameBytes(buffer)), folder,
+        longName, false);
   }
   ContinuationClusters.clear();
   DirectoryClustersRead.clear();

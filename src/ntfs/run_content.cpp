@@ -22,7 +22,10 @@ const std::vector<std::uint8_t>& ZeroBlock() {
 class RunReader {
  public:
   RunReader(std::uint64_t size, std::uint64_t initialized, OutputSink& sink, ContentGaps* gaps)
-      : size_(size), initialized_(initialized), stopOnUnreadable_(sink.IsPreview()), sink_(sink),
+      : size_(size),
+        initialized_(initialized),
+        stopOnUnreadable_(sink.IsPreview()),
+        sink_(sink),
         gaps_(gaps) {
     const PartitionRecord& p = VolumeContext.Partition;
     spc_ = p.SectorsPerCluster;
@@ -192,8 +195,8 @@ class RunReader {
 
 }  // namespace
 
-bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file,
-                   StreamLayout layout, ContentGaps* gaps) {
+bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file, StreamLayout layout,
+                   ContentGaps* gaps) {
   RunReader reader(size, layout.InitializedSize, file, gaps);
   return reader.Run(runs, layout.Compressed);
 }

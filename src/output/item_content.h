@@ -18,6 +18,6 @@ enum class ContentCopy { Written, Failed, Stopped };
 // stop ends inside a large file. Stopped when WorkerActive was found cleared before the last
 // block: the output is then cut short.
 ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink,
-                               ContentGaps* gaps = nullptr);
+                              ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

@@ -55,7 +55,8 @@ int TryFreeNames(const std::string& first, const std::u16string& base, std::uint
 bool IsArchiveOfSaveRoot(const std::string& name, std::uint64_t n) {
   const std::string root = "Undelete" + std::to_string(n);
   constexpr std::string_view kZip = ".zip";
-  if (name.size() <= root.size() + kZip.size() || !name.starts_with(root) || !name.ends_with(kZip)) {
+  if (name.size() <= root.size() + kZip.size() || !name.starts_with(root) ||
+      !name.ends_with(kZip)) {
     return false;
   }
   const std::string_view k(name.data() + root.size(), name.size() - root.size() - kZip.size());

@@ -42,9 +42,8 @@ std::uint32_t SectorScale(BootSector s) {
 
 bool IsFat16BootSector(BootSector s) {
   return JumpTest(s) && le16(s, kTotalSectors32High) != 0 && le32(s, kFat16TypeTail) != 0 &&
-         SectorScale(s) != 0 && s[kFatCount] == 2 &&
-         IsOneOrEven(s[kSectorsPerCluster]) && le16(s, kRootEntryCount) == 512 &&
-         le16(s, kReservedSectors) != 0;
+         SectorScale(s) != 0 && s[kFatCount] == 2 && IsOneOrEven(s[kSectorsPerCluster]) &&
+         le16(s, kRootEntryCount) == 512 && le16(s, kReservedSectors) != 0;
 }
 
 bool IsFat32BootSector(BootSector s) {
@@ -55,10 +54,10 @@ bool IsFat32BootSector(BootSector s) {
 
 bool IsNtfsBootSector(BootSector s) {
   return JumpTest(s) && HasNtfsOemId(s) && le32(s, kNtfsZero) == 0 &&
-         le16(s, kNtfsMarker) == 0x0080 && SectorScale(s) != 0 && IsOneOrEven(s[kSectorsPerCluster]) &&
-         IsOneOrEven(s[kNtfsRecordSize]) && IsOneOrEven(s[kNtfsIndexSize]) &&
-         UsableU64(le64(s, kNtfsMftCluster)) && UsableU64(le64(s, kNtfsMirrorCluster)) &&
-         UsableU64(le64(s, kNtfsTotalSectors));
+         le16(s, kNtfsMarker) == 0x0080 && SectorScale(s) != 0 &&
+         IsOneOrEven(s[kSectorsPerCluster]) && IsOneOrEven(s[kNtfsRecordSize]) &&
+         IsOneOrEven(s[kNtfsIndexSize]) && UsableU64(le64(s, kNtfsMftCluster)) &&
+         UsableU64(le64(s, kNtfsMirrorCluster)) && UsableU64(le64(s, kNtfsTotalSectors));
 }
 
 bool ApplyBootSector(BootSector s) {
@@ -69,7 +68,8 @@ bool ApplyBootSector(BootSector s) {
                             std::uint64_t totalSectors) {
     const std::uint64_t fat = fatSectors * scale;
     const std::uint64_t perSector = fileSystem == FS_FAT16 ? 256 : 128;
-    p.FatEntryCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(fat * perSector, 0xFFFFFFFFu));
+    p.FatEntryCount =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(fat * perSector, 0xFFFFFFFFu));
     p.FileSystem = fileSystem;
     p.FatKind = fileSystem == FS_FAT16 ? 1 : 2;
     p.SectorsPerCluster = static_cast<std::uint32_t>(s[kSectorsPerCluster] * scale);
@@ -105,7 +105,8 @@ bool ApplyBootSector(BootSector s) {
     }
     // Records are 1 or 4 KiB on every volume we know; a larger claim is a damaged field, and
     // 0 makes PrepareMft refuse the volume.
-    p.MftRecordSectors = recordSectors <= kMaxMftRecordSectors ? static_cast<std::uint32_t>(recordSectors) : 0;
+    p.MftRecordSectors =
+        recordSectors <= kMaxMftRecordSectors ? static_cast<std::uint32_t>(recordSectors) : 0;
     return true;
   }
   return false;
@@ -127,12 +128,14 @@ std::string UnsupportedVolumeReason(BootSector s) {
   const std::uint64_t small = le16(s, kTotalSectors16);
   const std::uint64_t total = small != 0 ? small : le32(s, kTotalSectors32);
   const std::uint64_t bytes = le16(s, kBytesPerSector) == 0 ? 512 : le16(s, kBytesPerSector);
-  const std::uint64_t overhead = le16(s, kReservedSectors) + std::uint64_t{s[kFatCount]} * fat16Sectors +
+  const std::uint64_t overhead = le16(s, kReservedSectors) +
+                                 std::uint64_t{s[kFatCount]} * fat16Sectors +
                                  (std::uint64_t{le16(s, kRootEntryCount)} * 32 + bytes - 1) / bytes;
   const std::uint64_t clusters = total > overhead ? (total - overhead) / s[kSectorsPerCluster] : 0;
   if (clusters < 4085) return LoadString(282);
   if (le16(s, kTotalSectors32High) == 0) return LoadString(283);
-  if (le16(s, kRootEntryCount) != 512) return FormatString(284, std::to_string(le16(s, kRootEntryCount)));
+  if (le16(s, kRootEntryCount) != 512)
+    return FormatString(284, std::to_string(le16(s, kRootEntryCount)));
   return {};
 }
 
@@ -153,8 +156,9 @@ bool RecognizeVolume() {
   // A volume with larger sectors keeps its copy 6 of its own sectors in (FAT32), or in its own
   // last sector (NTFS), which starts before the last 512 bytes of the drive.
   for (const std::uint64_t scale : {2, 4, 8}) {
-    const std::uint64_t at = p.FileSystem == FS_FAT32 ? (backup - p.StartSector) * scale + p.StartSector
-                                                      : backup + 1 - std::min(backup + 1, scale);
+    const std::uint64_t at = p.FileSystem == FS_FAT32
+                                 ? (backup - p.StartSector) * scale + p.StartSector
+                                 : backup + 1 - std::min(backup + 1, scale);
     sector.fill(0);
     ReadSectors(sector, at);
     if (accepted() && SectorScale(view) == scale) return ApplyBootSector(view);

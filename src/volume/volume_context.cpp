@@ -68,7 +68,8 @@ bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
   const auto part = buffer.first(inside);
   if (part.empty()) return buffer.empty();
   if (ReadSectors(part, sector)) return inside == buffer.size();
-  const std::size_t unitBytes = static_cast<std::size_t>(std::max<std::uint64_t>(unitSectors, 1) * kSectorSize);
+  const std::size_t unitBytes =
+      static_cast<std::size_t>(std::max<std::uint64_t>(unitSectors, 1) * kSectorSize);
   bool all = inside == buffer.size();
   for (std::size_t done = 0; done < part.size(); done += unitBytes) {
     const auto unit = part.subspan(done, std::min(unitBytes, part.size() - done));
