@@ -174,12 +174,15 @@ TEST(ContentGaps, RangesMergeClipAndDescribe) {
   gaps.Add(20000, 0);   // nothing
   ASSERT_EQ(gaps.Ranges().size(), 2u);
   EXPECT_EQ(gaps.Describe(), "bytes 0-4195 and 8192-12287");
-  EXPECT_EQ(gaps.Bytes(), 4196u + 4096u);
   gaps.Add(30000, 5);
   gaps.ClipTo(10000);
   EXPECT_EQ(gaps.Describe(), "bytes 0-4195 and 8192-9999");
   gaps.ClipTo(0);
   EXPECT_TRUE(gaps.Empty());
+  for (std::uint64_t i = 0; i < 10; ++i) gaps.Add(i * 100, 10);
+  EXPECT_EQ(gaps.Describe(),
+            "bytes 0-9, 100-109, 200-209, 300-309, 400-409, 500-509, 600-609, 700-709 and 20 "
+            "more in 2 other ranges");
 }
 
 }  // namespace

@@ -18,12 +18,11 @@ class ContentGaps {
   void Add(std::uint64_t offset, std::uint64_t length);
   // Drops what lies at or past `end` (the item's size, or the part of it that was ever written).
   void ClipTo(std::uint64_t end);
-  void Clear() { ranges_.clear(); }
 
   bool Empty() const { return ranges_.empty(); }
   const std::vector<Range>& Ranges() const { return ranges_; }
-  std::uint64_t Bytes() const;
-  // "bytes 0-4095 and 8192-12287": first and last byte of every range, in order.
+  // "bytes 0-4095 and 8192-12287": first and last byte of each range, in order; after the
+  // eighth, how many bytes in how many ranges more.
   std::string Describe() const;
 
  private:
