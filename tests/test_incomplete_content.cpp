@@ -53,7 +53,8 @@ class IncompleteContent : public ::testing::Test {
     const RecoveredItem* item = test::FindItem(kCut);
     EXPECT_NE(item, nullptr);
     if (!item) return bytes;
-    const std::uint64_t sector = item->SectorList.at(0);
+    EXPECT_FALSE(item->SectorList.empty());
+    const std::uint64_t sector = item->SectorList.front();
     std::vector<std::uint8_t> record;
     EXPECT_TRUE(ReadMftRecord(sector, record));
     ForEachAttribute(record, [&](std::size_t at, std::span<const std::uint8_t> attribute) {

@@ -305,8 +305,9 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
     if (!longName.empty()) {
       item->Name = longName;
     } else {
-      item->Name = ShortName(e);
-      if (deleted) item->Name[0] = u'X';  // the deletion mark took the first character
+      std::u16string shortName = ShortName(e);
+      if (deleted && !shortName.empty()) shortName[0] = u'X';  // the deletion mark took it
+      item->Name = shortName;
     }
     longName.clear();
     item->CreationDate = le16(e, kEntryCreationDate);

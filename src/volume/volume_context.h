@@ -72,6 +72,9 @@ bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector);
 // that cannot be read are zero. True when every unit was read.
 bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors);
+// The same on `device` itself, without touching VolumeContext: safe on a thread of its own.
+bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors);
 
 // Reads content for a copy: as ReadSectorsByUnit, and every part of `buffer` that comes out as
 // zeros because it could not be read or lies past the end of the source is noted in `gaps` (when
