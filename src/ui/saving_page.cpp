@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,8 +104,19 @@ CSavingPage::CSavingPage(QWidget* parent, const Layout& layout) : QWidget(parent
   connect(add_, &QPushButton::clicked, this, &CSavingPage::OnAdd);
   connect(view_, &QPushButton::clicked, this, &CSavingPage::OnView);
   connect(clear_, &QPushButton::clicked, this, &CSavingPage::OnClear);
-  // Enter in the box adds, as the button next to it does.
-  connect(extension_, &QLineEdit::returnPressed, this, &CSavingPage::OnAdd);
+  extension_->installEventFilter(this);
+}
+
+bool CSavingPage::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the box adds, as the button next to it does, and must not also confirm the sheet.
+  if (watched == extension_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OnAdd();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CSavingPage::OnAdd() {

@@ -63,6 +63,9 @@ class CSavingPage : public QWidget {
   QPushButton* ViewButton() const { return view_; }
   QPushButton* ClearButton() const { return clear_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void OnAdd();
   void OnView();

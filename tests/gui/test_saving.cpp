@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -234,6 +235,7 @@ class SavingTest : public QObject {
   void CompressDataMakesArchivesUnzipAccepts();
   void ExcludedTypeIsLeftOut();
   void ExtensionsAreChecked();
+  void CancelLeavesTheFoundPageAsItWas();
   void SavingOnTheSourceDeviceAsksFirst();
   void NameTooLongGoesThroughRename();
   void StopInsideALargeFileEndsAtOnce();
@@ -514,6 +516,12 @@ void SavingTest::ExtensionsAreChecked() {
     QTest::mouseClick(local->AddButton(), Qt::LeftButton);
     QVERIFY2(c.refusal == 0 || told, qPrintable(c.text.left(20)));
   }
+  // Enter in the box adds too, and leaves the sheet open.
+  local->ExtensionEdit()->clear();
+  QTest::keyClicks(local->ExtensionEdit(), QStringLiteral("iso"));
+  QTest::keyClick(local->ExtensionEdit(), Qt::Key_Return);
+  QVERIFY(sheet.isVisible());
+  QCOMPARE(local->ExtensionEdit()->text(), QString());
   const auto listed = [&](bool screenshot) {
     QStringList shown;
     bool seen = false;
@@ -527,8 +535,8 @@ void SavingTest::ExtensionsAreChecked() {
     QTest::mouseClick(local->ViewButton(), Qt::LeftButton);
     return seen ? shown : QStringList{QStringLiteral("(no list)")};
   };
-  QCOMPARE(listed(true), (QStringList{QStringLiteral("doc"), QStringLiteral("txt"),
-                                      QString(219, QLatin1Char('y'))}));
+  QCOMPARE(listed(true), (QStringList{QStringLiteral("doc"), QStringLiteral("iso"),
+                                      QStringLiteral("txt"), QString(219, QLatin1Char('y'))}));
   QTest::mouseClick(local->ClearButton(), Qt::LeftButton);
   QCOMPARE(listed(false), QStringList{});
 
@@ -541,6 +549,28 @@ void SavingTest::ExtensionsAreChecked() {
   QVERIFY(sheet.BurnPage()->RecorderList()->count() >= 1);
   QCOMPARE(sheet.OkButton()->isEnabled(), !sheet.BurnPage()->Recorder().isEmpty());
   test::SaveScreenshot(&sheet, QStringLiteral("saving_burn_page"));
+}
+
+void SavingTest::CancelLeavesTheFoundPageAsItWas() {
+  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
+  CVelmoraDataFoundDialog page;
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  Tick(&page, QStringLiteral("Archive 2024"), {}, {});
+  const QString ticked = LabelText(&page, "selectedFiles");
+  QVERIFY(ticked != UiFormat(231, 0));
+  bool sheetShown = false;
+  AnswerNextModalOf<CSavingOptionsSheet>([&](CSavingOptionsSheet* sheet) {
+    sheetShown = true;
+    auto* buttons = sheet->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  });
+  Click(&page, "save");
+  QVERIFY(sheetShown);
+  QVERIFY(page.isVisible());
+  QCOMPARE(LabelText(&page, "selectedFiles"), ticked);
+  QVERIFY(page.SaveButton()->isEnabled());
 }
 
 void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
