@@ -64,8 +64,9 @@ struct Level {
 
 void ShowErrorNumber(WorkerPage& page, int error) {
   if (run) run->ItemsLost = true;
-  page.ShowMessage("Error Num :" + std::to_string(error), LoadString(150), MessageIcon::Error,
-                   MessageButtons::Ok);
+  // The number as the message has it, and the system's reason below it for the user.
+  page.ShowMessage("Error Num :" + std::to_string(error) + "\n" + std::strerror(error),
+                   LoadString(150), MessageIcon::Error, MessageButtons::Ok);
 }
 
 bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr || item.IsFolder(); }
