@@ -234,8 +234,9 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
     if (!longName.empty()) {
       item->Name = longName;
     } else {
-      item->Name = ShortName(e);
-      if (deleted) item->Name[0] = u'X';
+      std::u16string shortName = ShortName(e);
+      if (deleted && !shortName.empty()) shortName[0] = u'X';
+      item->Name = shortName;
     }
     longName.clear();
     item->CreationDate = le16(e, kEntryCreationDate);

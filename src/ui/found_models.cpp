@@ -2,10 +2,10 @@
 
 #include <QString>
 
+#include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
-#include "ui/tx_list_ctrl.h"
 
 namespace velmora::ui {
 

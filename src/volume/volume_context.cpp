@@ -38,7 +38,17 @@ void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
 
 bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors) {
-  if (ReadSectors(buffer, sector)) return true;
+  Device* device = VolumeContext.DeviceHandle.get();
+  if (!device) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return false;
+  }
+  return ReadSectorsByUnit(*device, buffer, sector, unitSectors);
+}
+
+bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors) {
+  if (device.ReadAt(sector * kSectorSize, buffer)) return true;
   const std::size_t unitBytes = static_cast<std::size_t>(unitSectors * kSectorSize);
   if (unitBytes == 0 || buffer.size() <= unitBytes) {
     std::fill(buffer.begin(), buffer.end(), 0);
@@ -47,7 +57,7 @@ bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
   bool all = true;
   for (std::size_t at = 0; at < buffer.size(); at += unitBytes, sector += unitSectors) {
     const auto unit = buffer.subspan(at, std::min(unitBytes, buffer.size() - at));
-    if (!ReadSectors(unit, sector)) {
+    if (!device.ReadAt(sector * kSectorSize, unit)) {
       std::fill(unit.begin(), unit.end(), 0);
       all = false;
     }

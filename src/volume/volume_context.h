@@ -70,6 +70,9 @@ bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector);
 // that cannot be read are zero. True when every unit was read.
 bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors);
+// The same on `device` itself, without touching VolumeContext: safe on a thread of its own.
+bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors);
 
 // Closes the device and zeroes the partition record; CloseVolume (scan/source_session.h) also
 // frees everything read from the volume.
