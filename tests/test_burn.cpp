@@ -540,7 +540,8 @@ TEST_F(BurnTest, CommandLineBurnOfIncompleteFilesWarnsAndExits3) {
   bytes.resize(4652 * 4096);
   const std::string source = work + "/cut.img";
   std::ofstream(source, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   for (const bool zip : {false, true}) {
     SCOPED_TRACE(zip ? "compressed" : "plain");
     const std::string disc = work + (zip ? "/zip.iso" : "/plain.iso");
@@ -553,7 +554,8 @@ TEST_F(BurnTest, CommandLineBurnOfIncompleteFilesWarnsAndExits3) {
          at = run.Err.find("Warning: ", at + 1)) {
       ++warned;
     }
-    EXPECT_NE(run.Err.find(FormatString(321, std::to_string(warned))), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(FormatString(321, std::to_string(warned))), std::string::npos)
+        << run.Err;
     EXPECT_EQ(run.Err.find(LoadString(264)), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("Warning: Undelete0/deleted_in_live/contiguous_text.txt" +
                            std::string(zip ? " in the disc's archives" : " on the disc") +

@@ -125,7 +125,9 @@ int RunBurn(const BurnOptions& options) {
   WorkerActive = 0;
   page.FinishProgress();
   // The cache is gone: the files are named as the disc (or, with --zip, its archives) holds them.
-  if (LastBurnResult == 1) WarnIncompleteFiles("", options.Zip ? " in the disc's archives" : " on the disc");
+  if (LastBurnResult == 1) {
+    WarnIncompleteFiles("", options.Zip ? " in the disc's archives" : " on the disc");
+  }
   if (WasInterrupted()) {
     if (LastBurnResult != 1) std::cerr << "The burn was stopped before the write completed.\n";
     return kExitInterrupted;

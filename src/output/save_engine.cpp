@@ -373,8 +373,9 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
       return !FitsEntryName(entry) || keep.count(entry) != 0;
     });
     if (state.NamesTooLong != 0) {
-      page.ShowMessage(FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + DestinationPath,
-                       LoadString(162), MessageIcon::Information, MessageButtons::Ok);
+      page.ShowMessage(
+          FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + DestinationPath,
+          LoadString(162), MessageIcon::Information, MessageButtons::Ok);
     }
   }
   run = nullptr;
