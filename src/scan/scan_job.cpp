@@ -1,5 +1,6 @@
 #include "scan/scan_job.h"
 
+#include "fat/fat_condition.h"
 #include "fat/fat_scanner.h"
 #include "ntfs/ntfs_scanner.h"
 #include "platform/string_table.h"
@@ -55,6 +56,7 @@ std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
       page.Redraw();
       WalkFatFolders(RootItem, page, false);
     }
+    if (TestWorkerActive()) JudgeFatConditions(RootItem);
   }
   FreeFolderIndex();
   PruneEmptyFolders(RootItem);
