@@ -12,6 +12,7 @@
 #include "ntfs/cluster_bitmap.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/data_streams.h"
+#include "ntfs/index_names.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/record_info.h"
 #include "volume/little_endian.h"
@@ -44,8 +45,16 @@ RecoveredItem* DropEmptyStreams(RecoveredItem* head) {
   return first;
 }
 
+// What the scan keeps besides the tree: the volume bitmap, the folders whose indexes may name
+// records that lost their name, and those records.
+struct ScanState {
+  ClusterBitmap Bitmap;
+  std::vector<FolderRecord> Folders;
+  std::vector<NamelessRecord> Nameless;
+};
+
 void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint64_t sector,
-                bool deletedOnly, const ClusterBitmap& bitmap) {
+                bool deletedOnly, ScanState& state) {
   if (number < kFirstUserRecord || le64(record, kRecordBaseReference) != 0) return;
   // The flags word lies before the first sector's fixed-up tail: a live file of a deleted-only
   // scan is passed over without checking the record.
@@ -60,6 +69,11 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
     if (folder != item) {  // a placeholder made for a child met earlier
       CopyItemIdentity(*folder, *item);
       FreeItem(item);
+    }
+    state.Folders.push_back({number, sector});
+    if (folder->Name.empty()) {
+      state.Nameless.push_back({folder, number, le16(record, kRecordSequence)});
+      return;
     }
     AttachItem(folder);
     return;
@@ -79,7 +93,11 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
   for (RecoveredItem* stream = head; stream; stream = stream->NextSibling) {
     stream->SetCondition(stream->IsInUse() ? ItemCondition::Live
                          : listed          ? ItemCondition::Unknown
-                                           : bitmap.Judge(record, stream->DataAttributeId));
+                                           : state.Bitmap.Judge(record, stream->DataAttributeId));
+  }
+  if (head->Name.empty()) {
+    state.Nameless.push_back({head, number, le16(record, kRecordSequence)});
+    return;
   }
   AttachItem(head);
 }
@@ -217,8 +235,8 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
     const std::vector<MftChunk> plan = PlanChunks(p, device->Size() / kSectorSize);
     ProgressSender progress(page, WM_WORKER_PROGRESS);
     ChunkReader reader(*device, plan, p.MftRecordSectors);
-    ClusterBitmap bitmap;  // read while the reader fetches the first chunks
-    bitmap.Load();
+    ScanState state;
+    state.Bitmap.Load();  // read while the reader fetches the first chunks
     for (std::size_t c = 0; c < plan.size(); ++c) {
       if (!TestWorkerActive()) break;
       const MftChunk& chunk = plan[c];
@@ -227,7 +245,7 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         const auto r = static_cast<std::uint32_t>(chunk.Number + i);
         progress.Send(r, MftRecordCount);
         ScanRecord(bytes.subspan(i * recordBytes, recordBytes), r,
-                   chunk.Sector + i * p.MftRecordSectors, deletedOnly, bitmap);
+                   chunk.Sector + i * p.MftRecordSectors, deletedOnly, state);
       }
       // Records that cannot be visited (a sparse run, past the end of the source) count as
       // done, or the bar would stall there and jump to the end.
@@ -235,6 +253,7 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         progress.Send(chunk.SkippedTo, MftRecordCount);
       }
     }
+    NameFromIndexes(state.Nameless, state.Folders);
   }
   FreeDataRuns(MftRunList);
 }
