@@ -102,30 +102,27 @@ ItemCondition ClusterBitmap::Judge(std::span<const std::uint8_t> record,
   if (data.empty()) return ItemCondition::Unknown;
   if (le8(data, kAttrNonResident) != 1) return ItemCondition::Intact;
   if (!Loaded()) return ItemCondition::Unknown;
-  RunList runs = DecodeDataRuns(data, le16(data, kAttrRunListOffset));
   ItemCondition condition = ItemCondition::Intact;
   bool first = true;
   bool unknown = false;
-  for (const DataRun& run : runs) {
-    if (run.Lcn == 0) continue;  // sparse: nothing on the volume to lose
+  ForEachDataRun(data, le16(data, kAttrRunListOffset), [&](const DataRun& run) {
+    if (run.Lcn == 0) return true;  // sparse: nothing on the volume to lose
     if (first) {
       first = false;
       if (AnyTaken(run.Lcn, 1, unknown)) {
         condition = ItemCondition::Overwritten;
-        break;
+        return false;
       }
-      if (unknown) break;
-      if (run.ClusterCount > 1 && AnyTaken(run.Lcn + 1, run.ClusterCount - 1, unknown)) {
+      if (!unknown && run.ClusterCount > 1 && AnyTaken(run.Lcn + 1, run.ClusterCount - 1, unknown)) {
         condition = ItemCondition::Partial;
-        break;
+        return false;
       }
     } else if (AnyTaken(run.Lcn, run.ClusterCount, unknown)) {
       condition = ItemCondition::Partial;
-      break;
+      return false;
     }
-    if (unknown) break;
-  }
-  FreeDataRuns(runs);
+    return !unknown;
+  });
   return unknown ? ItemCondition::Unknown : condition;
 }
 

@@ -1,5 +1,6 @@
 #include "volume/file_time.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "volume/dos_date.h"
@@ -52,15 +53,22 @@ std::size_t IsoFileTimeTo(std::uint64_t fileTime, char* out) {
   const std::uint64_t seconds = fileTime / kTicksPerSecond;
   const std::uint64_t dayCount = seconds / 86'400;
   if (dayCount > 3'000'000) return 0;  // far past 9999
-  const year_month_day date{sys_days{year{1601} / January / 1} + days{static_cast<int>(dayCount)}};
-  const int y = static_cast<int>(date.year());
-  if (y > 9999) return 0;
+  // Listings meet the same day many times over: its text is kept from the call before.
+  thread_local std::uint64_t lastDay = ~std::uint64_t{0};
+  thread_local char dayText[10];
+  if (dayCount != lastDay) {
+    const year_month_day date{sys_days{year{1601} / January / 1} + days{static_cast<int>(dayCount)}};
+    const int y = static_cast<int>(date.year());
+    if (y > 9999) return 0;
+    char* d = Digits(dayText, static_cast<unsigned>(y), 4);
+    *d++ = '-';
+    d = Digits(d, static_cast<unsigned>(date.month()), 2);
+    *d++ = '-';
+    Digits(d, static_cast<unsigned>(date.day()), 2);
+    lastDay = dayCount;
+  }
   const auto inDay = static_cast<unsigned>(seconds % 86'400);
-  char* at = Digits(out, static_cast<unsigned>(y), 4);
-  *at++ = '-';
-  at = Digits(at, static_cast<unsigned>(date.month()), 2);
-  *at++ = '-';
-  at = Digits(at, static_cast<unsigned>(date.day()), 2);
+  char* at = std::copy(dayText, dayText + 10, out);
   *at++ = 'T';
   at = Digits(at, inDay / 3600, 2);
   *at++ = ':';
