@@ -12,6 +12,7 @@
 #include "volume/tree_totals.h"
 #include "volume/tree_walk.h"
 #include "volume/utf8_conversion.h"
+#include "volume/volume_context.h"
 
 namespace velmora::cli {
 
@@ -148,6 +149,13 @@ int RunList(const ListOptions& options) {
   std::cout.flush();
   std::cerr << TotalFiles << " file(s) and " << TotalFolders << " folder(s) found"
             << (status == kExitInterrupted ? " before the scan was stopped" : "") << ".\n";
+  if (status == kExitOk && TotalFiles == 0 && !options.Source.All && !options.Source.Partition &&
+      VolumeContext.Partition.FileSystem != FS_NTFS) {
+    // On FAT, deleted items are reached from the root folder down; a damaged root hides them.
+    std::cerr << "No deleted file was found by following the folders from the root. If the "
+                 "root folder is damaged, try again with --all, which sweeps the whole volume "
+                 "for folders.\n";
+  }
   return status;
 }
 

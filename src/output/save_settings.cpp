@@ -3,6 +3,7 @@
 namespace velmora {
 
 std::string DestinationDrive;
+std::string DestinationText;
 std::uint32_t CompressOutput = 0;
 std::uint32_t BurnToDisc = 0;
 std::uint32_t ExcludeTypes = 0;

@@ -17,6 +17,7 @@ struct ExcludedType {
 // what the worker sends with WM_DESTINATION_CHANGED.
 // On Linux the destination is a folder (a mount point or any folder), not a drive letter.
 extern std::string DestinationDrive;
+extern std::string DestinationText;   // how the processing page names the destination
 extern std::uint32_t CompressOutput;   // pack the written files into ZIP archives
 extern std::uint32_t BurnToDisc;       // the output is a cache for burning
 extern std::uint32_t ExcludeTypes;     // untick files of the types in ExcludedTypeList first

@@ -33,6 +33,7 @@ std::optional<SourceInfo> ProbeSource(const std::string& path, int& error) {
   // Opening through our own read-only device first gives the real reason when it fails.
   auto device = FileDevice::Open(path, error);
   if (!device) return std::nullopt;
+  error = 0;
   return ProbeDevice(*device);
 }
 

@@ -1,9 +1,11 @@
-// The data side of ticking items: CheckMark spreading down and up, and the selection counters.
+// The data side of ticking items: CheckMark spreading down and up, the check states of the
+// found-data page's folder tree, and the selection counters.
 #pragma once
 
 #include <cstdint>
 
 #include "volume/recovered_item.h"
+#include "volume/tree_index.h"
 
 namespace velmora {
 
@@ -18,5 +20,44 @@ std::uint64_t UntickOverwritten(RecoveredItem* root);
 // Recounts SelectedFiles, SelectedBytes and SelectedFolders from RootItem (the root itself
 // included), entering only ticked items; a folder counts when it has children.
 void RecountSelection();
+
+// Clears CheckMark on every item below `root` (the root's own mark stays).
+void ClearCheckMarks(RecoveredItem* root);
+
+// The tick rules of the found-data page over an index of the tree. Each call changes the
+// CheckMarks and the tree states, recounts the selection and tells which tree nodes changed.
+class TreeSelection {
+ public:
+  explicit TreeSelection(TreeIndex& index) : index_(index) {}
+
+  // Nodes whose state changed in the last call: `changedNodes` one by one, and every node below
+  // `changedSubtree` (kNoNode when none).
+  struct Changes {
+    std::vector<std::uint32_t> changedNodes;
+    std::uint32_t changedSubtree = kNoNode;
+  };
+
+  // Ticks or unticks the folder of tree node `node` with its whole subtree.
+  Changes TickTreeNode(std::uint32_t node);
+  // Ticks or unticks the list row of `item`, a child of the folder of node `current` (the one
+  // the list shows).
+  Changes TickListItem(std::uint32_t current, RecoveredItem* item);
+
+  // Save is offered while the root shows a tick and at least one file is ticked.
+  bool SaveAllowed() const;
+
+  // RecountSelection's counts, read through the index: its child arrays let the walk fetch
+  // items ahead instead of waiting on each sibling link.
+  void Recount();
+
+ private:
+  void MarkSubtree(std::uint32_t node, std::uint8_t mark);
+  void TickWalk(std::uint32_t start, std::uint8_t s, Changes& changes);
+  void UntickWalk(std::uint32_t start, Changes& changes);
+  void SetSubtreeState(std::uint32_t node, std::uint8_t state);
+  void SetState(std::uint32_t node, std::uint8_t state, Changes& changes);
+
+  TreeIndex& index_;
+};
 
 }  // namespace velmora

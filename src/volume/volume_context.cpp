@@ -65,6 +65,32 @@ bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint
   return all;
 }
 
+bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                        std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset) {
+  const Device* device = VolumeContext.DeviceHandle.get();
+  const std::uint64_t sourceBytes = device ? device->Size() : 0;
+  const std::uint64_t at = sector * kSectorSize;
+  // What lies past the end of the source (a truncated image, a damaged size) cannot be read.
+  const std::size_t inside = static_cast<std::size_t>(
+      at >= sourceBytes ? 0 : std::min<std::uint64_t>(buffer.size(), sourceBytes - at));
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside), buffer.end(), 0);
+  if (gaps) gaps->Add(offset + inside, buffer.size() - inside);
+  const auto part = buffer.first(inside);
+  if (part.empty()) return buffer.empty();
+  if (ReadSectors(part, sector)) return inside == buffer.size();
+  const std::size_t unitBytes =
+      static_cast<std::size_t>(std::max<std::uint64_t>(unitSectors, 1) * kSectorSize);
+  bool all = inside == buffer.size();
+  for (std::size_t done = 0; done < part.size(); done += unitBytes) {
+    const auto unit = part.subspan(done, std::min(unitBytes, part.size() - done));
+    if (ReadSectors(unit, sector + done / kSectorSize)) continue;
+    std::fill(unit.begin(), unit.end(), 0);
+    if (gaps) gaps->Add(offset + done, unit.size());
+    all = false;
+  }
+  return all;
+}
+
 bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector) {
   Device* device = VolumeContext.DeviceHandle.get();
   if (!device) return false;

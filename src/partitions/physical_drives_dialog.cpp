@@ -1,0 +1,195 @@
+#include "partitions/physical_drives_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <algorithm>
+
+#include "partitions/searching_logical_drives_dialog.h"
+#include "scan/source_session.h"
+#include "ui/hover_button.h"
+#include "ui/state_icon_tree.h"
+#include "ui/udisks_opener.h"
+#include "ui/ui_resources.h"
+#include "volume/volume_context.h"
+
+namespace velmora::ui {
+
+namespace {
+constexpr int kWidth = 440;
+constexpr int kHeight = 420;
+constexpr char kHelpTopic[] = "selectlostpartitionforscan.htm";
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(QWidget* parent)
+    : CPhysicalDrivesDialog(SystemRoots{}, parent) {}
+
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(SystemRoots roots, QWidget* parent)
+    : QDialog(parent), roots_(std::move(roots)), model_(new QStandardItemModel(this)) {
+  setFixedSize(kWidth, kHeight);
+  setWindowTitle(UiString(215));
+  setWindowIcon(AppIcon());
+
+  prompt_ = new QLabel(UiString(214), this);
+  prompt_->setGeometry(12, 12, kWidth - 24, 20);
+  tree_ = new CStateIconTree(this);
+  tree_->setGeometry(12, 38, kWidth - 24, 272);
+  tree_->setModel(model_);
+  tree_->setIconSize(QSize(16, 16));
+  tree_->SetExtraRowHeight(4);
+  tree_->setAccessibleName(UiString(214));
+  prompt_->setBuddy(tree_);
+
+  openImage_ = new QPushButton(UiString(1006), this);
+  openImage_->setIcon(QIcon(ButtonImage(QStringLiteral("open"))));
+  openImage_->setIconSize(QSize(24, 24));
+  openImage_->setGeometry(12, 318, 190, 34);
+  openImage_->setAutoDefault(false);
+
+  help_ = new CHoverButton(this);
+  help_->LoadBitmap(QStringLiteral("help_strip"));
+  help_->SetToolTipText(UiString(160));
+  help_->move(12, kHeight - 50 + (50 - help_->height()) / 2);
+
+  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons_->button(QDialogButtonBox::Ok)->setIcon(QIcon(ButtonImage(QStringLiteral("ok"))));
+  buttons_->button(QDialogButtonBox::Cancel)->setIcon(QIcon(ButtonImage(QStringLiteral("cancel"))));
+  for (QAbstractButton* button : buttons_->buttons()) {
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumSize(96, 34);
+  }
+  buttons_->setGeometry(kWidth - 12 - 210, kHeight - 50 + 8, 210, 36);
+  buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+
+  connect(tree_, &CStateIconTree::Chosen, this, [this](const QModelIndex& index) {
+    if (index.parent().isValid()) ChooseDisk(index.row());  // never the root
+  });
+  connect(openImage_, &QPushButton::clicked, this, &CPhysicalDrivesDialog::OnOpenImage);
+  connect(help_, &CHoverButton::clicked, this, &CPhysicalDrivesDialog::OnHelp);
+  connect(buttons_, &QDialogButtonBox::accepted, this, &CPhysicalDrivesDialog::OnOk);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  FillList();
+  NameControls(this);
+}
+
+bool CPhysicalDrivesDialog::FillList() {
+  disks_.clear();
+  chosen_ = -1;
+  buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+  // Last found first, then the image files in the order they were added.
+  std::vector<PhysicalDiskInfo> found = ListPhysicalDisks(roots_);
+  disks_.assign(found.rbegin(), found.rend());
+  disks_.insert(disks_.end(), images_.begin(), images_.end());
+
+  model_->clear();
+  computer_ = new QStandardItem(ComputerIcon(), UiString(166));
+  computer_->setEditable(false);
+  for (const PhysicalDiskInfo& disk : disks_) {
+    auto* item = new QStandardItem(DiskIcon(), Text(disk.DisplayName + " [" + disk.Label + " ]"));
+    item->setEditable(false);
+    item->setData(Qt::Unchecked, Qt::CheckStateRole);
+    item->setToolTip(Text(disk.DevicePath));
+    computer_->appendRow(item);
+  }
+  model_->appendRow(computer_);
+  tree_->expandAll();
+  tree_->setCurrentIndex(computer_->index());
+  return !disks_.empty();
+}
+
+void CPhysicalDrivesDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (checkedEmpty_) return;
+  checkedEmpty_ = true;
+  if (disks_.empty()) {
+    // Told once the dialog is up; it stays open, as a disk image can still be searched.
+    QTimer::singleShot(0, this, [this] { UiMessage(this, 167, MessageKind::Error); });
+  }
+}
+
+void CPhysicalDrivesDialog::ChooseDisk(int row) {
+  if (computer_ == nullptr || row < 0 || row >= computer_->rowCount()) return;
+  for (int i = 0; i < computer_->rowCount(); ++i)
+    computer_->child(i)->setData(i == row ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  chosen_ = row;
+  buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
+}
+
+bool CPhysicalDrivesDialog::AddImageFile(const QString& path) {
+  int error = 0;
+  auto info = DescribeDiskImage(path.toStdString(), error);
+  if (!info) {
+    UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
+    return false;
+  }
+  // The same file opened again stays one entry.
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  auto same = std::find_if(images_.begin(), images_.end(), [&](const PhysicalDiskInfo& image) {
+    return QFileInfo(Text(image.DevicePath)).canonicalFilePath() == canonical;
+  });
+  const auto index = static_cast<std::size_t>(same - images_.begin());
+  if (same == images_.end()) images_.push_back(*info);
+  FillList();
+  const int row = static_cast<int>(disks_.size() - images_.size() + index);
+  tree_->setCurrentIndex(computer_->child(row)->index());
+  ChooseDisk(row);
+  return true;
+}
+
+void CPhysicalDrivesDialog::OnOpenImage() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
+  if (!path.isEmpty()) AddImageFile(path);
+}
+
+void CPhysicalDrivesDialog::OnOk() {
+  if (chosen_ < 0) return;
+  const PhysicalDiskInfo disk = disks_[static_cast<std::size_t>(chosen_)];
+  QString failure;
+  auto device = OpenForReading(disk.DevicePath, this, failure);
+  if (!device) {
+    UiMessage(this, failure, MessageKind::Error);
+    reject();
+    return;
+  }
+  const OpenResult result = OpenPhysicalDisk(std::move(device), disk.DevicePath);
+  if (!result.Ok()) {
+    UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+    reject();
+    return;
+  }
+  hide();
+  CSearchingLogicalDrives search(disk.Heads, parentWidget());
+  search.exec();
+  accept();
+}
+
+void CPhysicalDrivesDialog::OnHelp() { ShowHelp(this, QString::fromLatin1(kHelpTopic)); }
+
+void CPhysicalDrivesDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OnHelp();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CPhysicalDrivesDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(QColor(175, 175, 175));
+  painter.drawLine(0, height() - 50, width(), height() - 50);
+  painter.setPen(Qt::white);
+  painter.drawLine(0, height() - 49, width(), height() - 49);
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,62 @@
+// The physical-disk list of the lost-partition search: the user picks a disk (or a whole-disk
+// image file) and the search of it runs.
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "platform/disk_list.h"
+#include "platform/system_roots.h"
+
+class QDialogButtonBox;
+class QLabel;
+class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
+
+namespace velmora::ui {
+
+class CHoverButton;
+class CStateIconTree;
+
+class CPhysicalDrivesDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CPhysicalDrivesDialog(QWidget* parent = nullptr);
+  // The disks of the machine whose sysfs and /dev are under `roots`.
+  CPhysicalDrivesDialog(SystemRoots roots, QWidget* parent = nullptr);
+
+  // Adds a whole-disk image file as a disk and chooses it; false (after telling the user) when it
+  // cannot be opened.
+  bool AddImageFile(const QString& path);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Lists the disks (last found first) and the added images; false when there are none.
+  bool FillList();
+  void ChooseDisk(int row);
+  void OnOpenImage();
+  void OnOk();
+  void OnHelp();
+
+  SystemRoots roots_;
+  std::vector<PhysicalDiskInfo> disks_;   // as listed, top to bottom
+  std::vector<PhysicalDiskInfo> images_;  // image files the user added, in that order
+  int chosen_ = -1;
+  bool checkedEmpty_ = false;
+
+  QLabel* prompt_ = nullptr;
+  CStateIconTree* tree_ = nullptr;
+  QStandardItemModel* model_ = nullptr;
+  QStandardItem* computer_ = nullptr;
+  QPushButton* openImage_ = nullptr;
+  CHoverButton* help_ = nullptr;
+  QDialogButtonBox* buttons_ = nullptr;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,580 @@
+#include "ui/data_found_dialog.h"
+
+#include <thread>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
+#include "output/item_preview.h"
+#include "output/temporary_copy.h"
+#include "platform/removable_device.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/find_dialog.h"
+#include "ui/found_models.h"
+#include "ui/found_texts.h"
+#include "ui/hover_button.h"
+#include "ui/image_view_window.h"
+#include "ui/main_frame.h"
+#include "ui/tx_list_ctrl.h"
+#include "ui/ui_resources.h"
+#include "volume/find_search.h"
+#include "platform/size_text.h"
+#include "volume/tree_selection.h"
+#include "volume/tree_totals.h"
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr int kPageWidth = 650;
+constexpr int kPageHeight = 500;
+const char kHelpTopic[] = "undeleteselectdatatorestore.htm";
+
+// Draws the program's 13 x 13 check images in place of the style's item check boxes: empty box,
+// partial tick, full tick.
+class CheckImageStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_IndicatorItemViewItemCheck) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    const int image = option->state & State_On ? 3 : option->state & State_NoChange ? 2 : 1;
+    const QPixmap pixmap = CheckImage(image);
+    const QRect target(option->rect.center() - QPoint(6, 6), QSize(13, 13));
+    painter->drawPixmap(target, pixmap);
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return 13;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+QString SizeText(std::uint64_t bytes) {
+  return QStringLiteral(" [") + QString::fromStdString(FormatExactSize(bytes)) + QStringLiteral("]");
+}
+
+QString NameOf(const RecoveredItem& item) {
+  return QString::fromUtf16(item.Name.data(), static_cast<qsizetype>(item.Name.size()));
+}
+
+// Runs `work` on a thread of its own while the page keeps painting, with the wait cursor and
+// the page disabled, so a slow or damaged disk cannot freeze it.
+void RunWithoutFreezing(QWidget* page, const std::function<void()>& work) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  page->setEnabled(false);
+  QEventLoop loop;
+  std::thread worker([&] {
+    work();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  page->setEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
+void CentreOn(QWidget* window, QWidget* over) {
+  const QRect area = over->screen() ? over->screen()->availableGeometry() : over->geometry();
+  window->move(area.center() - window->rect().center());
+}
+
+}  // namespace
+
+CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(UiString(150));
+  setWindowIcon(AppIcon());
+  setFixedSize(kPageWidth, kPageHeight);
+  CreateControls();
+
+  if (RootItem) ClearCheckMarks(RootItem);
+  SelectedBytes = 0;
+  SelectedFiles = 0;
+  SelectedFolders = 0;
+  TotalFiles = 0;
+  TotalFolders = 0;
+  FillTree();
+  save_->setEnabled(false);
+  findNext_->setEnabled(false);
+  LastFoundItem = nullptr;
+
+  totalFiles_->setText(UiFormat(230, TotalFiles));
+  totalFolders_->setText(UiFormat(232, TotalFolders));
+  totalData_->setText(UiString(240) + SizeText(TotalBytes));
+  WriteSelectionLabels();
+
+  programOnRemovable_ =
+      FolderOnRemovableDevice(QCoreApplication::applicationDirPath().toStdString());
+  NameControls(this);
+}
+
+CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
+  ClosePreviews();
+  ReleaseTree();
+  // The views outlive this object's members; they must not keep the check-image style.
+  tree_->setStyle(nullptr);
+  list_->setStyle(nullptr);
+}
+
+void CVelmoraDataFoundDialog::CreateControls() {
+  checkStyle_ = std::make_unique<CheckImageStyle>();
+
+  tree_ = new QTreeView(this);
+  tree_->setObjectName(QStringLiteral("folderTree"));
+  tree_->setGeometry(10, 10, 200, 336);
+  tree_->setHeaderHidden(true);
+  tree_->setUniformRowHeights(true);
+  tree_->setStyle(checkStyle_.get());
+  tree_->installEventFilter(this);
+  tree_->setAccessibleName(UiString(184));
+
+  list_ = new CTXListCtrl(this);
+  list_->setObjectName(QStringLiteral("fileList"));
+  list_->setGeometry(216, 10, 424, 336);
+  list_->setUniformRowHeights(true);
+  list_->setStyle(checkStyle_.get());
+  list_->SetEmptyText(UiString(175));
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->header()->setSectionsClickable(true);
+  list_->header()->setSortIndicatorShown(false);
+  list_->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
+  list_->setAccessibleName(UiString(150));
+
+  const auto label = [this](int x, int y) {
+    auto* l = new QLabel(this);
+    l->setGeometry(x, y, 300, 18);
+    return l;
+  };
+  totalFiles_ = label(14, 356);
+  totalFolders_ = label(14, 378);
+  totalData_ = label(14, 400);
+  selectedFiles_ = label(336, 356);
+  selectedFolders_ = label(336, 378);
+  selectedData_ = label(336, 400);
+  totalFiles_->setObjectName(QStringLiteral("totalFiles"));
+  totalFolders_->setObjectName(QStringLiteral("totalFolders"));
+  totalData_->setObjectName(QStringLiteral("totalData"));
+  selectedFiles_->setObjectName(QStringLiteral("selectedFiles"));
+  selectedFolders_->setObjectName(QStringLiteral("selectedFolders"));
+  selectedData_->setObjectName(QStringLiteral("selectedData"));
+
+  const auto button = [this](int textId, const QString& image, int x) {
+    auto* b = new QPushButton(UiString(textId), this);
+    b->setIcon(QIcon(ButtonImage(image)));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoDefault(false);
+    b->setGeometry(x, kPageHeight - 40, 100, 32);
+    return b;
+  };
+  back_ = button(234, QStringLiteral("back"), 318);
+  save_ = button(176, QStringLiteral("save"), 428);
+  exit_ = button(177, QStringLiteral("exit"), 538);
+  back_->setObjectName(QStringLiteral("back"));
+  save_->setObjectName(QStringLiteral("save"));
+  exit_->setObjectName(QStringLiteral("exit"));
+
+  const auto hover = [this](const QString& strip, int tipId, QPoint at) {
+    auto* b = new CHoverButton(this);
+    b->LoadBitmap(strip);
+    b->SetToolTipText(UiString(tipId));
+    b->move(at);
+    return b;
+  };
+  help_ = hover(QStringLiteral("help_strip"), 160, QPoint(14, 429));
+  find_ = hover(QStringLiteral("find_strip"), 243, QPoint(76, 429));
+  findNext_ = hover(QStringLiteral("find_next_strip"), 236, QPoint(120, 429));
+  find_->setObjectName(QStringLiteral("find"));
+  findNext_->setObjectName(QStringLiteral("findNext"));
+  help_->setObjectName(QStringLiteral("help"));
+
+  connect(exit_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
+  connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
+  connect(findNext_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFindNext);
+  connect(help_, &CHoverButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+          &CVelmoraDataFoundDialog::OnFind);
+  connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] {
+    if (findNext_->isEnabled()) OnFindNext();
+  });
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+          [this] { ShowHelp(this, kHelpTopic); });
+  connect(tree_, &QTreeView::clicked, this, &CVelmoraDataFoundDialog::OnTreeClicked);
+  connect(list_->header(), &QHeaderView::sectionClicked, this,
+          &CVelmoraDataFoundDialog::OnHeaderClicked);
+}
+
+void CVelmoraDataFoundDialog::FillTree() {
+  tree_->setModel(nullptr);
+  list_->setModel(nullptr);
+  treeModel_.reset();
+  listModel_.reset();
+  ticks_.reset();
+  TotalBytes = 0;
+  std::size_t foldersBelow = 0;
+  if (RootItem) {
+    CountTree(RootItem);
+    foldersBelow = TotalFolders;
+    TotalFolders += 1;  // the root counts as a folder
+  }
+  index_ = std::make_unique<TreeIndex>(RootItem, TotalFiles + foldersBelow, foldersBelow);
+  ticks_ = std::make_unique<TreeSelection>(*index_);
+  treeModel_ = std::make_unique<FolderTreeModel>(
+      *index_, [this](std::uint32_t node) { TickTreeNode(node); });
+  listModel_ = std::make_unique<FolderListModel>(*index_, [this](int row) { TickListRow(row); });
+  tree_->setModel(treeModel_.get());
+  list_->setModel(listModel_.get());
+  list_->header()->resizeSection(0, 150);
+  list_->header()->resizeSection(1, 122);
+  list_->header()->resizeSection(2, 100);
+  list_->header()->resizeSection(3, 100);
+  currentNode_ = 0;
+  if (index_->NodeCount() == 0) return;
+  ListFolder(0);
+  tree_->expand(treeModel_->IndexOfNode(0));
+  SelectTreeNode(0);
+}
+
+void CVelmoraDataFoundDialog::ListFolder(std::uint32_t node) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  listModel_->ShowFolder(node);
+  QApplication::restoreOverrideCursor();
+}
+
+void CVelmoraDataFoundDialog::SelectTreeNode(std::uint32_t node) {
+  const QModelIndex at = treeModel_->IndexOfNode(node);
+  tree_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+}
+
+void CVelmoraDataFoundDialog::OnTreeClicked(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  currentNode_ = FolderTreeModel::NodeOfIndex(index);
+  SelectTreeNode(currentNode_);
+  ListFolder(currentNode_);
+}
+
+void CVelmoraDataFoundDialog::accept() {
+  const QModelIndex selected = tree_->currentIndex();
+  if (!selected.isValid()) return;
+  currentNode_ = FolderTreeModel::NodeOfIndex(selected);
+  ListFolder(currentNode_);
+}
+
+void CVelmoraDataFoundDialog::reject() {}
+
+void CVelmoraDataFoundDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void CVelmoraDataFoundDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
+}
+
+void CVelmoraDataFoundDialog::done(int result) {
+  ClosePreviews();
+  ReleaseTree();
+  QDialog::done(result);
+}
+
+void CVelmoraDataFoundDialog::ReleaseTree() {
+  // What runs after this page (a new drive page, a save) may free or change the tree.
+  tree_->setModel(nullptr);
+  list_->setModel(nullptr);
+  treeModel_.reset();
+  listModel_.reset();
+  ticks_.reset();
+  index_.reset();
+  StartFindSeries();
+}
+
+void CVelmoraDataFoundDialog::OnBack() {
+  done(QDialog::Rejected);
+  // The old page is gone from the screen; the new drive page starts the wizard over.
+  CDriveSelectDialog drives({}, parentWidget());
+  drives.exec();
+}
+
+void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {
+  const auto changes = ticks_->TickTreeNode(node);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
+  WriteSelectionLabels();
+  RefreshListChecks(index_->Node(node).item);
+  save_->setEnabled(ticks_->SaveAllowed());
+}
+
+void CVelmoraDataFoundDialog::TickListRow(int row) {
+  RecoveredItem* item = listModel_->ItemAt(row);
+  const auto changes = ticks_->TickListItem(listModel_->Folder(), item);
+  listModel_->ChecksChanged(row);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
+  WriteSelectionLabels();
+  save_->setEnabled(ticks_->SaveAllowed());
+}
+
+void CVelmoraDataFoundDialog::RefreshListChecks(const RecoveredItem* item) {
+  listModel_->ChecksChanged(listModel_->RowOf(item));
+}
+
+void CVelmoraDataFoundDialog::WriteSelectionLabels() {
+  selectedFiles_->setText(UiFormat(231, SelectedFiles));
+  selectedFolders_->setText(UiFormat(233, SelectedFolders));
+  selectedData_->setText(UiString(241) + SizeText(SelectedBytes));
+}
+
+void CVelmoraDataFoundDialog::RevealChildFolder(const RecoveredItem* folder) {
+  const QModelIndex current = treeModel_->IndexOfNode(currentNode_);
+  if (treeModel_->rowCount(current) > 0) tree_->expand(treeModel_->index(0, 0, current));
+  const auto child = index_->ChildNodeOf(currentNode_, folder);
+  if (!child) return;
+  currentNode_ = *child;
+  SelectTreeNode(currentNode_);
+  tree_->setFocus();
+  for (QModelIndex at = treeModel_->IndexOfNode(currentNode_); at.isValid(); at = at.parent()) {
+    tree_->expand(at);
+  }
+}
+
+void CVelmoraDataFoundDialog::RevealFolder(const RecoveredItem* folder) {
+  const auto node = index_->NodeOf(folder);
+  if (!node) return;
+  currentNode_ = *node;
+  SelectTreeNode(currentNode_);
+  for (QModelIndex at = treeModel_->IndexOfNode(currentNode_); at.isValid(); at = at.parent()) {
+    tree_->expand(at);
+  }
+  tree_->setFocus();
+}
+
+void CVelmoraDataFoundDialog::OnHeaderClicked(int column) {
+  if (column == sortColumn_) {
+    sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  } else {
+    sortOrder_ = Qt::AscendingOrder;
+    sortColumn_ = column;
+  }
+  list_->header()->setSortIndicatorShown(true);
+  list_->header()->setSortIndicator(sortColumn_, sortOrder_);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  listModel_->sort(sortColumn_, sortOrder_);
+  QApplication::restoreOverrideCursor();
+}
+
+bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space) {
+      const QModelIndex selected = tree_->currentIndex();
+      if (selected.isValid() && FolderTreeModel::NodeOfIndex(selected) != 0) {
+        TickTreeNode(FolderTreeModel::NodeOfIndex(selected));
+      }
+      return true;
+    }
+  }
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space) {
+      const QModelIndexList rows = list_->selectionModel()->selectedRows();
+      int last = -1;
+      for (const QModelIndex& at : rows) last = std::max(last, at.row());
+      if (last >= 0) TickListRow(last);
+      return true;
+    }
+  }
+  if ((watched == list_ || watched == list_->viewport()) && event->type() == QEvent::ContextMenu) {
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    if (menu->reason() == QContextMenuEvent::Mouse) {
+      const QModelIndex at = list_->indexAt(list_->viewport()->mapFromGlobal(menu->globalPos()));
+      if (at.isValid()) OnListContextMenu(menu->globalPos(), at.row());
+    } else {
+      const QModelIndexList rows = list_->selectionModel()->selectedRows();
+      int last = -1;
+      for (const QModelIndex& at : rows) last = std::max(last, at.row());
+      if (last >= 0) {
+        const QRect rect = list_->visualRect(listModel_->index(last, 0));
+        OnListContextMenu(list_->viewport()->mapToGlobal(rect.bottomLeft()), last);
+      }
+    }
+    return true;
+  }
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    OnListDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CVelmoraDataFoundDialog::PreviewsAllowed() const {
+  return !programOnRemovable_ && OpenPreview() == nullptr;
+}
+
+QWidget* CVelmoraDataFoundDialog::OpenPreview() const {
+  if (hexPreview_) return hexPreview_.data();
+  if (imagePreview_) return imagePreview_.data();
+  return nullptr;
+}
+
+void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
+  RecoveredItem* item = listModel_->ItemAt(row);
+  QMenu menu(this);
+  QAction* preview = nullptr;
+  if (!item->IsFolder()) {
+    preview = menu.addAction(UiString(found_texts::kPreview));
+    preview->setEnabled(PreviewsAllowed());
+  }
+  QAction* tick = menu.addAction(
+      UiString(item->CheckMark ? found_texts::kDeselectItem : found_texts::kSelectItem));
+  QAction* chosen = menu.exec(at);
+  if (chosen && chosen == preview) Preview(row);
+  if (chosen && chosen == tick) TickListRow(row);
+}
+
+void CVelmoraDataFoundDialog::OnListDoubleClick(const QPoint& at) {
+  const QModelIndex index = list_->indexAt(at);
+  if (!index.isValid()) return;
+  RecoveredItem* item = listModel_->ItemAt(index.row());
+  if (item->IsFolder()) {
+    QStyleOptionViewItem option;
+    option.initFrom(list_);
+    option.rect = list_->visualRect(listModel_->index(index.row(), 0));
+    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator |
+                      QStyleOptionViewItem::HasDisplay;
+    option.decorationSize = list_->iconSize().isValid() ? list_->iconSize() : QSize(16, 16);
+    option.icon = listModel_->data(listModel_->index(index.row(), 0), Qt::DecorationRole).value<QIcon>();
+    option.text = NameOf(*item);
+    const QRect icon = list_->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list_);
+    if (!icon.contains(at)) return;
+    const auto node = index_->ChildNodeOf(listModel_->Folder(), item);
+    if (!node) return;
+    ListFolder(*node);
+    RevealChildFolder(item);
+    return;
+  }
+  if (programOnRemovable_) return;
+  if (OpenPreview() == nullptr) Preview(index.row());
+}
+
+bool CVelmoraDataFoundDialog::IsPictureName(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString extension = dot < 0 ? name : name.mid(dot + 1);
+  if (extension == QLatin1String("pdf")) return false;
+  const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+  for (auto it = formats.crbegin(); it != formats.crend(); ++it) {
+    if (extension.compare(QString::fromLatin1(*it), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+void CVelmoraDataFoundDialog::Preview(int row) {
+  RecoveredItem* item = listModel_->ItemAt(row);
+  const QString name = listModel_->data(listModel_->index(row, 0)).toString();
+  if (IsPictureName(name)) {
+    PreviewPicture(*item, name);
+  } else {
+    PreviewCharacters(*item, name);
+  }
+}
+
+void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString& name) {
+  std::unique_ptr<TemporaryCopy> copy;
+  RunWithoutFreezing(this, [&] { copy = TemporaryCopy::Make(item); });
+  if (!copy) return;
+  auto* window = new CImageViewWindow(name, this);
+  imagePreview_ = window;
+  window->show();
+  CentreOn(window, this);
+  window->repaint();
+  window->SetPath(QString::fromStdString(copy->Path()));
+  window->Load();
+  window->repaint();
+  copy->Remove();
+}
+
+void CVelmoraDataFoundDialog::PreviewCharacters(RecoveredItem& item, const QString& name) {
+  bool read = false;
+  RunWithoutFreezing(this, [&] { read = ReadItemForPreview(item); });
+  if (!read) {
+    UiMessage(this, 235, MessageKind::Error);
+    return;
+  }
+  auto* window = new CMainFrame(name, this);
+  hexPreview_ = window;
+  window->show();
+  CentreOn(window, this);
+  window->repaint();
+}
+
+void CVelmoraDataFoundDialog::ClosePreviews() {
+  if (hexPreview_) delete hexPreview_.data();
+  if (imagePreview_) delete imagePreview_.data();
+}
+
+void CVelmoraDataFoundDialog::OnFind() {
+  CFindDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted) {
+    LastFoundItem = nullptr;
+    findNext_->setEnabled(false);
+    list_->RefreshLastFound();
+    return;
+  }
+  StartFindSeries();
+  if (const RecoveredItem* hit = FindNextItem(*index_)) {
+    findNext_->setEnabled(true);
+    ReportHit(hit);
+    return;
+  }
+  UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
+  findNext_->setEnabled(false);
+  list_->RefreshLastFound();
+}
+
+void CVelmoraDataFoundDialog::OnFindNext() {
+  if (!findNext_->isEnabled()) return;
+  if (const RecoveredItem* hit = FindNextItem(*index_)) {
+    ReportHit(hit);
+  } else {
+    UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
+    findNext_->setEnabled(false);
+  }
+  list_->RefreshLastFound();
+}
+
+void CVelmoraDataFoundDialog::ReportHit(const RecoveredItem* hit) {
+  RevealFolder(hit->Parent);
+  ListFolder(currentNode_);
+  const int row = listModel_->RowOf(hit);
+  if (row >= 0) list_->scrollTo(listModel_->index(row, 0));
+  list_->RefreshLastFound();
+}
+
+void CVelmoraDataFoundDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  const int y = height() - 50;
+  painter.setPen(QColor(175, 175, 175));
+  painter.drawLine(0, y, width(), y);
+  painter.setPen(Qt::white);
+  painter.drawLine(0, y + 1, width(), y + 1);
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,117 @@
+// The found-data page: the folder tree and the list of one folder over the recovered-item tree,
+// the totals and the ticked counts, Find, the previews, Back and Exit.
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+#include <QPointer>
+
+#include "volume/tree_index.h"
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+class QStyle;
+
+namespace velmora {
+class TreeSelection;
+}
+
+namespace velmora::ui {
+
+class CHoverButton;
+class CTXListCtrl;
+class CMainFrame;
+class CImageViewWindow;
+class FolderTreeModel;
+class FolderListModel;
+
+class CVelmoraDataFoundDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CVelmoraDataFoundDialog(QWidget* parent = nullptr);
+  ~CVelmoraDataFoundDialog() override;
+
+  // A name counts as a picture when its extension (the text after the last ".", or the whole
+  // name) is a format Qt's image readers know, without regard to case; "pdf" never does.
+  static bool IsPictureName(const QString& name);
+
+  // What the page shows, for tests and the screenshots.
+  QTreeView* Tree() const { return tree_; }
+  CTXListCtrl* List() const { return list_; }
+  FolderTreeModel* TreeModel() const { return treeModel_.get(); }
+  FolderListModel* ListModel() const { return listModel_.get(); }
+  QPushButton* SaveButton() const { return save_; }
+  CHoverButton* FindNextButton() const { return findNext_; }
+  QWidget* OpenPreview() const;
+
+  void done(int result) override;
+
+ public slots:
+  void OnFind();
+  void OnFindNext();
+
+ protected:
+  void accept() override;
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void FillTree();                                 // 0x8011
+  void ListFolder(std::uint32_t node);             // 0x8012
+  void RefreshListChecks(const RecoveredItem* item);  // 0x8013
+  void RevealChildFolder(const RecoveredItem* folder);  // 0x8015
+  void RevealFolder(const RecoveredItem* folder);       // 0x8016
+  void SelectTreeNode(std::uint32_t node);
+  void TickTreeNode(std::uint32_t node);
+  void TickListRow(int row);
+  void AfterTick();
+  void WriteSelectionLabels();
+  void OnTreeClicked(const QModelIndex& index);
+  void OnHeaderClicked(int column);
+  void OnListContextMenu(const QPoint& at, int row);
+  void OnListDoubleClick(const QPoint& at);
+  void Preview(int row);
+  void PreviewPicture(RecoveredItem& item, const QString& name);
+  void PreviewCharacters(RecoveredItem& item, const QString& name);
+  bool PreviewsAllowed() const;
+  void ReportHit(const RecoveredItem* hit);
+  void OnBack();
+  void ClosePreviews();
+  void ReleaseTree();
+
+  std::unique_ptr<TreeIndex> index_;
+  std::unique_ptr<TreeSelection> ticks_;
+  std::unique_ptr<FolderTreeModel> treeModel_;
+  std::unique_ptr<FolderListModel> listModel_;
+  std::unique_ptr<QStyle> checkStyle_;
+  std::uint32_t currentNode_ = 0;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  bool programOnRemovable_ = false;
+  QPointer<CMainFrame> hexPreview_;
+  QPointer<CImageViewWindow> imagePreview_;
+
+  QTreeView* tree_ = nullptr;
+  CTXListCtrl* list_ = nullptr;
+  QLabel* totalFiles_ = nullptr;
+  QLabel* totalFolders_ = nullptr;
+  QLabel* selectedFiles_ = nullptr;
+  QLabel* selectedFolders_ = nullptr;
+  QLabel* totalData_ = nullptr;
+  QLabel* selectedData_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* exit_ = nullptr;
+  QPushButton* back_ = nullptr;
+  CHoverButton* find_ = nullptr;
+  CHoverButton* findNext_ = nullptr;
+  CHoverButton* help_ = nullptr;
+};
+
+}  // namespace velmora::ui

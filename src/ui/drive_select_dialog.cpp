@@ -1,0 +1,409 @@
+#include "ui/drive_select_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QWindow>
+
+#include "partitions/lost_drive_info.h"
+#include "partitions/lost_partition_list.h"
+#include "partitions/physical_drives_dialog.h"
+#include "scan/source_session.h"
+#include "ui/hover_button.h"
+#include "ui/processing_dialog.h"
+#include "ui/state_icon_tree.h"
+#include "ui/udisks_opener.h"
+#include "ui/ui_resources.h"
+#include "volume/volume_context.h"
+
+namespace velmora::ui {
+
+QString SourceFileSystem;
+QString SourceSizeText;
+
+namespace {
+
+constexpr int kPageWidth = 650;
+constexpr int kPageHeight = 500;
+constexpr QRgb kSeparatorGrey = 0xFFAFAFAF;
+constexpr int kTopSeparatorY = 44;
+// Where the heading, the information panel and the buttons beside the tree start. The tree is
+// wide enough for device and image names, which are longer than a drive letter.
+constexpr int kRightColumn = 334;
+constexpr int kRightWidth = 638 - kRightColumn;
+constexpr int kBottomSeparatorY = 444;
+constexpr auto kHelpTopic = "undeleteselectdisk.htm";
+
+SystemRoots& DriveListRoots() {
+  static SystemRoots roots;
+  return roots;
+}
+
+// The disk images opened in this run, listed by every drive page (Back starts a new one).
+std::vector<DriveInfo>& OpenedImages() {
+  static std::vector<DriveInfo> images;
+  return images;
+}
+
+// Index of `info` in OpenedImages, adding it when that file is not there yet.
+std::size_t RememberImage(const DriveInfo& info) {
+  std::vector<DriveInfo>& images = OpenedImages();
+  const QString canonical = QFileInfo(QString::fromStdString(info.DevicePath)).canonicalFilePath();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (QFileInfo(QString::fromStdString(images[i].DevicePath)).canonicalFilePath() == canonical)
+      return i;
+  }
+  images.push_back(info);
+  return images.size() - 1;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// An etched line: grey with white below it.
+void DrawSeparator(QPainter& painter, int x1, int x2, int y) {
+  painter.setPen(QColor::fromRgb(kSeparatorGrey));
+  painter.drawLine(x1, y, x2, y);
+  painter.setPen(Qt::white);
+  painter.drawLine(x1, y + 1, x2, y + 1);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image,
+                        QRect geometry) {
+  auto* button = new QPushButton(text, parent);
+  if (!image.isEmpty()) {
+    button->setIcon(QIcon(ButtonImage(image)));
+    button->setIconSize(QSize(24, 24));
+  }
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace
+
+CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* parent)
+    : QDialog(parent), model_(new QStandardItemModel(this)) {
+  setWindowTitle(UiString(150));
+  setWindowIcon(AppIcon());
+  setFixedSize(kPageWidth, kPageHeight);
+  const QFont arial14 = UiFont(QStringLiteral("Arial"), 14);
+
+  treeLabel_ = new QLabel(UiString(248), this);
+  treeLabel_->setFont(arial14);
+  treeLabel_->setGeometry(12, 16, kRightColumn - 24, 20);
+  tree_ = new CStateIconTree(this);
+  tree_->setGeometry(12, 40, kRightColumn - 24, 392);
+  tree_->setModel(model_);
+  tree_->setIconSize(QSize(16, 16));
+  tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
+  tree_->setIndentation(14);
+  // "My Computer" always stays open, so it needs no branch arrow.
+  tree_->setRootIsDecorated(false);
+  tree_->setItemsExpandable(false);
+  // A long image name scrolls rather than being cut short.
+  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(false);
+  treeLabel_->setBuddy(tree_);
+
+  panel_ = new QLabel(this);
+  panel_->setFont(arial14);
+  panel_->setGeometry(QRect(QPoint(kRightColumn + 2, 62), QPoint(638, 250)));
+  panel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  panel_->setWordWrap(true);
+  panel_->setTextFormat(Qt::PlainText);
+  panel_->setAccessibleName(UiString(162));
+
+  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"),
+                        QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
+  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"),
+                          QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
+  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"),
+                           QRect(kRightColumn, 298, kRightWidth, 34));
+
+  banner_ = new QLabel(this);
+  banner_->setPixmap(ButtonImage(QStringLiteral("drive_banner")));
+  banner_->setGeometry(kRightColumn, 340, kRightWidth, 92);
+  banner_->setAlignment(Qt::AlignCenter);
+  banner_->setAccessibleName(UiString(150));
+
+  help_ = new CHoverButton(this);
+  help_->LoadBitmap(QStringLiteral("help_strip"));
+  help_->SetToolTipText(UiString(160));
+  help_->move(14, 460);
+  next_ = MakeButton(this, UiString(1009), QStringLiteral("next"), QRect(440, 456, 96, 34));
+  exit_ = MakeButton(this, UiString(177), QStringLiteral("exit"), QRect(544, 456, 94, 34));
+  next_->setDefault(true);
+  next_->setEnabled(false);
+
+  connect(tree_, &CStateIconTree::Chosen, this, [this](const QModelIndex& index) {
+    if (index.parent().isValid()) ChooseEntry(index.row());
+  });
+  connect(refresh_, &QPushButton::clicked, this, &CDriveSelectDialog::RefreshDriveTree);
+  connect(openImage_, &QPushButton::clicked, this, &CDriveSelectDialog::OnOpenImage);
+  connect(lostSwitch_, &QPushButton::clicked, this, &CDriveSelectDialog::OnLostPartitionSwitch);
+  connect(help_, &CHoverButton::clicked, this, &CDriveSelectDialog::OnHelp);
+  connect(next_, &QPushButton::clicked, this, &CDriveSelectDialog::OnNext);
+  connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+
+  NameControls(this);
+  tree_->setAccessibleName(treeLabel_->accessibleName());
+
+  // Images named at start; one that cannot be opened is told at once and left out.
+  for (const QString& path : imageFiles) {
+    int error = 0;
+    if (auto info = DescribeImageFile(path.toStdString(), error)) {
+      startImage_ = RememberImage(*info);
+    } else {
+      UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
+                MessageKind::Error);
+    }
+  }
+  PostLoadDrives();
+}
+
+void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
+
+void CDriveSelectDialog::ForgetOpenedImages() { OpenedImages().clear(); }
+
+void CDriveSelectDialog::PostLoadDrives() {
+  QMetaObject::invokeMethod(this, &CDriveSelectDialog::LoadDrives, Qt::QueuedConnection);
+}
+
+void CDriveSelectDialog::SetPanelText(const QString& text, bool loading) {
+  QPalette palette = panel_->palette();
+  palette.setColor(QPalette::WindowText,
+                   loading ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
+  panel_->setPalette(palette);
+  panel_->setText(text);
+}
+
+void CDriveSelectDialog::LoadDrives() {
+  next_->setEnabled(false);
+  SetPanelText(UiString(1002), true);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  lostSwitch_->setEnabled(false);
+  refresh_->setEnabled(false);
+  openImage_->setEnabled(false);
+  panel_->repaint();
+  // Images named at start are there to be scanned: the last one comes chosen, as if opened.
+  if (RefreshDriveTree() && startImage_ && !showingLostPartitions_) ChooseImage(*startImage_);
+  startImage_.reset();
+  lostSwitch_->setEnabled(true);
+  refresh_->setEnabled(true);
+  openImage_->setEnabled(!showingLostPartitions_);
+  QApplication::restoreOverrideCursor();
+  if (panel_->text() == UiString(1002)) SetPanelText({});
+}
+
+bool CDriveSelectDialog::RefreshDriveTree() {
+  entries_.clear();
+  chosen_ = -1;
+  if (showingLostPartitions_) {
+    for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
+      const LostDriveInfo lost = DescribeLostPartition(i, LostPartitionList[i]);
+      Entry entry;
+      entry.Info.Letter = lost.Letter;
+      entry.Info.SerialText = lost.SerialText;
+      entry.Info.FileSystemText = lost.FileSystemText;
+      entry.Info.FreeSpaceText = "N/A";
+      entry.Info.MediaType = kFixedMedia;
+      entry.Info.SizeText = lost.SizeText;
+      entry.LostIndex = i;
+      entries_.push_back(std::move(entry));
+    }
+  } else {
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) {
+      entries_.push_back({std::move(drive), false, {}});
+    }
+    for (DriveInfo& image : OpenedImages()) {
+      // Described again: the file may have grown or gone since.
+      int error = 0;
+      if (auto now = DescribeImageFile(image.DevicePath, error)) image = *now;
+      entries_.push_back({image, true, {}});
+    }
+  }
+
+  model_->clear();
+  computer_ = nullptr;
+  next_->setEnabled(false);
+  if (entries_.empty()) {
+    UiMessage(this, 167, MessageKind::Error);
+    return false;
+  }
+  SetPanelText(UiString(showingLostPartitions_ ? 255 : 249));
+
+  computer_ = new QStandardItem(ComputerIcon(), UiString(166));
+  computer_->setEditable(false);
+  for (const Entry& entry : entries_) {
+    auto* item = new QStandardItem(
+        DiskIcon(), UiFormat(1005, Text(entry.Info.Letter), Text(entry.Info.FileSystemText)));
+    item->setEditable(false);
+    item->setData(Qt::Unchecked, Qt::CheckStateRole);
+    item->setToolTip(Text(entry.Info.DevicePath));
+    computer_->appendRow(item);
+  }
+  model_->appendRow(computer_);
+  tree_->expandAll();
+  tree_->setCurrentIndex(computer_->index());
+  return true;
+}
+
+QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
+  const DriveInfo& info = entry.Info;
+  const QString media =
+      entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
+  const QString gap = QStringLiteral("\n\n");
+  return UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap + UiString(143) +
+         Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) + gap + UiString(145) +
+         Text(info.FileSystemText) + gap + UiString(146) + Text(info.FreeSpaceText);
+}
+
+void CDriveSelectDialog::ChooseEntry(int row) {
+  if (computer_ == nullptr || row < 0 || row >= computer_->rowCount()) return;
+  for (int i = 0; i < computer_->rowCount(); ++i) {
+    computer_->child(i)->setData(i == row ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  }
+  chosen_ = row;
+  next_->setEnabled(true);
+  SetPanelText(EntryInformation(entries_[static_cast<std::size_t>(row)]));
+}
+
+bool CDriveSelectDialog::AddImageFile(const QString& path) {
+  int error = 0;
+  auto info = DescribeImageFile(path.toStdString(), error);
+  if (!info) {
+    UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
+    return false;
+  }
+  // The same file opened twice stays one entry.
+  const std::size_t index = RememberImage(*info);
+  if (!RefreshDriveTree()) return false;
+  ChooseImage(index);
+  return true;
+}
+
+void CDriveSelectDialog::ChooseImage(std::size_t index) {
+  // The images come last in the list.
+  const int row = static_cast<int>(entries_.size() - OpenedImages().size() + index);
+  tree_->setCurrentIndex(computer_->child(row)->index());
+  ChooseEntry(row);
+}
+
+void CDriveSelectDialog::OnOpenImage() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
+  if (!path.isEmpty()) AddImageFile(path);
+}
+
+void CDriveSelectDialog::OnNext() {
+  // Next acts on the chosen entry, and not while "My Computer" is the selection.
+  const QModelIndex current = tree_->currentIndex();
+  if (chosen_ < 0 || !current.isValid() || !current.parent().isValid()) return;
+  const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
+  bool deletedOnly = true;
+  if (entry.LostIndex) {
+    const OpenResult result = PrepareLostPartition(*entry.LostIndex);
+    if (!result.Ok()) {
+      UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+      next_->setEnabled(false);
+      RefreshDriveTree();
+      return;
+    }
+    deletedOnly = false;
+  } else {
+    QString failure;
+    auto device = OpenForReading(entry.Info.DevicePath, this, failure);
+    if (!device) {
+      UiMessage(this, failure, MessageKind::Error);
+      next_->setEnabled(false);
+      return;
+    }
+    const OpenResult result = OpenLogicalDrive(std::move(device), entry.Info.DevicePath);
+    if (!result.Ok()) {
+      UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+      next_->setEnabled(false);
+      RefreshDriveTree();
+      return;
+    }
+  }
+  SourceFileSystem = Text(entry.Info.FileSystemText);
+  SourceSizeText = Text(entry.Info.SizeText);
+  // This page ends, and the scan's page runs in its place.
+  done(QDialog::Accepted);
+  CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
+  processing.exec();
+}
+
+void CDriveSelectDialog::OnLostPartitionSwitch() {
+  if (showingLostPartitions_) {
+    showingLostPartitions_ = false;
+    FreeLostPartitions();
+    PostLoadDrives();
+    lostSwitch_->setText(UiString(213));
+    SetPanelText(UiString(162));
+    return;
+  }
+  CPhysicalDrivesDialog disks(DriveListRoots(), this);
+  if (disks.exec() != QDialog::Accepted) return;
+  showingLostPartitions_ = true;
+  if (!RefreshDriveTree()) {
+    showingLostPartitions_ = false;
+    RefreshDriveTree();
+    openImage_->setEnabled(true);
+    return;
+  }
+  lostSwitch_->setText(UiString(254));
+  lostSwitch_->setAccessibleName(UiString(254).remove(QLatin1Char('&')));
+  openImage_->setEnabled(false);
+  SetPanelText(UiString(255));
+}
+
+void CDriveSelectDialog::OnHelp() { ShowHelp(this, QString::fromLatin1(kHelpTopic)); }
+
+void CDriveSelectDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OnHelp();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setFont(UiFont(QStringLiteral("Arial"), 22, true));
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop,
+                   UiString(162));
+  DrawSeparator(painter, kRightColumn, width() - 12, kTopSeparatorY);
+  DrawSeparator(painter, 12, width() - 12, kBottomSeparatorY);
+}
+
+void CDriveSelectDialog::mousePressEvent(QMouseEvent* event) {
+  // The page has no caption of its own to hold: anywhere on its face drags it.
+  if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
+  if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+  dragging_ = true;
+  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CDriveSelectDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - dragOffset_);
+  } else {
+    QDialog::mouseMoveEvent(event);
+  }
+}
+
+void CDriveSelectDialog::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,101 @@
+// The first page of the wizard: the logical drives (or the volumes a lost-partition search found)
+// and disk images to recover from, the chosen entry's information, and Next into the scan.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "platform/drive_list.h"
+
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QStandardItem;
+
+namespace velmora::ui {
+
+class CHoverButton;
+class CStateIconTree;
+
+// What the processing page shows of the source chosen on Next (UI thread only).
+extern QString SourceFileSystem;
+extern QString SourceSizeText;
+
+class CDriveSelectDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The images given are listed beside the drives, the last one chosen, ready to scan. Every
+  // image opened in this run is listed too.
+  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
+
+  // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
+  struct Entry {
+    DriveInfo Info;
+    bool IsImage = false;
+    std::optional<std::size_t> LostIndex;  // set for a found volume
+  };
+
+  // Lists the drives and images, or the lost partitions; false (after telling the user) when
+  // there is nothing to list.
+  bool RefreshDriveTree();
+  // Makes entry `row` (under "My Computer") the chosen one.
+  void ChooseEntry(int row);
+  // Adds a disk image file as an entry (for this page and the ones after it) and chooses it; false
+  // (after telling the user) when it cannot be opened.
+  bool AddImageFile(const QString& path);
+
+  // Where the drive list is read from (the real machine unless a test points it at a made-up tree).
+  static void SetSystemRoots(const SystemRoots& roots);
+  // Forgets the images opened so far (tests start each case without them).
+  static void ForgetOpenedImages();
+
+  bool ShowingLostPartitions() const { return showingLostPartitions_; }
+  const std::vector<Entry>& Entries() const { return entries_; }
+  int ChosenRow() const { return chosen_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void LoadDrives();  // WM_LOAD_DRIVES
+  void PostLoadDrives();
+  void OnNext();
+  void OnLostPartitionSwitch();
+  void OnOpenImage();
+  void OnHelp();
+  void ChooseImage(std::size_t index);  // of the opened images
+  void SetPanelText(const QString& text, bool loading = false);
+  QString EntryInformation(const Entry& entry) const;
+
+  std::vector<Entry> entries_;
+  bool showingLostPartitions_ = false;
+  int chosen_ = -1;
+  std::optional<std::size_t> startImage_;  // the image to choose once the list is loaded
+  bool dragging_ = false;
+  QPoint dragOffset_;
+
+  QStandardItemModel* model_;
+  QStandardItem* computer_ = nullptr;
+  QLabel* treeLabel_;
+  CStateIconTree* tree_;
+  QLabel* panel_;
+  QPushButton* next_;
+  QPushButton* exit_;
+  QPushButton* refresh_;
+  QPushButton* openImage_;
+  QPushButton* lostSwitch_;
+  CHoverButton* help_;
+  QLabel* banner_;
+};
+
+}  // namespace velmora::ui

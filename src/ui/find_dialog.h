@@ -1,0 +1,52 @@
+// The Find dialog: a name pattern, and under Options the case, size and date criteria. Search
+// Now stores the criteria for the search series of the found-data page.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velmora::ui {
+
+class CFindDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kCollapsed{372, 150};
+  static constexpr QSize kExpanded{372, 260};
+
+  explicit CFindDialog(QWidget* parent = nullptr);
+
+  bool Expanded() const { return expanded_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnOptions();
+  void OnSearchNow();
+  void ShowOptions(bool shown);
+
+  bool expanded_ = false;
+  QLineEdit* pattern_ = nullptr;
+  QPushButton* searchNow_ = nullptr;
+  QPushButton* options_ = nullptr;
+  QCheckBox* matchCase_ = nullptr;
+  QCheckBox* sizeOn_ = nullptr;
+  QComboBox* sizeMode_ = nullptr;
+  QLineEdit* size_ = nullptr;
+  QLabel* kb_ = nullptr;
+  QCheckBox* dateOn_ = nullptr;
+  QComboBox* dateKind_ = nullptr;
+  QLabel* fromLabel_ = nullptr;
+  QDateEdit* from_ = nullptr;
+  QLabel* toLabel_ = nullptr;
+  QDateEdit* to_ = nullptr;
+};
+
+}  // namespace velmora::ui

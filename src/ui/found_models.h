@@ -1,0 +1,93 @@
+// The found-data page's two models over the indexed recovered-item tree: the folder tree and the
+// list of one folder's children. Neither copies an item; both read the index and the items.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QIcon>
+
+#include "volume/tree_index.h"
+
+namespace velmora::ui {
+
+// The item a row stands for (a RecoveredItem*, as quintptr).
+inline constexpr int kItemRole = Qt::UserRole + 1;
+// The check state index as the views show it: tree 1, 2, 3; list 1, 4.
+inline constexpr int kStateIndexRole = Qt::UserRole + 2;
+
+class FolderTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  // `onTick` runs for a click on a folder's check box, with the folder's node.
+  FolderTreeModel(const TreeIndex& index, std::function<void(std::uint32_t)> onTick,
+                  QObject* parent = nullptr);
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  QModelIndex IndexOfNode(std::uint32_t node) const;
+  static std::uint32_t NodeOfIndex(const QModelIndex& index) {
+    return static_cast<std::uint32_t>(index.internalId());
+  }
+  // Tells the view that the states of `nodes`, and of every node below `subtree`, changed. Below
+  // `subtree` only the children of expanded folders are announced: the view asks for the others
+  // when it expands them, and a tick of a whole tree would otherwise send a signal per folder.
+  void StatesChanged(const std::vector<std::uint32_t>& nodes, std::uint32_t subtree,
+                     const std::function<bool(const QModelIndex&)>& expanded);
+
+ private:
+  const TreeIndex& index_;
+  std::function<void(std::uint32_t)> onTick_;
+  QIcon icons_[2];  // live, deleted: each with its open image as the selected one
+};
+
+class FolderListModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  // `onTick` runs for a click on a row's check box, with the row.
+  FolderListModel(const TreeIndex& index, std::function<void(int)> onTick,
+                  QObject* parent = nullptr);
+
+  // Lists the children of `node` in sibling order.
+  void ShowFolder(std::uint32_t node);
+  std::uint32_t Folder() const { return folder_; }
+  // Sorts the rows by `column`, keeping the view's selection on the same items.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  RecoveredItem* ItemAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  // Row of `item`; -1 when it is not listed.
+  int RowOf(const RecoveredItem* item) const;
+  // Tells the views the check state of `row`, or of every row when -1, may have changed.
+  void ChecksChanged(int row);
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+ private:
+  const TreeIndex& index_;
+  std::function<void(int)> onTick_;
+  std::uint32_t folder_ = kNoNode;
+  std::vector<RecoveredItem*> rows_;
+  QIcon icons_[4];  // live folder, live file, deleted folder, deleted file
+};
+
+// The icon base of an item: live 0, deleted 3.
+inline int IconBase(const RecoveredItem& item) { return item.IsInUse() ? 0 : 3; }
+
+}  // namespace velmora::ui

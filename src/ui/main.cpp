@@ -1,0 +1,64 @@
+// velmora-undelete: the desktop program. Arguments are disk image files to list beside the drives.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+#include "ui/drive_select_dialog.h"
+#include "ui/recovery_app.h"
+#include "ui/ui_resources.h"
+
+namespace {
+
+// Builds the first page without a display and without taking the single-instance lock, lets it
+// load its drive list, and reports whether that worked.
+int SelfTest(const QStringList& images) {
+  // Message boxes the page raises (no drive on this machine) are printed and closed.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      std::fprintf(stderr, "%s\n", box->text().toLocal8Bit().constData());
+      box->reject();
+    }
+  });
+  boxes.start(20);
+  velmora::ui::CDriveSelectDialog page(images);
+  page.show();
+  QTimer::singleShot(200, &page, [&page] { page.done(0); });
+  page.exec();
+  const bool ok = page.windowTitle() == velmora::ui::UiString(150);
+  std::puts(ok ? "OK" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool selfTest = false;
+  for (int i = 1; i < argc; ++i) selfTest = selfTest || std::strcmp(argv[i], "--self-test") == 0;
+  if (selfTest) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("velmora-undelete"));
+  QApplication::setApplicationDisplayName(velmora::ui::UiString(150));
+  QApplication::setWindowIcon(velmora::ui::AppIcon());
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(velmora::ui::UiString(150));
+  parser.addHelpOption();
+  parser.addOption({QStringLiteral("self-test"),
+                    QStringLiteral("Build the first page offscreen, print OK and exit.")});
+  parser.addPositionalArgument(QStringLiteral("IMAGE"),
+                               QStringLiteral("Disk image files to list beside the drives."),
+                               QStringLiteral("[IMAGE...]"));
+  parser.process(app);
+  const QStringList images = parser.positionalArguments();
+  if (parser.isSet(QStringLiteral("self-test"))) return SelfTest(images);
+
+  velmora::ui::CRecoveryApp recovery;
+  if (!recovery.InitInstance()) return 1;
+  recovery.Run(images);
+  return 0;
+}

@@ -1,0 +1,17 @@
+#include "ui/main_frame.h"
+
+#include "ui/hex_view.h"
+#include "ui/ui_resources.h"
+
+namespace velmora::ui {
+
+CMainFrame::CMainFrame(const QString& title, QWidget* page) : QMainWindow(page, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(title);
+  setWindowIcon(AppIcon());
+  view_ = new CHexView(this);
+  setCentralWidget(view_);
+  resize(760, 480);
+}
+
+}  // namespace velmora::ui

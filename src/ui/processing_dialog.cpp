@@ -1,0 +1,394 @@
+#include "ui/processing_dialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "output/burn_engine.h"
+#include "output/save_engine.h"
+#include "output/save_settings.h"
+#include "platform/size_text.h"
+#include "scan/scan_job.h"
+#include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/hover_button.h"
+#include "ui/processing_animation.h"
+#include "ui/ui_resources.h"
+#include "volume/tree_totals.h"
+#include "volume/volume_context.h"
+
+namespace velmora::ui {
+
+namespace {
+constexpr int kPageWidth = 650;
+constexpr int kPageHeight = 500;
+constexpr int kMargin = 12;
+constexpr int kBannerHeight = 64;
+constexpr int kLeftColumn = 70;  // text starts right of the animation
+const QColor kExplanationGrey(125, 125, 125);
+const QColor kSeparatorGrey(175, 175, 175);
+constexpr qint64 kMinRedrawMs = 10;  // at most 100 redraws of the progress a second
+}  // namespace
+
+QString ElapsedText(std::int64_t e) {
+  if (e < 0) e = 0;  // the clock was set back
+  const auto hours = static_cast<unsigned>(e / 3600 - (e / 86400) * 24);
+  const auto minutes = static_cast<unsigned>(e / 60 - (e / 3600) * 60);
+  const auto seconds = static_cast<unsigned>(e - (e / 60) * 60);
+  return QString::asprintf("%02u:%02u:%02u", hours, minutes, seconds);
+}
+
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly,
+                                                         QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this) {
+  DeletedOnly = deletedOnly ? 1 : 0;
+  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
+    Mode = static_cast<std::uint8_t>(mode);
+  BuildControls();
+  InitialiseTexts();
+}
+
+CVelmoraQelProcessingDialog::~CVelmoraQelProcessingDialog() { EndWorker(); }
+
+void CVelmoraQelProcessingDialog::BuildControls() {
+  setFixedSize(kPageWidth, kPageHeight);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+
+  auto* banner = new QLabel(this);
+  banner->setGeometry(0, 0, kPageWidth, kBannerHeight);
+  banner->setPixmap(
+      ButtonImage(QStringLiteral("banner"))
+          .scaled(kPageWidth, kBannerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  banner->setAccessibleName(UiString(150));
+
+  const int w = kPageWidth;
+  const int h = kPageHeight;
+  animation_ = new ProcessingAnimation(this);
+  animation_->setGeometry(kMargin - 4, kBannerHeight + 12, 48, 48);
+  animation_->setAccessibleName(QStringLiteral("Animation"));
+
+  detailLine_ = new QLabel(this);
+  detailLine_->setObjectName(QStringLiteral("detailLine"));
+  detailLine_->setGeometry(kLeftColumn, 78, w - kLeftColumn - kMargin, 20);
+  detailLine_->setAccessibleName(QStringLiteral("Detail"));
+
+  totalsLine_ = new QLabel(this);
+  totalsLine_->setObjectName(QStringLiteral("totalsLine"));
+  totalsLine_->setGeometry(kLeftColumn, 102, w - kLeftColumn - kMargin, h - 312 - 102 - 6);
+  totalsLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  totalsLine_->setAccessibleName(QStringLiteral("Totals"));
+
+  // Below the separators at h - 312 / h - 310.
+  const int top = h - 310 + 14;
+  statusLabel_ = new QLabel(this);
+  statusLabel_->setFont(bold);
+  statusLabel_->setGeometry(kLeftColumn, top, 110, 20);
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("statusLine"));
+  statusLine_->setFont(bold);
+  statusLine_->setGeometry(kLeftColumn + 115, top, w - kLeftColumn - 115 - kMargin, 20);
+
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setRange(0, 100);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  progressBar_->setGeometry(kLeftColumn, top + 32, w - kLeftColumn - kMargin - 60, 20);
+  progressBar_->setAccessibleName(QStringLiteral("Progress"));
+  percentage_ = new QLabel(this);
+  percentage_->setObjectName(QStringLiteral("percentage"));
+  percentage_->setGeometry(w - kMargin - 52, top + 32, 52, 20);
+  percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  percentage_->setAccessibleName(QStringLiteral("Percentage"));
+
+  elapsedLabel_ = new QLabel(this);
+  elapsedLabel_->setFont(bold);
+  elapsedLabel_->setGeometry(kLeftColumn, top + 64, 110, 20);
+  elapsedTime_ = new QLabel(this);
+  elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
+  elapsedTime_->setGeometry(kLeftColumn + 115, top + 64, 120, 20);
+  elapsedTime_->setAccessibleName(QStringLiteral("Elapsed time"));
+
+  explanation_ = new QLabel(this);
+  explanation_->setObjectName(QStringLiteral("explanation"));
+  explanation_->setFont(bold);
+  explanation_->setWordWrap(true);
+  explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  explanation_->setGeometry(kLeftColumn, top + 96, w - kLeftColumn - kMargin,
+                            h - 50 - (top + 96) - 6);
+  QPalette grey = explanation_->palette();
+  grey.setColor(QPalette::WindowText, kExplanationGrey);
+  explanation_->setPalette(grey);
+  explanation_->setAccessibleName(QStringLiteral("Explanation"));
+
+  // Buttons below the separator at h - 50.
+  const int buttonTop = h - 50 + (50 - 35) / 2;
+  stopButton_ = new QPushButton(this);
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
+  stopButton_->setGeometry(w - kMargin - 100, buttonTop, 100, 35);
+  pauseButton_ = new QPushButton(this);
+  pauseButton_->setObjectName(QStringLiteral("pauseButton"));
+  pauseButton_->setGeometry(w - kMargin - 100 - 10 - 100, buttonTop, 100, 35);
+  pauseButton_->setIcon(QIcon(ButtonImage(QStringLiteral("pause"))));
+  stopButton_->setIcon(QIcon(ButtonImage(QStringLiteral("stop"))));
+  for (QPushButton* button : {pauseButton_, stopButton_}) {
+    button->setIconSize(QSize(24, 24));
+    button->setAutoDefault(false);
+  }
+  auto* help = new CHoverButton(this);
+  help->setObjectName(QStringLiteral("helpButton"));
+  help->LoadBitmap(QStringLiteral("help_strip"));
+  help->move(kMargin, h - 50 + (50 - help->height()) / 2);
+  helpButton_ = help;
+
+  connect(pauseButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnPauseResume);
+  connect(stopButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnStop);
+  connect(help, &CHoverButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
+  redrawTimer_.setSingleShot(true);
+  connect(&redrawTimer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::ShowPercent);
+  timer_.setInterval(1000);
+  connect(&timer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::OnTimer);
+}
+
+void CVelmoraQelProcessingDialog::InitialiseTexts() {
+  elapsedLabel_->setText(UiString(158));
+  elapsedLabel_->setAccessibleName(UiString(158));
+  QString what;
+  if (Mode == MODE_SCAN) {
+    what = QStringLiteral("scanning");
+    detailLine_->setText(UiString(203));
+    totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
+                                  SourceFileSystem, SourceSizeText));
+    explanation_->setText(UiString(169));
+    statusLine_->setText(UiString(220));
+    animation_->Open(CLIP_SCAN);
+  } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
+    const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
+                                    SelectedFiles, SelectedFolders);
+    totalsLine_->setText(totals);
+    const QString destination = QString::fromStdString(DestinationText);
+    if (Mode == MODE_SAVE) {
+      what = QStringLiteral("saving");
+      detailLine_->setText(UiFormat(217, destination + (CompressOutput ? QStringLiteral("/DRC.zip")
+                                                                       : QStringLiteral("/DRC"))));
+      explanation_->setText(UiString(185));
+      statusLine_->setText(UiString(CompressOutput ? 228 : 223));
+      animation_->Open(CompressOutput ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
+    } else {
+      what = QStringLiteral("burning");
+      detailLine_->setText(UiFormat(217, destination));
+      explanation_->setText(UiFormat(187, QStringLiteral("CD/DVD")));
+      statusLine_->setText(UiString(227));
+      animation_->Open(CompressOutput ? CLIP_BURN_COMPRESSED : CLIP_BURN);
+    }
+  }
+  StopPrompt = UiFormat(202, what);
+
+  percentage_->setText(QStringLiteral("0%"));
+  statusLabel_->setText(UiString(156));
+  statusLabel_->setAccessibleName(UiString(156));
+  statusLine_->setAccessibleName(UiString(156));
+  setWindowTitle(UiString(150));
+  setWindowIcon(AppIcon());
+
+  pauseButton_->setText(UiString(151));
+  stopButton_->setText(UiString(152));
+  helpButton_->setToolTip(UiString(160));
+  helpButton_->setAccessibleName(UiString(160));
+
+  StartTime = static_cast<std::int64_t>(std::time(nullptr));
+  elapsedTime_->setText(QStringLiteral("00:00:00"));
+  timer_.start();
+  NameControls(this);
+}
+
+void CVelmoraQelProcessingDialog::StartAnimation() { animation_->Play(); }
+
+void CVelmoraQelProcessingDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  // The worker starts as the page comes up, before its first paint.
+  if (Mode == MODE_SCAN) HandleMessage(WM_START_SCAN, 0, 0);
+  if (Mode == MODE_SAVE) HandleMessage(WM_START_SAVE, 0, 0);
+  if (Mode == MODE_BURN) HandleMessage(WM_START_BURN, 0, 0);
+}
+
+void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint64_t wParam,
+                                                std::uint64_t lParam) {
+  switch (message) {
+    case WM_START_SCAN:
+      WorkerActive = 1;
+      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(*this, deletedOnly); });
+      break;
+    case WM_START_SAVE:
+      WorkerActive = 1;
+      StartWorker([this] { SaveThreadProc(*this); });
+      break;
+    case WM_START_BURN:
+      WorkerActive = 1;
+      StartWorker([this] { BurnThreadProc(*this); });
+      break;
+    case WM_WORKER_PROGRESS:
+      ShowProgress(wParam, lParam);
+      break;
+    case WM_DESTINATION_CHANGED:
+      update();  // without its path there is nothing new to show
+      break;
+    case WM_WORKER_DONE:
+      if (asking_) {
+        donePending_ = true;  // ended before the question was answered: finish after it
+        break;
+      }
+      EndPage();
+      break;
+    default:
+      break;
+  }
+}
+
+void CVelmoraQelProcessingDialog::ShowProgress(std::uint64_t done, std::uint64_t total) {
+  std::uint32_t p = 0;
+  if (total != 0) {
+    const double ratio = static_cast<double>(done) * 100.0 / static_cast<double>(total);
+    p = static_cast<std::uint32_t>(std::min(ratio, 100.0));
+  }
+  if (p == Percent) return;
+  Percent = std::min<std::uint32_t>(p, 100);
+  // A fast scan passes a percentage every millisecond or so: the display follows at most every
+  // kMinRedrawMs, and always at once for 100 % (the completion message comes next).
+  if (redrawTimer_.isActive()) {
+    if (Percent == 100) ShowPercent();
+    return;
+  }
+  const qint64 since = lastRedraw_.isValid() ? lastRedraw_.elapsed() : kMinRedrawMs;
+  if (since >= kMinRedrawMs || Percent == 100) {
+    ShowPercent();
+  } else {
+    redrawTimer_.start(static_cast<int>(kMinRedrawMs - since));
+  }
+}
+
+void CVelmoraQelProcessingDialog::ShowPercent() {
+  redrawTimer_.stop();
+  if (progressBar_->value() == static_cast<int>(Percent)) return;
+  progressBar_->setValue(static_cast<int>(Percent));
+  percentage_->setText(QString::asprintf("%u%%", Percent));
+  lastRedraw_.start();
+  ++progressRedraws_;
+}
+
+void CVelmoraQelProcessingDialog::EndPage() {
+  if (ended_) return;
+  ended_ = true;
+  timer_.stop();
+  done(QDialog::Accepted);  // disappears now; the next page opens from within this handler
+  WorkerActive = 0;
+  CVelmoraDataFoundDialog found(parentWidget());
+  found.exec();
+}
+
+void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path,
+                                                           std::uint64_t forBurn) {
+  if (forBurn == 0 && Mode != MODE_BURN) detailLine_->setText(UiFormat(217, path));
+  update();
+}
+
+void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) {
+  statusLine_->setText(text);
+}
+
+void CVelmoraQelProcessingDialog::HandleStopAnimation() { animation_->Stop(); }
+
+void CVelmoraQelProcessingDialog::HandleStopTimer() { timer_.stop(); }
+
+void CVelmoraQelProcessingDialog::OnTimer() {
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  elapsedTime_->setText(ElapsedText(now - StartTime));
+}
+
+void CVelmoraQelProcessingDialog::OnPauseResume() {
+  if (!WorkerRunning()) return;
+  if (pauseButton_->text() == UiString(151)) {
+    HandleStopAnimation();
+    HoldWorker();
+    stopButton_->setEnabled(false);
+    pauseButton_->setText(UiString(201));
+  } else {
+    StartAnimation();
+    ReleaseWorker();
+    stopButton_->setEnabled(true);
+    pauseButton_->setText(UiString(151));
+  }
+}
+
+void CVelmoraQelProcessingDialog::OnStop() {
+  HandleStopAnimation();
+  if (!WorkerRunning()) {
+    WorkerActive = 0;
+    return;
+  }
+  HoldWorker();
+  asking_ = true;
+  const auto answer =
+      UiMessage(this, StopPrompt, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
+  asking_ = false;
+  StartAnimation();
+  if (answer == QMessageBox::Yes) {
+    stopButton_->setEnabled(false);
+    pauseButton_->setEnabled(false);
+    WorkerActive = 0;  // before the release, so the worker's next test already sees it
+  }
+  ReleaseWorker();
+  if (donePending_) EndPage();
+}
+
+void CVelmoraQelProcessingDialog::OnHelp() { ShowHelp(this, QString()); }
+
+bool CVelmoraQelProcessingDialog::CanClose() const { return !WorkerRunning() || ended_; }
+
+void CVelmoraQelProcessingDialog::reject() {
+  // Escape and the close box would leave the worker running behind a closed page.
+  if (CanClose()) QDialog::reject();
+}
+
+void CVelmoraQelProcessingDialog::closeEvent(QCloseEvent* event) {
+  if (CanClose()) {
+    QDialog::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+void CVelmoraQelProcessingDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OnHelp();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CVelmoraQelProcessingDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  const int w = width();
+  const int h = height();
+  auto etched = [&](int x0, int x1, int y) {
+    painter.setPen(kSeparatorGrey);
+    painter.drawLine(x0, y, x1, y);
+    painter.setPen(Qt::white);
+    painter.drawLine(x0, y + 1, x1, y + 1);
+  };
+  etched(0, w, h - 50);
+  etched(60, w - 12, h - 312);
+  etched(60, w - 12, h - 310);
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,99 @@
+// The processing page: runs a scan, save or burn on a worker thread and shows how far it has come.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <ctime>
+
+#include "ui/gui_worker_page.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace velmora::ui {
+
+inline constexpr int MODE_SCAN = 0;
+inline constexpr int MODE_SAVE = 1;
+inline constexpr int MODE_BURN = 2;
+inline constexpr int MODE_NONE = 4;
+
+class ProcessingAnimation;
+
+// "hh:mm:ss" of an elapsed time in seconds; hours wrap after a day.
+QString ElapsedText(std::int64_t seconds);
+
+class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
+  Q_OBJECT
+
+ public:
+  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true,
+                                       QWidget* parent = nullptr);
+  ~CVelmoraQelProcessingDialog() override;
+
+  std::uint8_t DeletedOnly = 1;
+  std::uint8_t Mode = MODE_NONE;
+
+  // How often the bar and the percentage were redrawn: once per whole percentage, at most every
+  // 10 ms.
+  int ProgressRedraws() const { return progressRedraws_; }
+
+ protected:
+  void HandleMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override;
+  void HandleDestinationChanged(const QString& path, std::uint64_t forBurn) override;
+  void HandleStatusText(const QString& text) override;
+  void HandleStopAnimation() override;
+  void HandleStopTimer() override;
+
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ public slots:
+  void reject() override;
+
+ private:
+  void BuildControls();
+  void InitialiseTexts();
+  void StartAnimation();
+  void OnPauseResume();
+  void OnStop();
+  void OnHelp();
+  void OnTimer();
+  void ShowProgress(std::uint64_t done, std::uint64_t total);
+  void ShowPercent();
+  void EndPage();
+  bool CanClose() const;
+
+  QPushButton* pauseButton_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QWidget* helpButton_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QLabel* percentage_ = nullptr;
+  QLabel* elapsedLabel_ = nullptr;
+  QLabel* elapsedTime_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QLabel* explanation_ = nullptr;
+  QLabel* detailLine_ = nullptr;
+  QLabel* totalsLine_ = nullptr;
+  ProcessingAnimation* animation_ = nullptr;
+
+  QTimer timer_;
+  QTimer redrawTimer_;
+  QElapsedTimer lastRedraw_;
+  std::int64_t StartTime = 0;
+  std::uint32_t Percent = 0;
+  QString StopPrompt;
+  bool started_ = false;
+  bool asking_ = false;       // the stop question is open
+  bool donePending_ = false;  // the worker ended while the question was open
+  bool ended_ = false;
+  int progressRedraws_ = 0;
+};
+
+}  // namespace velmora::ui

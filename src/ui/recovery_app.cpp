@@ -1,0 +1,92 @@
+#include "ui/recovery_app.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "platform/worker_page.h"
+#include "scan/source_session.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/ui_resources.h"
+#include "volume/volume_context.h"
+
+namespace velmora::ui {
+
+namespace {
+
+// Messages that belong to no page (a device that cannot be opened) go to the active window.
+class MainWindowPage final : public WorkerPage {
+ public:
+  void SendMessage(std::uint32_t, std::uint64_t, std::uint64_t) override {}
+  void SetStatusText(const std::string&) override {}
+  void StopAnimation() override {}
+  void Redraw() override {}
+  void StopTimer() override {}
+  MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon icon,
+                            MessageButtons buttons) override {
+    return UiMessage(QApplication::activeWindow(), QString::fromStdString(text), icon, buttons);
+  }
+  bool AskNewName(std::string&) override { return false; }
+};
+
+MainWindowPage& TheMainWindowPage() {
+  static MainWindowPage page;
+  return page;
+}
+
+}  // namespace
+
+CRecoveryApp::CRecoveryApp() {
+  VolumeContext.DevicePath.clear();
+  VolumeContext.DeviceHandle.reset();
+  WorkerActive = 0;
+}
+
+CRecoveryApp::~CRecoveryApp() {
+  CloseVolume();
+  VolumeContext.DevicePath.clear();
+  if (MainWindow() == &TheMainWindowPage()) SetMainWindow(nullptr);
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+QString CRecoveryApp::LockFilePath() {
+  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QStringLiteral("/tmp");
+  return QDir(dir).filePath(QString::fromLatin1(kMutexName) + QStringLiteral(".lock"));
+}
+
+bool CRecoveryApp::InitInstance() {
+  const QByteArray path = QFile::encodeName(LockFilePath());
+  // Read-only is enough for flock, and lets a lock file left by another user in /tmp be used;
+  // never follow a link planted there.
+  int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  }
+  if (fd < 0) {
+    UiMessage(nullptr, 1001, MessageKind::Error);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    UiMessage(nullptr, error == EWOULDBLOCK ? 1000 : 1001, MessageKind::Error);
+    return false;
+  }
+  lockFd_ = fd;
+  SetMainWindow(&TheMainWindowPage());
+  return true;
+}
+
+void CRecoveryApp::Run(const QStringList& imageFiles) {
+  CDriveSelectDialog page(imageFiles);
+  page.exec();
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,35 @@
+// The application object: one copy at a time, the main window for messages that belong to no
+// page, and the wizard that starts at the drive-selection page.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora::ui {
+
+class CRecoveryApp {
+ public:
+  // Name of the lock that keeps a second copy from running.
+  static constexpr const char* kMutexName =
+      "GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377";
+
+  CRecoveryApp();
+  ~CRecoveryApp();
+  CRecoveryApp(const CRecoveryApp&) = delete;
+  CRecoveryApp& operator=(const CRecoveryApp&) = delete;
+
+  // Takes the single-instance lock. When another copy holds it, or it cannot be taken, tells the
+  // user and returns false: the program should end.
+  bool InitInstance();
+  // Runs the wizard from the drive-selection page, listing `imageFiles` beside the drives; returns
+  // when its last page closes.
+  void Run(const QStringList& imageFiles);
+
+  // The lock file: named after the mutex, in $XDG_RUNTIME_DIR, else /tmp.
+  static QString LockFilePath();
+
+ private:
+  int lockFd_ = -1;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,223 @@
+#include "ui/ui_resources.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QImageReader>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
+#include <array>
+
+#include "platform/string_table.h"
+#include "ui/help_window.h"
+
+namespace velmora::ui {
+
+QString UiString(int id) { return QString::fromStdString(LoadString(id)); }
+
+QString UiFormatText(const QString& text, const QStringList& args) {
+  // %N, optionally followed by a printf type such as !u! or !d!.
+  static const QRegularExpression placeholder(QStringLiteral("%([1-9])(![a-zA-Z0-9]+!)?"));
+  QString out;
+  qsizetype last = 0;
+  for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    const int n = match.captured(1).toInt();
+    if (n > args.size()) continue;
+    out += QStringView(text).mid(last, match.capturedStart() - last);
+    out += args[n - 1];
+    last = match.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+QString UiFormatList(int id, const QStringList& args) { return UiFormatText(UiString(id), args); }
+
+namespace {
+
+// Images drawn once; let go with the application, before the window system goes away.
+QHash<QString, QPixmap>& ImageCache() {
+  static QHash<QString, QPixmap> cache;
+  return cache;
+}
+std::array<QIcon, 6>& ItemIcons() {
+  static std::array<QIcon, 6> icons;
+  return icons;
+}
+void FreeImages() {
+  ImageCache().clear();
+  ItemIcons().fill(QIcon());
+}
+
+QPixmap LoadImage(const QString& path) {
+  QHash<QString, QPixmap>& cache = ImageCache();
+  if (auto it = cache.constFind(path); it != cache.cend()) return *it;
+  if (cache.isEmpty()) qAddPostRoutine(FreeImages);
+  QImageReader reader(path);
+  QPixmap pixmap = QPixmap::fromImage(reader.read());
+  cache.insert(path, pixmap);
+  return pixmap;
+}
+
+QIcon IconFrom(const QString& name) {
+  QIcon icon;
+  icon.addPixmap(LoadImage(QStringLiteral(":/images/%1.svg").arg(name)));
+  return icon;
+}
+
+}  // namespace
+
+QIcon ItemIcon(int index) {
+  static const std::array<const char*, 6> names = {
+      "item_folder",         "item_folder_open",         "item_file",
+      "item_folder_deleted", "item_folder_open_deleted", "item_file_deleted"};
+  if (index < 0 || index >= static_cast<int>(names.size())) return {};
+  std::array<QIcon, 6>& icons = ItemIcons();
+  if (icons[index].isNull()) icons[index] = IconFrom(QString::fromLatin1(names[index]));
+  return icons[index];
+}
+
+QIcon ComputerIcon() { return IconFrom(QStringLiteral("computer")); }
+QIcon DiskIcon() { return IconFrom(QStringLiteral("disk")); }
+
+QIcon AppIcon() {
+  // Drawn at the sizes window managers ask for, so it stays sharp.
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QImageReader reader(QStringLiteral(":/images/app.svg"));
+    reader.setScaledSize(QSize(size, size));
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
+  return icon;
+}
+
+QPixmap CheckImage(int index) {
+  constexpr int kSide = 13;
+  if (index < 0 || index > 3) return {};
+  return LoadImage(QStringLiteral(":/images/check_strip.svg")).copy(index * kSide, 0, kSide, kSide);
+}
+
+QPixmap ButtonImage(const QString& name) {
+  const QString path = QStringLiteral(":/images/%1.svg").arg(name);
+  return LoadImage(path);
+}
+
+QFont UiFont(const QString& family, int pixelHeight, bool bold) {
+  // The families the pages name, and the installed ones nearest to each: metric-compatible
+  // where there is one (Liberation), else the same kind of face.
+  struct Nearest {
+    const char* family;
+    QFont::StyleHint hint;
+    std::array<const char*, 3> candidates;
+  };
+  static constexpr std::array<Nearest, 4> kNearest = {{
+      {"Arial", QFont::SansSerif, {"Liberation Sans", "Arimo", "DejaVu Sans"}},
+      {"Verdana", QFont::SansSerif, {"DejaVu Sans", "Bitstream Vera Sans", "Liberation Sans"}},
+      {"Courier New", QFont::Monospace, {"Liberation Mono", "Cousine", "DejaVu Sans Mono"}},
+      {"Batang", QFont::Serif, {"Noto Serif CJK KR", "DejaVu Serif", "Liberation Serif"}},
+  }};
+  QFont font(family);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  if (QFontDatabase::hasFamily(family)) return font;
+
+  QFont::StyleHint hint = QFont::SansSerif;
+  for (const Nearest& nearest : kNearest) {
+    if (family.compare(QLatin1String(nearest.family), Qt::CaseInsensitive) != 0) continue;
+    hint = nearest.hint;
+    for (const char* candidate : nearest.candidates) {
+      if (QFontDatabase::hasFamily(QLatin1String(candidate))) {
+        font.setFamilies({QLatin1String(candidate)});
+        return font;
+      }
+    }
+  }
+  // Nothing known: whatever the system has of that kind, by name, never an empty family.
+  QFont probe;
+  probe.setStyleHint(hint);
+  probe.setFamilies({hint == QFont::Monospace ? QStringLiteral("monospace")
+                     : hint == QFont::Serif   ? QStringLiteral("serif")
+                                              : QStringLiteral("sans-serif")});
+  QString resolved = QFontInfo(probe).family();
+  if (resolved.isEmpty() || !QFontDatabase::hasFamily(resolved)) {
+    resolved = QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
+                                                                  : QFontDatabase::GeneralFont)
+                   .family();
+  }
+  font.setStyleHint(hint);
+  font.setFamilies({resolved});
+  return font;
+}
+
+void ShowHelp(QWidget* parent, const QString& topic) { CHelpWindow::ShowTopic(parent, topic); }
+
+QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, MessageKind kind,
+                                      QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton defaultButton) {
+  int captionId = 148;
+  QMessageBox::Icon icon = QMessageBox::Critical;
+  if (kind == MessageKind::Information) {
+    captionId = 162;
+    icon = QMessageBox::Information;
+  } else if (kind == MessageKind::Confirm) {
+    captionId = 161;
+    icon = QMessageBox::Question;
+  }
+  QMessageBox box(icon, UiString(captionId), text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  box.setAccessibleName(UiString(captionId));
+  NameControls(&box);
+  // A box shown while a page waits with the wait cursor still takes clicks.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+  QApplication::restoreOverrideCursor();
+  return answer;
+}
+
+QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind kind,
+                                      QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton defaultButton) {
+  return UiMessage(parent, UiString(textId), kind, buttons, defaultButton);
+}
+
+MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
+                        MessageButtons buttons) {
+  MessageKind kind = MessageKind::Error;
+  if (icon == MessageIcon::Information) kind = MessageKind::Information;
+  if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
+  if (buttons == MessageButtons::Ok) {
+    UiMessage(parent, text, kind);
+    return MessageAnswer::Ok;
+  }
+  return UiMessage(parent, text, kind, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+             ? MessageAnswer::Yes
+             : MessageAnswer::No;
+}
+
+void NameControls(QWidget* root) {
+  const auto plain = [](QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text.simplified();
+  };
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (!widget->accessibleName().isEmpty()) continue;
+    QString name;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      name = plain(button->text());
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      name = plain(label->text());
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      name = plain(group->title());
+    }
+    if (name.isEmpty()) name = widget->toolTip();
+    if (!name.isEmpty()) widget->setAccessibleName(name);
+  }
+}
+
+}  // namespace velmora::ui

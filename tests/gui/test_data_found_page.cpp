@@ -1,0 +1,770 @@
+// The found-data page as a user drives it: ticks in the tree and the list with their counts and
+// check images, sorting, Find and Find Next, the character and picture previews.
+#include <filesystem>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+
+#include "gui_test_support.h"
+#include "processing_support.h"
+#include "output/preview_buffer.h"
+#include "platform/worker_page.h"
+#include "scan/scan_job.h"
+#include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/find_dialog.h"
+#include "ui/found_models.h"
+#include "ui/hex_view.h"
+#include "ui/hover_button.h"
+#include "ui/image_view_window.h"
+#include "ui/main_frame.h"
+#include "ui/tx_list_ctrl.h"
+#include "ui/ui_resources.h"
+#include "volume/find_search.h"
+#include "volume/recovered_item.h"
+#include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+
+using namespace velmora;
+using namespace velmora::ui;
+
+namespace {
+
+RecoveredItem* Add(RecoveredItem* parent, const std::u16string& name, bool folder,
+                   std::uint64_t size = 0) {
+  RecoveredItem* item = NewItem();
+  item->Name = name;
+  item->Flags = folder ? (Folder | InUse) : 0;
+  item->Size = size;
+  item->Parent = parent;
+  RecoveredItem** link = &parent->FirstChild;
+  while (*link) link = &(*link)->NextSibling;
+  *link = item;
+  return item;
+}
+
+void NewRoot() {
+  CloseVolume();
+  FreeWholeTree();
+  RootItem = NewItem();
+  RootItem->Name = u".";
+  RootItem->Flags = InUse | Folder;
+}
+
+bool ScanFixture(const QString& name) {
+  const OpenResult opened = OpenLogicalDrive(test::FixturePath(name).toStdString());
+  if (!opened.Ok()) return false;
+  SilentPage page;
+  WorkerActive = 1;
+  ScanJob(1, page);
+  WorkerActive = 0;
+  return RootItem != nullptr;
+}
+
+QString LabelText(QWidget* page, const char* name) {
+  return page->findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
+
+int StateOf(const QModelIndex& index) { return index.data(kStateIndexRole).toInt(); }
+
+QStyleOptionViewItem OptionFor(QAbstractItemView* view, const QModelIndex& index) {
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.rect = view->visualRect(index);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                    QStyleOptionViewItem::HasDecoration;
+  option.decorationSize = QSize(16, 16);
+  option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+  option.text = index.data().toString();
+  return option;
+}
+
+void ClickCheck(QAbstractItemView* view, const QModelIndex& index) {
+  view->scrollTo(index);
+  const QStyleOptionViewItem option = OptionFor(view, index);
+  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void ClickName(QAbstractItemView* view, const QModelIndex& index) {
+  view->scrollTo(index);
+  const QStyleOptionViewItem option = OptionFor(view, index);
+  const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, text.center());
+}
+
+void DoubleClick(QAbstractItemView* view, const QModelIndex& index, QStyle::SubElement part) {
+  view->scrollTo(index);
+  const QStyleOptionViewItem option = OptionFor(view, index);
+  const QRect area = view->style()->subElementRect(part, &option, view);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, area.center());
+}
+
+QModelIndex TreeChild(QAbstractItemModel* model, const QModelIndex& parent, const QString& name) {
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    const QModelIndex at = model->index(row, 0, parent);
+    if (at.data().toString() == name) return at;
+  }
+  return {};
+}
+
+QModelIndex ListRow(QAbstractItemModel* model, const QString& name) {
+  return TreeChild(model, {}, name);
+}
+
+// The check image the view paints at the row's check box, as an index of the strip.
+int PaintedCheckImage(QAbstractItemView* view, const QModelIndex& index) {
+  const QStyleOptionViewItem option = OptionFor(view, index);
+  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  const QImage shown = view->viewport()->grab(box).toImage();
+  for (int image : {1, 2, 3}) {
+    QImage expected(box.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    painter.drawPixmap(QRect(QPoint(box.width() / 2 - 6, box.height() / 2 - 6), QSize(13, 13)),
+                       CheckImage(image));
+    painter.end();
+    // Compare the pixels of the box itself, where the image is opaque.
+    bool same = true;
+    for (int y = 0; y < expected.height() && same; ++y) {
+      for (int x = 0; x < expected.width() && same; ++x) {
+        const QRgb e = expected.pixel(x, y);
+        if (qAlpha(e) == 255 && shown.pixel(x, y) != e) same = false;
+      }
+    }
+    if (same) return image;
+  }
+  return -1;
+}
+
+}  // namespace
+
+class DataFoundPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    CloseVolume();
+    FreeWholeTree();
+  }
+
+  void ModelsPassTheModelTester() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    QAbstractItemModelTester treeTester(page.TreeModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester listTester(page.ListModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QModelIndex root = page.TreeModel()->index(0, 0);
+    QCOMPARE(root.data().toString(), UiString(184));
+    QCOMPARE(page.TreeModel()->rowCount(root), 3);
+    ClickCheck(page.Tree(), root);
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    QCOMPARE(page.ListModel()->rowCount(), 4);
+    page.List()->header()->setSortIndicatorShown(true);
+    QTest::mouseClick(page.List()->header()->viewport(), Qt::LeftButton, {},
+                      QPoint(page.List()->header()->sectionViewportPosition(1) + 20, 5));
+    ClickCheck(page.List(), page.ListModel()->index(0, 0));
+  }
+
+  void ListShowsColumnsIconsAndTotals() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.size(), QSize(650, 500));
+    QCOMPARE(page.windowTitle(), UiString(150));
+    QCOMPARE(LabelText(&page, "totalFiles"), QStringLiteral("Total File(s)      : [10]"));
+    QCOMPARE(LabelText(&page, "totalFolders"), QStringLiteral("Total Folder(s) : [4]"));
+    QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
+    QCOMPARE(LabelText(&page, "selectedData"), QStringLiteral("Selected Data        : [0.00 KB]"));
+    // 10528 + 1155 + 3000 + 1500 + 20 + 64 + 65 + 900 + 200 + 700 bytes, deleted files only
+    QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [17.71 KB]"));
+    QVERIFY(!page.SaveButton()->isEnabled());
+    QVERIFY(!page.FindNextButton()->isEnabled());
+    QCOMPARE(page.FindNextButton()->pos(), QPoint(120, 429));
+
+    QHeaderView* header = page.List()->header();
+    QCOMPARE(header->sectionSize(0), 150);
+    QCOMPARE(header->sectionSize(1), 122);
+    QCOMPARE(header->sectionSize(2), 100);
+    QCOMPARE(header->sectionSize(3), 100);
+    QCOMPARE(page.ListModel()->headerData(3, Qt::Horizontal).toString(), UiString(200));
+
+    const QModelIndex root = page.TreeModel()->index(0, 0);
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    const QModelIndex lake = ListRow(page.ListModel(), QStringLiteral("Lake.jpg"));
+    QVERIFY(lake.isValid());
+    QCOMPARE(lake.siblingAtColumn(1).data().toString(), QStringLiteral("1155"));
+    QCOMPARE(lake.siblingAtColumn(2).data().toString(), QStringLiteral("03-17-2024"));
+    QCOMPARE(lake.siblingAtColumn(3).data().toString(), QStringLiteral("03-17-2024"));
+    QCOMPARE(lake.data(Qt::ToolTipRole).toString(), UiString(250));
+    QVERIFY(lake.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage() ==
+            ItemIcon(ICON_DELETED_FILE).pixmap(16).toImage());
+    const QModelIndex pictures = ListRow(page.ListModel(), QStringLiteral("Pictures"));
+    QVERIFY(!pictures.isValid());
+  }
+
+  void TicksFollowTheRulesWithCountsAndImages() {
+    NewRoot();
+    RecoveredItem* a = Add(RootItem, u"A", true);
+    Add(a, u"a1", false, 1536);
+    Add(a, u"a2", false, 1048575 - 1536);
+    RecoveredItem* b = Add(RootItem, u"B", true);
+    Add(b, u"b1", false, 1);
+    CVelmoraDataFoundDialog page;
+    QAbstractItemModelTester treeTester(page.TreeModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    FolderTreeModel* tree = page.TreeModel();
+    FolderListModel* list = page.ListModel();
+    const QModelIndex root = tree->index(0, 0);
+    const QModelIndex treeA = TreeChild(tree, root, QStringLiteral("A"));
+    const QModelIndex treeB = TreeChild(tree, root, QStringLiteral("B"));
+    const auto states = [&] {
+      return QList<int>{StateOf(root), StateOf(treeA), StateOf(treeB)};
+    };
+
+    ClickName(page.Tree(), treeA);
+    QCOMPARE(list->rowCount(), 2);
+    ClickCheck(page.List(), ListRow(list, QStringLiteral("a1")));
+    QCOMPARE(states(), (QList<int>{2, 2, 1}));
+    QCOMPARE(StateOf(ListRow(list, QStringLiteral("a1"))), 4);
+    QCOMPARE(PaintedCheckImage(page.List(), ListRow(list, QStringLiteral("a1"))), 3);
+    QCOMPARE(PaintedCheckImage(page.List(), ListRow(list, QStringLiteral("a2"))), 1);
+    QCOMPARE(PaintedCheckImage(page.Tree(), treeA), 2);
+    QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [1]"));
+    QCOMPARE(LabelText(&page, "selectedFolders"), QStringLiteral("Selected Folder(s) : [2]"));
+    QCOMPARE(LabelText(&page, "selectedData"), QStringLiteral("Selected Data        : [1.50 KB]"));
+    QVERIFY(page.SaveButton()->isEnabled());
+
+    ClickCheck(page.List(), ListRow(list, QStringLiteral("a2")));
+    QCOMPARE(states(), (QList<int>{2, 3, 1}));
+    QCOMPARE(PaintedCheckImage(page.Tree(), treeA), 3);
+    QCOMPARE(LabelText(&page, "selectedData"), QStringLiteral("Selected Data        : [1024.00 KB]"));
+
+    ClickName(page.Tree(), treeB);
+    ClickCheck(page.List(), ListRow(list, QStringLiteral("b1")));
+    QCOMPARE(states(), (QList<int>{3, 3, 3}));
+    QCOMPARE(PaintedCheckImage(page.Tree(), root), 3);
+    QCOMPARE(LabelText(&page, "selectedData"), QStringLiteral("Selected Data        : [1.00 MB]"));
+    QCOMPARE(LabelText(&page, "selectedFolders"), QStringLiteral("Selected Folder(s) : [3]"));
+
+    ClickName(page.Tree(), treeA);
+    ClickCheck(page.List(), ListRow(list, QStringLiteral("a2")));
+    QCOMPARE(states(), (QList<int>{2, 2, 3}));
+    QCOMPARE(PaintedCheckImage(page.Tree(), root), 2);
+
+    // Unticking the last ticked files clears the folders and the root.
+    ClickCheck(page.List(), ListRow(list, QStringLiteral("a1")));
+    QCOMPARE(states(), (QList<int>{2, 1, 3}));
+    ClickName(page.Tree(), treeB);
+    ClickCheck(page.List(), ListRow(list, QStringLiteral("b1")));
+    QCOMPARE(states(), (QList<int>{1, 1, 1}));
+    QCOMPARE(RootItem->CheckMark, 0);
+    QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
+    QVERIFY(!page.SaveButton()->isEnabled());
+
+    // The root's check box ticks everything; Space on the selected root does nothing.
+    ClickCheck(page.Tree(), root);
+    QCOMPARE(states(), (QList<int>{3, 3, 3}));
+    QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [3]"));
+    QCOMPARE(page.Tree()->currentIndex(), root);
+    QCOMPARE(list->rowCount(), 2);  // the click also listed the root
+    page.Tree()->setFocus();
+    QTest::keyClick(page.Tree(), Qt::Key_Space);
+    QCOMPARE(states(), (QList<int>{3, 3, 3}));
+    // Space on another selected folder unticks it with its subtree.
+    page.Tree()->setCurrentIndex(treeB);
+    QTest::keyClick(page.Tree(), Qt::Key_Space);
+    QCOMPARE(states(), (QList<int>{2, 3, 1}));
+    QCOMPARE(b->FirstChild->CheckMark, 0);
+    QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [2]"));
+    // The list shows the root still: its rows follow their items.
+    QCOMPARE(StateOf(ListRow(list, QStringLiteral("B"))), 1);
+    QCOMPARE(StateOf(ListRow(list, QStringLiteral("A"))), 4);
+
+    // Space in the list ticks the selected row; the context menu offers the other way back.
+    page.List()->setFocus();
+    page.List()->setCurrentIndex(ListRow(list, QStringLiteral("B")));
+    QTest::keyClick(page.List(), Qt::Key_Space);
+    QCOMPARE(states(), (QList<int>{3, 3, 3}));
+    QTimer::singleShot(100, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      QCOMPARE(menu->actions().size(), 1);  // no "&Preview" for a folder
+      QCOMPARE(menu->actions().first()->text(), QStringLiteral("&Deselect Item"));
+      menu->setActiveAction(menu->actions().first());
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QRect rowB = page.List()->visualRect(ListRow(list, QStringLiteral("B")));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rowB.center(),
+                            page.List()->viewport()->mapToGlobal(rowB.center()));
+    QApplication::sendEvent(page.List()->viewport(), &event);
+    QCOMPARE(states(), (QList<int>{2, 3, 1}));
+    // The menu key with no row selected opens nothing.
+    page.List()->clearSelection();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), page.List()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(page.List(), &key);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+  }
+
+  void SortingThenTickingInTheTreeKeepsEveryRowOnItsItem() {
+    NewRoot();
+    RecoveredItem* big = Add(RootItem, u"Big", true);
+    Add(big, u"inside", false, 10);
+    Add(RootItem, u"zeta.txt", false, 5);
+    Add(RootItem, u"alpha.txt", false, 500);
+    CVelmoraDataFoundDialog page;
+    QAbstractItemModelTester listTester(page.ListModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QHeaderView* header = page.List()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 30, header->height() / 2));
+    FolderListModel* list = page.ListModel();
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("Big"));  // size 0
+    QCOMPARE(list->index(2, 0).data().toString(), QStringLiteral("alpha.txt"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 30, header->height() / 2));
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("alpha.txt"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    const QModelIndex treeBig = TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                          QStringLiteral("Big"));
+    page.Tree()->setFocus();
+    page.Tree()->setCurrentIndex(treeBig);
+    QTest::keyClick(page.Tree(), Qt::Key_Space);
+    for (int row = 0; row < list->rowCount(); ++row) {
+      const auto* item = reinterpret_cast<const RecoveredItem*>(
+          list->index(row, 0).data(kItemRole).value<quintptr>());
+      QCOMPARE(StateOf(list->index(row, 0)), item->CheckMark ? 4 : 1);
+    }
+    QCOMPARE(StateOf(ListRow(list, QStringLiteral("Big"))), 4);
+    QCOMPARE(StateOf(ListRow(list, QStringLiteral("zeta.txt"))), 1);
+  }
+
+  void TickingFoldersWithoutFilesLeavesSaveDisabled() {
+    NewRoot();
+    RecoveredItem* empty = Add(RootItem, u"Empty", true);
+    Add(empty, u"Inner", true);
+    Add(RootItem, u"file.bin", false, 1048576);
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [1.00 MB]"));
+    ClickCheck(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                      QStringLiteral("Empty")));
+    QCOMPARE(LabelText(&page, "selectedFolders"), QStringLiteral("Selected Folder(s) : [2]"));
+    QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
+    QVERIFY(!page.SaveButton()->isEnabled());
+  }
+
+  void EnterListsTheSelectedFolderEscapeAndCloseDoNothing() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QModelIndex text = TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                       QStringLiteral("Text"));
+    page.Tree()->setFocus();
+    page.Tree()->setCurrentIndex(text);
+    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Notebook.txt")).isValid());  // still the root
+    QTest::keyClick(page.Tree(), Qt::Key_Return);
+    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Twenty bytes.txt")).isValid());
+    QTest::keyClick(&page, Qt::Key_Escape);
+    page.close();
+    QVERIFY(page.isVisible());
+    // A folder row opens by its icon only.
+    ClickName(page.Tree(), page.TreeModel()->index(0, 0));
+    DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Notes")),
+                QStyle::SE_ItemViewItemText);
+    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Notes")).isValid());
+    DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Notes")),
+                QStyle::SE_ItemViewItemDecoration);
+    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Shopping list.txt")).isValid());
+    QCOMPARE(page.Tree()->currentIndex().data().toString(), QStringLiteral("Notes"));
+  }
+
+  void FindAndFindNextWalkTheSeries() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const auto find = [&](const QString& pattern) {
+      test::AnswerNextModal(
+          [pattern](QWidget* modal) {
+            auto* dialog = qobject_cast<CFindDialog*>(modal);
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("pattern")), pattern);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("searchNow")),
+                              Qt::LeftButton);
+          },
+          &page);
+      page.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&page));
+      QTest::keyClick(&page, Qt::Key_F, Qt::ControlModifier);
+    };
+    const auto highlighted = [&]() -> QString {
+      for (int row = 0; row < page.ListModel()->rowCount(); ++row) {
+        if (page.ListModel()->index(row, 0).data(kLastFoundRole).toBool()) {
+          return page.ListModel()->index(row, 0).data().toString();
+        }
+      }
+      return {};
+    };
+
+    // Every name starting with "note", in the order of a depth-first walk.
+    std::vector<QString> expected;
+    bool folderBeforeContents = false;
+    WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+      if (MatchPattern(u"note*", item->Name, false)) {
+        expected.push_back(QString::fromStdU16String(item->Name));
+        if (item->IsFolder() && item->FirstChild) folderBeforeContents = true;
+      }
+      return true;
+    });
+    QVERIFY(folderBeforeContents);
+    QCOMPARE(expected.size(), std::size_t{3});
+
+    find(QStringLiteral("note*"));
+    QCOMPARE(highlighted(), expected[0]);
+    QVERIFY(page.FindNextButton()->isEnabled());
+    test::SaveScreenshot(&page, QStringLiteral("found_data_find_highlight"));
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+      page.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&page));
+      QTest::keyClick(&page, Qt::Key_F3);
+      QCOMPARE(highlighted(), expected[k]);
+      const QModelIndex row = ListRow(page.ListModel(), expected[k]);
+      QVERIFY(page.List()->viewport()->rect().intersects(page.List()->visualRect(row)));
+    }
+    QString message;
+    test::AnswerNextModal(
+        [&message](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          QVERIFY(box);
+          message = box->text();
+          box->accept();
+        },
+        &page);
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QTest::keyClick(&page, Qt::Key_F3);
+    QCOMPARE(message, QStringLiteral("Search item not found"));
+    QVERIFY(!page.FindNextButton()->isEnabled());
+    QCOMPARE(highlighted(), QString());
+
+    // A new Find starts over; cancelling the dialog removes the highlight.
+    find(QStringLiteral("NOTE*"));
+    QCOMPARE(highlighted(), expected[0]);
+    test::AnswerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }, &page);
+    QTest::mouseClick(page.findChild<CHoverButton*>(QStringLiteral("find")), Qt::LeftButton);
+    QCOMPARE(highlighted(), QString());
+    QVERIFY(!page.FindNextButton()->isEnabled());
+  }
+
+  void FindDialogSizesAndSizeChecks() {
+    CFindDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), CFindDialog::kCollapsed);
+    QCOMPARE(dialog.windowTitle(), UiString(197));
+    auto* searchNow = dialog.findChild<QPushButton*>(QStringLiteral("searchNow"));
+    auto* options = dialog.findChild<QPushButton*>(QStringLiteral("options"));
+    QVERIFY(!searchNow->isEnabled());
+    QCOMPARE(options->text(), QStringLiteral("Options>>"));
+    test::SaveScreenshot(&dialog, QStringLiteral("find_collapsed"));
+    QTest::mouseClick(options, Qt::LeftButton);
+    QCOMPARE(dialog.size(), CFindDialog::kExpanded);
+    QCOMPARE(options->text(), QStringLiteral("<<Options"));
+    auto* size = dialog.findChild<QLineEdit*>(QStringLiteral("size"));
+    QVERIFY(!size->isEnabled());
+    QCOMPARE(size->text(), QStringLiteral("1024"));
+    QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("sizeOn")), Qt::LeftButton);
+    QVERIFY(size->isEnabled());
+    test::SaveScreenshot(&dialog, QStringLiteral("find_expanded"));
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("pattern")), QStringLiteral("*.txt"));
+    QVERIFY(searchNow->isEnabled());
+
+    struct Case {
+      QString value;
+      QString message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("Please provide file size in KB.")},
+        {QStringLiteral("0"), QStringLiteral("Please provide file size in range 1 KB to 4 GB.")},
+        {QStringLiteral("4194305"), QStringLiteral("Please provide file size in range 1 KB to 4 GB.")},
+        {QStringLiteral("4194304"), QString()},
+    };
+    for (const Case& c : cases) {
+      size->setText(c.value);
+      QString shown;
+      if (!c.message.isEmpty()) {
+        test::AnswerNextModal(
+            [&shown](QWidget* modal) {
+              auto* box = qobject_cast<QMessageBox*>(modal);
+              QVERIFY(box);
+              shown = box->text();
+              box->accept();
+            },
+            &dialog);
+      }
+      QTest::mouseClick(searchNow, Qt::LeftButton);
+      QCOMPARE(shown, c.message);
+      QCOMPARE(dialog.isVisible(), !c.message.isEmpty());
+    }
+    QCOMPARE(FindSizeLimit, std::uint64_t{4294967296});
+    QVERIFY(FindSizeOn);
+    QCOMPARE(FindPattern, std::u16string(u"*.txt"));
+  }
+
+  void CharacterPreviewShowsLinesOfThirtyTwoBytes() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Text")));
+    const auto open = [&](const QString& name) -> CMainFrame* {
+      DoubleClick(page.List(), ListRow(page.ListModel(), name), QStyle::SE_ItemViewItemText);
+      return qobject_cast<CMainFrame*>(page.OpenPreview());
+    };
+    struct Case {
+      QString name;
+      std::uint64_t lines;
+    };
+    for (const Case& c : {Case{QStringLiteral("Twenty bytes.txt"), 1},
+                          Case{QStringLiteral("Sixty-four bytes.txt"), 2},
+                          Case{QStringLiteral("Sixty-five bytes.txt"), 3}}) {
+      CMainFrame* frame = open(c.name);
+      QVERIFY2(frame, qPrintable(c.name));
+      QCOMPARE(frame->windowTitle(), c.name);
+      QVERIFY(QTest::qWaitForWindowExposed(frame));
+      CHexView* view = frame->View();
+      QCOMPARE(view->LineCount(), c.lines);
+      const std::span<const std::uint8_t> bytes(PreviewBuffer.data(), PreviewLength);
+      if (c.lines > 0) {
+        const QString first = CHexView::LineText(bytes, 0);
+        QVERIFY(first.startsWith(QStringLiteral("Line 00000000:    ")));
+        QCOMPARE(first.size(), 18 + 32 * 2 - 1);
+        QCOMPARE(first.at(18), QChar(static_cast<char16_t>(bytes[0])));
+        QCOMPARE(first.at(20), QChar(static_cast<char16_t>(bytes[1])));
+      }
+      if (c.lines == 1) QVERIFY(CHexView::LineText(bytes, 0).endsWith(QString(23, QLatin1Char(' '))));
+      if (c.lines == 3) {
+        const QString last = CHexView::LineText(bytes, 2);
+        QVERIFY(last.startsWith(QStringLiteral("Line 00000002:    ")));
+        QCOMPARE(last.at(18), QChar(static_cast<char16_t>(bytes[64])));
+        QCOMPARE(last.mid(19), QString(62, QLatin1Char(' ')));
+      }
+      // Another preview is not offered while one is open.
+      DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Kept.txt")),
+                  QStyle::SE_ItemViewItemText);
+      QCOMPARE(page.OpenPreview(), frame);
+      test::SaveScreenshot(frame, QStringLiteral("preview_characters"));
+      frame->close();
+      QTRY_VERIFY(page.OpenPreview() == nullptr);
+      QCOMPARE(PreviewLength, std::uint64_t{0});
+      QVERIFY(PreviewBuffer.empty());
+    }
+    // A text file, for the reviewer's eye.
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Notes")));
+    CMainFrame* text = open(QStringLiteral("Notes 2024.txt"));
+    QVERIFY(text);
+    QVERIFY(QTest::qWaitForWindowExposed(text));
+    QCOMPARE(text->View()->LineCount(), std::uint64_t{(900 + 31) / 32});
+    test::SaveScreenshot(text, QStringLiteral("preview_characters_text"));
+    text->close();
+    QTRY_VERIFY(page.OpenPreview() == nullptr);
+    // Line numbers are padded to eight digits and printed whole past them.
+    QCOMPARE(CHexView::LineText({}, 100000).left(18), QStringLiteral("Line 00100000:    "));
+    QCOMPARE(CHexView::LineText({}, 123456789).left(19), QStringLiteral("Line 123456789:    "));
+  }
+
+  void CharacterPreviewScrollsByLinesAndPaintsOnlyWhatIsShown() {
+    FreePreview();
+    QVERIFY(AllocatePreview(32 * 1000));
+    PreviewBuffer.assign(32 * 1000, 'x');
+    PreviewLength = 32 * 1000;
+    auto* frame = new CMainFrame(QStringLiteral("big.bin"), nullptr);
+    frame->resize(600, 300);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CHexView* view = frame->View();
+    const int lineHeight = view->LineHeight();
+    QCOMPARE(view->TotalHeight(), qint64{1000} * lineHeight);
+    QCOMPARE(view->verticalScrollBar()->maximum(), 1000 * lineHeight - view->viewport()->height());
+    QCOMPARE(view->verticalScrollBar()->singleStep(), lineHeight);
+    QCOMPARE(view->horizontalScrollBar()->isVisible(), false);
+    view->viewport()->repaint();
+    const auto painted = view->LastPaintedLines();
+    QCOMPARE(painted.first, qint64{0});
+    QVERIFY(painted.second <= view->viewport()->height() / lineHeight + 1);
+    frame->resize(700, 500);
+    QTRY_COMPARE(view->verticalScrollBar()->maximum(),
+                 1000 * lineHeight - view->viewport()->height());
+    view->verticalScrollBar()->setValue(500 * lineHeight);
+    view->viewport()->repaint();
+    QVERIFY(view->LastPaintedLines().first >= 499);
+    QVERIFY(view->LastPaintedLines().second < 500 + view->viewport()->height() / lineHeight + 2);
+    frame->close();
+    QTRY_VERIFY(PreviewBuffer.empty());
+
+    // An empty file: no line, no scroll range.
+    QVERIFY(AllocatePreview(512));
+    auto* empty = new CMainFrame(QStringLiteral("empty.txt"), nullptr);
+    empty->show();
+    QVERIFY(QTest::qWaitForWindowExposed(empty));
+    QCOMPARE(empty->View()->LineCount(), std::uint64_t{0});
+    QCOMPARE(empty->View()->verticalScrollBar()->maximum(), 0);
+    empty->View()->viewport()->repaint();
+    QCOMPARE(empty->View()->LastPaintedLines(), (std::pair<qint64, qint64>{-1, -1}));
+    empty->close();
+  }
+
+  void PicturePreviewsDecodeFromATemporaryCopyThatIsGoneAfterwards() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    const QString tmp = QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX");
+    QByteArray pattern = tmp.toLocal8Bit();
+    QVERIFY(mkdtemp(pattern.data()));
+    qputenv("TMPDIR", pattern);
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Pictures")));
+    QVERIFY(CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("holiday.2005.jpg")));
+    QVERIFY(CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("PHOTO.JPG")));
+    QVERIFY(!CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("report.pdf")));
+    QVERIFY(!CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("png.txt")));
+
+    struct Case {
+      QString name;
+      QSize size;  // empty: not a picture
+    };
+    for (const Case& c : {Case{QStringLiteral("Garden.png"), QSize(120, 90)},
+                          Case{QStringLiteral("Lake.jpg"), QSize(100, 50)},
+                          Case{QStringLiteral("Broken.png"), QSize()}}) {
+      DoubleClick(page.List(), ListRow(page.ListModel(), c.name), QStyle::SE_ItemViewItemText);
+      auto* window = qobject_cast<CImageViewWindow*>(page.OpenPreview());
+      QVERIFY2(window, qPrintable(c.name));
+      QCOMPARE(window->windowTitle(), c.name);
+      QCOMPARE(window->Picture().isNull(), c.size.isEmpty());
+      if (!c.size.isEmpty()) QCOMPARE(window->Picture().size(), c.size);
+      QCOMPARE(window->StatusText(), c.size.isEmpty() ? QStringLiteral("Drawing Failed...")
+                                                      : QStringLiteral("Please Wait. Loading Image file..."));
+      QVERIFY(QDir(QString::fromLocal8Bit(pattern)).isEmpty());  // copy and folder both gone
+      window->resize(400, 400);
+      QTRY_COMPARE(window->size(), QSize(400, 400));
+      if (!c.size.isEmpty()) {
+        const QImage shown = window->grab().toImage();
+        QCOMPARE(shown.size(), QSize(400, 400));
+        // Stretched over the whole window: no white margin at the corners.
+        QVERIFY(shown.pixelColor(2, 2) != QColor(Qt::white));
+        QVERIFY(shown.pixelColor(397, 397) != QColor(Qt::white));
+        test::SaveScreenshot(window, QStringLiteral("preview_picture_") + c.name.section('.', 0, 0).toLower());
+      } else {
+        test::SaveScreenshot(window, QStringLiteral("preview_picture_failed"));
+      }
+      window->close();
+      QTRY_VERIFY(page.OpenPreview() == nullptr);
+    }
+    // A PDF goes to the character preview.
+    DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Report.pdf")),
+                QStyle::SE_ItemViewItemText);
+    QVERIFY(qobject_cast<CMainFrame*>(page.OpenPreview()));
+    page.done(QDialog::Rejected);  // previews close with the page
+    QTRY_VERIFY(PreviewBuffer.empty());
+    qunsetenv("TMPDIR");
+    QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
+  }
+
+  void BackReturnsToTheDrivePageAndANewScanWorks() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    bool drivePage = false;
+    bool newFoundPage = false;
+    test::AnswerNextModal(
+        [&](QWidget* modal) {
+          auto* drives = qobject_cast<CDriveSelectDialog*>(modal);
+          QVERIFY(drives);
+          drivePage = true;
+          QVERIFY(!page.isVisible());
+          QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
+          // The drive list loads from the event loop; a machine without drives says so.
+          test::AnswerNextMessageBox([](QMessageBox* box) { box->accept(); }, 2000);
+          QTest::qWait(300);
+          QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));
+          test::LeaveNextFoundPage(
+              [](QWidget* widget) {
+                auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
+                QVERIFY(found);
+                QVERIFY(ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid());
+              },
+              &newFoundPage);
+          for (auto* button : drives->findChildren<QPushButton*>()) {
+            if (button->text() == UiString(1009)) QTest::mouseClick(button, Qt::LeftButton);
+          }
+        },
+        &page, 20000);
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
+    QVERIFY(drivePage);
+    QVERIFY(newFoundPage);
+  }
+
+  void ScreenshotWithTicksAndAHighlightedFind() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QModelIndex root = page.TreeModel()->index(0, 0);
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    ClickCheck(page.List(), ListRow(page.ListModel(), QStringLiteral("Garden.png")));
+    ClickCheck(page.List(), ListRow(page.ListModel(), QStringLiteral("Lake.jpg")));
+    ClickCheck(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Notes")));
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    FindPattern = u"lake*";
+    FindMatchCase = FindSizeOn = FindDateOn = false;
+    test::AnswerNextModal(
+        [](QWidget* modal) {
+          auto* dialog = qobject_cast<CFindDialog*>(modal);
+          QVERIFY(dialog);
+          QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("pattern")),
+                           QStringLiteral("lake*"));
+          QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("searchNow")),
+                            Qt::LeftButton);
+        },
+        &page);
+    QTest::mouseClick(page.findChild<CHoverButton*>(QStringLiteral("find")), Qt::LeftButton);
+    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Lake.jpg")).data(kLastFoundRole).toBool());
+    QVERIFY(page.SaveButton()->isEnabled());
+    test::SaveScreenshot(&page, QStringLiteral("found_data_ticks_and_find"));
+  }
+};
+
+QTEST_MAIN(DataFoundPageTest)
+#include "test_data_found_page.moc"

@@ -1,0 +1,543 @@
+// The start-up and the drive-selection page, driven as a user would: the single-instance lock,
+// choosing an entry, images that open or do not, help, and Next into the scan.
+#include <QAbstractButton>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeView>
+
+#include "gui_test_support.h"
+#include "partitions/lost_partition_list.h"
+#include "partitions/physical_drives_dialog.h"
+#include "processing_support.h"
+#include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/help_window.h"
+#include "ui/hover_button.h"
+#include "ui/processing_dialog.h"
+#include "ui/recovery_app.h"
+#include "ui/ui_resources.h"
+#include "volume/recovered_item.h"
+#include "volume/volume_context.h"
+#include "wizard_support.h"
+
+using namespace velmora;
+using namespace velmora::ui;
+using velmora::test::AnswerNextModal;
+using velmora::test::CountItems;
+using velmora::test::FindTreeItem;
+using velmora::test::FixturePath;
+using velmora::test::FollowScan;
+using velmora::test::RunModalScript;
+using velmora::test::SaveScreenshot;
+
+namespace {
+
+QPushButton* ButtonNamed(QWidget* page, int textId) {
+  for (auto* button : page->findChildren<QPushButton*>())
+    if (button->text() == UiString(textId)) return button;
+  return nullptr;
+}
+
+QLabel* InformationPanel(QWidget* page) {
+  for (auto* label : page->findChildren<QLabel*>())
+    if (label->accessibleName() == UiString(162)) return label;
+  return nullptr;
+}
+
+// What a message box said, then OK on it, as the user would click it.
+struct SeenBox {
+  QString text;
+  QString caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool seen = false;
+};
+
+void AnswerBox(SeenBox& seen, const QString& screenshot = {}) {
+  AnswerNextModal([&seen, screenshot](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    seen.text = box->text();
+    seen.caption = box->windowTitle();
+    seen.icon = box->icon();
+    seen.seen = true;
+    if (!screenshot.isEmpty()) SaveScreenshot(box, screenshot);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+}
+
+// The page over `images`, shown, with its drive list loaded.
+struct OpenPage {
+  explicit OpenPage(const QStringList& images) : page(images) {
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY(!page.Entries().empty());
+    tree = page.findChild<QTreeView*>();
+    QVERIFY(tree != nullptr);
+  }
+  QModelIndex EntryIndex(const QString& path) const {
+    const auto& entries = page.Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (QString::fromStdString(entries[i].Info.DevicePath) == path)
+        return tree->model()->index(static_cast<int>(i), 0, tree->model()->index(0, 0));
+    }
+    return {};
+  }
+  // Where the user clicks on an entry's state icon.
+  QPoint StateIconPoint(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = tree->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return tree->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+        .center();
+  }
+  CDriveSelectDialog page;
+  QTreeView* tree = nullptr;
+};
+
+// A machine with neither drives nor disks: only the images the test gives are listed.
+struct EmptyMachine {
+  EmptyMachine() {
+    QDir(dir.path()).mkpath(QStringLiteral("sys/class/block"));
+    QDir(dir.path()).mkpath(QStringLiteral("sys/block"));
+    QDir(dir.path()).mkpath(QStringLiteral("proc/self"));
+    QFile(dir.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+    roots.Sys = dir.filePath(QStringLiteral("sys")).toStdString();
+    roots.Proc = dir.filePath(QStringLiteral("proc")).toStdString();
+    roots.Dev = dir.filePath(QStringLiteral("dev")).toStdString();
+    roots.UdevData = dir.filePath(QStringLiteral("udev")).toStdString();
+    CDriveSelectDialog::SetSystemRoots(roots);
+  }
+  ~EmptyMachine() { CDriveSelectDialog::SetSystemRoots({}); }
+  QTemporaryDir dir;
+  SystemRoots roots;
+};
+
+// Clicks the switch and, in the disk dialog it opens, searches the disk image `disk`.
+bool SearchLostPartitions(CDriveSelectDialog& page, const QString& disk, QString* completion) {
+  RunModalScript([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (box->text() == UiString(167)) {  // the made-up machine has no disks
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        return false;
+      }
+      *completion = box->text();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      return true;
+    }
+    if (auto* disks = qobject_cast<CPhysicalDrivesDialog*>(modal)) {
+      QTimer::singleShot(50, disks, [disks, disk] {
+        if (!disks->AddImageFile(disk)) return;  // chooses it
+        auto* ok = disks->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+      });
+    }
+    return false;
+  });
+  QTest::mouseClick(ButtonNamed(&page, 213), Qt::LeftButton);
+  return page.ShowingLostPartitions();
+}
+
+}  // namespace
+
+class TestDriveSelect : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QCursor::setPos(5000, 5000);
+    QVERIFY(runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+  }
+
+  void init() { CDriveSelectDialog::ForgetOpenedImages(); }
+
+  void secondCopyIsRefused() {
+    QCOMPARE(
+        CRecoveryApp::LockFilePath(),
+        runtimeDir.path() +
+            QStringLiteral("/GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377.lock"));
+    auto first = std::make_unique<CRecoveryApp>();
+    QVERIFY(first->InitInstance());
+    {
+      CRecoveryApp second;
+      SeenBox box;
+      AnswerBox(box, QStringLiteral("startup_already_running"));
+      QVERIFY(!second.InitInstance());
+      QVERIFY(box.seen);
+      QCOMPARE(box.text,
+               QStringLiteral(
+                   "Velmora Undelete already running.\nPlease close the running instance first."));
+      QCOMPARE(box.caption, QStringLiteral("Error"));
+      QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+    {
+      // The refused copy did not take the lock from the first one.
+      CRecoveryApp third;
+      SeenBox box;
+      AnswerBox(box);
+      QVERIFY(!third.InitInstance());
+      QVERIFY(box.seen);
+    }
+    first.reset();
+    CRecoveryApp after;
+    QVERIFY(after.InitInstance());
+  }
+
+  void listsImagesAndChoosesOnlyByStateIconOrSpace() {
+    const QString fat = FixturePath(QStringLiteral("fat16.img"));
+    const QString ntfs = FixturePath(QStringLiteral("ntfs.img"));
+    OpenPage open({fat, ntfs});
+    CDriveSelectDialog& page = open.page;
+    QCOMPARE(page.windowTitle(), QStringLiteral("Velmora Undelete"));
+    QCOMPARE(page.size(), QSize(650, 500));
+    QCOMPARE(open.tree->model()->index(0, 0).data().toString(), QStringLiteral("My Computer"));
+    // The last image named at start comes chosen; Refresh forgets that.
+    QPushButton* next = ButtonNamed(&page, 1009);
+    QVERIFY(next != nullptr);
+    QVERIFY(next->isEnabled());
+    QCOMPARE(open.EntryIndex(ntfs).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(ButtonNamed(&page, 168), Qt::LeftButton);
+    QLabel* panel = InformationPanel(&page);
+    QVERIFY(panel != nullptr);
+    QCOMPARE(panel->text(), UiString(249));
+    QVERIFY(!next->isEnabled());
+    SaveScreenshot(&page, QStringLiteral("drive_select_welcome"));
+
+    const QModelIndex fatIndex = open.EntryIndex(fat);
+    const QModelIndex ntfsIndex = open.EntryIndex(ntfs);
+    QVERIFY(fatIndex.isValid() && ntfsIndex.isValid());
+    QCOMPARE(fatIndex.data().toString(), QStringLiteral("Local Disk (fat16.img)  FAT16"));
+    QCOMPARE(ntfsIndex.data().toString(), QStringLiteral("Local Disk (ntfs.img)  NTFS"));
+
+    // A click on the name selects the entry and nothing more.
+    const QPoint iconPoint = open.StateIconPoint(fatIndex);
+    const QPoint namePoint(iconPoint.x() + 40, iconPoint.y());
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, namePoint);
+    QCOMPARE(open.tree->currentIndex(), fatIndex);
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(fatIndex.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(panel->text(), UiString(249));
+
+    // A click on its state icon chooses it.
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, iconPoint);
+    QVERIFY(next->isEnabled());
+    QCOMPARE(fatIndex.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(panel->text().startsWith(QStringLiteral("Drive: fat16.img\n\n")));
+    QVERIFY(panel->text().contains(QStringLiteral("File system: FAT16")));
+    QVERIFY(panel->text().contains(QStringLiteral("Free space: N/A")));
+    SaveScreenshot(&page, QStringLiteral("drive_select_chosen"));
+
+    // Space on the current entry chooses it instead; only one entry is ever chosen.
+    open.tree->setFocus();
+    open.tree->setCurrentIndex(ntfsIndex);
+    QTest::keyClick(open.tree, Qt::Key_Space);
+    QCOMPARE(ntfsIndex.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(fatIndex.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(panel->text().contains(QStringLiteral("File system: NTFS")));
+
+    // "My Computer" has no state icon and cannot be chosen.
+    open.tree->setCurrentIndex(open.tree->model()->index(0, 0));
+    QTest::keyClick(open.tree, Qt::Key_Space);
+    QCOMPARE(ntfsIndex.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // Refresh lists again and forgets the choice.
+    QTest::mouseClick(ButtonNamed(&page, 168), Qt::LeftButton);
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(open.EntryIndex(ntfs).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+  }
+
+  void sampleImageIsListedAsScriptsRunStartsIt() {
+    const QString sample = FixturePath(QStringLiteral("sample.img"));
+    OpenPage open({sample});
+    const QModelIndex index = open.EntryIndex(sample);
+    QVERIFY(index.isValid());
+    QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
+    // Chosen at start, ready to scan.
+    QCOMPARE(index.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(open.tree->currentIndex(), index);
+    QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
+  }
+
+  void emptyMachineLoadsThenSaysNothingWasFound() {
+    // A machine without drives: the list is read while the page says so in blue and waits.
+    QTemporaryDir machine;
+    QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
+    QDir(machine.path()).mkpath(QStringLiteral("proc/self"));
+    QFile(machine.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+    SystemRoots roots;
+    roots.Sys = machine.filePath(QStringLiteral("sys")).toStdString();
+    roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
+    roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
+    roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
+    CDriveSelectDialog::SetSystemRoots(roots);
+    CDriveSelectDialog page;
+    QLabel* panel = InformationPanel(&page);
+    struct Loading {
+      bool seen = false;
+      QString text;
+      QColor colour;
+      bool waitCursor = false;
+      bool refreshEnabled = true;
+      bool switchEnabled = true;
+    } loading;
+    AnswerNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box == nullptr) return;
+      loading.seen = box->text() == UiString(167);
+      loading.text = panel->text();
+      loading.colour = panel->palette().color(QPalette::WindowText);
+      // The box itself shows an arrow over the page's wait cursor.
+      loading.waitCursor = QApplication::overrideCursor() != nullptr;
+      loading.refreshEnabled = ButtonNamed(&page, 168)->isEnabled();
+      loading.switchEnabled = ButtonNamed(&page, 213)->isEnabled();
+      SaveScreenshot(&page, QStringLiteral("drive_select_loading"));
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    page.show();
+    QTRY_VERIFY(loading.seen);
+    CDriveSelectDialog::SetSystemRoots({});
+    QCOMPARE(loading.text, QStringLiteral("Loading drive list"));
+    QCOMPARE(loading.colour, QColor(Qt::blue));
+    QVERIFY(loading.waitCursor);
+    QVERIFY(!loading.refreshEnabled);
+    QVERIFY(!loading.switchEnabled);
+    QTRY_VERIFY(ButtonNamed(&page, 168)->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(panel->palette().color(QPalette::WindowText) != QColor(Qt::blue));
+    QVERIFY(page.Entries().empty());
+    QVERIFY(!ButtonNamed(&page, 1009)->isEnabled());
+  }
+
+  void nextScansTheImageAndLeadsToTheFoundData_data() {
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<QString>("deletedItem");
+    QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16")
+                           << QStringLiteral("Old Photos");
+    QTest::newRow("NTFS") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS") << QString();
+  }
+
+  void nextScansTheImageAndLeadsToTheFoundData() {
+    QFETCH(QString, image);
+    QFETCH(QString, fileSystem);
+    QFETCH(QString, deletedItem);
+    const QString path = FixturePath(image);
+    OpenPage open({path});
+    const QModelIndex index = open.EntryIndex(path);
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(index));
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(processing);
+    QVERIFY(found);
+    QVERIFY(!open.page.isVisible());  // the drive page ended before the scan began
+    QCOMPARE(open.page.result(), int(QDialog::Accepted));
+    QCOMPARE(SourceFileSystem, fileSystem);
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), path);
+    QVERIFY(CountItems() > 0);
+    if (!deletedItem.isEmpty()) {
+      const RecoveredItem* item = FindTreeItem(deletedItem.toStdString());
+      QVERIFY(item != nullptr && !item->IsInUse());
+    }
+    // Deleted items only, with the live folders leading to them: no live file at the top.
+    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr;
+         item = item->NextSibling)
+      QVERIFY(item->IsFolder() || !item->IsInUse());
+    CloseVolume();
+  }
+
+  void lostPartitionsAreListedAndScannedWithEveryEntry() {
+    EmptyMachine machine;
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    QString completion;
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
+                                 &completion));
+    QCOMPARE(completion, UiFormat(253, 2));
+    const QModelIndex computer = open.tree->model()->index(0, 0);
+    QCOMPARE(open.tree->model()->rowCount(computer), 2);
+    QCOMPARE(open.tree->model()->index(0, 0, computer).data().toString(),
+             QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(open.tree->model()->index(1, 0, computer).data().toString(),
+             QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    QVERIFY(ButtonNamed(&open.page, 254) != nullptr);  // the switch now goes back
+    QCOMPARE(InformationPanel(&open.page)->text(), UiString(255));
+    QVERIFY(!ButtonNamed(&open.page, 1006)->isEnabled());
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_lost_partitions"));
+
+    const QModelIndex fat32 = open.tree->model()->index(1, 0, computer);
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(fat32));
+    QVERIFY(InformationPanel(&open.page)->text().contains(QStringLiteral("Free space: N/A")));
+    SaveScreenshot(&open.page, QStringLiteral("drive_select_lost_partition_chosen"));
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(processing && found);
+    QCOMPARE(SourceFileSystem, QStringLiteral("FAT32"));
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath),
+             QStringLiteral("Lost logical drive 1"));
+    // A lost volume lists every entry, the live ones too.
+    for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT"}) {
+      const RecoveredItem* found_item = FindTreeItem(item);
+      QVERIFY2(found_item != nullptr, item);
+    }
+    QVERIFY(FindTreeItem("README.TXT")->IsInUse());
+    CloseVolume();
+  }
+
+  void switchGoesBackToTheDrives() {
+    EmptyMachine machine;
+    const QString fat = FixturePath(QStringLiteral("fat16.img"));
+    OpenPage open({fat});
+    QString completion;
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
+                                 &completion));
+    QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
+    QVERIFY(!open.page.ShowingLostPartitions());
+    QVERIFY(LostPartitionList.empty());
+    QCOMPARE(InformationPanel(&open.page)->text(), UiString(162));  // until the list is loaded
+    QVERIFY(ButtonNamed(&open.page, 213) != nullptr);
+    QTRY_COMPARE(InformationPanel(&open.page)->text(), UiString(249));
+    QVERIFY(open.EntryIndex(fat).isValid());
+    QVERIFY(ButtonNamed(&open.page, 1006)->isEnabled());
+  }
+
+  void laterPagesListTheImagesOpenedBefore() {
+    const QString fat = FixturePath(QStringLiteral("fat16.img"));
+    const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
+    {
+      OpenPage first({fat});
+      QVERIFY(first.page.AddImageFile(fat32));
+      QVERIFY(first.page.AddImageFile(fat));  // once is enough
+    }
+    // The page Back opens: both images, none chosen.
+    OpenPage later({});
+    QVERIFY(later.EntryIndex(fat).isValid());
+    QVERIFY(later.EntryIndex(fat32).isValid());
+    QCOMPARE(later.tree->model()->rowCount(later.tree->model()->index(0, 0)),
+             static_cast<int>(later.page.Entries().size()));
+    int images = 0;
+    for (const auto& entry : later.page.Entries()) images += entry.IsImage ? 1 : 0;
+    QCOMPARE(images, 2);
+    QCOMPARE(later.page.ChosenRow(), -1);
+    QVERIFY(!ButtonNamed(&later.page, 1009)->isEnabled());
+  }
+
+  void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blank.img"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1 << 20, '\0'));
+    file.close();
+    OpenPage open({path});
+    const QModelIndex index = open.EntryIndex(path);
+    QVERIFY(index.isValid());
+    QCOMPARE(index.data().toString(), QStringLiteral("Local Disk (blank.img)  "));
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(index));
+    QPushButton* next = ButtonNamed(&open.page, 1009);
+    QVERIFY(next->isEnabled());
+    SeenBox box;
+    AnswerBox(box, QStringLiteral("drive_select_not_recognised"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, UiString(147));
+    QCOMPARE(box.caption, QStringLiteral("Error"));
+    QVERIFY(!next->isEnabled());
+    QVERIFY(open.page.isVisible());
+  }
+
+  void imageThatCannotBeReadIsTold() {
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    SeenBox box;
+    AnswerBox(box);
+    QVERIFY(!open.page.AddImageFile(QStringLiteral("/nonexistent/disk.img")));
+    QVERIFY(box.seen);
+    QVERIFY(box.text.startsWith(UiString(147) + QLatin1Char('\n')));
+    QVERIFY(box.text.contains(QStringLiteral("No such file or directory")));
+  }
+
+  void openDiskImageAddsAndChoosesTheFile() {
+    const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    bool answered = false;
+    AnswerNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (dialog == nullptr) return;
+      answered = true;
+      SaveScreenshot(dialog, QStringLiteral("drive_select_open_image"));
+      dialog->selectFile(fat32);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QTest::mouseClick(ButtonNamed(&open.page, 1006), Qt::LeftButton);
+    QVERIFY(answered);
+    const QModelIndex index = open.EntryIndex(fat32);
+    QVERIFY(index.isValid());
+    QCOMPARE(index.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
+  }
+
+  void helpButtonAndF1OpenTheDriveTopic() {
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    auto* help = open.page.findChild<CHoverButton*>();
+    QVERIFY(help != nullptr);
+    QCOMPARE(help->toolTip(), QStringLiteral("Help"));
+    QTest::mouseClick(help, Qt::LeftButton);
+    auto* window = open.page.findChild<CHelpWindow*>();
+    QVERIFY(window != nullptr && window->isVisible());
+    QVERIFY(
+        window->Browser()->source().toString().endsWith(QStringLiteral("undeleteselectdisk.htm")));
+    QVERIFY(window->Browser()->toPlainText().contains(QStringLiteral("Choosing a drive")));
+    SaveScreenshot(window, QStringLiteral("help_select_disk"));
+    window->close();
+    QTRY_VERIFY(open.page.findChild<CHelpWindow*>() == nullptr);
+    QTest::keyClick(&open.page, Qt::Key_F1);
+    QVERIFY(open.page.findChild<CHelpWindow*>() != nullptr);
+  }
+
+  void pageDragsByItsFace() {
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    open.page.move(100, 100);
+    const QPoint start = open.page.pos();
+    const QPoint face(330, 470);  // between the help button and Next
+    QVERIFY(open.page.childAt(face) == nullptr);
+    QTest::mousePress(&open.page, Qt::LeftButton, {}, face);
+    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)),
+                     open.page.mapToGlobal(QPointF(face + QPoint(30, 20))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&open.page, &move);
+    QTest::mouseRelease(&open.page, Qt::LeftButton, {}, face + QPoint(30, 20));
+    QCOMPARE(open.page.pos(), start + QPoint(30, 20));
+  }
+
+  void everyControlHasAnAccessibleName() {
+    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    for (QWidget* widget : open.page.findChildren<QWidget*>()) {
+      if (!widget->isVisible() || widget->parentWidget() != &open.page) continue;
+      QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+    }
+  }
+
+ private:
+  QTemporaryDir runtimeDir;
+};
+
+QTEST_MAIN(TestDriveSelect)
+#include "test_drive_select.moc"

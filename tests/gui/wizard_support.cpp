@@ -1,0 +1,60 @@
+#include "wizard_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "ui/data_found_dialog.h"
+#include "ui/processing_dialog.h"
+
+namespace velmora::test {
+
+void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs) {
+  auto handled = std::make_shared<QSet<QWidget*>>();
+  auto done = std::make_shared<bool>(false);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!*done && modal != nullptr && modal->isVisible() && !handled->contains(modal)) {
+      handled->insert(modal);
+      // A later window may be made at the address of one that is gone (pages on the stack).
+      QObject::connect(modal, &QObject::destroyed, timer,
+                       [handled, modal] { handled->remove(modal); });
+      *done = handle(modal);
+    }
+    if (*done || clock->elapsed() > timeoutMs) timer->deleteLater();
+  });
+  timer->start();
+}
+
+void FollowScan(bool* processing, bool* found) {
+  RunModalScript([=](QWidget* modal) {
+    if (auto* page = qobject_cast<ui::CVelmoraQelProcessingDialog*>(modal)) {
+      *processing = page->isVisible();
+      return false;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      // A fast scan may put up its message before the page itself was polled.
+      if (qobject_cast<ui::CVelmoraQelProcessingDialog*>(box->parentWidget()) != nullptr)
+        *processing = true;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      return false;
+    }
+    if (auto* page = qobject_cast<ui::CVelmoraDataFoundDialog*>(modal)) {
+      *found = true;
+      QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
+      return true;
+    }
+    return false;
+  });
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,19 @@
+// Following the wizard's pages in GUI tests: answering whatever modal windows come up, and going
+// from Next on the drive page through the scan onto the found-data page.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace velmora::test {
+
+// Hands each modal window that comes up, once, to `handle` (polling from the event loop) until
+// `handle` returns true or `timeoutMs` pass. Call it before the action that opens them.
+void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs = 60000);
+
+// Follows a scan about to start: notes the processing page, says OK to its messages, notes the
+// found-data page and leaves it with Exit. Call it before pressing Next.
+void FollowScan(bool* processing, bool* found);
+
+}  // namespace velmora::test
