@@ -8,7 +8,6 @@
 #include "fat/fat_content.h"
 #include "fat/fat_scanner.h"
 #include "volume/little_endian.h"
-#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -17,6 +16,8 @@ namespace {
 
 constexpr std::uint64_t kRequestBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kMaxFatBytes = std::uint64_t{256} << 20;
+
+}  // namespace
 
 // The first FAT in memory; the parts that could not be read are remembered per request.
 class FatTable {
@@ -56,6 +57,10 @@ class FatTable {
   std::uint32_t entries_ = 0;
   bool fat32_ = false;
 };
+
+namespace {
+
+const FatTable* activeTable = nullptr;
 
 // The clusters the content reader takes for `item`: its chain when that fits the size, else
 // consecutive clusters from the first one.
@@ -98,14 +103,18 @@ ItemCondition Judge(const FatTable& fat, const RecoveredItem& item,
 
 }  // namespace
 
-void JudgeFatConditions(RecoveredItem* root) {
-  const FatTable fat;
-  std::vector<std::uint64_t> clusters;
-  WalkTree(root, [&](RecoveredItem* item, int) {
-    if (item->IsFolder()) return true;
-    item->SetCondition(item->IsInUse() ? ItemCondition::Live : Judge(fat, *item, clusters));
-    return true;
-  });
+FatConditions::FatConditions() : table_(std::make_unique<FatTable>()) { activeTable = table_.get(); }
+
+FatConditions::~FatConditions() { activeTable = nullptr; }
+
+void JudgeFatItem(RecoveredItem& item) {
+  // One list for all the calls of a walk, which judges one file after another.
+  thread_local std::vector<std::uint64_t> clusters;
+  if (item.IsInUse()) {
+    item.SetCondition(ItemCondition::Live);
+  } else if (activeTable) {
+    item.SetCondition(Judge(*activeTable, item, clusters));
+  }
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "fat/cp437.h"
+#include "fat/fat_condition.h"
 #include "volume/file_time.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
@@ -332,10 +333,12 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
       if (item->Flags == InUse) {
         FreeItem(item);  // live file
       } else {
+        if (!isFolder) JudgeFatItem(*item);
         AttachItem(item);
       }
     } else if (!isFolder) {
       // Every folder read here was indexed by the sweep under its own key.
+      JudgeFatItem(*item);
       AttachItemTo(folder, item);
     } else {
       // The sweep made the folder already; its parent's entry only gives it a name.

@@ -44,6 +44,7 @@ std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
   } else {
     RootItem->Key = RootItem->ParentKey = fileSystem == FS_FAT32 ? 2 : 1;
     FolderIndex.emplace(RootItem->Key, RootItem);
+    const FatConditions conditions;
     if (deletedOnly) {
       ProgressCount = ProgressTotal = 0;
       WalkFatFolders(RootItem, page, true);
@@ -57,7 +58,6 @@ std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
       WalkFatFolders(RootItem, page, false);
       ListLostDirectoryClusters();
     }
-    if (TestWorkerActive()) JudgeFatConditions(RootItem);
   }
   FreeFolderIndex();
   PruneEmptyFolders(RootItem);

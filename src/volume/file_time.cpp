@@ -23,15 +23,21 @@ char* Digits(char* out, unsigned value, int count) {
 }  // namespace
 
 std::uint64_t DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime) {
-  const auto date = DosDateToCalendar(dosDate);
   const unsigned hours = dosTime >> 11;
   const unsigned minutes = (dosTime >> 5) & 0x3F;
   const unsigned seconds = (dosTime & 0x1F) * 2u;
-  if (!date || hours > 23 || minutes > 59 || seconds > 59) return 0;
-  using namespace std::chrono;
-  const auto days1601 = sys_days{*date} - sys_days{year{1601} / January / 1};
-  const auto total = static_cast<std::uint64_t>(days1601.count()) * 86'400 + hours * 3600u +
-                     minutes * 60u + seconds;
+  if (hours > 23 || minutes > 59 || seconds > 59) return 0;
+  // A folder's entries mostly share a date: its day count is kept from the call before.
+  thread_local std::uint16_t lastDate = 0;
+  thread_local std::int64_t lastDays = -1;  // since 1601-01-01; below 0 for no date
+  if (dosDate != lastDate || dosDate == 0) {
+    using namespace std::chrono;
+    const auto date = DosDateToCalendar(dosDate);
+    lastDate = dosDate;
+    lastDays = date ? (sys_days{*date} - sys_days{year{1601} / January / 1}).count() : -1;
+  }
+  if (lastDays < 0) return 0;
+  const auto total = static_cast<std::uint64_t>(lastDays) * 86'400 + hours * 3600u + minutes * 60u + seconds;
   return total * kTicksPerSecond;
 }
 
