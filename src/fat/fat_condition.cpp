@@ -5,7 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "fat/fat_content.h"
 #include "fat/fat_scanner.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
@@ -49,7 +48,6 @@ class FatTable {
     return fat32_ ? le32(bytes_, static_cast<std::size_t>(at)) & 0x0FFFFFFF
                   : le16(bytes_, static_cast<std::size_t>(at));
   }
-  bool Fat32() const { return fat32_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -62,43 +60,25 @@ namespace {
 
 const FatTable* activeTable = nullptr;
 
-// The clusters the content reader takes for `item`: its chain when that fits the size, else
-// consecutive clusters from the first one.
-void ClustersToRead(const FatTable& fat, const RecoveredItem& item, std::uint64_t needed,
-                    std::vector<std::uint64_t>& clusters) {
-  const std::uint32_t endOfChain = fat.Fat32() ? 0x0FFFFFF8 : 0xFFF8;
-  const std::uint32_t last = VolumeContext.Partition.FatEntryCount;
-  clusters.clear();
-  clusters.push_back(item.Key);
-  // A chain longer than the file cannot fit, which also ends any loop.
-  while (clusters.size() <= needed) {
-    const auto next = fat.Entry(clusters.back());
-    if (!next || *next == 0 || *next >= endOfChain || *next < 2 || *next > last) break;
-    clusters.push_back(*next);
-  }
-  if (ChainFitsSize(clusters.size(), FatClusterBytes(), item.Size)) return;
-  clusters.clear();
-  for (std::uint64_t i = 0; i < needed; ++i) clusters.push_back(std::uint64_t{item.Key} + i);
-}
-
-ItemCondition Judge(const FatTable& fat, const RecoveredItem& item,
-                    std::vector<std::uint64_t>& clusters) {
+// Both ways the content reader takes a file start at its first cluster: a taken first cluster
+// is "overwritten". A free one ends its chain there, so a file of more than one cluster is read
+// consecutively from it, and the clusters after it decide between "intact" and "partial".
+ItemCondition Judge(const FatTable& fat, const RecoveredItem& item) {
   const std::uint64_t clusterBytes = FatClusterBytes();
   if (item.Size == 0 || clusterBytes == 0) return ItemCondition::Unknown;
-  ClustersToRead(fat, item, (item.Size + clusterBytes - 1) / clusterBytes, clusters);
-  bool someTaken = false;
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    const auto entry = fat.Entry(clusters[i]);
-    // Past the FAT the reader finds no cluster at all: that part of the content is gone.
-    if (!entry && clusters[i] <= VolumeContext.Partition.FatEntryCount) {
-      return ItemCondition::Unknown;
-    }
-    if (!entry || *entry != 0) {
-      if (i == 0) return ItemCondition::Overwritten;
-      someTaken = true;
-    }
+  const auto first = fat.Entry(item.Key);
+  if (!first) return ItemCondition::Unknown;
+  if (*first != 0) return ItemCondition::Overwritten;
+  const std::uint64_t needed = (item.Size + clusterBytes - 1) / clusterBytes;
+  const std::uint64_t last = VolumeContext.Partition.FatEntryCount;
+  for (std::uint64_t c = std::uint64_t{item.Key} + 1; c < item.Key + needed; ++c) {
+    // Past the last cluster the reader finds none at all: that part of the content is gone.
+    if (c > last) return ItemCondition::Partial;
+    const auto entry = fat.Entry(c);
+    if (!entry) return ItemCondition::Unknown;
+    if (*entry != 0) return ItemCondition::Partial;
   }
-  return someTaken ? ItemCondition::Partial : ItemCondition::Intact;
+  return ItemCondition::Intact;
 }
 
 }  // namespace
@@ -108,12 +88,10 @@ FatConditions::FatConditions() : table_(std::make_unique<FatTable>()) { activeTa
 FatConditions::~FatConditions() { activeTable = nullptr; }
 
 void JudgeFatItem(RecoveredItem& item) {
-  // One list for all the calls of a walk, which judges one file after another.
-  thread_local std::vector<std::uint64_t> clusters;
   if (item.IsInUse()) {
     item.SetCondition(ItemCondition::Live);
   } else if (activeTable) {
-    item.SetCondition(Judge(*activeTable, item, clusters));
+    item.SetCondition(Judge(*activeTable, item));
   }
 }
 
