@@ -29,7 +29,12 @@ class FatTable {
     if (p.Fat2StartSector > p.FatStartSector) {
       bytes = std::min(bytes, (p.Fat2StartSector - p.FatStartSector) * kSectorSize);
     }
-    bytes = std::min(bytes, kMaxFatBytes);
+    // A damaged boot sector may claim a FAT far larger than the source: what lies past its end
+    // cannot be read anyway.
+    const std::uint64_t sourceBytes =
+        VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() : 0;
+    const std::uint64_t fatStart = p.FatStartSector * kSectorSize;
+    bytes = std::min({bytes, kMaxFatBytes, sourceBytes > fatStart ? sourceBytes - fatStart : 0});
     bytes = (bytes + kSectorSize - 1) / kSectorSize * kSectorSize;
     bytes_.resize(static_cast<std::size_t>(bytes), 0);
     for (std::uint64_t at = 0; at < bytes; at += kRequestBytes) {
