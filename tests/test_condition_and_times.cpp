@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The tab-separated rows of ntfs_extra.manifest: kind path size sha state condition record modified.
+// The tab-separated rows of ntfs_extra.manifest: kind path size sha state condition record
+// modified.
 std::vector<std::vector<std::string>> NtfsExtraRows() {
   std::ifstream in(std::string(VELMORA_MANIFEST_DIR) + "/ntfs_extra.manifest");
   std::vector<std::vector<std::string>> rows;
@@ -86,15 +87,18 @@ TEST(ItemCondition, FromTheFatAndTheBitmapOfImagesWithReusedClusters) {
     }
   }
   for (const auto& row : NtfsExtraRows()) {
-    if (row[0] == "file" && row[4] == "deleted") cases.push_back({"ntfs_extra.img", row[1], row[5]});
+    if (row[0] == "file" && row[4] == "deleted")
+      cases.push_back({"ntfs_extra.img", row[1], row[5]});
   }
-  ASSERT_EQ(cases.size(), 6u);  // intact, partial and overwritten on FAT; two intact and one overwritten on NTFS
+  ASSERT_EQ(cases.size(),
+            6u);  // intact, partial and overwritten on FAT; two intact and one overwritten on NTFS
   for (const bool deletedOnly : {true, false}) {
     std::string scanned;
     for (const Case& c : cases) {
       if (c.Image != scanned) {
         test::RecordingPage page;
-        if (!deletedOnly && c.Image.rfind("fat", 0) == 0) continue;  // FAT: all entries is the lost-partition sweep
+        if (!deletedOnly && c.Image.rfind("fat", 0) == 0)
+          continue;  // FAT: all entries is the lost-partition sweep
         ASSERT_EQ(test::ScanImage(test::FixturePath(c.Image), deletedOnly, page), 1u);
         scanned = c.Image;
       }
@@ -141,15 +145,15 @@ TEST(ModifiedTime, ListedAndCarriedByTheCopiesFoldersAndZipEntries) {
 
   const test::CliResult list = test::RunCli("list --json " + test::FixturePath("ntfs_extra.img"));
   EXPECT_NE(list.Out.find("\"path\": \"OLD.BIN\", \"name\": \"OLD.BIN\""), std::string::npos);
-  EXPECT_NE(list.Out.find("\"modified\": \"2024-02-29T13:14:15Z\", \"condition\": \"overwritten\"}"),
-            std::string::npos)
+  EXPECT_NE(
+      list.Out.find("\"modified\": \"2024-02-29T13:14:15Z\", \"condition\": \"overwritten\"}"),
+      std::string::npos)
       << list.Out.substr(0, 2000);
 
   // FAT: the manifest's time on the 2-second grid, in the folder and in a ZIP entry.
   const std::string zipped = test::MakeTempFolder();
-  const test::CliResult zip = test::RunCli("recover --all --zip " +
-                                           test::FixturePath("fat16_condition.img") + " --to '" +
-                                           zipped + "'");
+  const test::CliResult zip = test::RunCli(
+      "recover --all --zip " + test::FixturePath("fat16_condition.img") + " --to '" + zipped + "'");
   ASSERT_EQ(zip.ExitCode, 0) << zip.Err;
   const std::vector<std::string> archives = test::ListFolder(zipped);
   ASSERT_EQ(archives.size(), 1u);
@@ -161,14 +165,16 @@ TEST(ModifiedTime, ListedAndCarriedByTheCopiesFoldersAndZipEntries) {
     const std::string modified = NoteWord(line.Note, "modified");
     if (line.Kind != "file" || line.Note.find("entry=gone") != std::string::npos) continue;
     zip_stat_t st;
-    ASSERT_EQ(zip_stat(archive, ("Undelete0/" + FatListedPath(line)).c_str(), 0, &st), 0) << line.Path;
+    ASSERT_EQ(zip_stat(archive, ("Undelete0/" + FatListedPath(line)).c_str(), 0, &st), 0)
+        << line.Path;
     std::tm tm{};
     ASSERT_TRUE(::strptime(modified.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm)) << modified;
     // ZIP keeps local DOS time: compare as the archive's reader shows it.
     std::tm entry{};
     ::localtime_r(&st.mtime, &entry);
     EXPECT_EQ(entry.tm_hour * 3600 + entry.tm_min * 60 + entry.tm_sec,
-              tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) << line.Path;
+              tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec)
+        << line.Path;
     EXPECT_EQ(entry.tm_mday, tm.tm_mday) << line.Path;
     ++entries;
   }
@@ -178,7 +184,9 @@ TEST(ModifiedTime, ListedAndCarriedByTheCopiesFoldersAndZipEntries) {
 
   const std::string plain = test::MakeTempFolder();
   ASSERT_EQ(test::RunCli("recover --all " + test::FixturePath("fat16_condition.img") + " --to '" +
-                         plain + "'").ExitCode, 0);
+                         plain + "'")
+                .ExitCode,
+            0);
   const std::timespec keep = ModifiedOf(plain + "/Undelete0/XEEP.TXT");
   EXPECT_EQ(keep.tv_sec, 1775038272);  // 2026-04-01T10:11:12Z: 10:11:13 on FAT's 2-second grid
   EXPECT_EQ(keep.tv_nsec, 0);
@@ -227,7 +235,7 @@ std::vector<std::uint8_t> IndexNode(const std::vector<Entry>& entries) {
   auto put = [&](std::size_t at, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) node[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
-  put(0x00, 0x10, 4);     // entries offset
+  put(0x00, 0x10, 4);         // entries offset
   put(0x04, 0x10 + 0x60, 4);  // in use: the first entry only; the rest lies in the slack
   put(0x08, node.size(), 4);
   for (const Entry& e : entries) {
@@ -246,14 +254,15 @@ std::vector<std::uint8_t> IndexNode(const std::vector<Entry>& entries) {
 }
 
 TEST(IndexNames, NewestEntryWithAMatchingSequenceNamesTheRecord) {
-  const std::vector<NamelessRecord> nameless = {{nullptr, 70, 3}, {nullptr, 71, 5}, {nullptr, 72, 2}};
+  const std::vector<NamelessRecord> nameless = {
+      {nullptr, 70, 3}, {nullptr, 71, 5}, {nullptr, 72, 2}};
   const std::vector<std::pair<std::uint32_t, std::size_t>> byNumber = {{70, 0}, {71, 1}, {72, 2}};
   const auto node = IndexNode({
-      {0x10, 70, 2, u"Old name", 100, 40},        // in use, made before the record was freed
-      {0x100, 70, 2, u"Newer name", 200, 41},     // in the slack, newer: wins
-      {0x200, 70, 1, u"Older use", 900, 42},      // an earlier life of the record
-      {0x300, 71, 5, u"ONE~1", 500, 43, 2},       // a DOS name ...
-      {0x400, 71, 5, u"One long name", 10, 43},   // ... loses to the long one, older or not
+      {0x10, 70, 2, u"Old name", 100, 40},       // in use, made before the record was freed
+      {0x100, 70, 2, u"Newer name", 200, 41},    // in the slack, newer: wins
+      {0x200, 70, 1, u"Older use", 900, 42},     // an earlier life of the record
+      {0x300, 71, 5, u"ONE~1", 500, 43, 2},      // a DOS name ...
+      {0x400, 71, 5, u"One long name", 10, 43},  // ... loses to the long one, older or not
       {0x500, 99, 1, u"Someone else", 10, 44},
   });
   std::vector<IndexName> names(nameless.size());

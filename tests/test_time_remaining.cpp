@@ -21,8 +21,8 @@ TEST(TimeRemaining, FromSequencesOfProgress) {
       {"steady, then a stall, then on again",
        1000,
        {{0, 0, "--:--:--"},
-        {1, 10, "--:--:--"},   // before 5 % and 10 s
-        {2, 50, "00:00:38"},   // 5 %: 2 s for 50, 950 to go
+        {1, 10, "--:--:--"},  // before 5 % and 10 s
+        {2, 50, "00:00:38"},  // 5 %: 2 s for 50, 950 to go
         {3, 75, "00:00:37"},
         {4, 100, "00:00:36"},
         {10, 100, "00:00:30"},  // waiting counts against what was left

@@ -72,11 +72,16 @@ void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime) {
 
 std::string_view ConditionKeyword(ItemCondition condition) {
   switch (condition) {
-    case ItemCondition::Intact: return "intact";
-    case ItemCondition::Partial: return "partial";
-    case ItemCondition::Overwritten: return "overwritten";
-    case ItemCondition::Live: return "live";
-    case ItemCondition::Unknown: break;
+    case ItemCondition::Intact:
+      return "intact";
+    case ItemCondition::Partial:
+      return "partial";
+    case ItemCondition::Overwritten:
+      return "overwritten";
+    case ItemCondition::Live:
+      return "live";
+    case ItemCondition::Unknown:
+      break;
   }
   return "unknown";
 }

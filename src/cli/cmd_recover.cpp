@@ -52,7 +52,8 @@ int RunRecover(const RecoverOptions& options) {
   const int status = OpenAndScan(options.Source, page);
   if (status != kExitOk) return status;
 
-  if (const int ticked = TickSelection(options.Select, options.SkipOverwritten); ticked != kExitOk) return ticked;
+  const int ticked = TickSelection(options.Select, options.SkipOverwritten);
+  if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
   if (DestinationOnSource(options.To, options.Source.Source) &&

@@ -38,8 +38,9 @@ class FatTable {
     bytes = (bytes + kSectorSize - 1) / kSectorSize * kSectorSize;
     bytes_.resize(static_cast<std::size_t>(bytes), 0);
     for (std::uint64_t at = 0; at < bytes; at += kRequestBytes) {
-      const auto part = std::span(bytes_).subspan(
-          static_cast<std::size_t>(at), static_cast<std::size_t>(std::min(kRequestBytes, bytes - at)));
+      const auto part =
+          std::span(bytes_).subspan(static_cast<std::size_t>(at),
+                                    static_cast<std::size_t>(std::min(kRequestBytes, bytes - at)));
       readable_.push_back(ReadSectors(part, p.FatStartSector + at / kSectorSize));
     }
     entries_ = static_cast<std::uint32_t>(bytes / width);
@@ -88,7 +89,9 @@ ItemCondition Judge(const FatTable& fat, const RecoveredItem& item) {
 
 }  // namespace
 
-FatConditions::FatConditions() : table_(std::make_unique<FatTable>()) { activeTable = table_.get(); }
+FatConditions::FatConditions() : table_(std::make_unique<FatTable>()) {
+  activeTable = table_.get();
+}
 
 FatConditions::~FatConditions() { activeTable = nullptr; }
 

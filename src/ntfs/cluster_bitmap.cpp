@@ -20,7 +20,8 @@ std::span<const std::uint8_t> FindData(std::span<const std::uint8_t> record, boo
   std::span<const std::uint8_t> found;
   ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {
     if (le32(attribute, kAttrType) != kAttrData) return true;
-    if (unnamed ? le8(attribute, kAttrNameLength) != 0 : le16(attribute, kAttrId) != id) return true;
+    if (unnamed ? le8(attribute, kAttrNameLength) != 0 : le16(attribute, kAttrId) != id)
+      return true;
     found = attribute;
     return false;
   });
@@ -52,11 +53,10 @@ void ClusterBitmap::Load() {
     const std::uint64_t runBytes = run.ClusterCount * clusterBytes;
     for (std::uint64_t done = 0; done < runBytes && at < bits_.size();) {
       const std::uint64_t take = std::min({kRequestBytes, runBytes - done, bits_.size() - at});
-      const auto part = std::span(bits_).subspan(static_cast<std::size_t>(at),
-                                                 static_cast<std::size_t>(take));
-      const bool ok = run.Lcn != 0 &&
-                      ReadSectors(part, run.Lcn * p.SectorsPerCluster + p.StartSector +
-                                            done / kSectorSize);
+      const auto part =
+          std::span(bits_).subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(take));
+      const bool ok = run.Lcn != 0 && ReadSectors(part, run.Lcn * p.SectorsPerCluster +
+                                                            p.StartSector + done / kSectorSize);
       // Requests never straddle a request boundary of readable_, which is per kRequestBytes of
       // bitmap; a run boundary inside one marks the whole request by its worst part.
       const auto first = static_cast<std::size_t>(at / kRequestBytes);
@@ -113,7 +113,8 @@ ItemCondition ClusterBitmap::Judge(std::span<const std::uint8_t> record,
         condition = ItemCondition::Overwritten;
         return false;
       }
-      if (!unknown && run.ClusterCount > 1 && AnyTaken(run.Lcn + 1, run.ClusterCount - 1, unknown)) {
+      if (!unknown && run.ClusterCount > 1 &&
+          AnyTaken(run.Lcn + 1, run.ClusterCount - 1, unknown)) {
         condition = ItemCondition::Partial;
         return false;
       }

@@ -98,7 +98,8 @@ void SearchFolder(const FolderRecord& folder, std::vector<std::uint8_t>& record,
     for (std::uint64_t done = 0; done + blockBytes <= runBytes && total < kMaxIndexBytes;) {
       const std::uint64_t take = std::min(step, (runBytes - done) / blockBytes * blockBytes);
       buffer.assign(static_cast<std::size_t>(take), 0);
-      const std::uint64_t sector = run.Lcn * p.SectorsPerCluster + p.StartSector + done / kSectorSize;
+      const std::uint64_t sector =
+          run.Lcn * p.SectorsPerCluster + p.StartSector + done / kSectorSize;
       ReadSectorsByUnit(buffer, sector, blockBytes / kSectorSize);
       for (std::size_t at = 0; at + blockBytes <= buffer.size(); at += blockBytes) {
         const auto block = std::span(buffer).subspan(at, blockBytes);
@@ -180,7 +181,8 @@ void CollectIndexNames(std::span<const std::uint8_t> node, std::span<const Namel
   }
 }
 
-void NameFromIndexes(std::vector<NamelessRecord>& nameless, const std::vector<FolderRecord>& folders) {
+void NameFromIndexes(std::vector<NamelessRecord>& nameless,
+                     const std::vector<FolderRecord>& folders) {
   if (nameless.empty()) return;
   std::vector<std::pair<std::uint32_t, std::size_t>> byNumber;
   byNumber.reserve(nameless.size());
@@ -194,7 +196,8 @@ void NameFromIndexes(std::vector<NamelessRecord>& nameless, const std::vector<Fo
   }
   for (std::size_t i = 0; i < nameless.size(); ++i) {
     RecoveredItem* head = nameless[i].Head;
-    const std::u16string name = names[i].Found ? names[i].Name : PlaceholderName(nameless[i].Number);
+    const std::u16string name =
+        names[i].Found ? names[i].Name : PlaceholderName(nameless[i].Number);
     for (RecoveredItem* item = head; item; item = item->NextSibling) {
       item->Name = name;
       if (names[i].Found) item->ParentKey = names[i].ParentKey;

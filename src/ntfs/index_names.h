@@ -30,8 +30,8 @@ struct FolderRecord {
 // The best name found so far for one nameless record.
 struct IndexName {
   bool Found = false;
-  bool Dos = false;               // a DOS 8.3 name, taken only when there is no other
-  std::uint64_t Time = 0;         // the entry's change time: the newest entry wins
+  bool Dos = false;        // a DOS 8.3 name, taken only when there is no other
+  std::uint64_t Time = 0;  // the entry's change time: the newest entry wins
   std::uint32_t ParentKey = 0;
   std::u16string Name;
 };
@@ -46,7 +46,8 @@ void CollectIndexNames(std::span<const std::uint8_t> node, std::span<const Namel
 
 // Names every nameless record from the indexes of `folders`; one still without a name gets
 // "#<record>". Then hangs them: a folder without a known parent waits for AdoptOrphanFolders.
-void NameFromIndexes(std::vector<NamelessRecord>& nameless, const std::vector<FolderRecord>& folders);
+void NameFromIndexes(std::vector<NamelessRecord>& nameless,
+                     const std::vector<FolderRecord>& folders);
 
 // Checks an INDX block read from disk and applies its update-sequence fix-ups in place.
 bool ApplyIndexFixups(std::span<std::uint8_t> block);

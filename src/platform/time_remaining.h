@@ -25,9 +25,9 @@ class RemainingTime {
 
  private:
   std::uint64_t lastDone_ = 0;
-  Duration lastAdvance_{};    // when done last grew
+  Duration lastAdvance_{};  // when done last grew
   Duration lastUpdate_{};
-  double smoothed_ = -1;      // seconds; below 0 for none yet
+  double smoothed_ = -1;  // seconds; below 0 for none yet
   bool stalled_ = false;
   bool finished_ = false;
 };

@@ -37,13 +37,15 @@ std::uint64_t DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime
     lastDays = date ? (sys_days{*date} - sys_days{year{1601} / January / 1}).count() : -1;
   }
   if (lastDays < 0) return 0;
-  const auto total = static_cast<std::uint64_t>(lastDays) * 86'400 + hours * 3600u + minutes * 60u + seconds;
+  const auto total =
+      static_cast<std::uint64_t>(lastDays) * 86'400 + hours * 3600u + minutes * 60u + seconds;
   return total * kTicksPerSecond;
 }
 
 std::optional<std::timespec> FileTimeToTimespec(std::uint64_t fileTime) {
   if (fileTime == 0) return std::nullopt;
-  const auto seconds = static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kSecondsFrom1601To1970;
+  const auto seconds =
+      static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kSecondsFrom1601To1970;
   if constexpr (sizeof(std::time_t) < 8) {
     if (seconds < INT32_MIN || seconds > INT32_MAX) return std::nullopt;
   }
@@ -63,7 +65,8 @@ std::size_t IsoFileTimeTo(std::uint64_t fileTime, char* out) {
   thread_local std::uint64_t lastDay = ~std::uint64_t{0};
   thread_local char dayText[10];
   if (dayCount != lastDay) {
-    const year_month_day date{sys_days{year{1601} / January / 1} + days{static_cast<int>(dayCount)}};
+    const year_month_day date{sys_days{year{1601} / January / 1} +
+                              days{static_cast<int>(dayCount)}};
     const int y = static_cast<int>(date.year());
     if (y > 9999) return 0;
     char* d = Digits(dayText, static_cast<unsigned>(y), 4);
