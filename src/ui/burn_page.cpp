@@ -1,6 +1,7 @@
 #include "ui/burn_page.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 
 #include "output/burning_kit.h"
@@ -21,6 +22,7 @@ CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice)
   recorders_->setGeometry(DialogRect(7, 20, 77, 12));
   recorderLabel->setBuddy(recorders_);
   recorders_->setAccessibleName(UiString(183));
+  connect(recorders_, &QComboBox::activated, this, &CBurnPage::OnRecorderActivated);
   auto* cacheLabel = new QLabel(UiString(239), this);
   cacheLabel->setGeometry(DialogRect(93, 10, 122, 8));
   cache_ = new CFolderList(this, sourceDevice);
@@ -46,15 +48,44 @@ void CBurnPage::ListRecorderDevices() {
     const QString name = QString::fromStdString(recorder.Name);
     recorders_->addItem(name.isEmpty() ? address : UiFormat(1302, name, address), address);
   }
-  if (recorders_->count() == 0) {
-    recorders_->addItem(UiString(1308));
-    recorders_->setEnabled(false);
+  // Without a recorder an ISO image file can still be written, through a pseudo drive.
+  if (found.empty()) recorders_->addItem(UiString(1308));
+  recorders_->addItem(UiString(1309));
+  last_ = 0;
+  recorders_->setCurrentIndex(0);
+  emit RecordersListed();
+}
+
+int CBurnPage::ImageFileIndex() const { return recorders_->count() - 1; }
+
+void CBurnPage::OnRecorderActivated(int index) {
+  if (index != ImageFileIndex()) {
+    last_ = index;
+    emit RecordersListed();
+    return;
   }
+  QFileDialog dialog(this, UiString(1310));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(UiString(1311));
+  dialog.setDefaultSuffix(QStringLiteral("iso"));
+  // An existing image gets a new session appended, so it is no file to confirm overwriting.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const QString path = dialog.selectedFiles().first();
+    const QString address = QString::fromStdString(PseudoDriveAddress(path.toStdString()));
+    int at = recorders_->findData(address, kAddressRole);
+    if (at < 0) {
+      at = ImageFileIndex();
+      recorders_->insertItem(at, path, address);
+    }
+    last_ = at;
+  }
+  recorders_->setCurrentIndex(last_);
   emit RecordersListed();
 }
 
 QString CBurnPage::Recorder() const {
-  return recorders_->isEnabled() ? recorders_->currentData(kAddressRole).toString() : QString();
+  return recorders_->currentData(kAddressRole).toString();
 }
 
 }  // namespace velmora::ui

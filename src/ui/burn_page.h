@@ -27,8 +27,12 @@ class CBurnPage : public CSavingPage {
 
  private:
   void ListRecorderDevices();
+  // The last entry, "Image file...", asks for an ISO image to write instead of a disc.
+  int ImageFileIndex() const;
+  void OnRecorderActivated(int index);
 
   bool listed_ = false;
+  int last_ = 0;
   QComboBox* recorders_ = nullptr;
   CFolderList* cache_ = nullptr;
 };

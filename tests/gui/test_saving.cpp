@@ -549,6 +549,24 @@ void SavingTest::ExtensionsAreChecked() {
   QVERIFY(sheet.BurnPage()->RecorderList()->count() >= 1);
   QCOMPARE(sheet.OkButton()->isEnabled(), !sheet.BurnPage()->Recorder().isEmpty());
   test::SaveScreenshot(&sheet, QStringLiteral("saving_burn_page"));
+
+  // "Image file..." writes the disc to an ISO image through a pseudo drive.
+  QTemporaryDir images;
+  const QString iso = images.filePath(QStringLiteral("recovered.iso"));
+  QComboBox* recorders = sheet.BurnPage()->RecorderList();
+  AnswerNextModalOf<QFileDialog>([iso](QFileDialog* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(iso);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  recorders->setFocus();
+  QTest::keyClick(recorders, Qt::Key_End);  // the last entry is "Image file..."
+  QTRY_COMPARE(sheet.BurnPage()->Recorder(),
+               QString::fromStdString(PseudoDriveAddress(iso.toStdString())));
+  QCOMPARE(recorders->currentText(), iso);
+  QCOMPARE(recorders->itemText(recorders->count() - 1), UiString(1309));
+  QVERIFY(sheet.OkButton()->isEnabled());
 }
 
 void SavingTest::CancelLeavesTheFoundPageAsItWas() {
