@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::ResetEngine();
   const std::uint64_t sectors = 8192 + c % 65536;
-  OpenPhysicalDisk(std::make_unique<PlacedSectorDisk>(
-                       sectors, sector,
-                       std::initializer_list<std::uint64_t>{63, 69, 2047, 2048, 2054, 4095, 6143, c}),
+  OpenPhysicalDisk(std::make_unique<PlacedSectorDisk>(sectors, sector,
+                                                      std::initializer_list<std::uint64_t>{
+                                                          63, 69, 2047, 2048, 2054, 4095, 6143, c}),
                    "fuzz");
   SilentPage page;
   WorkerActive = 1;

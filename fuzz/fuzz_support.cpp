@@ -6,11 +6,13 @@
 #include <cstdlib>
 
 #include "output/item_content.h"
+#include "output/item_preview.h"
 #include "output/preview_buffer.h"
 #include "platform/output_file.h"
 #include "scan/source_session.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora::fuzz {

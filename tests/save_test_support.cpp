@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "volume/tree_selection.h"
 

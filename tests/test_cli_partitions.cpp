@@ -101,13 +101,18 @@ TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
     const char* Image;
     std::vector<std::uint64_t> Wiped;
     std::vector<std::uint64_t> Starts;  // of found volumes 0, 1, ...
+    std::string Heads;                  // --heads option, or none
   };
   const std::vector<Case> cases = {
-      {"lost_chs", {}, {63, 96390, 192780}},
-      {"lost_chs", {63}, {63, 96390, 192780}},
-      {"lost_ntfs_chs", {}, {63}},
-      {"lost_aligned", {}, {2048, 36864}},
-      {"lost_aligned", {2048, 36864}, {2048, 36864}},
+      {"lost_chs", {}, {63, 96390, 192780}, ""},
+      {"lost_chs", {63}, {63, 96390, 192780}, ""},
+      {"lost_ntfs_chs", {}, {63}, ""},
+      {"lost_aligned", {}, {2048, 36864}, ""},
+      {"lost_aligned", {2048, 36864}, {2048, 36864}, ""},
+      // One cylinder tries 16,128 (its sector 63) before 16,127 (its last), where the NTFS
+      // volume's only boot sector left lies: the FAT16 volume is found, and numbered, first.
+      {"lost_one_head", {}, {16128, 63}, "--heads 1 "},
+      {"lost_one_head", {}, {16128}, ""},
   };
   for (const Case& c : cases) {
     const std::string image = test::FixturePath(std::string(c.Image) + ".img");
@@ -117,14 +122,15 @@ TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
       ASSERT_TRUE(copy.Ready());
     }
     const std::string disk = c.Wiped.empty() ? image : copy.Path();
-    const test::CliResult found = RunCli("partitions --json " + disk);
+    const test::CliResult found = RunCli("partitions --json " + c.Heads + disk);
     ASSERT_EQ(std::count(found.Out.begin(), found.Out.end(), '\n'),
               static_cast<std::ptrdiff_t>(c.Starts.size()))
         << found.Out;
     for (std::size_t n = 0; n < c.Starts.size(); ++n) {
       SCOPED_TRACE(std::string(c.Image) + (c.Wiped.empty() ? "" : " wiped") + " volume " +
                    std::to_string(n));
-      const test::CliResult run = RunCli("list --partition " + std::to_string(n) + " --json " + disk);
+      const test::CliResult run =
+          RunCli("list --partition " + std::to_string(n) + " --json " + c.Heads + disk);
       ASSERT_EQ(run.ExitCode, 0) << run.Err;
       const std::set<std::string> listed = JsonPaths(run.Out);
       for (const auto& entry : test::VolumeManifest(c.Image, c.Starts[n])) {

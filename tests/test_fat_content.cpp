@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "fat/fat_content.h"
-#include "output/item_content.h"
+#include "output/item_preview.h"
 #include "output/preview_buffer.h"
 #include "platform/output_file.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -103,7 +103,8 @@ TEST_F(FatRobustness, FolderWhoseParentIsItsOwnChildIsAdopted) {
 TEST_F(FatRobustness, DirectoryThatListsItselfIsReadOnce) {
   auto bytes = Fixture("fat16.img");
   // A deleted folder LOOP in the root at free cluster 10000, whose cluster holds no "." but an
-  // entry LOOPY for cluster 10000 itself and one file.
+  // entry LOOPY for cluster 10000 itself and one file. Without its "." the cluster is not known
+  // to be LOOP's, so what it lists goes under "#10000" and LOOP itself is left empty.
   const std::size_t root = 164 * 512;
   std::size_t slot = root;
   while (bytes[slot] != 0) slot += 32;
@@ -122,7 +123,8 @@ TEST_F(FatRobustness, DirectoryThatListsItselfIsReadOnce) {
   ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
   ASSERT_EQ(test::ScanPrepared(true, page), 1u);
   const auto paths = test::ListPaths();
-  EXPECT_TRUE(Contains(paths, "XOOP/XNSIDE.TXT"));
+  EXPECT_TRUE(Contains(paths, "#10000/XNSIDE.TXT"));
+  EXPECT_FALSE(Contains(paths, "XOOP/"));
   EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
                           [](const std::string& p) { return p.ends_with("XNSIDE.TXT"); }),
             1);

@@ -11,7 +11,7 @@
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -201,6 +201,7 @@ TEST_F(DirectoryBuffer, EverythingInsideADeletedFolderCountsAsDeleted) {
   folder->ParentKey = 2;
   folder->Flags = Folder;
   AttachItemTo(RootItem, folder);
+  FindOrAddFolder(folder);  // as when its first cluster's "." and ".." matched
   Parse({Buffer({ShortEntry("LIVE    TXT", 0x20, 41, 10), ShortEntry("SUB        ", 0x10, 42, 0)})}, true,
         folder);
   const RecoveredItem* live = FindItem("XXX");
@@ -267,6 +268,16 @@ TEST_F(FatImage, Fat16DeletedOnlyListing) {
   // No sweep on a logical drive: only file progress, then completion.
   EXPECT_TRUE(std::none_of(page.StatusTexts.begin(), page.StatusTexts.end(),
                            [](const std::string& s) { return s == "Populating tree structure"; }));
+}
+
+TEST_F(FatImage, ClusterThatNoLongerStartsItsFolderListsUnderItsNumber) {
+  // fat16_reused.img: the deleted folder A kept cluster 3 in its entry, but LIVEDIR's directory
+  // has grown into it, deleted LATE.TXT included. A shows nothing of LIVEDIR's; the entries
+  // read through A's entry hang under "#3", beside LIVEDIR's own reading of them.
+  ASSERT_EQ(Scan("fat16_reused.img", true), 1u);
+  EXPECT_EQ(ListPaths(),
+            (std::vector<std::string>{"LIVEDIR/", "LIVEDIR/XATE.TXT", "#3/", "#3/XATE.TXT"}));
+  EXPECT_EQ(FindItem("LIVEDIR/XATE.TXT")->Size, 900u);
 }
 
 TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {

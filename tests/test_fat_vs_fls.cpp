@@ -11,8 +11,8 @@
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -122,7 +122,8 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FatVersusFls,
-                         ::testing::Values("fat16.img", "fat32.img", "fat32_lost.img", "sample.img"),
+                         ::testing::Values("fat16.img", "fat32.img", "fat32_lost.img",
+                                           "fat16_reused.img", "sample.img"),
                          [](const auto& param) {
                            std::string name = param.param;
                            for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

@@ -11,11 +11,11 @@
 #include "ntfs/mft_record.h"
 #include "ntfs/ntfs_content.h"
 #include "ntfs/run_content.h"
-#include "output/item_content.h"
+#include "output/item_preview.h"
 #include "output/preview_buffer.h"
 #include "scan/source_session.h"
 #include "test_support.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

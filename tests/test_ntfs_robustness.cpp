@@ -144,6 +144,25 @@ TEST_F(NtfsDamage, FoldersWhoseParentsLoopAreAdoptedUnderTheRoot) {
   }
 }
 
+TEST_F(NtfsDamage, FolderWithParentReferenceZeroHasOnePlace) {
+  // deleted_in_live (76), a live folder holding deleted files, loses its parent: its $FILE_NAME
+  // names record 0. It goes under the "#0" placeholder, and only there.
+  const std::size_t name = AttributeAt(76, 0x30);
+  Poke(name + le16(image_, name + 0x14), 0, 6);
+  for (const bool deletedOnly : {true, false}) {
+    SCOPED_TRACE(deletedOnly ? "deleted only" : "all entries");
+    const auto paths = Scan(deletedOnly);
+    for (const char* leaf : {"small_resident.txt", "contiguous_81000.bin"}) {
+      EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string("#0/deleted_in_live/") + leaf),
+                1);
+      EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
+                              [&](const std::string& p) { return p.ends_with(leaf); }),
+                1)
+          << leaf;
+    }
+  }
+}
+
 TEST_F(NtfsDamage, RandomRecordsNeverBreakTheScan) {
   const Bytes original = image_;
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {

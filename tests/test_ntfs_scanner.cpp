@@ -10,11 +10,12 @@
 
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
+#include "platform/progress_percent.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -234,6 +235,47 @@ TEST_F(NtfsScan, ProgressCountsRecordsOfTheMft) {
   }
   EXPECT_GE(last, kRecords - 2);
   EXPECT_TRUE(MftRunList.empty());
+}
+
+TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
+  // ntfs.img: $MFT is one run of 27 clusters at cluster 4, 108 records of 1 KiB.
+  const auto whole = test::ReadWholeFile(test::FixturePath("ntfs.img"));
+  ASSERT_FALSE(whole.empty());
+  struct Case {
+    const char* Name;
+    std::size_t ImageBytes;  // the source is cut here
+    RunList Runs;            // empty: $MFT's own
+    std::uint32_t Records;   // MftRecordCount with these runs
+    std::uint64_t LastDone;  // of the scan's last progress message
+  };
+  const std::vector<Case> cases = {
+      {"intact", whole.size(), {}, 108, 107},
+      {"sparse run after the data", whole.size(), {{27, 4}, {27, 0}}, 216, 216},
+      {"sparse run before the data", whole.size(), {{27, 0}, {27, 4}}, 216, 214},
+      {"run past the end of the source", whole.size(), {{27, 4}, {16, 16388}}, 172, 172},
+      {"source cut inside $MFT", 4 * 4096 + 67 * 1024 + 512, {}, 108, 108},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    page_.Messages.clear();
+    ASSERT_TRUE(test::OpenBytesAsDrive(
+        {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.ImageBytes)}, "NTFS"));
+    if (!c.Runs.empty()) {
+      MftRunList = c.Runs;
+      MftRecordCount = c.Records;
+    }
+    ASSERT_EQ(MftRecordCount, c.Records);
+    ASSERT_EQ(test::ScanPrepared(true, page_), 1u);
+    ASSERT_FALSE(page_.Messages.empty());
+    std::uint32_t shown = 0;
+    for (const auto& m : page_.Messages) {
+      EXPECT_EQ(m.LParam, c.Records);
+      EXPECT_GE(ProgressPercent(m.WParam, m.LParam), shown);  // the bar never drops back
+      shown = ProgressPercent(m.WParam, m.LParam);
+    }
+    EXPECT_EQ(page_.Messages.back().WParam, c.LastDone);
+    CloseVolume();
+  }
 }
 
 TEST_F(NtfsScan, StopEndsTheScanAfterTheChunkInHand) {

@@ -462,6 +462,21 @@ TEST(LostPartitionProbes, CylinderPlanKeepsTheSixProbesAndAddsBoundaries) {
   // Past the disk's end no boundary is probed.
   EXPECT_FALSE(has(CylinderProbes(0, 16065, 3000), 4096, ProbeRole::AlignedStart));
 
+  // One head: the cylinder's last two sectors come after s + 63 and s + 69, and the boundary
+  // probes go in by sector around the six.
+  const auto sectorsOf = [](const std::vector<Probe>& v) {
+    std::vector<std::uint64_t> out;
+    for (const Probe& p : v) out.push_back(p.Sector);
+    return out;
+  };
+  EXPECT_EQ(sectorsOf(CylinderProbes(63, 63, ~std::uint64_t{0})),
+            (std::vector<std::uint64_t>{63, 69, 126, 132, 124, 125}));
+  const auto oneHead = CylinderProbes(2016, 63, ~std::uint64_t{0});
+  EXPECT_EQ(sectorsOf(oneHead),
+            (std::vector<std::uint64_t>{2016, 2022, 2047, 2048, 2054, 2079, 2085, 2077, 2078}));
+  EXPECT_EQ(oneHead[4].Role, ProbeRole::AlignedFat32Backup);
+  EXPECT_EQ(oneHead[7].Role, ProbeRole::CylinderEndSecond);
+
   const auto reads = GroupProbeReads(CylinderProbes(0, 16065, ~std::uint64_t{0}), 8);
   ASSERT_GE(reads.size(), 3u);
   EXPECT_EQ(reads[0].FirstSector, 0u);  // 0 and 6, also boundary 0 and its FAT32 backup

@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

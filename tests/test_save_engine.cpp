@@ -14,15 +14,16 @@
 #include "output/excluded_types.h"
 #include "output/output_names.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/device.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "volume/boot_sector.h"
-#include "volume/text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -216,6 +217,8 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
       {u"report.doc", true},    {u"Report.DOC", true},  {u"archive.tar.gz", true},
       {u"archive.tar", false},  {u"doc", false},        {u"notes.docx", false},
       {u"README", false},       {u"a.b.Gz", true},      {u"trailing.", false},
+      // a.Été and b.ÉTÉ against été; c.ete is another type
+      {u"a.\u00C9t\u00E9", true}, {u"b.\u00C9T\u00C9", true}, {u"c.ete", false},
   };
   for (const Case& c : cases) AddItem(RootItem, c.name, false, donor);
   RecoveredItem* unticked = AddItem(RootItem, u"Unticked", true, donor);
@@ -224,7 +227,7 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
   SetCheckMark(RootItem, 1);
   unticked->CheckMark = 0;
   inside->CheckMark = 1;  // not examined: its folder is unticked
-  ExcludedTypeList = {{"doc"}, {"gz"}};
+  ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
   ApplyExcludedTypes(RootItem->FirstChild);
   std::size_t i = 0;
   for (const RecoveredItem* item = RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,11 +10,12 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::test {
 
@@ -114,8 +116,33 @@ const RecoveredItem* FindItem(const std::string& path) {
   return at == RootItem ? nullptr : at;
 }
 
+std::vector<const RecoveredItem*> ItemsReachedTwice() {
+  std::vector<const RecoveredItem*> twice;
+  std::unordered_set<const RecoveredItem*> seen{RootItem};
+  std::vector<const RecoveredItem*> folders;
+  if (RootItem) folders.push_back(RootItem);
+  while (!folders.empty()) {
+    const RecoveredItem* folder = folders.back();
+    folders.pop_back();
+    for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
+      if (!seen.insert(c).second) {
+        twice.push_back(c);
+        break;  // the rest of the chain was reached with it, or the chain loops
+      }
+      if (c->FirstChild) folders.push_back(c);
+    }
+  }
+  return twice;
+}
+
 std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
   std::vector<std::pair<std::string, const RecoveredItem*>> out;
+  // Every listing a test makes also checks that each item has exactly one place in the tree.
+  if (const auto twice = ItemsReachedTwice(); !twice.empty()) {
+    ADD_FAILURE() << twice.size() << " item(s) reached twice, the first named "
+                  << ToUtf8(twice.front()->Name);
+    return out;
+  }
   std::vector<std::string> stack;
   WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
     stack.resize(static_cast<std::size_t>(depth));

@@ -50,6 +50,10 @@ class RecordingPage : public WorkerPage {
     Messages.push_back({message, wParam, lParam});
     if (OnMessage) OnMessage(message, wParam, lParam);
   }
+  void DestinationChanged(const std::string& path, std::uint64_t forBurn) override {
+    Destinations.push_back(path);
+    WorkerPage::DestinationChanged(path, forBurn);
+  }
   void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
   void StopAnimation() override {}
   void Redraw() override {}
@@ -67,6 +71,7 @@ class RecordingPage : public WorkerPage {
   }
 
   std::vector<RecordedMessage> Messages;
+  std::vector<std::string> Destinations;  // paths sent with WM_DESTINATION_CHANGED
   std::vector<std::string> StatusTexts;
   std::vector<std::string> Boxes;
   std::vector<std::string> NewNames;
@@ -90,7 +95,10 @@ std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& p
 
 // Item at a "/"-separated path of UTF-8 names below the root, or null.
 const RecoveredItem* FindItem(const std::string& path);
-// Every item below the root with its "/"-joined path of UTF-8 names, depth first.
+// Items that more than one link of the tree leads to (each should have exactly one place).
+std::vector<const RecoveredItem*> ItemsReachedTwice();
+// Every item below the root with its "/"-joined path of UTF-8 names, depth first; fails the
+// test when an item is reached twice.
 std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths();
 // Every item below the root as "path" (folders end in "/"), depth first.
 std::vector<std::string> ListPaths();

@@ -1,10 +1,11 @@
 // The recovered-item tree: placeholders, adoption order, pruning, loops.
 #include <gtest/gtest.h>
 
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 namespace {
@@ -121,6 +122,33 @@ TEST_F(TreeTest, FoldersInAParentLoopAreAdoptedNotLost) {
   const auto paths = test::ListPaths();
   EXPECT_NE(std::find(paths.begin(), paths.end(), "a/b/in-b"), paths.end());
   EXPECT_NE(std::find(paths.begin(), paths.end(), "self/in-self"), paths.end());
+}
+
+TEST_F(TreeTest, FolderWithoutAKnownParentStaysUnderItsPlaceholder) {
+  // A folder whose parent key is 0 hangs under "#0" at once; adoption takes "#0", not it.
+  Folder_(20, 0, u"x");
+  AttachItem(Make(30, 20, u"y.txt"));
+  AdoptOrphanFolders();
+  FreeFolderIndex();
+  PruneEmptyFolders(RootItem);
+  EXPECT_EQ(test::ListPaths(), (std::vector<std::string>{"#0/", "#0/x/", "#0/x/y.txt"}));
+  EXPECT_TRUE(test::ItemsReachedTwice().empty());
+}
+
+// Fixtures with overwritten, reused and orphaned structures, in both modes; the damaged-volume
+// tests check the same on every image they patch, since each listing they take does.
+TEST(FixtureTrees, EveryItemHasOnePlace) {
+  for (const char* image : {"fat16.img", "fat32.img", "fat32_lost.img", "fat16_reused.img",
+                            "ntfs.img", "ntfs_compressed.img"}) {
+    for (const bool deletedOnly : {true, false}) {
+      SCOPED_TRACE(std::string(image) + (deletedOnly ? " deleted only" : " all entries"));
+      test::RecordingPage page;
+      ASSERT_EQ(test::ScanImage(test::FixturePath(image), deletedOnly, page), 1u);
+      EXPECT_TRUE(test::ItemsReachedTwice().empty());
+      EXPECT_FALSE(test::ListPaths().empty());
+    }
+  }
+  CloseVolume();
 }
 
 TEST_F(TreeTest, DeepTreesAreWalkedWithoutRecursion) {

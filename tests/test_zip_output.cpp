@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"
@@ -195,14 +196,27 @@ TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndPassesOverExistingFiles) {
                                                   "Undelete0" + std::to_string(first + 2) + ".zip"}));
 }
 
+// WM_DESTINATION_CHANGED brings its path along: the save root of a plain save, each archive of a
+// packed one as it is started.
+TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
+  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::SaveEverything(page), 1u);
+  EXPECT_EQ(page.Destinations, (std::vector<std::string>{destination + "/Undelete0"}));
+  page.Destinations.clear();
+  ASSERT_EQ(SaveCompressed(), 1u);
+  EXPECT_EQ(page.Destinations,
+            (std::vector<std::string>{ArchivePath(destination + "/Undelete1", ArchiveNumber)}));
+}
+
 // An archive that cannot be written: its working copies stay and the save is not a success.
 TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
+  page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
     if (message != WM_DESTINATION_CHANGED) return;
     // A folder where the archive should go makes writing it fail at the end.
-    ::unlink(DestinationPath.c_str());
-    ::mkdir(DestinationPath.c_str(), 0755);
+    const std::string archive = page.Destinations.back();
+    ::unlink(archive.c_str());
+    ::mkdir(archive.c_str(), 0755);
   };
   EXPECT_EQ(SaveCompressed(), 0u);
   bool told = false;

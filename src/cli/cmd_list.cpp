@@ -7,8 +7,9 @@
 #include "cli/source_session.h"
 #include "volume/dos_date.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::cli {
 

@@ -10,13 +10,14 @@
 #include "cli/item_path.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/same_device.h"
 #include "platform/string_table.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::cli {
 
@@ -36,9 +37,9 @@ constexpr std::size_t kTypedNameLimit = 40;  // what the rename box takes
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
 class RecoverPage : public TerminalPage {
  public:
-  void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override {
-    if (message == WM_DESTINATION_CHANGED) SetStatusText(FormatString(217, DestinationPath));
-    TerminalPage::SendMessage(message, wParam, lParam);
+  void DestinationChanged(const std::string& path, std::uint64_t forBurn) override {
+    SetStatusText(FormatString(217, path));
+    TerminalPage::DestinationChanged(path, forBurn);
   }
   void OpenFolder(const std::string& path) override { shown_ = path; }
   const std::string& ShownFolder() const { return shown_; }
@@ -165,7 +166,12 @@ int RunRecover(const RecoverOptions& options) {
   WorkerActive = 0;
   page.FinishProgress();
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
-  if (WasInterrupted()) return kExitInterrupted;
+  if (WasInterrupted()) {
+    if (LastSaveResult != 1) {
+      std::cerr << "The save was stopped before it completed; a file cut short was removed.\n";
+    }
+    return kExitInterrupted;
+  }
   return LastSaveResult == 1 ? kExitOk : kExitFailure;
 }
 

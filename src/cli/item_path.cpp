@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora::cli {
 

@@ -27,8 +27,9 @@ int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
   if (!opened.Ok()) {
     // A source that cannot be opened has been told to the main window already.
     if (opened.Status != OpenStatus::CannotOpen) {
-      page.ShowMessage(opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
-                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      page.ShowMessage(
+          opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
+          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     }
     return kExitFailure;
   }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/progress_percent.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -44,8 +46,7 @@ void TerminalPage::DrawBar(int percent) {
 
 void TerminalPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) {
   if (!tty_ || (message != WM_WORKER_PROGRESS && message != WM_SEARCH_PROGRESS)) return;
-  int percent = 100;
-  if (lParam != 0 && wParam < lParam) percent = static_cast<int>(static_cast<double>(wParam) / static_cast<double>(lParam) * 100);
+  const int percent = static_cast<int>(ProgressPercent(wParam, lParam));
   if (percent == lastPercent_) return;
   lastPercent_ = percent;
   DrawBar(percent);

@@ -13,9 +13,7 @@
 
 namespace velmora {
 
-std::vector<std::uint32_t> ClusterChain;
-std::uint64_t ProgressCount = 0;
-std::uint64_t ProgressTotal = 0;
+thread_local std::vector<std::uint32_t> ClusterChain;
 
 namespace {
 
@@ -248,15 +246,16 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
     item->Flags = static_cast<std::uint8_t>((isFolder ? Folder : 0) | (deleted ? 0 : InUse));
     if (folder->Flags == Folder) item->Flags &= static_cast<std::uint8_t>(~InUse);
 
-    // Entries read from this folder's directory are its children, whatever the index holds
-    // for its key (a damaged disk can give two folders one first cluster).
     if (deletedOnly) {
+      // Hung by parent key: a cluster that no longer starts this folder (another folder's
+      // directory grew into it) puts its entries under "#<cluster>", not into this folder.
       if (item->Flags == InUse) {
         FreeItem(item);  // live file
       } else {
-        AttachItemTo(folder, item);
+        AttachItem(item);
       }
     } else if (!isFolder) {
+      // Every folder read here was indexed by the sweep under its own key.
       AttachItemTo(folder, item);
     } else {
       // The sweep made the folder already; its parent's entry only gives it a name.
@@ -390,11 +389,15 @@ void SweepFolderClusters(WorkerPage& page) {
   }
 }
 
+std::uint64_t ProgressCount = 0;
+std::uint64_t ProgressTotal = 0;
+
 std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
   ProgressSender progress(page, WM_WORKER_PROGRESS);
   // Depth first without recursion; a folder whose key is already on the path (a directory that
-  // leads back to itself) is not read again, and in deleted-only mode one directory cluster,
-  // claimed by the same parent with the same date, is read once.
+  // leads back to itself) is not read again. Deleted-only mode also reads one directory cluster
+  // claimed by the same parent with the same date once: there folders come from entries, and
+  // a damaged directory may list one folder many times at every level.
   struct Frame {
     RecoveredItem* folder;
     RecoveredItem* next;

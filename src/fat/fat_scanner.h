@@ -12,8 +12,9 @@
 
 namespace velmora {
 
-// The chain of the last BuildClusterChain call, first cluster first.
-extern std::vector<std::uint32_t> ClusterChain;
+// The chain of the last BuildClusterChain call on this thread, first cluster first. Each thread
+// has its own, so a preview on the UI thread never sees a worker's chain half-built.
+extern thread_local std::vector<std::uint32_t> ClusterChain;
 
 // Follows the FAT from `firstCluster` into ClusterChain. Ends at a free or end-of-chain entry,
 // an impossible cluster number, a loop, or after FatEntryCount clusters. False when a FAT

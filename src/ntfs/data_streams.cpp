@@ -34,9 +34,7 @@ class RecordCache {
   std::span<const std::uint8_t> Get(std::uint32_t number, std::uint64_t sector) {
     if (number_ != number || buffer_.empty()) {
       number_ = number;
-      buffer_.assign(std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize, 0);
-      ReadSectors(buffer_, sector);
-      valid_ = ApplyFixups(buffer_);
+      valid_ = ReadMftRecord(sector, buffer_);
     }
     if (!valid_) return {};
     return buffer_;
@@ -69,8 +67,11 @@ std::span<const std::uint8_t> FindAttribute(std::span<const std::uint8_t> record
   return found;
 }
 
-bool AddExtentSizeCached(const AttributeListEntry& entry, RecoveredItem* item,
-                         RecordCache& cache) {
+// Looks up the record `entry` points to, appends its first sector to item->SectorList and adds
+// the size of the $DATA attribute the entry names (counted from the extent at VCN 0 only).
+// A record that belongs to another file is neither appended nor counted. False when the record
+// cannot be located, read, or does not belong to the item's file.
+bool AddExtentSize(const AttributeListEntry& entry, RecoveredItem* item, RecordCache& cache) {
   const auto sector = LocateMftRecord(entry.RecordNumber);
   if (!sector) return false;
   const auto record = cache.Get(entry.RecordNumber, *sector);
@@ -136,7 +137,7 @@ void StreamsFromEntries(const std::vector<AttributeListEntry>& entries, Recovere
       streamName = &entry.Name;
       started = true;
     }
-    AddExtentSizeCached(entry, current, cache);
+    AddExtentSize(entry, current, cache);
   }
 }
 
@@ -188,12 +189,6 @@ std::vector<AttributeListEntry> LoadAttributeList(std::span<const std::uint8_t> 
   const std::size_t valueOffset = le16(list, kAttrValueOffset);
   if (valueOffset >= list.size()) return {};
   return ParseAttributeList(list.subspan(valueOffset));
-}
-
-void ApplyAttributeList(const std::vector<AttributeListEntry>& entries, RecoveredItem* item) {
-  RecordCache cache;
-  if (item->Name.empty()) NameFromEntries(entries, item, cache);
-  StreamsFromEntries(entries, item, cache);
 }
 
 }  // namespace
@@ -259,21 +254,15 @@ void CollectDataStreams(std::span<const std::uint8_t> record, RecoveredItem* ite
 }
 
 void ReadAttributeList(std::span<const std::uint8_t> record, RecoveredItem* item) {
-  ApplyAttributeList(LoadAttributeList(record), item);
+  const std::vector<AttributeListEntry> entries = LoadAttributeList(record);
+  RecordCache cache;
+  if (item->Name.empty()) NameFromEntries(entries, item, cache);
+  StreamsFromEntries(entries, item, cache);
 }
 
 void ReadAttributeListName(std::span<const std::uint8_t> record, RecoveredItem* item) {
   RecordCache cache;
   NameFromEntries(LoadAttributeList(record), item, cache);
-}
-
-void ReadAttributeListRuns(const RunList& runs, std::uint64_t listSize, RecoveredItem* item) {
-  ApplyAttributeList(ParseAttributeList(ReadListBytes(runs, listSize)), item);
-}
-
-bool AddExtentSize(const AttributeListEntry& entry, RecoveredItem* item) {
-  RecordCache cache;
-  return AddExtentSizeCached(entry, item, cache);
 }
 
 }  // namespace velmora

@@ -43,14 +43,4 @@ void ReadAttributeList(std::span<const std::uint8_t> record, RecoveredItem* item
 // Only the name part of ReadAttributeList, for folders.
 void ReadAttributeListName(std::span<const std::uint8_t> record, RecoveredItem* item);
 
-// The same as ReadAttributeList for a list stored outside the record, given its runs and its
-// data size.
-void ReadAttributeListRuns(const RunList& runs, std::uint64_t listSize, RecoveredItem* item);
-
-// Looks up the record `entry` points to, appends its first sector to item->SectorList and adds
-// the size of the $DATA attribute the entry names (counted from the extent at VCN 0 only).
-// A record that belongs to another file is neither appended nor counted. False when the record
-// cannot be located, read, or does not belong to the item's file.
-bool AddExtentSize(const AttributeListEntry& entry, RecoveredItem* item);
-
 }  // namespace velmora

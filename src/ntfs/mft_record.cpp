@@ -14,12 +14,6 @@ void PutLe16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
   b[off + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-bool ReadRecordAt(std::uint64_t sector, std::vector<std::uint8_t>& record) {
-  record.assign(std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize, 0);
-  ReadSectors(record, sector);
-  return ApplyFixups(record);
-}
-
 }  // namespace
 
 std::size_t RecordBytesInUse(std::span<const std::uint8_t> record) {
@@ -52,14 +46,20 @@ bool ApplyFixups(std::span<std::uint8_t> record) {
   return true;
 }
 
+bool ReadMftRecord(std::uint64_t sector, std::vector<std::uint8_t>& record) {
+  record.assign(std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize, 0);
+  ReadSectors(record, sector);  // a failed read leaves zeros, which the fix-ups reject
+  return ApplyFixups(record);
+}
+
 bool PrepareMft() {
   const PartitionRecord& p = VolumeContext.Partition;
   FreeDataRuns(MftRunList);
   MftRecordCount = 0;
   if (p.MftRecordSectors == 0 || p.SectorsPerCluster == 0) return false;
   std::vector<std::uint8_t> record;
-  if (!ReadRecordAt(p.MftCluster * p.SectorsPerCluster + p.StartSector, record) &&
-      !ReadRecordAt(p.MftMirrorCluster * p.SectorsPerCluster + p.StartSector, record)) {
+  if (!ReadMftRecord(p.MftCluster * p.SectorsPerCluster + p.StartSector, record) &&
+      !ReadMftRecord(p.MftMirrorCluster * p.SectorsPerCluster + p.StartSector, record)) {
     return false;
   }
   ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {

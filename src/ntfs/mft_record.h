@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "volume/little_endian.h"
 
@@ -45,6 +46,10 @@ inline constexpr std::size_t kAttrInitializedSize = 0x38; // u64, non-resident
 // Checks a record read from disk ("FILE", header offsets, end marker) and applies its
 // update-sequence fix-ups in place; false when the record is rejected.
 bool ApplyFixups(std::span<std::uint8_t> record);
+
+// Reads the MftRecordSectors sectors of the record at `sector` into `record` and applies its
+// fix-ups; false when the record is rejected (a failed read leaves zeros, which are rejected).
+bool ReadMftRecord(std::uint64_t sector, std::vector<std::uint8_t>& record);
 
 // The end of the part of `record` that attributes may occupy: bytes in use, within the buffer.
 std::size_t RecordBytesInUse(std::span<const std::uint8_t> record);

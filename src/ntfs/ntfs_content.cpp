@@ -9,7 +9,6 @@
 #include "ntfs/mft_record.h"
 #include "ntfs/run_content.h"
 #include "volume/little_endian.h"
-#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -68,7 +67,6 @@ RunList JoinExtents(std::vector<Extent>& extents) {
 // Reads the item's records and gathers its stream. False when a record could not be read or
 // was rejected; the stream then holds what the records before it gave.
 bool GatherStream(const RecoveredItem& item, Stream& stream) {
-  const std::size_t recordBytes = std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize;
   std::vector<std::vector<std::uint8_t>> records;
   std::vector<std::uint64_t> visited;
   bool ok = true;
@@ -76,9 +74,8 @@ bool GatherStream(const RecoveredItem& item, Stream& stream) {
     if (sector == 0) break;
     if (std::find(visited.begin(), visited.end(), sector) != visited.end()) continue;
     visited.push_back(sector);
-    std::vector<std::uint8_t> record(recordBytes, 0);
-    ReadSectors(record, sector);
-    if (recordBytes == 0 || !ApplyFixups(record)) {
+    std::vector<std::uint8_t> record;
+    if (!ReadMftRecord(sector, record)) {
       ok = false;
       break;
     }

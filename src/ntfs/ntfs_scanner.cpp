@@ -108,6 +108,12 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         done += count;
       }
       number += records;
+      // Records that cannot be visited (a sparse run, past the end of the source) count as
+      // done, or the bar would stall there and jump to the end.
+      if (readable < records && TestWorkerActive()) {
+        progress.Send(std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()),
+                      MftRecordCount);
+      }
       if (number >= std::numeric_limits<std::uint32_t>::max()) break;
     }
   }

@@ -4,28 +4,19 @@
 
 #include "output/output_names.h"
 #include "output/save_settings.h"
-#include "volume/text.h"
-#include "volume/tree_totals.h"
+#include "volume/case_fold.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 
 namespace {
 
-char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-bool SameText(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsExcluded(const std::u16string& name, const std::vector<std::u16string>& extensions) {
   const auto extension = FileExtension(name);
   if (!extension) return false;
   for (const auto& excluded : extensions) {
-    if (SameText(*extension, excluded)) return true;
+    if (EqualIgnoringCase(*extension, excluded)) return true;
   }
   return false;
 }

@@ -42,6 +42,25 @@ FolderHandle FolderHandle::Duplicate(int& error) const {
   return Adopt(::fcntl(fd_, F_DUPFD_CLOEXEC, 0), error);
 }
 
+FolderHandle FolderHandle::OpenParent(const FolderId& expected, int& error) const {
+  FolderHandle parent = OpenChild("..", error);
+  if (error == 0 && !(parent.Id() == expected)) {
+    error = ENOENT;
+    return FolderHandle();
+  }
+  return parent;
+}
+
+FolderId FolderHandle::Id() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+int FolderHandle::RemoveFile(const std::string& name) const {
+  return ::unlinkat(fd_, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
 int FolderHandle::MakeFolder(const std::string& name) const {
   return ::mkdirat(fd_, name.c_str(), 0755) == 0 ? 0 : errno;
 }

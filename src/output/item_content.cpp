@@ -2,10 +2,36 @@
 
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
-#include "output/preview_buffer.h"
+#include "platform/worker_page.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
+
+namespace {
+
+// Passes the hold gate between blocks and refuses the next block once the worker is stopped; the
+// readers end at a refused write. The first block goes out unchecked: the item's own check came
+// just before it, and a file of one block is then never cut short.
+class WorkerGatedSink final : public OutputSink {
+ public:
+  explicit WorkerGatedSink(OutputSink& out) : out_(out) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (started_ && TestWorkerActive() == 0) {
+      stopped_ = true;
+      return false;
+    }
+    started_ = true;
+    return out_.Write(bytes);
+  }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  OutputSink& out_;
+  bool started_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace
 
 bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
   switch (VolumeContext.Partition.FileSystem) {
@@ -17,13 +43,10 @@ bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
   }
 }
 
-bool ReadItemForPreview(const RecoveredItem& item) {
-  if (item.Size > kPreviewLimit) return false;
-  const std::uint64_t c = std::uint64_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
-  if (c == 0 || !AllocatePreview((item.Size / c + 1) * c)) return false;
-  PreviewSink sink(item.Size);
-  CopyItemContent(item, sink);
-  return true;
+ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink) {
+  WorkerGatedSink gated(sink);
+  if (CopyItemContent(item, gated)) return ContentCopy::Written;
+  return gated.Stopped() ? ContentCopy::Stopped : ContentCopy::Failed;
 }
 
 }  // namespace velmora

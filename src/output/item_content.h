@@ -1,5 +1,4 @@
-// The one place that reaches the content readers: an item's content written to a sink (saving,
-// the image preview's copy) or read into the preview buffer (the hex preview).
+// The one place the save engine reaches the content readers.
 #pragma once
 
 #include "platform/output_file.h"
@@ -11,9 +10,11 @@ namespace velmora {
 // FAT32, otherwise NTFS). False when the item could not be written.
 bool CopyItemContent(const RecoveredItem& item, OutputSink& sink);
 
-// Allocates PreviewBuffer for the item, (Size / cluster bytes + 1) whole clusters, zeroed, and
-// fills it through a PreviewSink. False when the item is above 30 MiB or the buffer cannot be
-// had; the readers' own failures do not change the result (what was read is shown).
-bool ReadItemForPreview(const RecoveredItem& item);
+enum class ContentCopy { Written, Failed, Stopped };
+
+// CopyItemContent for a worker: the hold gate is passed between blocks, so a pause holds and a
+// stop ends inside a large file. Stopped when WorkerActive was found cleared before the last
+// block: the output is then cut short.
+ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink);
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #include "output/output_names.h"
 
-#include "volume/text.h"
+#include <cerrno>
+
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 
@@ -36,6 +38,16 @@ std::string OutputName(const std::u16string& name) {
   }
   if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = "_" + utf8;
   return utf8;
+}
+
+int TryFreeNames(const std::string& first, const std::u16string& base, std::uint32_t& c,
+                 std::string& tried, const std::function<int(const std::string&)>& attempt) {
+  tried = first;
+  for (;;) {
+    const int error = attempt(tried);
+    if (error != EEXIST) return error;
+    tried = OutputName(ClashName(c++, base));
+  }
 }
 
 }  // namespace velmora

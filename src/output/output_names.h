@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,11 @@ std::u16string ShortenForDisc(const std::u16string& name);
 // folder it is created in: "/" and NUL become "_", and the names "." and ".." (and the empty
 // name) get a "_" in front.
 std::string OutputName(const std::u16string& name);
+
+// The name loop of every create and move in a save: tries `attempt` (0 or an errno) with
+// `first`, then, while it reports EEXIST, with OutputName(ClashName(c++, base)). Returns the
+// last result; `tried` holds the name last tried.
+int TryFreeNames(const std::string& first, const std::u16string& base, std::uint32_t& c,
+                 std::string& tried, const std::function<int(const std::string&)>& attempt);
 
 }  // namespace velmora

@@ -13,11 +13,12 @@
 #include "output/excluded_types.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"
-#include "volume/text.h"
 #include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 
@@ -37,6 +38,9 @@ struct SaveRun {
   FolderHandle Root;
   std::string RootName;  // "Undelete<n>"
   FolderHandle Orphans;  // "Orphan Files", once made
+  // The path of the level being saved into. One string for all levels, grown and cut as the
+  // walk goes down and up, since a copy per level would cost the square of the depth.
+  std::string Path;
   bool ForBurn = false;
   bool ItemsLost = false;  // an error ended a folder level: the save is not complete
   std::unique_ptr<ProgressSender> Progress;
@@ -46,8 +50,13 @@ SaveRun* run = nullptr;
 // One folder level of SaveChildren: the next child to look at and where the level's items go.
 struct Level {
   RecoveredItem* Next = nullptr;
-  FolderHandle Out;
-  std::string Path;
+  FolderHandle Out;  // closed while the level is far above the one being saved into
+  FolderId Id;
+  std::size_t PathLength = 0;  // of run->Path at this level
+  // A level whose items go to "Orphan Files" is not a child of the level above it: it keeps the
+  // path to return to, and the level above keeps its descriptor.
+  bool Orphan = false;
+  std::string PathAbove;
   bool Failure = false;
 };
 
@@ -59,6 +68,19 @@ void ShowErrorNumber(WorkerPage& page, int error) {
 
 bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr || item.IsFolder(); }
 
+// Creates a folder, or a file opened into `file`, in `folder` under `first` or the next free
+// clash name of `base`; 0 or the errno of the failure that ended the names.
+int CreateUnderFreeName(const FolderHandle& folder, bool makeFolder, const std::string& first,
+                        const std::u16string& base, std::uint32_t& c, std::string& created,
+                        std::unique_ptr<OutputFile>& file) {
+  return TryFreeNames(first, base, c, created, [&](const std::string& name) {
+    if (makeFolder) return folder.MakeFolder(name);
+    int error = 0;
+    file = folder.MakeFile(name, error);
+    return error;
+  });
+}
+
 // The save root's "Orphan Files", made when missing; errno on failure.
 int OpenOrphanFolder() {
   if (run->Orphans.IsOpen()) return 0;
@@ -69,9 +91,11 @@ int OpenOrphanFolder() {
   return error;
 }
 
-// The compressed-output step for a written working copy.
-void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHandle& folder,
-                     const std::string& folderPath, const std::string& name, std::uint32_t c) {
+// The compressed-output step for a written working copy. A copy whose path is too long for an
+// entry name stays where it is (the working copies' deletion passes over it).
+void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t written,
+                     const FolderHandle& folder, const std::string& folderPath,
+                     const std::string& name, std::uint32_t c) {
   if (!FitsInArchive(item.Size)) {
     const MessageAnswer answer = page.ShowMessage(
         name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
@@ -82,7 +106,8 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, const FolderHa
     return;
   }
   const std::string entry = folderPath + "/" + name;
-  AddFileToArchive(page, item.Size, JoinPath(DestinationDrive, entry), entry);
+  if (!FitsEntryName(entry)) return;
+  AddFileToArchive(page, written, run->Destination, entry);
 }
 
 enum class ItemOutcome { Done, EnterLevel, EndLevel };
@@ -93,7 +118,8 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
   if (run->ForBurn) child.Name = ShortenForDisc(child.Name);
   const bool folder = MakesFolder(child);
   const FolderHandle* target = &level.Out;
-  std::string targetPath = level.Path;
+  const std::string* targetPath = &run->Path;
+  std::string orphanPath;
   std::u16string name = child.Name;
   std::uint32_t c = 0;
   bool orphan = false;
@@ -101,13 +127,8 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
   std::unique_ptr<OutputFile> file;
   std::string created;
   for (;;) {
-    created = OutputName(name);
-    int error = 0;
-    if (folder) {
-      error = target->MakeFolder(created);
-    } else {
-      file = target->MakeFile(created, error);
-    }
+    const int error =
+        CreateUnderFreeName(*target, folder, OutputName(name), child.Name, c, created, file);
     if (error == 0) break;
     switch (ClassifyCreateError(error)) {
       case CreateFailure::PathNotFound:
@@ -121,14 +142,15 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
           ShowErrorNumber(page, error);
           return ItemOutcome::EndLevel;
         }
-        if (!orphan) RememberedFolder = JoinPath(DestinationDrive, level.Path);
+        if (!orphan) RememberedFolder = JoinPath(DestinationDrive, run->Path);
         orphan = true;
         if (const int failed = OpenOrphanFolder(); failed != 0) {
           ShowErrorNumber(page, failed);
           return ItemOutcome::EndLevel;
         }
         target = &run->Orphans;
-        targetPath = run->RootName + "/" + kOrphanFolderName;
+        orphanPath = run->RootName + "/" + kOrphanFolderName;
+        targetPath = &orphanPath;
         std::string typed = ToUtf8(child.Name);
         if (page.AskNewName(typed)) {
           child.Name = RenamedName(FromUtf8(typed), child.Name);
@@ -138,10 +160,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
         name = ClashName(c++, child.Name);
         break;
       }
-      case CreateFailure::NameExists:
-        name = ClashName(c++, child.Name);
-        break;
-      case CreateFailure::Other:
+      default:  // taken names were passed over above
         ShowErrorNumber(page, error);
         return ItemOutcome::EndLevel;
     }
@@ -156,15 +175,57 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
       ShowErrorNumber(page, error);
       return ItemOutcome::EndLevel;
     }
+    inner.Id = inner.Out.Id();
     inner.Next = child.FirstChild;
-    inner.Path = orphan ? targetPath : targetPath + "/" + created;
+    inner.Orphan = orphan;
+    if (orphan) {
+      inner.PathAbove = std::move(run->Path);
+      run->Path = std::move(orphanPath);
+    } else {
+      run->Path += '/';
+      run->Path += created;
+    }
+    inner.PathLength = run->Path.size();
     return ItemOutcome::EnterLevel;
   }
-  const bool copied = CopyItemContent(child, *file);
+  const ContentCopy copied = CopyItemForWorker(child, *file);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
-  if (!copied || !closed) level.Failure = true;
-  if (CompressOutput) PackWorkingCopy(page, child, *target, targetPath, created, c);
+  if (copied == ContentCopy::Stopped) {
+    // A file cut short by Stop would pass for a recovered one: it goes.
+    target->RemoveFile(created);
+    return ItemOutcome::Done;
+  }
+  if (copied == ContentCopy::Failed || !closed) level.Failure = true;
+  if (CompressOutput) {
+    PackWorkingCopy(page, child, file->BytesWritten(), *target, *targetPath, created, c);
+  }
   return ItemOutcome::Done;
+}
+
+// Leaves the innermost level for the one above it, reopening that one's descriptor when it was
+// closed. False when it cannot be reopened (the output folders were moved meanwhile).
+bool LeaveLevel(std::vector<Level>& levels, WorkerPage& page) {
+  Level done = std::move(levels.back());
+  levels.pop_back();
+  if (done.Orphan) run->Path = std::move(done.PathAbove);
+  if (levels.empty()) return true;
+  Level& above = levels.back();
+  run->Path.resize(above.PathLength);
+  if (above.Out.IsOpen()) return true;
+  int error = 0;
+  above.Out = done.Out.OpenParent(above.Id, error);
+  if (error == 0) return true;
+  ShowErrorNumber(page, error);
+  return false;
+}
+
+// Enters a new innermost level, closing the descriptor of the level that falls out of the open
+// window (never the first one, nor one whose next level is not its child).
+void EnterLevel(std::vector<Level>& levels, Level inner) {
+  levels.push_back(std::move(inner));
+  if (levels.size() <= kOpenFolderLevels + 1) return;
+  const std::size_t closing = levels.size() - kOpenFolderLevels - 1;
+  if (closing >= 1 && !levels[closing + 1].Orphan) levels[closing].Out = FolderHandle();
 }
 
 }  // namespace
@@ -182,7 +243,9 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
       return 0;
     }
     top.Next = folder->FirstChild;
-    top.Path = run->RootName;
+    top.Id = top.Out.Id();
+    run->Path = run->RootName;
+    top.PathLength = run->Path.size();
     levels.push_back(std::move(top));
   }
   std::uint32_t result = 1;
@@ -193,7 +256,7 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
         WorkerActive = 0;
         page.ShowMessage(LoadString(244), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
       }
-      levels.pop_back();
+      if (!LeaveLevel(levels, page)) return 0;
       continue;
     }
     if (TestWorkerActive() == 0) return 0;
@@ -205,11 +268,11 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
       case ItemOutcome::Done:
         break;
       case ItemOutcome::EnterLevel:
-        levels.push_back(std::move(inner));
+        EnterLevel(levels, std::move(inner));
         break;
       case ItemOutcome::EndLevel:
         if (levels.size() == 1) result = 0;  // only this call's own level counts
-        levels.pop_back();
+        if (!LeaveLevel(levels, page)) return 0;
         break;
     }
   }
@@ -246,12 +309,12 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   if (CompressOutput) {
     started = StartNextArchive(page) != 0;
   } else {
-    page.SendMessage(WM_DESTINATION_CHANGED, 0, forBurn);
+    page.DestinationChanged(DestinationPath, forBurn);
   }
   if (started && RootItem) SaveChildren(RootItem, page);
   SavedItemCount = 0;
   if (CompressOutput) {
-    if (!CloseArchive()) {
+    if (CloseArchive() == ArchiveClose::Failed) {
       page.ShowMessage(LoadString(186) + "\n" + ArchivePath(DestinationPath, ArchiveNumber),
                        LoadString(148), MessageIcon::Error, MessageButtons::Ok);
       WorkerActive = 0;
@@ -259,7 +322,8 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
     const std::set<std::string>& keep = UnarchivedCopies();
     const std::string prefix = state.RootName + "/";
     DeleteFolderTree(DestinationPath, [&](const std::string& relative) {
-      return keep.count(prefix + relative) != 0;
+      const std::string entry = prefix + relative;
+      return !FitsEntryName(entry) || keep.count(entry) != 0;
     });
   }
   run = nullptr;
@@ -296,43 +360,31 @@ std::uint32_t SaveThreadProc(WorkerPage& page) {
 
 bool MoveUncompressed(const FolderHandle& from, const std::string& name, const FolderHandle& to,
                       const std::u16string& itemName, std::uint32_t c) {
-  std::string target = name;
-  for (;;) {
-    int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(), target.c_str(),
-                             RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      // File systems without the no-replace rename: a hard link never replaces either.
-      result = ::linkat(from.Descriptor(), name.c_str(), to.Descriptor(), target.c_str(), 0);
-      if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
-    }
-    if (result == 0) return true;
-    if (errno != EEXIST) return false;
-    target = OutputName(ClashName(c++, itemName));
-  }
+  std::string target;
+  return TryFreeNames(name, itemName, c, target, [&](const std::string& tried) {
+           int result = ::renameat2(from.Descriptor(), name.c_str(), to.Descriptor(), tried.c_str(),
+                                    RENAME_NOREPLACE);
+           if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+             // File systems without the no-replace rename: a hard link never replaces either.
+             result = ::linkat(from.Descriptor(), name.c_str(), to.Descriptor(), tried.c_str(), 0);
+             if (result == 0) ::unlinkat(from.Descriptor(), name.c_str(), 0);
+           }
+           return result == 0 ? 0 : errno;
+         }) == 0;
 }
 
 std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
                                                std::string* outName) {
   if (item.Name.size() > 253) return nullptr;
   const bool makeFolder = MakesFolder(item);
-  std::u16string name = item.Name;
-  for (std::uint32_t c = 0;; ++c) {
-    const std::string created = OutputName(name);
-    int error = 0;
-    std::unique_ptr<OutputFile> file;
-    if (makeFolder) {
-      error = folder.MakeFolder(created);
-    } else {
-      file = folder.MakeFile(created, error);
-    }
-    if (error == 0) {
-      if (makeFolder) return nullptr;
-      if (outName) *outName = created;
-      return file;
-    }
-    if (ClassifyCreateError(error) != CreateFailure::NameExists) return nullptr;
-    name = ClashName(c, item.Name);
-  }
+  std::uint32_t c = 0;
+  std::string created;
+  std::unique_ptr<OutputFile> file;
+  const int error =
+      CreateUnderFreeName(folder, makeFolder, OutputName(item.Name), item.Name, c, created, file);
+  if (error != 0 || makeFolder) return nullptr;
+  if (outName) *outName = created;
+  return file;
 }
 
 }  // namespace velmora

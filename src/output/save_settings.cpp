@@ -9,9 +9,4 @@ std::uint32_t BurnToDisc = 0;
 std::uint32_t ExcludeTypes = 0;
 std::forward_list<ExcludedType> ExcludedTypeList;
 
-std::string DestinationPath;
-std::uint64_t SavedItemCount = 0;
-std::string RememberedFolder;
-std::uint32_t LastSaveResult = 0;
-
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// The saving settings the options page writes before a save, and the state of the running save.
+// The saving settings the options page writes before a save.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,10 @@ struct ExcludedType {
   std::string Extension;  // UTF-8, without the dot
 };
 
-// Settings, written before the save starts.
+// Settings, written by the options page on the UI thread before the save starts. From the
+// worker's start to WM_WORKER_DONE the save worker owns them and the run state of save_run.h (it
+// resets CompressOutput at its end); meanwhile the UI thread learns the destination only from
+// what the worker sends with WM_DESTINATION_CHANGED.
 // On Linux the destination is a folder (a mount point or any folder), not a drive letter.
 extern std::string DestinationDrive;
 extern std::string DestinationText;   // how the processing page names the destination
@@ -19,12 +22,5 @@ extern std::uint32_t CompressOutput;   // pack the written files into ZIP archiv
 extern std::uint32_t BurnToDisc;       // the output is a cache for burning
 extern std::uint32_t ExcludeTypes;     // untick files of the types in ExcludedTypeList first
 extern std::forward_list<ExcludedType> ExcludedTypeList;
-
-// Run state.
-extern std::string DestinationPath;    // the save root: DestinationDrive + "/Undelete<n>"
-extern std::uint64_t SavedItemCount;   // files and folders created so far; 0 between saves
-extern std::string RememberedFolder;   // output folder to return to after an item went to "Orphan Files"
-// SaveSelection's result for the last save: 1 completed, 0 stopped or failed.
-extern std::uint32_t LastSaveResult;
 
 }  // namespace velmora

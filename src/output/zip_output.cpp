@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "platform/string_table.h"
 
 namespace velmora {
@@ -31,6 +33,7 @@ struct CurrentArchiveState {
   std::unique_ptr<zip_t, ZipDiscard> Handle;
   std::string Path;
   std::vector<std::string> Entries;  // entry names added so far
+  FolderHandle Base;  // what the entries' working copies are read below, while the archive is open
 };
 CurrentArchiveState CurrentArchive;
 std::set<std::string> unarchived;
@@ -42,9 +45,115 @@ void TellFailure(WorkerPage& page, const std::string& path, const std::string& r
                    MessageButtons::Ok);
 }
 
+// Opens the file at `relative` below `base` without following a link at its end. A path longer
+// than one lookup takes is walked a stretch at a time.
+int OpenBelow(int base, const std::string& relative) {
+  FolderHandle stretchEnd;
+  int at = base;
+  std::size_t start = 0;
+  while (relative.size() - start >= PATH_MAX) {
+    const std::size_t cut = relative.rfind('/', start + PATH_MAX - 1);
+    if (cut == std::string::npos || cut <= start) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const std::string stretch = relative.substr(start, cut - start);
+    const int next = ::openat(at, stretch.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -1;
+    stretchEnd = FolderHandle(next);
+    at = next;
+    start = cut + 1;
+  }
+  return ::openat(at, relative.c_str() + start, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A working copy as libzip reads it when the archive is written: opened below the archive's base
+// folder only then (an archive may hold tens of thousands of entries, far more than the
+// descriptors a process has), and read block by block through the worker's hold gate.
+struct WorkingCopy {
+  int Base = -1;
+  std::string Entry;
+  std::uint64_t Size = 0;
+  time_t Modified = 0;
+  int Fd = -1;
+  zip_error_t Error{};
+};
+
+zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length,
+                            zip_source_cmd_t command) {
+  auto* copy = static_cast<WorkingCopy*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      copy->Fd = OpenBelow(copy->Base, copy->Entry);
+      if (copy->Fd < 0) {
+        zip_error_set(&copy->Error, ZIP_ER_OPEN, errno);
+        return -1;
+      }
+      return 0;
+    case ZIP_SOURCE_READ: {
+      if (TestWorkerActive() == 0) {
+        zip_error_set(&copy->Error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
+      for (;;) {
+        const ssize_t n = ::read(copy->Fd, data, length);
+        if (n >= 0) return n;
+        if (errno != EINTR) {
+          zip_error_set(&copy->Error, ZIP_ER_READ, errno);
+          return -1;
+        }
+      }
+    }
+    case ZIP_SOURCE_CLOSE:
+      if (copy->Fd >= 0) ::close(copy->Fd);
+      copy->Fd = -1;
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      if (length < sizeof(*st)) {
+        zip_error_set(&copy->Error, ZIP_ER_INVAL, 0);
+        return -1;
+      }
+      zip_stat_init(st);
+      st->size = copy->Size;
+      st->mtime = copy->Modified;
+      st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&copy->Error, data, length);
+    case ZIP_SOURCE_FREE:
+      if (copy->Fd >= 0) ::close(copy->Fd);
+      zip_error_fini(&copy->Error);
+      delete copy;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&copy->Error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+zip_source_t* WorkingCopySource(zip_t* archive, int base, const std::string& entry,
+                                std::uint64_t size) {
+  auto copy = std::make_unique<WorkingCopy>();
+  copy->Base = base;
+  copy->Entry = entry;
+  copy->Size = size;
+  copy->Modified = ::time(nullptr);
+  zip_error_init(&copy->Error);
+  zip_source_t* source = zip_source_function(archive, ReadWorkingCopy, copy.get());
+  if (source) static_cast<void>(copy.release());  // freed by ZIP_SOURCE_FREE
+  return source;
+}
+
 }  // namespace
 
 bool FitsInArchive(std::uint64_t size) { return size <= ArchiveLimit; }
+
+bool FitsEntryName(std::string_view entryName) { return entryName.size() <= 0xFFFF; }
 
 bool StartsNewArchive(std::uint64_t archiveBytes, std::uint32_t archiveEntries, std::uint64_t size) {
   return archiveBytes + size > ArchiveLimit || archiveEntries >= ArchiveEntryLimit;
@@ -70,10 +179,14 @@ std::string ArchivePath(const std::string& saveRoot, std::uint32_t k) {
 }
 
 std::uint32_t StartNextArchive(WorkerPage& page) {
-  if (CurrentArchive.Handle && !CloseArchive()) {
-    TellFailure(page, CurrentArchive.Path, "the archive could not be written");
-    WorkerActive = 0;
-    return 0;
+  if (CurrentArchive.Handle) {
+    const ArchiveClose closed = CloseArchive();
+    if (closed == ArchiveClose::Stopped) return 0;
+    if (closed == ArchiveClose::Failed) {
+      TellFailure(page, CurrentArchive.Path, "the archive could not be written");
+      WorkerActive = 0;
+      return 0;
+    }
   }
   ArchiveBytes = 0;
   ArchiveEntries = 0;
@@ -108,14 +221,11 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
   CurrentArchive.Handle.reset(handle);
   CurrentArchive.Path = path;
   CurrentArchive.Entries.clear();
-  const std::string saveRoot = DestinationPath;
-  DestinationPath = path;
-  page.SendMessage(WM_DESTINATION_CHANGED, 0, 0);
-  DestinationPath = saveRoot;
+  page.DestinationChanged(path, 0);
   return 1;
 }
 
-bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& fullPath,
+bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& base,
                       const std::string& entryName) {
   if (!CurrentArchive.Handle || StartsNewArchive(ArchiveBytes, ArchiveEntries, size)) {
     if (StartNextArchive(page) == 0) {
@@ -123,9 +233,18 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& f
       return false;
     }
   }
+  int error = 0;
+  if (!CurrentArchive.Base.IsOpen()) CurrentArchive.Base = base.Duplicate(error);
+  if (error != 0) {
+    TellFailure(page, CurrentArchive.Path, std::strerror(error));
+    unarchived.insert(entryName);
+    WorkerActive = 0;
+    return false;
+  }
   ArchiveBytes += size;
   ++ArchiveEntries;
-  zip_source_t* source = zip_source_file(CurrentArchive.Handle.get(), fullPath.c_str(), 0, -1);
+  zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(),
+                                          CurrentArchive.Base.Descriptor(), entryName, size);
   const zip_int64_t index =
       source ? zip_file_add(CurrentArchive.Handle.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0) {
@@ -141,10 +260,12 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& f
   return true;
 }
 
-bool CloseArchive() {
-  if (!CurrentArchive.Handle) return true;
-  // zip_close frees the handle only when it succeeds; otherwise the deleter discards it.
-  const bool written = zip_close(CurrentArchive.Handle.get()) == 0;
+ArchiveClose CloseArchive() {
+  if (!CurrentArchive.Handle) return ArchiveClose::Written;
+  // zip_close frees the handle only when it succeeds; otherwise the deleter discards it. After a
+  // stop nothing more is packed: the entries stay as the files they are.
+  const bool stopped = TestWorkerActive() == 0;
+  const bool written = !stopped && zip_close(CurrentArchive.Handle.get()) == 0;
   if (written) {
     static_cast<void>(CurrentArchive.Handle.release());
   } else {
@@ -157,9 +278,11 @@ bool CloseArchive() {
     unarchived.insert(CurrentArchive.Entries.begin(), CurrentArchive.Entries.end());
   }
   CurrentArchive.Entries.clear();
+  CurrentArchive.Base = FolderHandle();
   ArchiveBytes = 0;
   ArchiveEntries = 0;
-  return written;
+  if (written) return ArchiveClose::Written;
+  return stopped || TestWorkerActive() == 0 ? ArchiveClose::Stopped : ArchiveClose::Failed;
 }
 
 const std::set<std::string>& UnarchivedCopies() { return unarchived; }

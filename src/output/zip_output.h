@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/folder_handle.h"
 #include "platform/worker_page.h"
 
 namespace velmora {
@@ -23,6 +24,9 @@ extern std::uint32_t ArchiveEntries;  // entries added to the current archive
 
 // Whether a file of `size` may be packed at all.
 bool FitsInArchive(std::uint64_t size);
+// Whether `entryName` fits the 16-bit name length of a ZIP entry. A longer name cannot be
+// stored (libzip would cut it short to its low 16 bits), so such a file stays uncompressed.
+bool FitsEntryName(std::string_view entryName);
 // Whether a file of `size` must go into a new archive, given what the current one holds.
 bool StartsNewArchive(std::uint64_t archiveBytes, std::uint32_t archiveEntries, std::uint64_t size);
 // Whether an entry is stored rather than deflated: its last extension is one of the packed
@@ -36,15 +40,22 @@ std::string ArchivePath(const std::string& saveRoot, std::uint32_t k);
 // archive must not go on to report success) and returns 0.
 std::uint32_t StartNextArchive(WorkerPage& page);
 
-// Adds the working copy at `fullPath` (a file of `size` within ArchiveLimit) under `entryName`,
-// starting the next archive first when this one would grow past its limits. False when no
-// archive could take it: the copy then stays on disk, the page is told and WorkerActive cleared.
-bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const std::string& fullPath,
+// Adds the working copy `entryName` below `base` (a file of `size` within ArchiveLimit, whose
+// name FitsEntryName) under that name, starting the next archive first when this one would grow
+// past its limits. The copy is read when the archive is written, through `base` and not by a
+// path, so paths longer than the system takes still work; `base` must stay open until then.
+// False when no archive could take it: the copy then stays on disk, the page is told and
+// WorkerActive cleared.
+bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& base,
                       const std::string& entryName);
 
-// Writes and closes the current archive, if any. False when the archive could not be written;
-// its entries are then counted among the unarchived copies.
-bool CloseArchive();
+enum class ArchiveClose { Written, Failed, Stopped };
+
+// Writes and closes the current archive, if any. Writing passes the worker's hold gate before
+// every block it reads, so a pause holds it and a stop ends it. An archive that could not be
+// written, or was stopped (also one closed after a stop), is discarded and its entries are
+// counted among the unarchived copies, which stay on disk.
+ArchiveClose CloseArchive();
 
 // Entry names (paths relative to the destination) of working copies that are in no written
 // archive: they must not be deleted with the others.

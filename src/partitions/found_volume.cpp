@@ -6,13 +6,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t kTotalSectors16 = 0x13;    // u16
-constexpr std::size_t kTotalSectors32 = 0x20;    // u32
-constexpr std::size_t kFat16Serial = 0x27;       // u32 volume id
-constexpr std::size_t kFat32Serial = 0x43;       // u32 volume id
-constexpr std::size_t kNtfsTotalSectors = 0x28;  // u64, one less than the volume's sectors
-constexpr std::size_t kNtfsSerial = 0x48;        // u64
-
 constexpr std::uint64_t kTrack = 63;
 constexpr std::uint64_t kFat32BackupOffset = 6;
 

@@ -8,13 +8,13 @@
 #include "partitions/found_volume.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/probe_plan.h"
+#include "platform/disk_geometry.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr std::uint32_t kUnknownHeads = 255;  // a cylinder of 0 would never advance
 // Probes this close share one read: a few extra sectors cost less than another request.
 constexpr std::uint64_t kMaxReadGap = 8;
 
@@ -66,7 +66,7 @@ void SearchLostPartitions(WorkerPage& progressWindow, std::uint32_t heads) {
   FreeLostPartitions();
   const std::uint64_t total = VolumeContext.Partition.TotalSectors;
   if (total == 0) return;
-  const std::uint64_t cylinder = 63 * std::uint64_t{heads == 0 ? kUnknownHeads : heads};
+  const std::uint64_t cylinder = 63 * std::uint64_t{heads == 0 ? kDefaultHeads : heads};
   std::vector<std::uint8_t> buffer;
   for (std::uint64_t s = 0; s < total && TestWorkerActive() != 0; s += cylinder) {
     const auto [done, all] = SearchProgressValues(s, total);

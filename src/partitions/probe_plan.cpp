@@ -6,7 +6,9 @@ namespace velmora {
 
 std::vector<Probe> CylinderProbes(std::uint64_t start, std::uint64_t length,
                                   std::uint64_t diskSectors) {
-  std::vector<Probe> probes = {
+  // Tried in this order: with one head, s + 63 and s + 69 come before the cylinder's last two
+  // sectors, and the order decides how found volumes are numbered.
+  const std::vector<Probe> cylinder = {
       {start, ProbeRole::CylinderStart},
       {start + 6, ProbeRole::CylinderStartBackup},
       {start + 63, ProbeRole::TrackStart},
@@ -18,17 +20,25 @@ std::vector<Probe> CylinderProbes(std::uint64_t start, std::uint64_t length,
   const auto inCylinder = [&](std::uint64_t sector) {
     return sector >= start && sector < end && sector < diskSectors;
   };
-  // Boundaries b whose b + 6, b or b - 1 can lie in [start, end).
+  // Boundaries b whose b + 6, b or b - 1 can lie in [start, end), in sector order.
+  std::vector<Probe> aligned;
   std::uint64_t b = start < 6 ? 0 : start - 6;
   b = (b + kAlignmentSectors - 1) / kAlignmentSectors * kAlignmentSectors;
   for (; b <= end; b += kAlignmentSectors) {
-    if (b > 0 && inCylinder(b - 1)) probes.push_back({b - 1, ProbeRole::AlignedNtfsBackup});
-    if (inCylinder(b)) probes.push_back({b, ProbeRole::AlignedStart});
-    if (inCylinder(b + 6)) probes.push_back({b + 6, ProbeRole::AlignedFat32Backup});
+    if (b > 0 && inCylinder(b - 1)) aligned.push_back({b - 1, ProbeRole::AlignedNtfsBackup});
+    if (inCylinder(b)) aligned.push_back({b, ProbeRole::AlignedStart});
+    if (inCylinder(b + 6)) aligned.push_back({b + 6, ProbeRole::AlignedFat32Backup});
   }
-  // Stable: on a shared sector the cylinder probe, listed first, is tried first.
-  std::stable_sort(probes.begin(), probes.end(),
-                   [](const Probe& x, const Probe& y) { return x.Sector < y.Sector; });
+  // Each boundary probe goes in before the first cylinder probe above it; on a shared sector
+  // the cylinder probe is tried first.
+  std::vector<Probe> probes;
+  probes.reserve(cylinder.size() + aligned.size());
+  auto next = aligned.begin();
+  for (const Probe& probe : cylinder) {
+    for (; next != aligned.end() && next->Sector < probe.Sector; ++next) probes.push_back(*next);
+    probes.push_back(probe);
+  }
+  probes.insert(probes.end(), next, aligned.end());
   return probes;
 }
 

@@ -28,10 +28,11 @@ struct Probe {
 // probes never look.
 inline constexpr std::uint64_t kAlignmentSectors = 2048;
 
-// The probes of the cylinder that starts at `start` and is `length` sectors long, in sector
-// order: the six track and cylinder probes (kept in their own order for equal sectors) and
-// those of every 1 MiB boundary whose probe sectors fall inside the cylinder. Sectors at or past
-// `diskSectors` are left out of the boundary probes only; a cylinder probe there reads nothing.
+// The probes of the cylinder that starts at `start` and is `length` sectors long, in the order
+// they are tried: the six track and cylinder probes in their own order (0, 6, 63, 69, then the
+// cylinder's last two sectors), with the probes of every 1 MiB boundary inside the cylinder
+// merged in by sector around them. Sectors at or past `diskSectors` are left out of the boundary
+// probes only; a cylinder probe there reads nothing.
 std::vector<Probe> CylinderProbes(std::uint64_t start, std::uint64_t length,
                                   std::uint64_t diskSectors);
 
@@ -42,7 +43,8 @@ struct ProbeRead {
   std::vector<Probe> Probes;
 };
 
-// Groups sorted probes into reads: probes closer than `maxGap` unread sectors share one read.
+// Groups probes, in their order, into reads: a probe joins the read before it when it lies at
+// or after that read's start and at most `maxGap` unread sectors past its end.
 std::vector<ProbeRead> GroupProbeReads(const std::vector<Probe>& probes, std::uint64_t maxGap);
 
 }  // namespace velmora

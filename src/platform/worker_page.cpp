@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/progress_percent.h"
+
 namespace velmora {
 
 std::atomic<std::uint32_t> WorkerActive{0};
@@ -38,8 +40,7 @@ std::uint32_t TestWorkerActive() {
 }
 
 void ProgressSender::Send(std::uint64_t done, std::uint64_t total) {
-  int percent = 100;
-  if (total != 0 && done < total) percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  const int percent = static_cast<int>(ProgressPercent(done, total));
   if (percent == last_) return;
   last_ = percent;
   page_.SendMessage(message_, done, total);

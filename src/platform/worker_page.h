@@ -1,5 +1,10 @@
 // What a worker (scan, save, partition search) sees of the page that started it, the window
 // messages it sends, and the WorkerActive flag both sides share.
+//
+// A worker runs on its own thread from its start to its WM_WORKER_DONE. In that time it owns the
+// tree (RootItem), VolumeContext and the saving settings; the UI thread touches none of them and
+// learns what it shows from the worker's sends. WorkerActive and the hold gate below are the only
+// state both threads write.
 #pragma once
 
 #include <atomic>
@@ -23,10 +28,13 @@ inline constexpr std::uint32_t WM_LOAD_DRIVES = 0x8041;
 // 1 while a worker may run; the page clears it to stop the worker.
 extern std::atomic<std::uint32_t> WorkerActive;
 
-// Pause and the stop question hold the worker where it tests WorkerActive.
+// Pause and the stop question hold the worker where it tests WorkerActive. Called on the UI
+// thread; they never wait for the worker, so the page stays free to answer its sends.
 void HoldWorker();
 void ReleaseWorker();
-// Waits while the worker is held, then returns WorkerActive. Workers call this between units of work.
+// Waits while the worker is held, then returns WorkerActive. Workers call this between units of
+// work and between the blocks of file content they write or pack, so a pause holds and a stop
+// ends within one block.
 std::uint32_t TestWorkerActive();
 
 enum class MessageIcon { Error, Information, Question, Warning };
@@ -39,6 +47,13 @@ class WorkerPage {
  public:
   virtual ~WorkerPage() = default;
   virtual void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) = 0;
+  // WM_DESTINATION_CHANGED with the path it announces (the save root, or the archive now being
+  // written): the page gets the path with the message, never through a global it would have
+  // to read across threads. The default sends the bare message.
+  virtual void DestinationChanged(const std::string& path, std::uint64_t forBurn) {
+    (void)path;
+    SendMessage(WM_DESTINATION_CHANGED, 0, forBurn);
+  }
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void StopAnimation() = 0;
   virtual void Redraw() = 0;

@@ -9,32 +9,10 @@ namespace velmora {
 
 namespace {
 
-// Field offsets in the boot sector.
-constexpr std::size_t kBytesPerSector = 0x0B;     // u16
-constexpr std::size_t kSectorsPerCluster = 0x0D;  // u8
-constexpr std::size_t kReservedSectors = 0x0E;    // u16
-constexpr std::size_t kFatCount = 0x10;           // u8, exactly 2 on the FATs we accept
-constexpr std::size_t kRootEntryCount = 0x11;     // u16, exactly 512 on the FAT16 we accept
-constexpr std::size_t kTotalSectors16 = 0x13;     // u16
-constexpr std::size_t kSectorsPerFat16 = 0x16;    // u16
-constexpr std::size_t kTotalSectors32 = 0x20;     // u32
-constexpr std::size_t kTotalSectors32High = 0x22; // u16, upper half of the u32 above
-constexpr std::size_t kFat16TypeTail = 0x39;      // u32, the tail of "FAT16   "
-constexpr std::size_t kSectorsPerFat32 = 0x24;    // u32
-constexpr std::size_t kFat32RootCluster = 0x2C;   // u32
-constexpr std::size_t kFat32FsInfo = 0x30;        // u16
-constexpr std::size_t kFat32Backup = 0x32;        // u16
-constexpr std::size_t kNtfsZero = 0x20;           // u32, 0 on NTFS
-constexpr std::size_t kNtfsMarker = 0x24;         // u16, 0x0080 on NTFS
-constexpr std::size_t kNtfsTotalSectors = 0x28;   // u64
-constexpr std::size_t kNtfsMftCluster = 0x30;     // u64
-constexpr std::size_t kNtfsMirrorCluster = 0x38;  // u64
-constexpr std::size_t kNtfsRecordSize = 0x40;     // s8 clusters per record, or -log2(bytes)
-constexpr std::size_t kNtfsIndexSize = 0x44;      // s8
-constexpr std::size_t kNtfsSerial = 0x48;         // u64
-
 bool JumpTest(BootSector s) { return s[0] != 0 && s[1] != 0 && s[2] == 0x90; }
-bool SmallPower(std::uint8_t v) { return v != 0 && (v == 1 || v % 2 == 0); }
+// Counts per cluster and per record pass as 1 or any even byte (0xF6, a record size given as
+// -log2 of its bytes, is even too); 0 fails.
+bool IsOneOrEven(std::uint8_t v) { return v != 0 && (v == 1 || v % 2 == 0); }
 bool UsableU64(std::uint64_t v) { return v != 0 && v != ~std::uint64_t{0}; }
 
 }  // namespace
@@ -42,20 +20,20 @@ bool UsableU64(std::uint64_t v) { return v != 0 && v != ~std::uint64_t{0}; }
 bool IsFat16BootSector(BootSector s) {
   return JumpTest(s) && le16(s, kTotalSectors32High) != 0 && le32(s, kFat16TypeTail) != 0 &&
          le16(s, kBytesPerSector) % 512 == 0 && s[kFatCount] == 2 &&
-         SmallPower(s[kSectorsPerCluster]) && le16(s, kRootEntryCount) == 512 &&
+         IsOneOrEven(s[kSectorsPerCluster]) && le16(s, kRootEntryCount) == 512 &&
          le16(s, kReservedSectors) != 0;
 }
 
 bool IsFat32BootSector(BootSector s) {
   return JumpTest(s) && le16(s, kBytesPerSector) % 512 == 0 && s[kFatCount] == 2 &&
-         SmallPower(s[kSectorsPerCluster]) && le32(s, kFat32RootCluster) == 2 &&
+         IsOneOrEven(s[kSectorsPerCluster]) && le32(s, kFat32RootCluster) == 2 &&
          le16(s, kFat32Backup) == 6 && le16(s, kFat32FsInfo) == 1;
 }
 
 bool IsNtfsBootSector(BootSector s) {
   return JumpTest(s) && le32(s, kNtfsZero) == 0 && le16(s, kNtfsMarker) == 0x0080 &&
-         le16(s, kBytesPerSector) % 2 == 0 && SmallPower(s[kSectorsPerCluster]) &&
-         SmallPower(s[kNtfsRecordSize]) && SmallPower(s[kNtfsIndexSize]) &&
+         le16(s, kBytesPerSector) % 2 == 0 && IsOneOrEven(s[kSectorsPerCluster]) &&
+         IsOneOrEven(s[kNtfsRecordSize]) && IsOneOrEven(s[kNtfsIndexSize]) &&
          UsableU64(le64(s, kNtfsMftCluster)) && UsableU64(le64(s, kNtfsMirrorCluster)) &&
          UsableU64(le64(s, kNtfsTotalSectors));
 }

@@ -1,12 +1,39 @@
 // Boot-sector validators for FAT16, FAT32 and NTFS, and recognition of the opened volume.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace velmora {
 
 using BootSector = std::span<const std::uint8_t, 512>;
+
+// Field offsets in the boot sector.
+inline constexpr std::size_t kBytesPerSector = 0x0B;      // u16
+inline constexpr std::size_t kSectorsPerCluster = 0x0D;   // u8
+inline constexpr std::size_t kReservedSectors = 0x0E;     // u16
+inline constexpr std::size_t kFatCount = 0x10;            // u8, exactly 2 on the FATs we accept
+inline constexpr std::size_t kRootEntryCount = 0x11;      // u16, exactly 512 on the FAT16 we accept
+inline constexpr std::size_t kTotalSectors16 = 0x13;      // u16
+inline constexpr std::size_t kSectorsPerFat16 = 0x16;     // u16
+inline constexpr std::size_t kTotalSectors32 = 0x20;      // u32
+inline constexpr std::size_t kTotalSectors32High = 0x22;  // u16, upper half of the u32 above
+inline constexpr std::size_t kFat16Serial = 0x27;         // u32 volume id
+inline constexpr std::size_t kFat16TypeTail = 0x39;       // u32, the tail of "FAT16   "
+inline constexpr std::size_t kSectorsPerFat32 = 0x24;     // u32
+inline constexpr std::size_t kFat32RootCluster = 0x2C;    // u32
+inline constexpr std::size_t kFat32FsInfo = 0x30;         // u16
+inline constexpr std::size_t kFat32Backup = 0x32;         // u16
+inline constexpr std::size_t kFat32Serial = 0x43;         // u32 volume id
+inline constexpr std::size_t kNtfsZero = 0x20;            // u32, 0 on NTFS
+inline constexpr std::size_t kNtfsMarker = 0x24;          // u16, 0x0080 on NTFS
+inline constexpr std::size_t kNtfsTotalSectors = 0x28;    // u64, one less than the volume's sectors
+inline constexpr std::size_t kNtfsMftCluster = 0x30;      // u64
+inline constexpr std::size_t kNtfsMirrorCluster = 0x38;   // u64
+inline constexpr std::size_t kNtfsRecordSize = 0x40;      // s8 clusters per record, or -log2(bytes)
+inline constexpr std::size_t kNtfsIndexSize = 0x44;       // s8
+inline constexpr std::size_t kNtfsSerial = 0x48;          // u64
 
 bool IsFat16BootSector(BootSector sector);
 bool IsFat32BootSector(BootSector sector);

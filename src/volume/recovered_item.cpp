@@ -122,7 +122,9 @@ void AdoptOrphanFolders() {
   RecoveredItem* last = RootItem->FirstChild;
   while (last && last->NextSibling) last = last->NextSibling;
   for (auto& [key, folder] : FolderIndex) {
-    if (folder == RootItem || folder->ParentKey != 0) continue;
+    // A folder already hung somewhere stays there, even with no known parent (NTFS parent
+    // reference 0 puts it under "#0"): adopting it too would list it, and save it, twice.
+    if (folder == RootItem || folder->ParentKey != 0 || folder->Parent) continue;
     if (last) {
       last->NextSibling = folder;
     } else {

@@ -42,6 +42,9 @@ void CopyItemIdentity(RecoveredItem& to, const RecoveredItem& from);
 void FreeItem(RecoveredItem* item);
 
 // Root of the tree; null until a scan made it. Owned by the scan job's tree, freed by CloseVolume.
+// While a worker runs (scan, save, burn, from its start to WM_WORKER_DONE) the tree and the index
+// below belong to that worker: it may add, rename and untick items, so no view reads them until
+// WM_WORKER_DONE has come. The tree takes no lock.
 extern RecoveredItem* RootItem;
 // Folders by Key while a scan builds the tree; ascending unsigned key order.
 extern std::map<std::uint32_t, RecoveredItem*> FolderIndex;
@@ -53,7 +56,8 @@ RecoveredItem* FindOrAddFolder(RecoveredItem* folder);
 void AttachItem(RecoveredItem* head);
 // Hangs the chain starting at `head` under `folder`, newest first, as AttachItem does.
 void AttachItemTo(RecoveredItem* folder, RecoveredItem* head);
-// Hangs every indexed folder without a known parent under RootItem, in ascending key order.
+// Hangs every indexed folder without a known parent that is not hung anywhere yet under
+// RootItem, in ascending key order.
 // Folders whose parent links form a loop (damaged disks) are cut out of the loop and adopted too.
 void AdoptOrphanFolders();
 // Removes every folder below `folder` that ends up without children.

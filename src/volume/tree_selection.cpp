@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 
 namespace velmora {
 

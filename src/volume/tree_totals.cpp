@@ -1,5 +1,7 @@
 #include "volume/tree_totals.h"
 
+#include "volume/tree_walk.h"
+
 namespace velmora {
 
 std::uint32_t TotalFiles = 0;

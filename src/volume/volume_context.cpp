@@ -19,7 +19,6 @@ bool OpenVolume(int* error) {
     return false;
   }
   VolumeContext.DeviceHandle = std::move(device);
-  VolumeContext.DevicePosition = 0;
   return true;
 }
 
@@ -34,7 +33,6 @@ void TellOpenFailure(int error) {
 
 void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
   VolumeContext.DeviceHandle = std::move(device);
-  VolumeContext.DevicePosition = 0;
   VolumeContext.DevicePath = std::move(displayPath);
 }
 
@@ -57,18 +55,14 @@ bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
   return all;
 }
 
-bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek) {
+bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector) {
   Device* device = VolumeContext.DeviceHandle.get();
   if (!device) return false;
-  if (seek) VolumeContext.DevicePosition = sector * kSectorSize;
-  const std::uint64_t at = VolumeContext.DevicePosition;
-  VolumeContext.DevicePosition += buffer.size();
-  return device->ReadAt(at, buffer);
+  return device->ReadAt(sector * kSectorSize, buffer);
 }
 
 void CloseDevice() {
   VolumeContext.DeviceHandle.reset();
-  VolumeContext.DevicePosition = 0;
   VolumeContext.Partition = PartitionRecord{};
 }
 

@@ -42,10 +42,11 @@ struct VolumeState {
   std::string DevicePath;                // what to open; after recognition, what to show
   std::unique_ptr<Device> DeviceHandle;  // null when closed
   PartitionRecord Partition;
-  std::uint64_t DevicePosition = 0;      // byte position after the last read
 };
 
-// The process-wide volume; written on the UI thread only while no worker runs.
+// The process-wide volume. While a worker runs (from its start to WM_WORKER_DONE) the worker
+// owns it: nothing else opens, closes or re-primes it, and no view reads from it. Reads keep no
+// position of their own, so the device itself may be read from any thread.
 extern VolumeState VolumeContext;
 
 // Opens VolumeContext.DevicePath read-only. On failure tells the main window (TellOpenFailure),
@@ -60,10 +61,9 @@ void TellOpenFailure(int error);
 // Installs an already opened device (a memory device in tests and fuzzing).
 void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
 
-// Reads buffer.size() bytes at `sector` (seek) or right after the previous read (no seek).
-// A read that comes up short at the end of the source zeroes the rest; a failed read leaves the
-// buffer as it was.
-bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector, bool seek = true);
+// Reads buffer.size() bytes at `sector`. A read that comes up short at the end of the source
+// zeroes the rest; a failed read leaves the buffer as it was.
+bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector);
 
 // Reads `buffer` at `sector` in one request and, when that fails, again in units of
 // `unitSectors` (a cluster, an MFT record), so that one bad sector costs only its unit. Units

@@ -1,4 +1,4 @@
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 

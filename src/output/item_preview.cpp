@@ -1,0 +1,18 @@
+#include "output/item_preview.h"
+
+#include "output/item_content.h"
+#include "output/preview_buffer.h"
+#include "volume/volume_context.h"
+
+namespace velmora {
+
+bool ReadItemForPreview(const RecoveredItem& item) {
+  if (item.Size > kPreviewLimit) return false;
+  const std::uint64_t c = std::uint64_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
+  if (c == 0 || !AllocatePreview((item.Size / c + 1) * c)) return false;
+  PreviewSink sink(item.Size);
+  CopyItemContent(item, sink);
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,10 @@
+#include "output/save_run.h"
+
+namespace velmora {
+
+std::string DestinationPath;
+std::uint64_t SavedItemCount = 0;
+std::string RememberedFolder;
+std::uint32_t LastSaveResult = 0;
+
+}  // namespace velmora
