@@ -69,7 +69,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 }  // namespace
 
 CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
-    : QDialog(parent), imageFiles_(std::move(imageFiles)), model_(new QStandardItemModel(this)) {
+    : QDialog(parent), model_(new QStandardItemModel(this)) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
@@ -132,16 +132,14 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   NameControls(this);
   tree_->setAccessibleName(treeLabel_->accessibleName());
 
-  // Images named at start are described now; one that cannot be opened is told when listed.
-  for (const QString& path : imageFiles_) {
+  // Images named at start; one that cannot be opened is told at once and left out.
+  for (const QString& path : imageFiles) {
     int error = 0;
     if (auto info = DescribeImageFile(path.toStdString(), error)) images_.push_back(*info);
     else UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path, MessageKind::Error);
   }
   PostLoadDrives();
 }
-
-CDriveSelectDialog::~CDriveSelectDialog() = default;
 
 void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
 

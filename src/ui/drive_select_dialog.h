@@ -32,7 +32,6 @@ class CDriveSelectDialog : public QDialog {
 
  public:
   explicit CDriveSelectDialog(QStringList imageFiles = {}, QWidget* parent = nullptr);
-  ~CDriveSelectDialog() override;
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {
@@ -74,7 +73,6 @@ class CDriveSelectDialog : public QDialog {
   void SetPanelText(const QString& text, bool loading = false);
   QString EntryInformation(const Entry& entry) const;
 
-  QStringList imageFiles_;
   std::vector<DriveInfo> images_;
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
