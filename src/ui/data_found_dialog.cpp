@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "output/item_content.h"
+#include "output/item_preview.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
 #if __has_include("ui/drive_select_dialog.h")

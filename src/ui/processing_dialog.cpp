@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "output/save_engine.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
 #include "platform/string_table.h"

@@ -18,7 +18,7 @@
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "volume/recovered_item.h"
-#include "volume/text.h"
+#include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
 namespace velmora::test {
