@@ -171,7 +171,7 @@ out=$(as_user velmora-undelete --self-test /tmp/sample.img) || fail "the self-te
 [[ $(tail -n 1 <<<"$out") == OK ]] || fail "the self-test printed: $out"
 # The program itself, started as the menu's Exec line does, keeps running until it is closed.
 status=0
-as_user timeout 5 velmora-undelete >"$work/start.log" 2>&1 || status=$?
+as_user timeout -k 5 5 velmora-undelete >"$work/start.log" 2>&1 || status=$?
 [[ $status -eq 124 ]] || { cat "$work/start.log" >&2; fail "velmora-undelete ended with $status at its first start"; }
 if grep -riE 'pkexec|gksu|sudo|must be root' "$work/start.log"; then fail "the first start asks for root"; fi
 
