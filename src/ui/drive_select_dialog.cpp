@@ -56,7 +56,8 @@ void DrawSeparator(QPainter& painter, int x1, int x2, int y) {
   painter.drawLine(x1, y + 1, x2, y + 1);
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image, QRect geometry) {
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image,
+                        QRect geometry) {
   auto* button = new QPushButton(text, parent);
   if (!image.isEmpty()) {
     button->setIcon(QIcon(ButtonImage(image)));
@@ -68,7 +69,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 
 }  // namespace
 
-CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
+CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* parent)
     : QDialog(parent), model_(new QStandardItemModel(this)) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
@@ -100,9 +101,12 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   panel_->setTextFormat(Qt::PlainText);
   panel_->setAccessibleName(UiString(162));
 
-  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"), QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
-  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"), QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
-  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"), QRect(kRightColumn, 298, kRightWidth, 34));
+  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"),
+                        QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
+  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"),
+                          QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
+  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"),
+                           QRect(kRightColumn, 298, kRightWidth, 34));
 
   banner_ = new QLabel(this);
   banner_->setPixmap(ButtonImage(QStringLiteral("drive_banner")));
@@ -135,8 +139,12 @@ CDriveSelectDialog::CDriveSelectDialog(QStringList imageFiles, QWidget* parent)
   // Images named at start; one that cannot be opened is told at once and left out.
   for (const QString& path : imageFiles) {
     int error = 0;
-    if (auto info = DescribeImageFile(path.toStdString(), error)) images_.push_back(*info);
-    else UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path, MessageKind::Error);
+    if (auto info = DescribeImageFile(path.toStdString(), error)) {
+      images_.push_back(*info);
+    } else {
+      UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
+                MessageKind::Error);
+    }
   }
   PostLoadDrives();
 }
@@ -149,7 +157,8 @@ void CDriveSelectDialog::PostLoadDrives() {
 
 void CDriveSelectDialog::SetPanelText(const QString& text, bool loading) {
   QPalette palette = panel_->palette();
-  palette.setColor(QPalette::WindowText, loading ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
+  palette.setColor(QPalette::WindowText,
+                   loading ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
   panel_->setPalette(palette);
   panel_->setText(text);
 }
@@ -187,7 +196,9 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) entries_.push_back({std::move(drive), false, {}});
+    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) {
+      entries_.push_back({std::move(drive), false, {}});
+    }
     for (DriveInfo& image : images_) {
       // Described again: the file may have grown or gone since.
       int error = 0;
@@ -208,7 +219,8 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   computer_ = new QStandardItem(ComputerIcon(), UiString(166));
   computer_->setEditable(false);
   for (const Entry& entry : entries_) {
-    auto* item = new QStandardItem(DiskIcon(), UiFormat(1005, Text(entry.Info.Letter), Text(entry.Info.FileSystemText)));
+    auto* item = new QStandardItem(
+        DiskIcon(), UiFormat(1005, Text(entry.Info.Letter), Text(entry.Info.FileSystemText)));
     item->setEditable(false);
     item->setData(Qt::Unchecked, Qt::CheckStateRole);
     item->setToolTip(Text(entry.Info.DevicePath));
@@ -222,7 +234,8 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
 QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const DriveInfo& info = entry.Info;
-  const QString media = entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
+  const QString media =
+      entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
   const QString gap = QStringLiteral("\n\n");
   return UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap + UiString(143) +
          Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) + gap + UiString(145) +
@@ -231,8 +244,9 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
 
 void CDriveSelectDialog::ChooseEntry(int row) {
   if (computer_ == nullptr || row < 0 || row >= computer_->rowCount()) return;
-  for (int i = 0; i < computer_->rowCount(); ++i)
+  for (int i = 0; i < computer_->rowCount(); ++i) {
     computer_->child(i)->setData(i == row ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  }
   chosen_ = row;
   next_->setEnabled(true);
   SetPanelText(EntryInformation(entries_[static_cast<std::size_t>(row)]));
@@ -249,8 +263,9 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
   const QString canonical = QFileInfo(path).canonicalFilePath();
   std::size_t index = 0;
   while (index < images_.size() &&
-         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical)
+         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical) {
     ++index;
+  }
   if (index == images_.size()) images_.push_back(*info);
   if (!RefreshDriveTree()) return false;
   const int row = static_cast<int>(entries_.size() - images_.size() + index);
@@ -260,7 +275,8 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
 }
 
 void CDriveSelectDialog::OnOpenImage() {
-  const QString path = QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
   if (!path.isEmpty()) AddImageFile(path);
 }
 
@@ -343,7 +359,8 @@ void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setFont(UiFont(QStringLiteral("Arial"), 22, true));
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop, UiString(162));
+  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop,
+                   UiString(162));
   DrawSeparator(painter, kRightColumn, width() - 12, kTopSeparatorY);
   DrawSeparator(painter, 12, width() - 12, kBottomSeparatorY);
 }
@@ -357,8 +374,11 @@ void CDriveSelectDialog::mousePressEvent(QMouseEvent* event) {
 }
 
 void CDriveSelectDialog::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - dragOffset_);
-  else QDialog::mouseMoveEvent(event);
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - dragOffset_);
+  } else {
+    QDialog::mouseMoveEvent(event);
+  }
 }
 
 void CDriveSelectDialog::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,14 +2,13 @@
 // and disk images to recover from, the chosen entry's information, and Next into the scan.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <vector>
-
 #include <QDialog>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "platform/drive_list.h"
 
@@ -31,7 +30,7 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CDriveSelectDialog(QStringList imageFiles = {}, QWidget* parent = nullptr);
+  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {

@@ -24,7 +24,8 @@ QString CHelpWindow::TopicPath(const QString& topic) {
   return QFile::exists(path) ? path : QString();
 }
 
-CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+CHelpWindow::CHelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(UiString(150) + QStringLiteral(" - ") + UiString(160));
   setWindowIcon(AppIcon());
@@ -46,7 +47,9 @@ CHelpWindow* CHelpWindow::ShowTopic(QWidget* parent, const QString& topic) {
   // One help window per page: it belongs to the page, so it stays usable while the page is modal
   // and goes away with it.
   QWidget* owner = parent != nullptr ? parent->window() : nullptr;
-  CHelpWindow* window = owner != nullptr ? owner->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  CHelpWindow* window = owner != nullptr
+                            ? owner->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly)
+                            : nullptr;
   if (window == nullptr) window = new CHelpWindow(owner);
   window->browser_->setSource(QUrl(QStringLiteral("qrc") + path));
   window->show();

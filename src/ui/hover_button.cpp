@@ -42,7 +42,8 @@ void CHoverButton::paintEvent(QPaintEvent*) {
   if (strip_.isNull()) return;
   QPainter painter(this);
   const int width = imageSize_.width();
-  painter.drawPixmap(QPoint(0, 0), strip_, QRect(ShownImage() * width, 0, width, imageSize_.height()));
+  painter.drawPixmap(QPoint(0, 0), strip_,
+                     QRect(ShownImage() * width, 0, width, imageSize_.height()));
   if (hasFocus()) {
     QPen pen(palette().color(QPalette::Highlight));
     pen.setStyle(Qt::DotLine);

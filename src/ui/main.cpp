@@ -1,11 +1,10 @@
 // velmora-undelete: the desktop program. Arguments are disk image files to list beside the drives.
-#include <cstdio>
-#include <cstring>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 #include "ui/drive_select_dialog.h"
 #include "ui/recovery_app.h"

@@ -1,6 +1,5 @@
 #include "ui/recovery_app.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,11 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/worker_page.h"
+#include "scan/source_session.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/ui_resources.h"
-#include "scan/source_session.h"
 #include "volume/volume_context.h"
 
 namespace velmora::ui {
@@ -30,17 +30,7 @@ class MainWindowPage final : public WorkerPage {
   void StopTimer() override {}
   MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon icon,
                             MessageButtons buttons) override {
-    const MessageKind kind = icon == MessageIcon::Question      ? MessageKind::Confirm
-                             : icon == MessageIcon::Information ? MessageKind::Information
-                                                                : MessageKind::Error;
-    if (buttons == MessageButtons::YesNo) {
-      return UiMessage(QApplication::activeWindow(), QString::fromStdString(text), kind,
-                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                 ? MessageAnswer::Yes
-                 : MessageAnswer::No;
-    }
-    UiMessage(QApplication::activeWindow(), QString::fromStdString(text), kind);
-    return MessageAnswer::Ok;
+    return UiMessage(QApplication::activeWindow(), QString::fromStdString(text), icon, buttons);
   }
   bool AskNewName(std::string&) override { return false; }
 };
@@ -76,7 +66,9 @@ bool CRecoveryApp::InitInstance() {
   // Read-only is enough for flock, and lets a lock file left by another user in /tmp be used;
   // never follow a link planted there.
   int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  }
   if (fd < 0) {
     UiMessage(nullptr, 1001, MessageKind::Error);
     return false;

@@ -10,7 +10,8 @@ namespace velmora::ui {
 class CRecoveryApp {
  public:
   // Name of the lock that keeps a second copy from running.
-  static constexpr const char* kMutexName = "GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377";
+  static constexpr const char* kMutexName =
+      "GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377";
 
   CRecoveryApp();
   ~CRecoveryApp();

@@ -32,7 +32,8 @@ class StateIconStyle : public QProxyStyle {
     painter->drawPixmap(target, CheckImage(image));
   }
 
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
     if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return kStateIconSide;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
@@ -82,8 +83,10 @@ QRect CStateIconTree::StateIconRect(const QModelIndex& index) const {
 void CStateIconTree::mouseReleaseEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   QTreeView::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && StateIconRect(index).contains(event->position().toPoint()))
+  if (event->button() == Qt::LeftButton &&
+      StateIconRect(index).contains(event->position().toPoint())) {
     emit Chosen(index);
+  }
 }
 
 void CStateIconTree::mouseDoubleClickEvent(QMouseEvent* event) {

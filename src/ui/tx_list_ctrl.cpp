@@ -28,8 +28,8 @@ class RowDelegate : public QStyledItemDelegate {
       option->state &= ~QStyle::State_Selected;
       return;
     }
-    option->backgroundBrush = index.row() % 2 == 0 ? QColor::fromRgb(CTXListCtrl::kEvenRowColor)
-                                                   : QColor(Qt::white);
+    option->backgroundBrush =
+        index.row() % 2 == 0 ? QColor::fromRgb(CTXListCtrl::kEvenRowColor) : QColor(Qt::white);
   }
 };
 

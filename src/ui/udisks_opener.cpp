@@ -1,7 +1,5 @@
 #include "ui/udisks_opener.h"
 
-#include <cctype>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +12,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
+#include <cctype>
+#include <cerrno>
+#include <utility>
 
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
@@ -43,7 +44,7 @@ UdisksOpenResult FromError(const QDBusMessage& reply) {
   UdisksOpenResult result;
   result.ErrorName = reply.errorName();
   result.Message = reply.errorMessage();
-  result.Result = IsRefusal(result.ErrorName)  ? UdisksOpenResult::Status::Refused
+  result.Result = IsRefusal(result.ErrorName)   ? UdisksOpenResult::Status::Refused
                   : IsAbsence(result.ErrorName) ? UdisksOpenResult::Status::Unavailable
                                                 : UdisksOpenResult::Status::Failed;
   return result;
@@ -56,8 +57,11 @@ QString BlockObjectPath(const QString& devicePath) {
   QString escaped;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '_') escaped += QLatin1Char(c);
-    else escaped += QStringLiteral("_%1").arg(u, 2, 16, QLatin1Char('0'));
+    if (std::isalnum(u) || c == '_') {
+      escaped += QLatin1Char(c);
+    } else {
+      escaped += QStringLiteral("_%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
   }
   return QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + escaped;
 }
@@ -65,10 +69,9 @@ QString BlockObjectPath(const QString& devicePath) {
 // The udisks object of `devicePath`: ResolveDevice follows links such as /dev/disk/by-id/...;
 // the name rule serves udisks versions without it.
 QString ResolveObject(const QString& devicePath, QDBusConnection& bus, UdisksOpenResult& failure) {
-  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService),
-                                                     QString::fromLatin1(kManagerPath),
-                                                     QStringLiteral("org.freedesktop.UDisks2.Manager"),
-                                                     QStringLiteral("ResolveDevice"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kService), QString::fromLatin1(kManagerPath),
+      QStringLiteral("org.freedesktop.UDisks2.Manager"), QStringLiteral("ResolveDevice"));
   QVariantMap spec{{QStringLiteral("path"), devicePath}};
   call << spec << QVariantMap();
   const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
@@ -88,7 +91,8 @@ QString ResolveObject(const QString& devicePath, QDBusConnection& bus, UdisksOpe
 
 }  // namespace
 
-UdisksOpenResult OpenThroughUdisks(const QString& devicePath, QWidget* parent, QDBusConnection bus) {
+UdisksOpenResult OpenThroughUdisks(const QString& devicePath, QWidget* parent,
+                                   QDBusConnection bus) {
   if (!bus.isConnected()) {
     UdisksOpenResult result;
     result.Result = UdisksOpenResult::Status::Unavailable;
@@ -99,9 +103,9 @@ UdisksOpenResult OpenThroughUdisks(const QString& devicePath, QWidget* parent, Q
   const QString object = ResolveObject(devicePath, bus, failure);
   if (object.isEmpty()) return failure;
 
-  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), object,
-                                                     QStringLiteral("org.freedesktop.UDisks2.Block"),
-                                                     QStringLiteral("OpenDevice"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kService), object, QStringLiteral("org.freedesktop.UDisks2.Block"),
+      QStringLiteral("OpenDevice"));
   call << QStringLiteral("r")
        << QVariantMap{{QStringLiteral("flags"), QVariant::fromValue(static_cast<int>(O_CLOEXEC))}};
   call.setInteractiveAuthorizationAllowed(true);
@@ -141,10 +145,13 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
   const bool permission = error == EACCES || error == EPERM;
   if (!permission || ::geteuid() == 0) return nullptr;
   // Only devices go through udisks2: a file we may not read is not its business.
-  if (!QFileInfo(QString::fromStdString(path)).canonicalFilePath().startsWith(QLatin1String("/dev/")))
+  if (!QFileInfo(QString::fromStdString(path))
+           .canonicalFilePath()
+           .startsWith(QLatin1String("/dev/"))) {
     return nullptr;
+  }
 
-  UdisksOpenResult opened = OpenThroughUdisks(QString::fromStdString(path), parent, bus);
+  UdisksOpenResult opened = OpenThroughUdisks(QString::fromStdString(path), parent, std::move(bus));
   if (opened.Result == UdisksOpenResult::Status::Ok) {
     device = FileDevice::FromDescriptor(opened.Fd, error);
     if (device) return device;
@@ -154,10 +161,12 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
   const QString head = UiString(147);
   switch (opened.Result) {
     case UdisksOpenResult::Status::Unavailable:
-      failureText = head + QStringLiteral("\n\n") + UiString(1010) + QLatin1Char(' ') + UiString(1012);
+      failureText =
+          head + QStringLiteral("\n\n") + UiString(1010) + QLatin1Char(' ') + UiString(1012);
       break;
     case UdisksOpenResult::Status::Refused:
-      failureText = head + QStringLiteral("\n\n") + UiString(1011) + QLatin1Char(' ') + UiString(1012);
+      failureText =
+          head + QStringLiteral("\n\n") + UiString(1011) + QLatin1Char(' ') + UiString(1012);
       break;
     default:
       failureText = head + QLatin1Char('\n') + opened.Message;

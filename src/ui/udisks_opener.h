@@ -3,11 +3,10 @@
 // directly.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <QDBusConnection>
 #include <QString>
+#include <memory>
+#include <string>
 
 #include "platform/device.h"
 

@@ -1,7 +1,5 @@
 #include "ui/ui_resources.h"
 
-#include <array>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,6 +10,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
+#include <array>
 
 #include "platform/string_table.h"
 #include "ui/help_window.h"
@@ -85,8 +84,7 @@ QIcon AppIcon() {
 QPixmap CheckImage(int index) {
   constexpr int kSide = 13;
   if (index < 0 || index > 3) return {};
-  return LoadImage(QStringLiteral(":/images/check_strip.svg"))
-      .copy(index * kSide, 0, kSide, kSide);
+  return LoadImage(QStringLiteral(":/images/check_strip.svg")).copy(index * kSide, 0, kSide, kSide);
 }
 
 QPixmap ButtonImage(const QString& name) {
@@ -131,10 +129,11 @@ QFont UiFont(const QString& family, int pixelHeight, bool bold) {
                      : hint == QFont::Serif   ? QStringLiteral("serif")
                                               : QStringLiteral("sans-serif")});
   QString resolved = QFontInfo(probe).family();
-  if (resolved.isEmpty() || !QFontDatabase::hasFamily(resolved))
+  if (resolved.isEmpty() || !QFontDatabase::hasFamily(resolved)) {
     resolved = QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
                                                                   : QFontDatabase::GeneralFont)
                    .family();
+  }
   font.setStyleHint(hint);
   font.setFamilies({resolved});
   return font;
@@ -171,6 +170,20 @@ QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind k
   return UiMessage(parent, UiString(textId), kind, buttons, defaultButton);
 }
 
+MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
+                        MessageButtons buttons) {
+  MessageKind kind = MessageKind::Error;
+  if (icon == MessageIcon::Information) kind = MessageKind::Information;
+  if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
+  if (buttons == MessageButtons::Ok) {
+    UiMessage(parent, text, kind);
+    return MessageAnswer::Ok;
+  }
+  return UiMessage(parent, text, kind, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+             ? MessageAnswer::Yes
+             : MessageAnswer::No;
+}
+
 void NameControls(QWidget* root) {
   const auto plain = [](QString text) {
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
@@ -179,9 +192,13 @@ void NameControls(QWidget* root) {
   for (QWidget* widget : root->findChildren<QWidget*>()) {
     if (!widget->accessibleName().isEmpty()) continue;
     QString name;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) name = plain(button->text());
-    else if (auto* label = qobject_cast<QLabel*>(widget)) name = plain(label->text());
-    else if (auto* group = qobject_cast<QGroupBox*>(widget)) name = plain(group->title());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      name = plain(button->text());
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      name = plain(label->text());
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      name = plain(group->title());
+    }
     if (name.isEmpty()) name = widget->toolTip();
     if (!name.isEmpty()) widget->setAccessibleName(name);
   }

@@ -2,14 +2,16 @@
 // fallback, help topics and the one message box all pages use.
 #pragma once
 
-#include <concepts>
-#include <initializer_list>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <concepts>
+#include <initializer_list>
+
+#include "platform/worker_page.h"
 
 class QWidget;
 
@@ -71,12 +73,18 @@ void ShowHelp(QWidget* parent, const QString& topic = {});
 
 // The message box of every page: caption "Error", "Information" or "Confirm" with its icon.
 enum class MessageKind { Error, Information, Confirm };
-QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, MessageKind kind,
-                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind kind,
-                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton UiMessage(
+    QWidget* parent, const QString& text, MessageKind kind,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton UiMessage(
+    QWidget* parent, int textId, MessageKind kind,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// The same for a worker's message: its icon chooses the caption, Yes/No or OK the buttons.
+MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
+                        MessageButtons buttons);
 
 // Gives every child control of `root` that has no accessible name one: its text without the
 // mnemonic "&", else its tool tip.

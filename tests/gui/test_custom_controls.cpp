@@ -1,12 +1,12 @@
 // The shared resources and the two custom controls: texts, images, fonts, hover and list drawing.
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
-#include <QStandardItemModel>
-#include <QCursor>
 #include <QLabel>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "gui_test_support.h"
@@ -43,12 +43,14 @@ class TestCustomControls : public QObject {
     QCOMPARE(UiFormat(202, QStringLiteral("scanning")),
              QStringLiteral("Do you want to stop the scanning process?"));
     QVERIFY(UiFormat(253, 2).contains(QStringLiteral("Found 2 logical drive(s).")));
-    QCOMPARE(UiFormatText(QStringLiteral("%2 and %1!d!, %3"), {QStringLiteral("a"), QStringLiteral("b")}),
+    QCOMPARE(UiFormatText(QStringLiteral("%2 and %1!d!, %3"),
+                          {QStringLiteral("a"), QStringLiteral("b")}),
              QStringLiteral("b and a, %3"));
   }
 
   void drawsEveryImage() {
-    for (int i = 0; i < 6; ++i) QVERIFY2(!ItemIcon(i).pixmap(16, 16).isNull(), qPrintable(QString::number(i)));
+    for (int i = 0; i < 6; ++i)
+      QVERIFY2(!ItemIcon(i).pixmap(16, 16).isNull(), qPrintable(QString::number(i)));
     QVERIFY(ItemIcon(6).isNull());
     for (int i = 0; i < 4; ++i) QCOMPARE(CheckImage(i).size(), QSize(13, 13));
     // The ticked box differs from the empty one.
@@ -83,7 +85,10 @@ class TestCustomControls : public QObject {
       int x = 8, y = 8;
       for (const QPixmap& image : images) {
         const QSize big = image.size() * 2;
-        if (x + big.width() > canvas.width() - 8) { x = 8; y += 56; }
+        if (x + big.width() > canvas.width() - 8) {
+          x = 8;
+          y += 56;
+        }
         painter.drawPixmap(QRect(QPoint(x, y), big), image);
         x += big.width() + 10;
       }
@@ -103,10 +108,13 @@ class TestCustomControls : public QObject {
     QVERIFY(QFontDatabase::hasFamily(QFontInfo(batang).family()));
     const QFont courier = UiFont(QStringLiteral("Courier New"), 13);
     QVERIFY(QFontInfo(courier).fixedPitch());
-    QVERIFY(QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("Arial"), 22, true)).family()));
+    QVERIFY(
+        QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("Arial"), 22, true)).family()));
     // A family nobody installs still gives an installed one.
-    QVERIFY(QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("No Such Face"), 12)).family()));
-    if (!QFontDatabase::hasFamily(QStringLiteral("Batang")) && QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")))
+    QVERIFY(
+        QFontDatabase::hasFamily(QFontInfo(UiFont(QStringLiteral("No Such Face"), 12)).family()));
+    if (!QFontDatabase::hasFamily(QStringLiteral("Batang")) &&
+        QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")))
       QCOMPARE(QFontInfo(batang).family(), QStringLiteral("DejaVu Serif"));
   }
 
@@ -150,7 +158,8 @@ class TestCustomControls : public QObject {
     FoundModel model;
     model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
     for (int i = 0; i < 4; ++i)
-      model.appendRow({new QStandardItem(QStringLiteral("file%1.txt").arg(i)), new QStandardItem(QStringLiteral("1 KB"))});
+      model.appendRow({new QStandardItem(QStringLiteral("file%1.txt").arg(i)),
+                       new QStandardItem(QStringLiteral("1 KB"))});
     CTXListCtrl list;
     list.setModel(&model);
     list.resize(300, 200);

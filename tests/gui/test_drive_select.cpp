@@ -2,46 +2,45 @@
 // choosing an entry, images that open or do not, help, and Next into the scan.
 #include <QAbstractButton>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTreeView>
-
-#include <QDialogButtonBox>
 #include <QTimer>
+#include <QTreeView>
 
 #include "gui_test_support.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/physical_drives_dialog.h"
 #include "processing_support.h"
-#include "wizard_support.h"
-#include "ui/data_found_dialog.h"
-#include "ui/processing_dialog.h"
-#include "volume/recovered_item.h"
 #include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
 #include "ui/hover_button.h"
+#include "ui/processing_dialog.h"
 #include "ui/recovery_app.h"
 #include "ui/ui_resources.h"
+#include "volume/recovered_item.h"
 #include "volume/volume_context.h"
+#include "wizard_support.h"
 
 using namespace velmora;
 using namespace velmora::ui;
 using velmora::test::AnswerNextModal;
 using velmora::test::CountItems;
 using velmora::test::FindTreeItem;
+using velmora::test::FixturePath;
 using velmora::test::FollowScan;
 using velmora::test::RunModalScript;
-using velmora::test::FixturePath;
 using velmora::test::SaveScreenshot;
 
 namespace {
@@ -102,7 +101,9 @@ struct OpenPage {
     option.initFrom(tree);
     option.rect = tree->visualRect(index);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
+    return tree->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+        .center();
   }
   CDriveSelectDialog page;
   QTreeView* tree = nullptr;
@@ -164,8 +165,10 @@ class TestDriveSelect : public QObject {
   }
 
   void secondCopyIsRefused() {
-    QCOMPARE(CRecoveryApp::LockFilePath(),
-             runtimeDir.path() + QStringLiteral("/GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377.lock"));
+    QCOMPARE(
+        CRecoveryApp::LockFilePath(),
+        runtimeDir.path() +
+            QStringLiteral("/GlobalMutexVM-UNDELETE7C2A90E4_31B6_4D85_8E0F_A45C19D2B377.lock"));
     auto first = std::make_unique<CRecoveryApp>();
     QVERIFY(first->InitInstance());
     {
@@ -174,7 +177,9 @@ class TestDriveSelect : public QObject {
       AnswerBox(box, QStringLiteral("startup_already_running"));
       QVERIFY(!second.InitInstance());
       QVERIFY(box.seen);
-      QCOMPARE(box.text, QStringLiteral("Velmora Undelete already running.\nPlease close the running instance first."));
+      QCOMPARE(box.text,
+               QStringLiteral(
+                   "Velmora Undelete already running.\nPlease close the running instance first."));
       QCOMPARE(box.caption, QStringLiteral("Error"));
       QCOMPARE(box.icon, QMessageBox::Critical);
     }
@@ -316,7 +321,8 @@ class TestDriveSelect : public QObject {
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("fileSystem");
     QTest::addColumn<QString>("deletedItem");
-    QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16") << QStringLiteral("Old Photos");
+    QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16")
+                           << QStringLiteral("Old Photos");
     QTest::newRow("NTFS") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS") << QString();
   }
 
@@ -344,7 +350,8 @@ class TestDriveSelect : public QObject {
       QVERIFY(item != nullptr && !item->IsInUse());
     }
     // Deleted items only, with the live folders leading to them: no live file at the top.
-    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr; item = item->NextSibling)
+    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr;
+         item = item->NextSibling)
       QVERIFY(item->IsFolder() || !item->IsInUse());
     CloseVolume();
   }
@@ -353,12 +360,15 @@ class TestDriveSelect : public QObject {
     EmptyMachine machine;
     OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
     QString completion;
-    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")), &completion));
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
+                                 &completion));
     QCOMPARE(completion, UiFormat(253, 2));
     const QModelIndex computer = open.tree->model()->index(0, 0);
     QCOMPARE(open.tree->model()->rowCount(computer), 2);
-    QCOMPARE(open.tree->model()->index(0, 0, computer).data().toString(), QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
-    QCOMPARE(open.tree->model()->index(1, 0, computer).data().toString(), QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    QCOMPARE(open.tree->model()->index(0, 0, computer).data().toString(),
+             QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(open.tree->model()->index(1, 0, computer).data().toString(),
+             QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
     QVERIFY(ButtonNamed(&open.page, 254) != nullptr);  // the switch now goes back
     QCOMPARE(InformationPanel(&open.page)->text(), UiString(255));
     QVERIFY(!ButtonNamed(&open.page, 1006)->isEnabled());
@@ -374,7 +384,8 @@ class TestDriveSelect : public QObject {
     QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
     QVERIFY(processing && found);
     QCOMPARE(SourceFileSystem, QStringLiteral("FAT32"));
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), QStringLiteral("Lost logical drive 1"));
+    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath),
+             QStringLiteral("Lost logical drive 1"));
     // A lost volume lists every entry, the live ones too.
     for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT"}) {
       const RecoveredItem* found_item = FindTreeItem(item);
@@ -389,7 +400,8 @@ class TestDriveSelect : public QObject {
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     OpenPage open({fat});
     QString completion;
-    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")), &completion));
+    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
+                                 &completion));
     QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
     QVERIFY(!open.page.ShowingLostPartitions());
     QVERIFY(LostPartitionList.empty());
@@ -462,7 +474,8 @@ class TestDriveSelect : public QObject {
     QTest::mouseClick(help, Qt::LeftButton);
     auto* window = open.page.findChild<CHelpWindow*>();
     QVERIFY(window != nullptr && window->isVisible());
-    QVERIFY(window->Browser()->source().toString().endsWith(QStringLiteral("undeleteselectdisk.htm")));
+    QVERIFY(
+        window->Browser()->source().toString().endsWith(QStringLiteral("undeleteselectdisk.htm")));
     QVERIFY(window->Browser()->toPlainText().contains(QStringLiteral("Choosing a drive")));
     SaveScreenshot(window, QStringLiteral("help_select_disk"));
     window->close();
@@ -478,8 +491,9 @@ class TestDriveSelect : public QObject {
     const QPoint face(330, 470);  // between the help button and Next
     QVERIFY(open.page.childAt(face) == nullptr);
     QTest::mousePress(&open.page, Qt::LeftButton, {}, face);
-    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)), open.page.mapToGlobal(QPointF(face + QPoint(30, 20))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(30, 20)),
+                     open.page.mapToGlobal(QPointF(face + QPoint(30, 20))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&open.page, &move);
     QTest::mouseRelease(&open.page, Qt::LeftButton, {}, face + QPoint(30, 20));
     QCOMPARE(open.page.pos(), start + QPoint(30, 20));

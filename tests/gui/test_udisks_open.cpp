@@ -2,6 +2,7 @@
 // udisksd, a mocked polkit and a loop device, started by udisks_sandbox.sh. Setting that up needs
 // root; the page then runs in a child copy of this program as the user "nobody", as a desktop
 // user outside the disk group would run it.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,16 +17,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-
 #include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 
 #include "gui_test_support.h"
-#include "processing_support.h"
-#include "wizard_support.h"
 #include "platform/worker_page.h"
+#include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/drive_select_dialog.h"
@@ -33,20 +31,21 @@
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
+#include "wizard_support.h"
 
 using namespace velmora;
 using namespace velmora::ui;
 using velmora::test::AnswerNextModal;
 using velmora::test::CountItems;
-using velmora::test::FollowScan;
 using velmora::test::FixturePath;
+using velmora::test::FollowScan;
 using velmora::test::SaveScreenshot;
 
 namespace {
 
-constexpr auto kChildLoop = "VELMORA_UDISKS_LOOP";          // set in the child: the device
-constexpr auto kChildItems = "VELMORA_UDISKS_ITEMS";        // what a direct scan found
-constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";    // the sandbox folder
+constexpr auto kChildLoop = "VELMORA_UDISKS_LOOP";        // set in the child: the device
+constexpr auto kChildItems = "VELMORA_UDISKS_ITEMS";      // what a direct scan found
+constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";  // the sandbox folder
 
 std::uint64_t ScanAndCount() {
   SilentPage page;
@@ -57,7 +56,8 @@ std::uint64_t ScanAndCount() {
 }
 
 QString RefusedText(int reasonId) {
-  return UiString(147) + QStringLiteral("\n\n") + UiString(reasonId) + QLatin1Char(' ') + UiString(1012);
+  return UiString(147) + QStringLiteral("\n\n") + UiString(reasonId) + QLatin1Char(' ') +
+         UiString(1012);
 }
 
 }  // namespace
@@ -82,7 +82,8 @@ class TestUdisksAsUser : public QObject {
     bool processing = false;
     bool found = false;
     QString failure;
-    QVERIFY2(!ChooseLoopAndPressNext(&failure, [&] { FollowScan(&processing, &found); }), qPrintable(failure));
+    QVERIFY2(!ChooseLoopAndPressNext(&failure, [&] { FollowScan(&processing, &found); }),
+             qPrintable(failure));
     QVERIFY(processing && found);
     QCOMPARE(VolumeContext.Partition.FileSystem, FS_FAT16);
     QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), loop);
@@ -98,9 +99,10 @@ class TestUdisksAsUser : public QObject {
   }
 
   void absent() {
-    QDBusConnection none = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=") + qEnvironmentVariable(kChildSandbox) + QStringLiteral("/no_such_socket"),
-        QStringLiteral("none"));
+    QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=") +
+                                                             qEnvironmentVariable(kChildSandbox) +
+                                                             QStringLiteral("/no_such_socket"),
+                                                         QStringLiteral("none"));
     QString failure;
     QVERIFY(OpenForReading(loop.toStdString(), nullptr, failure, none) == nullptr);
     QCOMPARE(failure, RefusedText(1010));
@@ -121,7 +123,8 @@ class TestUdisksAsUser : public QObject {
     auto* tree = page.findChild<QTreeView*>();
     int row = -1;
     for (std::size_t i = 0; i < page.Entries().size(); ++i)
-      if (QString::fromStdString(page.Entries()[i].Info.DevicePath) == loop) row = static_cast<int>(i);
+      if (QString::fromStdString(page.Entries()[i].Info.DevicePath) == loop)
+        row = static_cast<int>(i);
     if (row < 0) {
       *failure = QStringLiteral("the loop device is not listed");
       return false;
@@ -132,7 +135,9 @@ class TestUdisksAsUser : public QObject {
     option.rect = tree->visualRect(index);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center());
+                      tree->style()
+                          ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+                          .center());
     QPushButton* next = nullptr;
     for (auto* button : page.findChildren<QPushButton*>())
       if (button->text() == UiString(1009)) next = button;
@@ -152,14 +157,16 @@ class TestUdisksAsUser : public QObject {
       QString text;
     };
     auto seen = std::make_shared<Seen>();
-    AnswerNextModal([seen](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      if (box == nullptr || !seen->active) return;
-      seen->shown = true;
-      seen->text = box->text();
-      SaveScreenshot(box, QStringLiteral("drive_select_udisks_refused"));
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    }, nullptr, 3000);
+    AnswerNextModal(
+        [seen](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          if (box == nullptr || !seen->active) return;
+          seen->shown = true;
+          seen->text = box->text();
+          SaveScreenshot(box, QStringLiteral("drive_select_udisks_refused"));
+          QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        },
+        nullptr, 3000);
     QTest::mouseClick(next, Qt::LeftButton);
     seen->active = false;
     *failure = seen->text;
@@ -177,21 +184,26 @@ class TestUdisksOpen : public QObject {
  private slots:
   void initTestCase() {
     if (geteuid() != 0)
-      QSKIP("needs root: the test starts its own system bus, polkitd mock, udevd, loop device and udisksd");
+      QSKIP(
+          "needs root: the test starts its own system bus, polkitd mock, udevd, loop device and "
+          "udisksd");
     for (const char* tool : {"dbus-daemon", "losetup", "udevadm", "gdbus", "dbus-send", "setpriv"})
       if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
         QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
-    if (!QFile::exists(QStringLiteral("/usr/libexec/udisks2/udisksd"))) QSKIP("udisks2 is not installed");
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
+    if (!QFile::exists(QStringLiteral("/usr/libexec/udisks2/udisksd")))
+      QSKIP("udisks2 is not installed");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
       QSKIP("python3-dbusmock is not installed");
 
     // The bus socket and the child's screenshots live here, and "nobody" must reach them.
-    QVERIFY(QFile::setPermissions(sandbox.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                      QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        sandbox.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
     QProcess start;
-    start.start(Script(), {QStringLiteral("start"), sandbox.path(), FixturePath(QStringLiteral("fat16.img"))});
+    start.start(Script(), {QStringLiteral("start"), sandbox.path(),
+                           FixturePath(QStringLiteral("fat16.img"))});
     QVERIFY(start.waitForFinished(60000));
     started = true;
     const QString output = QString::fromLocal8Bit(start.readAllStandardOutput());
@@ -248,7 +260,8 @@ class TestUdisksOpen : public QObject {
     const QString runtime = sandbox.filePath(QStringLiteral("runtime"));
     for (const QString& dir : {shots, runtime}) {
       QDir().mkpath(dir);
-      QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), dir}) == 0);
+      QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), dir}) ==
+              0);
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus);
@@ -263,9 +276,10 @@ class TestUdisksOpen : public QObject {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), testCase});
+    child.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), testCase});
     QVERIFY(child.waitForFinished(180000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     QVERIFY2(child.exitCode() == 0, qPrintable(output));

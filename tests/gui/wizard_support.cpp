@@ -1,7 +1,5 @@
 #include "wizard_support.h"
 
-#include <memory>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -9,6 +7,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "ui/data_found_dialog.h"
 #include "ui/processing_dialog.h"
