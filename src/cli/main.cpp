@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   AddListCommand(app, exitCode);
   AddCatCommand(app, exitCode);
   AddRecoverCommand(app, exitCode);
+  AddBurnCommand(app, exitCode);
   AddPartitionsCommand(app, exitCode);
   AddDrivesCommand(app, exitCode);
   AddDisksCommand(app, exitCode);

@@ -100,7 +100,14 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
     const MessageAnswer answer = page.ShowMessage(
         name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
         LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
-    if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, run->Destination, item.Name, c)) {
+    // In a burn the file joins the archives, so that it reaches the disc with them.
+    FolderHandle archiveFolder;
+    if (run->ForBurn && !ArchiveFolder.empty()) {
+      int error = 0;
+      archiveFolder = FolderHandle::Open(ArchiveFolder, error);
+    }
+    const FolderHandle& to = archiveFolder.IsOpen() ? archiveFolder : run->Destination;
+    if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, to, item.Name, c)) {
       page.ShowMessage(LoadString(148), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     }
     return;
@@ -307,6 +314,12 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
 
   bool started = true;
   if (CompressOutput) {
+    if (BurnToDisc && WorkerActive.load() == 1) {
+      if (const int failed = PrepareArchiveFolder(); failed != 0) {
+        run = nullptr;
+        return fail(JoinPath(DestinationDrive, "Temp"), failed);
+      }
+    }
     started = StartNextArchive(page) != 0;
   } else {
     page.DestinationChanged(DestinationPath, forBurn);

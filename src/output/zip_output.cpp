@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/save_run.h"
+#include "output/save_settings.h"
 #include "platform/string_table.h"
 
 namespace velmora {
@@ -21,6 +22,7 @@ namespace velmora {
 std::uint32_t ArchiveNumber = 0;
 std::uint64_t ArchiveBytes = 0;
 std::uint32_t ArchiveEntries = 0;
+std::string ArchiveFolder;
 
 namespace {
 
@@ -175,7 +177,25 @@ bool IsStoredEntry(std::string_view entryName) {
 }
 
 std::string ArchivePath(const std::string& saveRoot, std::uint32_t k) {
+  if (BurnToDisc && !ArchiveFolder.empty()) {
+    const auto slash = saveRoot.rfind('/');
+    const std::string rootName = slash == std::string::npos ? saveRoot : saveRoot.substr(slash + 1);
+    return ArchiveFolder + "/" + rootName + std::to_string(k) + ".zip";
+  }
   return saveRoot + std::to_string(k) + ".zip";
+}
+
+int PrepareArchiveFolder() {
+  std::string base = DestinationDrive;
+  if (!base.empty() && base.back() != '/') base += '/';
+  for (std::uint64_t k = 0;; ++k) {
+    const std::string path = base + "Temp" + (k == 0 ? std::string() : std::to_string(k));
+    if (::mkdir(path.c_str(), 0755) == 0) {
+      ArchiveFolder = path;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
 }
 
 std::uint32_t StartNextArchive(WorkerPage& page) {

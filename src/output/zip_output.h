@@ -32,8 +32,15 @@ bool StartsNewArchive(std::uint64_t archiveBytes, std::uint32_t archiveEntries, 
 // Whether an entry is stored rather than deflated: its last extension is one of the packed
 // formats (.Z .zip .zoo .arc .lzh .arj .gz .tgz), compared without regard to case.
 bool IsStoredEntry(std::string_view entryName);
-// "<save root><k>.zip": save root Undelete0 and k = 1 give Undelete01.zip beside it.
+// "<save root><k>.zip": save root Undelete0 and k = 1 give Undelete01.zip beside it. In a burn
+// the archive goes into ArchiveFolder instead: <ArchiveFolder>/Undelete01.zip.
 std::string ArchivePath(const std::string& saveRoot, std::uint32_t k);
+
+// Burn only: the new folder at the root of the cache drive that holds nothing but this burn's
+// archives ("Temp", or "Temp<k>" when that name is taken); empty otherwise.
+extern std::string ArchiveFolder;
+// Makes ArchiveFolder in DestinationDrive; errno on failure.
+int PrepareArchiveFolder();
 
 // Closes the current archive if one is open and creates the next one under a free number. On
 // failure tells the page "Faild to create zip file", clears WorkerActive (a save that lost an

@@ -1,0 +1,160 @@
+// burn: scan a source as list does, tick what was asked for and burn it to a CD/DVD, or to an
+// ISO image file through a "stdio:" pseudo drive, by way of a cache folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/save_options.h"
+#include "cli/source_session.h"
+#include "output/burn_engine.h"
+#include "output/burning_kit.h"
+#include "output/save_settings.h"
+#include "platform/same_device.h"
+#include "platform/string_table.h"
+
+namespace velmora::cli {
+
+namespace {
+
+struct BurnOptions {
+  SourceOptions Source;
+  std::string Drive;
+  std::string Cache;
+  std::vector<std::string> Select;
+  bool Zip = false;
+  std::vector<std::string> Exclude;
+  bool Yes = false;
+};
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string here(4096, '\0');
+  if (!::getcwd(here.data(), here.size())) return path;
+  here.resize(std::char_traits<char>::length(here.c_str()));
+  return here + "/" + path;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when `path` is the source itself (the same file, or the same block device).
+bool IsTheSource(const std::string& path, const std::string& source) {
+  struct stat target {};
+  struct stat origin {};
+  if (::stat(path.c_str(), &target) != 0 || ::stat(source.c_str(), &origin) != 0) return false;
+  if (S_ISBLK(target.st_mode) && S_ISBLK(origin.st_mode)) return target.st_rdev == origin.st_rdev;
+  return target.st_dev == origin.st_dev && target.st_ino == origin.st_ino;
+}
+
+// The recorder address the kit takes, or empty after telling the user why not.
+std::string RecorderAddress(const BurnOptions& options, TerminalPage& page) {
+  const std::string pseudo = PseudoDrivePath(options.Drive);
+  if (!pseudo.empty()) {
+    const std::string path = AbsolutePath(pseudo);
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+      std::cerr << "No folder " << FolderOf(path) << " for the image file.\n";
+      return {};
+    }
+    // The source is only ever read: an image must never be written over it or its device.
+    if (IsTheSource(path, options.Source.Source) ||
+        (DestinationOnSource(FolderOf(path), options.Source.Source) &&
+         page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question,
+                          MessageButtons::YesNo) != MessageAnswer::Yes)) {
+      std::cerr << "The burn was not started: " << path << " lies on the source.\n";
+      return {};
+    }
+    return PseudoDriveAddress(path);
+  }
+  struct stat st {};
+  if (options.Drive.empty() || ::stat(options.Drive.c_str(), &st) != 0) {
+    std::cerr << "No recorder at " << options.Drive
+              << " (give /dev/sr0 or stdio:PATH; see the recorders "
+              << "below).\n";
+    for (const RecorderInfo& recorder : ListRecorders()) {
+      std::cerr << "  " << recorder.Address << "  " << recorder.Name << '\n';
+    }
+    return {};
+  }
+  return options.Drive;
+}
+
+int RunBurn(const BurnOptions& options) {
+  TerminalPage page;
+  SetMainWindow(&page);
+  struct MainWindowReset {
+    ~MainWindowReset() { SetMainWindow(nullptr); }
+  } reset;
+  if (!SetExcludedTypes(options.Exclude, page)) return kExitUsage;
+  page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
+  const std::string recorder = RecorderAddress(options, page);
+  if (recorder.empty()) return kExitUsage;
+  if (!Burner().Ready()) {
+    std::cerr << "The burning libraries did not start: " << Burner().LastError() << '\n';
+    return kExitFailure;
+  }
+
+  const int status = OpenAndScan(options.Source, page);
+  if (status != kExitOk) return status;
+  if (const int ticked = TickSelection(options.Select); ticked != kExitOk) return ticked;
+
+  if (DestinationOnSource(options.Cache, options.Source.Source) &&
+      page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question,
+                       MessageButtons::YesNo) != MessageAnswer::Yes) {
+    std::cerr << "The burn was not started (--yes keeps the cache there anyway).\n";
+    return kExitFailure;
+  }
+  AnswerRenames(page);
+
+  Burner().SetRecorder(recorder);
+  DestinationDrive = options.Cache;
+  CompressOutput = options.Zip ? 1 : 0;
+  BurnToDisc = 1;
+  ExcludeTypes = options.Exclude.empty() ? 0 : 1;
+  WorkerActive = 1;
+  page.SetStatusText(LoadString(227));
+  BurnThreadProc(page);
+  WorkerActive = 0;
+  page.FinishProgress();
+  if (WasInterrupted()) {
+    if (LastBurnResult != 1) std::cerr << "The burn was stopped before the write completed.\n";
+    return kExitInterrupted;
+  }
+  return LastBurnResult == 1 ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+void AddBurnCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<BurnOptions>();
+  CLI::App* burn = app.add_subcommand("burn",
+                                      "Burn what can be recovered from a source to a CD/DVD or an "
+                                      "ISO image file, through a cache folder");
+  AddSourceOptions(*burn, options->Source, "Scan live entries too (as for a lost partition)");
+  burn->add_option("--drive", options->Drive,
+                   "The recorder (/dev/sr0), or stdio:PATH to write an ISO image file (or block "
+                   "device) instead")
+      ->required();
+  burn->add_option("--cache", options->Cache,
+                   "Folder for the cache the disc is made from; removed again after the write")
+      ->required();
+  burn->add_option("--select", options->Select,
+                   "Path of an item to burn with everything below it, as list prints it "
+                   "(repeatable; default: everything)");
+  burn->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives on the disc");
+  burn->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")
+      ->delimiter(',');
+  burn->add_flag("--yes", options->Yes,
+                 "Answer Yes to the questions: a cache or image file on the source's own device, "
+                 "burning a file too large for an archive uncompressed");
+  burn->callback([options, &exitCode] { exitCode = RunBurn(*options); });
+}
+
+}  // namespace velmora::cli

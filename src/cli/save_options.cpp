@@ -1,0 +1,119 @@
+#include "cli/save_options.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/item_path.h"
+#include "cli/source_session.h"
+#include "output/save_settings.h"
+#include "platform/string_table.h"
+#include "volume/recovered_item.h"
+#include "volume/tree_selection.h"
+#include "volume/tree_totals.h"
+#include "volume/utf8_conversion.h"
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr std::size_t kTypedNameLimit = 40;  // what the rename box takes
+
+// The first `limit` characters (code points) of a UTF-8 name: cut before the lead byte of the
+// next character, never inside one.
+std::string FirstCharacters(const std::string& name, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const bool leads = (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+    if (leads && count++ == limit) return name.substr(0, at);
+  }
+  return name;
+}
+
+bool HasForbiddenCharacter(const std::string& text) {
+  return text.find_first_of("\\/:*?\"<>|") != std::string::npos;
+}
+
+// Asks on the terminal for a new name, as the rename box would.
+bool AskOnTerminal(std::string& name) {
+  for (;;) {
+    std::cerr << "Rename: " << name
+              << "\nfilename too long. Please provide new filename.\nNew name: " << std::flush;
+    std::string typed;
+    if (!std::getline(std::cin, typed)) return false;
+    if (typed.empty()) return false;
+    if (HasForbiddenCharacter(typed)) {
+      std::cerr << LoadString(148) << ": " << LoadString(246) << '\n';
+      continue;
+    }
+    name = FirstCharacters(typed, kTypedNameLimit);
+    return true;
+  }
+}
+
+}  // namespace
+
+bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page) {
+  ExcludedTypeList.clear();
+  for (std::string extension : extensions) {
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    bool known = false;
+    for (const ExcludedType& type : ExcludedTypeList) known = known || type.Extension == extension;
+    int refusal = 0;
+    if (extension.empty() || known) {
+      refusal = 208;
+    } else if (FromUtf8(extension).size() > 219) {
+      refusal = 245;
+    } else if (HasForbiddenCharacter(extension)) {
+      refusal = 246;
+    }
+    if (refusal != 0) {
+      page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148),
+                       MessageIcon::Error, MessageButtons::Ok);
+      ExcludedTypeList.clear();
+      return false;
+    }
+    ExcludedTypeList.push_front({extension});
+  }
+  ExcludedTypeList.reverse();
+  return true;
+}
+
+int TickSelection(const std::vector<std::string>& paths) {
+  SetCheckMark(RootItem, 0);
+  if (paths.empty()) {
+    SetCheckMark(RootItem, 1);
+  } else {
+    for (const std::string& path : paths) {
+      const std::vector<RecoveredItem*> items = FindItemsByPath(path);
+      if (items.empty()) {
+        std::cerr << "Nothing was found at " << path << " (see the paths that list prints).\n";
+        return kExitUsage;
+      }
+      // Every item at the path: the streams of one file, or entries that share a name.
+      for (RecoveredItem* item : items) SetCheckMark(item, 1);
+    }
+  }
+  RecountSelection();
+  if (SelectedFiles == 0) {
+    std::cerr << "No file is selected: nothing to recover.\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+void AnswerRenames(TerminalPage& page) {
+  if (::isatty(STDIN_FILENO) == 1) {
+    page.SetNameProvider([&page](std::string& name) {
+      page.FinishProgress();  // the question starts on a line of its own
+      return AskOnTerminal(name);
+    });
+  } else {
+    page.SetNameProvider([](std::string& name) {
+      name = FirstCharacters(name, kTypedNameLimit);
+      return true;
+    });
+  }
+}
+
+}  // namespace velmora::cli

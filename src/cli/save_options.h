@@ -1,0 +1,22 @@
+// What recover and burn share: ticking the selection, the excluded types and the answers to
+// the rename question.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/terminal_page.h"
+
+namespace velmora::cli {
+
+// Fills ExcludedTypeList as the options page's "Add to list" would; false after telling why.
+bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page);
+
+// Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
+// there are none, and recounts. kExitOk, or an exit code after telling the user why.
+int TickSelection(const std::vector<std::string>& paths);
+
+// Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
+void AnswerRenames(TerminalPage& page);
+
+}  // namespace velmora::cli

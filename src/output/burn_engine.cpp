@@ -1,0 +1,176 @@
+#include "output/burn_engine.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "output/burning_kit.h"
+#include "output/delete_folder_tree.h"
+#include "output/excluded_types.h"
+#include "output/save_engine.h"
+#include "output/save_run.h"
+#include "output/save_settings.h"
+#include "output/zip_output.h"
+#include "platform/string_table.h"
+#include "volume/recovered_item.h"
+
+namespace velmora {
+
+std::atomic<std::uint32_t> BurnFinished{0};
+std::uint32_t LastBurnResult = 0;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kWriteFailed = 262;
+constexpr int kRecorderNotReady = 263;
+constexpr int kBurnCompleted = 264;
+constexpr auto kProgressInterval = 1000ms;
+constexpr auto kSlice = 20ms;
+
+std::atomic<std::uint8_t> writeFailed{0};
+
+void ShowError(WorkerPage& page, const std::string& text) {
+  page.ShowMessage(text, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+}
+
+// Message `id` with the kit's own reason below it, when it gave one (a recorder that could not
+// be opened, a write error).
+void ShowErrorWithReason(WorkerPage& page, int id) {
+  const std::string reason = Burner().LastError();
+  ShowError(page, reason.empty() ? LoadString(id) : LoadString(id) + "\n" + reason);
+}
+
+// Waits up to `span`, returning early once the write has ended or the user stopped.
+void Wait(std::chrono::milliseconds span) {
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until && BurnFinished.load() == 0 &&
+         WorkerActive.load() == 1) {
+    std::this_thread::sleep_for(kSlice);
+  }
+}
+
+// Removes what this burn put on the cache drive and nothing else: the save root it made, or the
+// archive folder it made new for its archives (and files too large for one).
+void DeleteCache() {
+  const std::string& cacheFolder = CompressOutput ? ArchiveFolder : DestinationPath;
+  if (!cacheFolder.empty()) DeleteFolderTree(cacheFolder);
+}
+
+// Writes the built image; true when the kit reported a completed write. Stop aborts the write
+// and still waits for the kit's report.
+bool WriteImage(WorkerPage& page, std::uint32_t need) {
+  BurningKit& kit = Burner();
+  writeFailed.store(0);
+  if (!kit.StartWrite(OnBurnCompleted, 0)) return false;
+  Wait(kProgressInterval);
+  while (BurnFinished.load() == 0 && TestWorkerActive() == 1) {
+    page.SendMessage(WM_WORKER_PROGRESS, kit.GetWrittenSectors(), need);
+    Wait(kProgressInterval);
+  }
+  if (BurnFinished.load() == 0) {
+    kit.AbortWrite();
+    while (BurnFinished.load() == 0) std::this_thread::sleep_for(kSlice);
+  }
+  return writeFailed.load() == 0;
+}
+
+}  // namespace
+
+void OnBurnCompleted(std::uint32_t, std::uint8_t failed, std::uintptr_t) {
+  if (failed == 1) {
+    Burner().AbortWrite();
+    writeFailed.store(1);
+  }
+  BurnFinished.store(1);
+}
+
+std::uint32_t BurnCache(WorkerPage& page) {
+  if (WorkerActive.load() == 0) return 0;
+  BurningKit& kit = Burner();
+  if (kit.GetMediaType() == 0) {
+    ShowErrorWithReason(page, 190);
+    return 0;
+  }
+  if (kit.IsWritableMedia() == 0) {
+    ShowError(page, LoadString(191));
+    return 0;
+  }
+  if (kit.TestUnitReady() == 0) {
+    // Nothing is written; the user hears why instead of a success.
+    ShowError(page, LoadString(kRecorderNotReady));
+    WorkerActive = 0;
+  } else {
+    const bool compressed = CompressOutput != 0;
+    bool built = kit.NewImage() && kit.ImportLastSession(0, "\\") && kit.SetVolumeLabel("Velmora");
+    if (built) {
+      built = compressed ? kit.AddFolder("\\", ArchiveFolder, "*.*", true, false)
+                         : kit.AddFolder("\\", DestinationPath, "*.*", true, true);
+    }
+    built = built && kit.BuildImage();
+    const std::uint32_t need = built ? kit.GetImageSectors() : 0;
+    const std::uint32_t free = built ? kit.GetFreeSectors() : 0;
+    if (built && free < need) {
+      ShowError(page, LoadString(189));
+      return 0;
+    }
+    // An image that could not be made is a failed write: nothing reached the medium.
+    const bool written = built && WriteImage(page, need);
+    page.SetStatusText(LoadString(226));
+    page.Redraw();
+    if (!written && WorkerActive.load() == 1) {
+      ShowErrorWithReason(page, kWriteFailed);
+      WorkerActive = 0;
+    }
+  }
+  BurnFinished = 0;
+  BurnToDisc = 0;
+  DeleteCache();
+  return WorkerActive.load();
+}
+
+std::uint32_t BurnThreadProc(WorkerPage& page) {
+  BurningKit& kit = Burner();
+  LastBurnResult = 0;
+  kit.LockTray();
+  if (ExcludeTypes) {
+    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild);
+    FreeExcludedTypes();
+  }
+  BurnToDisc = 1;
+  ArchiveFolder.clear();
+  DestinationPath.clear();
+  const std::uint32_t r = SaveSelection(page, 1);
+  if (r == 1) {
+    page.SetStatusText(LoadString(CompressOutput ? 229 : 225));
+    page.Redraw();
+    page.SendMessage(WM_WORKER_PROGRESS, 0, 1);
+    const std::uint32_t b = BurnCache(page);
+    if (b == 0) {
+      WorkerActive = 0;
+      page.StopAnimation();
+      page.SendMessage(WM_WORKER_PROGRESS, 0, 1);
+    } else {
+      if (WorkerActive.load() == 1) {
+        LastBurnResult = 1;
+        page.ShowMessage(LoadString(kBurnCompleted), LoadString(162), MessageIcon::Information,
+                         MessageButtons::Ok);
+      }
+      page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
+    }
+    page.StopAnimation();
+    std::this_thread::sleep_for(100ms);
+    kit.EjectDisc();
+    page.StopTimer();
+  }
+  CompressOutput = 0;
+  // Also after a burn stopped while its cache was written, so that the next save is a save.
+  BurnToDisc = 0;
+  ArchiveFolder.clear();
+  kit.UnlockTray();
+  page.SendMessage(WM_WORKER_DONE, 0, 0);
+  return 1;
+}
+
+}  // namespace velmora
