@@ -8,7 +8,7 @@
 #    the installed files validate and the desktop program starts offscreen as a plain user.
 # The fresh root needs root, debootstrap and the Debian mirror, and takes one to three minutes;
 # VELMORA_PACKAGE_TEST=0 leaves it out. Its debootstrap tarball and the downloaded packages are
-# kept in /tmp/velmora-package-cache so that a rerun is fast.
+# kept in /tmp/velmora-package-cache (or $VELMORA_PACKAGE_CACHE) so that a rerun is fast.
 # Usage: tests/package/test_package.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -59,6 +59,12 @@ step "The installed files"
 dpkg-deb -x "$deb" "$work/deb"
 desktop-file-validate "$work/deb/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$work/deb/usr/share/metainfo/$app_id.metainfo.xml"
+# The AppStream pictures are ones scripts/screenshots makes (the GUI tests' SaveScreenshot names).
+for shot in $(grep -o '<image>[^<]*</image>' "$work/deb/usr/share/metainfo/$app_id.metainfo.xml" |
+  sed 's|.*/\([^/]*\)\.png</image>|\1|'); do
+  grep -q "SaveScreenshot(.*\"$shot\")" "$root"/tests/gui/*.cpp ||
+    fail "the AppStream screenshot $shot.png is not one that scripts/screenshots makes"
+done
 for f in usr/bin/velmora-undelete usr/bin/velmora-undelete-cli \
   usr/share/icons/hicolor/scalable/apps/$app_id.svg \
   usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/$app_id.png \
@@ -113,7 +119,7 @@ fi
 command -v debootstrap >/dev/null || skip "debootstrap is not installed"
 
 started=$SECONDS
-cache=/tmp/velmora-package-cache
+cache=${VELMORA_PACKAGE_CACHE:-/tmp/velmora-package-cache}
 mirror=http://deb.debian.org/debian
 suite=bookworm
 mkdir -p "$cache/archives"
