@@ -77,6 +77,11 @@ for size in 48 128 256; do
     grep -q "$size x $size" || fail "the ${size}x$size icon has another size"
 done
 
+# Help pages, pictures and texts come from inside the binaries, never from the source or build tree.
+if strings "$work/deb/usr/bin/"* | grep -F -e "$root/" -e "$build_dir/"; then
+  fail "the installed programs name a path of the source or build tree"
+fi
+
 step "The manual pages name every command and option"
 cli=$build_dir/velmora-undelete-cli
 gui=$build_dir/velmora-undelete
