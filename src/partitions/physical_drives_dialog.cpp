@@ -2,12 +2,14 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <algorithm>
 
 #include "partitions/searching_logical_drives_dialog.h"
 #include "scan/source_session.h"
@@ -27,7 +29,8 @@ constexpr char kHelpTopic[] = "selectlostpartitionforscan.htm";
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
-CPhysicalDrivesDialog::CPhysicalDrivesDialog(QWidget* parent) : CPhysicalDrivesDialog(SystemRoots{}, parent) {}
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(QWidget* parent)
+    : CPhysicalDrivesDialog(SystemRoots{}, parent) {}
 
 CPhysicalDrivesDialog::CPhysicalDrivesDialog(SystemRoots roots, QWidget* parent)
     : QDialog(parent), roots_(std::move(roots)), model_(new QStandardItemModel(this)) {
@@ -128,16 +131,23 @@ bool CPhysicalDrivesDialog::AddImageFile(const QString& path) {
     UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
     return false;
   }
-  images_.push_back(*info);
+  // The same file opened again stays one entry.
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  auto same = std::find_if(images_.begin(), images_.end(), [&](const PhysicalDiskInfo& image) {
+    return QFileInfo(Text(image.DevicePath)).canonicalFilePath() == canonical;
+  });
+  const auto index = static_cast<std::size_t>(same - images_.begin());
+  if (same == images_.end()) images_.push_back(*info);
   FillList();
-  const int row = static_cast<int>(disks_.size()) - 1;
+  const int row = static_cast<int>(disks_.size() - images_.size() + index);
   tree_->setCurrentIndex(computer_->child(row)->index());
   ChooseDisk(row);
   return true;
 }
 
 void CPhysicalDrivesDialog::OnOpenImage() {
-  const QString path = QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
   if (!path.isEmpty()) AddImageFile(path);
 }
 

@@ -2,9 +2,8 @@
 // image file) and the search of it runs.
 #pragma once
 
-#include <vector>
-
 #include <QDialog>
+#include <vector>
 
 #include "platform/disk_list.h"
 #include "platform/system_roots.h"

@@ -24,26 +24,25 @@ CSearchingLogicalDrives::CSearchingLogicalDrives(std::uint32_t heads, QWidget* p
 
   searching_ = new QLabel(UiString(216), this);
   searching_->setGeometry(12, 14, kWidth - 24, 20);
+  // The caption of the bar below it: how much of the sweep is completed.
+  auto* completedLabel = new QLabel(UiString(157), this);
+  completedLabel->setObjectName(QStringLiteral("status"));
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+  completedLabel->setFont(bold);
+  completedLabel->setGeometry(12, 46, kWidth - 24, 20);
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
-  progressBar_->setGeometry(12, 46, kWidth - 24 - 58, 20);
+  progressBar_->setGeometry(12, 72, kWidth - 24 - 58, 20);
   progressBar_->setAccessibleName(UiString(216));
   percentage_ = new QLabel(QStringLiteral("0%"), this);
   percentage_->setObjectName(QStringLiteral("percentage"));
-  percentage_->setGeometry(kWidth - 12 - 52, 46, 52, 20);
+  percentage_->setGeometry(kWidth - 12 - 52, 72, 52, 20);
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   percentage_->setAccessibleName(QStringLiteral("Percentage"));
-  // Says "Process completed" once the sweep is over, not while it runs.
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("status"));
-  QFont bold = font();
-  bold.setWeight(QFont::Bold);
-  status_->setFont(bold);
-  status_->setGeometry(12, 78, kWidth - 24, 20);
-  status_->setAccessibleName(UiString(156));
 
   stop_ = new QPushButton(UiString(152), this);
   stop_->setObjectName(QStringLiteral("stopButton"));
@@ -115,8 +114,8 @@ void CSearchingLogicalDrives::OnStop() {
   if (!WorkerRunning() || stopping_ || completed_) return;
   HoldWorker();
   asking_ = true;
-  const auto answer =
-      UiMessage(this, UiFormat(202, "scanning"), MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
+  const auto answer = UiMessage(this, UiFormat(202, "scanning"), MessageKind::Confirm,
+                                QMessageBox::Yes | QMessageBox::No);
   asking_ = false;
   if (answer == QMessageBox::Yes) {
     stopping_ = true;
@@ -131,7 +130,6 @@ void CSearchingLogicalDrives::Complete() {
   if (completed_) return;
   completed_ = true;
   stop_->setEnabled(false);
-  status_->setText(UiString(157));
   const auto count = static_cast<int>(LostPartitionList.size());
   WorkerActive = 0;
   UiMessage(this, UiFormat(253, count), MessageKind::Information);

@@ -2,9 +2,8 @@
 // question, and how many volumes were found.
 #pragma once
 
-#include <cstdint>
-
 #include <QDialog>
+#include <cstdint>
 
 #include "ui/gui_worker_page.h"
 
@@ -37,15 +36,14 @@ class CSearchingLogicalDrives : public QDialog, public GuiWorkerPage {
   void Complete();
 
   QLabel* searching_ = nullptr;
-  QLabel* status_ = nullptr;
   QLabel* percentage_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QPushButton* stop_ = nullptr;
   int percent_ = 0;
   bool started_ = false;
   bool asking_ = false;
-  bool stopping_ = false;      // Yes given: the worker is ending
-  bool finishPending_ = false; // the sweep ended while the question was open
+  bool stopping_ = false;       // Yes given: the worker is ending
+  bool finishPending_ = false;  // the sweep ended while the question was open
   bool completed_ = false;
 };
 

@@ -137,6 +137,7 @@ CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* p
   tree_->setAccessibleName(treeLabel_->accessibleName());
 
   // Images named at start; one that cannot be opened is told at once and left out.
+  chooseStartImage_ = !imageFiles.isEmpty();
   for (const QString& path : imageFiles) {
     int error = 0;
     if (auto info = DescribeImageFile(path.toStdString(), error)) {
@@ -171,7 +172,10 @@ void CDriveSelectDialog::LoadDrives() {
   refresh_->setEnabled(false);
   openImage_->setEnabled(false);
   panel_->repaint();
-  RefreshDriveTree();
+  // Images named at start are there to be scanned: the last one comes chosen, as if opened.
+  if (RefreshDriveTree() && chooseStartImage_ && !showingLostPartitions_ && !images_.empty())
+    ChooseImage(images_.size() - 1);
+  chooseStartImage_ = false;
   lostSwitch_->setEnabled(true);
   refresh_->setEnabled(true);
   openImage_->setEnabled(!showingLostPartitions_);
@@ -268,10 +272,15 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
   }
   if (index == images_.size()) images_.push_back(*info);
   if (!RefreshDriveTree()) return false;
+  ChooseImage(index);
+  return true;
+}
+
+void CDriveSelectDialog::ChooseImage(std::size_t index) {
+  // The images come last in the list.
   const int row = static_cast<int>(entries_.size() - images_.size() + index);
   tree_->setCurrentIndex(computer_->child(row)->index());
   ChooseEntry(row);
-  return true;
 }
 
 void CDriveSelectDialog::OnOpenImage() {
@@ -315,7 +324,6 @@ void CDriveSelectDialog::OnNext() {
   SourceSizeText = Text(entry.Info.SizeText);
   // This page ends, and the scan's page runs in its place.
   done(QDialog::Accepted);
-  hide();
   CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
   processing.exec();
 }

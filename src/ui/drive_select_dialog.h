@@ -30,6 +30,7 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // The images given are listed beside the drives, the last one chosen, ready to scan.
   explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
@@ -69,6 +70,7 @@ class CDriveSelectDialog : public QDialog {
   void OnLostPartitionSwitch();
   void OnOpenImage();
   void OnHelp();
+  void ChooseImage(std::size_t index);  // of images_
   void SetPanelText(const QString& text, bool loading = false);
   QString EntryInformation(const Entry& entry) const;
 
@@ -76,6 +78,7 @@ class CDriveSelectDialog : public QDialog {
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
   int chosen_ = -1;
+  bool chooseStartImage_ = false;
   bool dragging_ = false;
   QPoint dragOffset_;
 

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <future>
 
 #include "ui/ui_resources.h"
 
@@ -33,7 +34,8 @@ void GuiWorkerPage::StartWorker(std::function<void()> job) {
   thread_ = std::thread([this, job = std::move(job)] {
     job();
     QMetaObject::invokeMethod(
-        window_, [this] {
+        window_,
+        [this] {
           if (thread_.joinable()) thread_.join();
           if (!handlersGone_) HandleWorkerFinished();
         },
@@ -56,15 +58,26 @@ void GuiWorkerPage::OnUiThread(const std::function<void()>& call) {
     return;
   }
   TestWorkerActive();
+  // A blocking queued call, with the wait on our side of it: a page that went away drops the
+  // call, which ends the wait as well.
+  std::promise<void> handled;
+  std::future<void> finished = handled.get_future();
   QMetaObject::invokeMethod(
-      window_, [this, &call] {
+      window_,
+      [this, &call, handled = std::move(handled)]() mutable {
         if (!handlersGone_) call();
+        handled.set_value();
       },
-      Qt::BlockingQueuedConnection);
+      Qt::QueuedConnection);
+  finished.wait();
 }
 
 void GuiWorkerPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) {
   OnUiThread([&] { HandleMessage(message, wParam, lParam); });
+}
+
+void GuiWorkerPage::DestinationChanged(const std::string& path, std::uint64_t forBurn) {
+  OnUiThread([&] { HandleDestinationChanged(QString::fromStdString(path), forBurn); });
 }
 
 void GuiWorkerPage::SetStatusText(const std::string& text) {

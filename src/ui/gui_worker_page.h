@@ -2,13 +2,12 @@
 // worker waits, and the worker thread itself is started and ended here.
 #pragma once
 
+#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <QString>
 
 #include "platform/worker_page.h"
 
@@ -25,6 +24,7 @@ class GuiWorkerPage : public WorkerPage {
   GuiWorkerPage& operator=(const GuiWorkerPage&) = delete;
 
   void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) final;
+  void DestinationChanged(const std::string& path, std::uint64_t forBurn) final;
   void SetStatusText(const std::string& text) final;
   void StopAnimation() final;
   void Redraw() final;
@@ -40,33 +40,40 @@ class GuiWorkerPage : public WorkerPage {
  protected:
   // Runs `job` on a new thread. One worker at a time.
   void StartWorker(std::function<void()> job);
-  // Lets the UI thread go on handling the worker's calls until the worker has ended, then joins
-  // it. Never blocks the UI thread while the worker waits for it.
-  void WaitForWorker();
-  // Clears WorkerActive, releases a held worker and waits for it as above. A page whose worker
-  // may still run calls this in its destructor, while its handlers still exist.
+  // Clears WorkerActive, releases a held worker, and lets the UI thread go on handling the
+  // worker's calls until it has ended. A page whose worker may still run calls this in its
+  // destructor, while its handlers still exist.
   void EndWorker();
 
   // Handlers, run on the UI thread while the worker waits.
   virtual void HandleMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) = 0;
+  // WM_DESTINATION_CHANGED with its path (forBurn is its lParam).
+  virtual void HandleDestinationChanged(const QString& path, std::uint64_t forBurn) {
+    (void)path;
+    HandleMessage(WM_DESTINATION_CHANGED, 0, forBurn);
+  }
   virtual void HandleStatusText(const QString& text) { (void)text; }
   virtual void HandleStopAnimation() {}
   virtual void HandleRedraw();
   virtual void HandleStopTimer() {}
   virtual MessageAnswer HandleShowMessage(const QString& text, const QString& caption,
                                           MessageIcon icon, MessageButtons buttons);
-  // No rename dialog yet: the save then leaves the item out, as after Cancel.
-  virtual bool HandleAskNewName(std::string& name) { (void)name; return false; }
+  // Answers Cancel unless a page asks: the save then leaves the item out.
+  virtual bool HandleAskNewName(std::string& name) {
+    (void)name;
+    return false;
+  }
   virtual void HandleOpenFolder(const QString& path);
   // Posted to the UI thread once the worker's function has returned.
   virtual void HandleWorkerFinished() {}
-
-  QWidget* Window() const { return window_; }
 
  private:
   // Runs `call` on the UI thread and waits for it; directly when already there. A held worker
   // waits at the gate first, so pause and the stop question also hold its messages.
   void OnUiThread(const std::function<void()>& call);
+  // Handles events until the worker has ended, then joins it; never blocks the UI thread while
+  // the worker waits for it.
+  void WaitForWorker();
 
   QWidget* window_;
   std::thread thread_;

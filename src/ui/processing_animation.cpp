@@ -1,10 +1,9 @@
 #include "ui/processing_animation.h"
 
-#include <cmath>
-#include <numbers>
-
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
+#include <numbers>
 
 namespace velmora::ui {
 

@@ -1,7 +1,5 @@
 #include "ui/processing_dialog.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,14 +7,14 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
+#include "output/burn_engine.h"
 #include "output/save_engine.h"
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
-#include "platform/string_table.h"
 #include "scan/scan_job.h"
-#include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/hover_button.h"
@@ -24,7 +22,6 @@
 #include "ui/ui_resources.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"
-
 
 namespace velmora::ui {
 
@@ -36,6 +33,7 @@ constexpr int kBannerHeight = 64;
 constexpr int kLeftColumn = 70;  // text starts right of the animation
 const QColor kExplanationGrey(125, 125, 125);
 const QColor kSeparatorGrey(175, 175, 175);
+constexpr qint64 kMinRedrawMs = 10;  // at most 100 redraws of the progress a second
 }  // namespace
 
 QString ElapsedText(std::int64_t e) {
@@ -46,10 +44,12 @@ QString ElapsedText(std::int64_t e) {
   return QString::asprintf("%02u:%02u:%02u", hours, minutes, seconds);
 }
 
-CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly, QWidget* parent)
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly,
+                                                         QWidget* parent)
     : QDialog(parent), GuiWorkerPage(this) {
   DeletedOnly = deletedOnly ? 1 : 0;
-  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN) Mode = static_cast<std::uint8_t>(mode);
+  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
+    Mode = static_cast<std::uint8_t>(mode);
   BuildControls();
   InitialiseTexts();
 }
@@ -64,8 +64,9 @@ void CVelmoraQelProcessingDialog::BuildControls() {
 
   auto* banner = new QLabel(this);
   banner->setGeometry(0, 0, kPageWidth, kBannerHeight);
-  banner->setPixmap(ButtonImage(QStringLiteral("banner")).scaled(kPageWidth, kBannerHeight,
-                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  banner->setPixmap(
+      ButtonImage(QStringLiteral("banner"))
+          .scaled(kPageWidth, kBannerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   banner->setAccessibleName(UiString(150));
 
   const int w = kPageWidth;
@@ -121,7 +122,8 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   explanation_->setFont(bold);
   explanation_->setWordWrap(true);
   explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  explanation_->setGeometry(kLeftColumn, top + 96, w - kLeftColumn - kMargin, h - 50 - (top + 96) - 6);
+  explanation_->setGeometry(kLeftColumn, top + 96, w - kLeftColumn - kMargin,
+                            h - 50 - (top + 96) - 6);
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);
@@ -150,6 +152,8 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   connect(pauseButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnPauseResume);
   connect(stopButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnStop);
   connect(help, &CHoverButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
+  redrawTimer_.setSingleShot(true);
+  connect(&redrawTimer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::ShowPercent);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &CVelmoraQelProcessingDialog::OnTimer);
 }
@@ -162,13 +166,13 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
     totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
-                                       SourceFileSystem, SourceSizeText));
+                                  SourceFileSystem, SourceSizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
     animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
     const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
-                                          SelectedFiles, SelectedFolders);
+                                    SelectedFiles, SelectedFolders);
     totalsLine_->setText(totals);
     const QString destination = QString::fromStdString(DestinationText);
     if (Mode == MODE_SAVE) {
@@ -230,17 +234,14 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       StartWorker([this] { SaveThreadProc(*this); });
       break;
     case WM_START_BURN:
-      // The burn worker comes with the burning page; until then there is nothing to run.
       WorkerActive = 1;
+      StartWorker([this] { BurnThreadProc(*this); });
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);
       break;
     case WM_DESTINATION_CHANGED:
-      if (lParam == 0 && Mode != MODE_BURN) {
-        detailLine_->setText(UiFormat(217, QString::fromStdString(DestinationPath)));
-      }
-      update();
+      update();  // without its path there is nothing new to show
       break;
     case WM_WORKER_DONE:
       if (asking_) {
@@ -262,8 +263,26 @@ void CVelmoraQelProcessingDialog::ShowProgress(std::uint64_t done, std::uint64_t
   }
   if (p == Percent) return;
   Percent = std::min<std::uint32_t>(p, 100);
+  // A fast scan passes a percentage every millisecond or so: the display follows at most every
+  // kMinRedrawMs, and always at once for 100 % (the completion message comes next).
+  if (redrawTimer_.isActive()) {
+    if (Percent == 100) ShowPercent();
+    return;
+  }
+  const qint64 since = lastRedraw_.isValid() ? lastRedraw_.elapsed() : kMinRedrawMs;
+  if (since >= kMinRedrawMs || Percent == 100) {
+    ShowPercent();
+  } else {
+    redrawTimer_.start(static_cast<int>(kMinRedrawMs - since));
+  }
+}
+
+void CVelmoraQelProcessingDialog::ShowPercent() {
+  redrawTimer_.stop();
+  if (progressBar_->value() == static_cast<int>(Percent)) return;
   progressBar_->setValue(static_cast<int>(Percent));
   percentage_->setText(QString::asprintf("%u%%", Percent));
+  lastRedraw_.start();
   ++progressRedraws_;
 }
 
@@ -277,7 +296,15 @@ void CVelmoraQelProcessingDialog::EndPage() {
   found.exec();
 }
 
-void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) { statusLine_->setText(text); }
+void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path,
+                                                           std::uint64_t forBurn) {
+  if (forBurn == 0 && Mode != MODE_BURN) detailLine_->setText(UiFormat(217, path));
+  update();
+}
+
+void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) {
+  statusLine_->setText(text);
+}
 
 void CVelmoraQelProcessingDialog::HandleStopAnimation() { animation_->Stop(); }
 
@@ -311,7 +338,8 @@ void CVelmoraQelProcessingDialog::OnStop() {
   }
   HoldWorker();
   asking_ = true;
-  const auto answer = UiMessage(this, StopPrompt, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
+  const auto answer =
+      UiMessage(this, StopPrompt, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No);
   asking_ = false;
   StartAnimation();
   if (answer == QMessageBox::Yes) {

@@ -1,12 +1,12 @@
 // The processing page: runs a scan, save or burn on a worker thread and shows how far it has come.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
-
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
+#include <ctime>
 
 #include "ui/gui_worker_page.h"
 
@@ -30,17 +30,20 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true, QWidget* parent = nullptr);
+  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true,
+                                       QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
 
   std::uint8_t DeletedOnly = 1;
   std::uint8_t Mode = MODE_NONE;
 
-  // How often the bar and the percentage were redrawn (once per whole percentage).
+  // How often the bar and the percentage were redrawn: once per whole percentage, at most every
+  // 10 ms.
   int ProgressRedraws() const { return progressRedraws_; }
 
  protected:
   void HandleMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override;
+  void HandleDestinationChanged(const QString& path, std::uint64_t forBurn) override;
   void HandleStatusText(const QString& text) override;
   void HandleStopAnimation() override;
   void HandleStopTimer() override;
@@ -62,6 +65,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   void OnHelp();
   void OnTimer();
   void ShowProgress(std::uint64_t done, std::uint64_t total);
+  void ShowPercent();
   void EndPage();
   bool CanClose() const;
 
@@ -80,12 +84,14 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   ProcessingAnimation* animation_ = nullptr;
 
   QTimer timer_;
+  QTimer redrawTimer_;
+  QElapsedTimer lastRedraw_;
   std::int64_t StartTime = 0;
   std::uint32_t Percent = 0;
   QString StopPrompt;
   bool started_ = false;
-  bool asking_ = false;      // the stop question is open
-  bool donePending_ = false; // the worker ended while the question was open
+  bool asking_ = false;       // the stop question is open
+  bool donePending_ = false;  // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;
 };

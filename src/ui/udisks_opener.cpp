@@ -72,8 +72,8 @@ QString ResolveObject(const QString& devicePath, QDBusConnection& bus, UdisksOpe
   QDBusMessage call = QDBusMessage::createMethodCall(
       QString::fromLatin1(kService), QString::fromLatin1(kManagerPath),
       QStringLiteral("org.freedesktop.UDisks2.Manager"), QStringLiteral("ResolveDevice"));
-  QVariantMap spec{{QStringLiteral("path"), devicePath}};
-  call << spec << QVariantMap();
+  QVariantMap lookup{{QStringLiteral("path"), devicePath}};
+  call << lookup << QVariantMap();
   const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
   if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
     const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().constFirst());

@@ -1,23 +1,24 @@
 #include "processing_support.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <sstream>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
 
 #include "platform/size_text.h"
 #include "platform/source_probe.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
+#include "ui/state_icon_tree.h"
 #include "volume/recovered_item.h"
+#include "volume/tree_walk.h"
 #include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
@@ -58,20 +59,17 @@ bool OpenGatedDrive(const std::string& path) {
   if (!info || !file) return false;
   ui::SourceFileSystem = QString::fromStdString(info->FileSystemName);
   ui::SourceSizeText = QString::fromStdString(FormatSize(info->SizeBytes));
-  return OpenLogicalDriveAs(std::make_unique<GateDevice>(std::move(file)), path, info->FileSystemName).Ok();
+  return OpenLogicalDriveAs(std::make_unique<GateDevice>(std::move(file)), path,
+                            info->FileSystemName)
+      .Ok();
 }
 
 std::uint64_t CountItems() {
   std::uint64_t count = 0;
-  std::vector<const RecoveredItem*> stack;
-  if (RootItem != nullptr && RootItem->FirstChild != nullptr) stack.push_back(RootItem->FirstChild);
-  while (!stack.empty()) {
-    const RecoveredItem* item = stack.back();
-    stack.pop_back();
+  WalkTree(static_cast<const RecoveredItem*>(RootItem), [&](const RecoveredItem*, int) {
     ++count;
-    if (item->NextSibling != nullptr) stack.push_back(item->NextSibling);
-    if (item->FirstChild != nullptr) stack.push_back(item->FirstChild);
-  }
+    return true;
+  });
   return count;
 }
 
@@ -89,35 +87,18 @@ const RecoveredItem* FindTreeItem(const std::string& path) {
   return at;
 }
 
-namespace {
-template <class Widget>
-void AnswerNext(std::function<void(Widget*)> answer, int timeoutMs) {
-  auto timer = std::make_shared<QElapsedTimer>();
-  timer->start();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer = std::move(answer), timeoutMs, timer, poll]() {
-    auto* modal = qobject_cast<Widget*>(QApplication::activeModalWidget());
-    if (modal != nullptr && modal->isVisible()) {
-      answer(modal);
-      *poll = nullptr;
-      return;
-    }
-    if (timer->elapsed() > timeoutMs) {
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index) {
+  auto* tree = qobject_cast<ui::CStateIconTree*>(stateIconTree);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    tree->StateIconRect(index).center());
 }
-}  // namespace
 
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs) {
-  AnswerNext<QMessageBox>(std::move(answer), timeoutMs);
+  AnswerNextOf<QMessageBox>(std::move(answer), timeoutMs);
 }
 
 void LeaveNextFoundPage(std::function<void(QWidget*)> check, bool* seen) {
-  AnswerNext<ui::CVelmoraDataFoundDialog>(
+  AnswerNextOf<ui::CVelmoraDataFoundDialog>(
       [check = std::move(check), seen](ui::CVelmoraDataFoundDialog* page) {
         if (seen != nullptr) *seen = true;
         if (check) check(page);

@@ -2,6 +2,10 @@
 // page can be paused and stopped while its worker is surely still running.
 #pragma once
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QModelIndex>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,14 +40,39 @@ class GateDevice final : public Device {
 // texts the drive page would set; false when it cannot be prepared.
 bool OpenGatedDrive(const std::string& path);
 
+// Clicks the state icon of `index` in a CStateIconTree, as a user chooses an entry.
+void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index);
+
 // Files and folders below RootItem.
 std::uint64_t CountItems();
 
 // The item at "/"-separated `path` below RootItem (UTF-8 names), or null.
 const RecoveredItem* FindTreeItem(const std::string& path);
 
-// Calls `answer` with the next message box that comes up (polling from the event loop, as
-// AnswerNextModal does), passing over other modal dialogs such as the page that shows it.
+// Calls `answer` with the next modal widget of type Widget once it is the active one (polling
+// from the event loop, as AnswerNextModal does), passing over other modal dialogs.
+template <class Widget>
+void AnswerNextOf(std::function<void(Widget*)> answer, int timeoutMs = 20000) {
+  auto timer = std::make_shared<QElapsedTimer>();
+  timer->start();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer = std::move(answer), timeoutMs, timer, poll]() {
+    auto* modal = qobject_cast<Widget*>(QApplication::activeModalWidget());
+    if (modal != nullptr && modal->isVisible()) {
+      answer(modal);
+      *poll = nullptr;  // breaks the self-reference
+      return;
+    }
+    if (timer->elapsed() > timeoutMs) {
+      *poll = nullptr;
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+// AnswerNextOf for the next message box.
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs = 20000);
 
 // Waits for the found-data page that a finished processing page opens, hands it to `check`, then

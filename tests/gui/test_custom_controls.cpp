@@ -192,9 +192,19 @@ class TestCustomControls : public QObject {
     const QImage blank = list.viewport()->grab().toImage();
     list.SetEmptyText(UiString(175));
     const QImage withText = list.viewport()->grab().toImage();
-    QVERIFY(blank != withText);
-    // Only the window colour where nothing is written: the corners stay plain.
-    QCOMPARE(withText.pixelColor(2, 2), list.palette().color(QPalette::Base));
+    // Without a text: nothing but the window colour.
+    const QColor base = list.palette().color(QPalette::Base);
+    for (int y = 0; y < blank.height(); ++y)
+      for (int x = 0; x < blank.width(); ++x) QCOMPARE(blank.pixelColor(x, y), base);
+    // With one: written on one line, centred in the area below the header.
+    QRect written;
+    for (int y = 0; y < withText.height(); ++y)
+      for (int x = 0; x < withText.width(); ++x)
+        if (withText.pixelColor(x, y) != base) written |= QRect(x, y, 1, 1);
+    QVERIFY(!written.isEmpty());
+    QVERIFY(written.height() < 24);
+    QVERIFY(qAbs(written.center().x() - withText.rect().center().x()) <= 3);
+    QVERIFY(qAbs(written.center().y() - withText.rect().center().y()) <= 4);
     velmora::test::SaveScreenshot(&list, QStringLiteral("controls_list_empty"));
   }
 

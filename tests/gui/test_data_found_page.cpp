@@ -32,6 +32,7 @@
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
 #include "ui/tx_list_ctrl.h"
+#include "volume/tree_walk.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"

@@ -204,11 +204,15 @@ class TestDriveSelect : public QObject {
     QCOMPARE(page.windowTitle(), QStringLiteral("Velmora Undelete"));
     QCOMPARE(page.size(), QSize(650, 500));
     QCOMPARE(open.tree->model()->index(0, 0).data().toString(), QStringLiteral("My Computer"));
+    // The last image named at start comes chosen; Refresh forgets that.
+    QPushButton* next = ButtonNamed(&page, 1009);
+    QVERIFY(next != nullptr);
+    QVERIFY(next->isEnabled());
+    QCOMPARE(open.EntryIndex(ntfs).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(ButtonNamed(&page, 168), Qt::LeftButton);
     QLabel* panel = InformationPanel(&page);
     QVERIFY(panel != nullptr);
     QCOMPARE(panel->text(), UiString(249));
-    QPushButton* next = ButtonNamed(&page, 1009);
-    QVERIFY(next != nullptr);
     QVERIFY(!next->isEnabled());
     SaveScreenshot(&page, QStringLiteral("drive_select_welcome"));
 
@@ -261,8 +265,9 @@ class TestDriveSelect : public QObject {
     const QModelIndex index = open.EntryIndex(sample);
     QVERIFY(index.isValid());
     QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
-    open.tree->setCurrentIndex(index);
-    QTest::keyClick(open.tree, Qt::Key_Space);
+    // Chosen at start, ready to scan.
+    QCOMPARE(index.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(open.tree->currentIndex(), index);
     QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
     SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
   }

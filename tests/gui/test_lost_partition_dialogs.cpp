@@ -1,8 +1,6 @@
 // The lost-partition dialogs driven as a user would: the disk list of a fake machine, the search
-// of a disk holding two lost volumes, the stop question, and the scan of a found volume.
-#include <filesystem>
-#include <fstream>
-
+// of a disk holding two lost volumes, the stop question, and from the drive page the found
+// volumes listed and one of them scanned with every entry.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,13 +11,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <filesystem>
+#include <fstream>
 
 #include "gui_test_support.h"
-#include "processing_support.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/physical_drives_dialog.h"
 #include "partitions/searching_logical_drives_dialog.h"
+#include "platform/disk_list.h"
+#include "processing_support.h"
 #include "scan/source_session.h"
+#include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/state_icon_tree.h"
 #include "ui/ui_resources.h"
@@ -121,7 +124,8 @@ class TestLostPartitionDialogs : public QObject {
 
  private slots:
   void disksAreListedLastFoundFirst();
-  void searchListsBothVolumesAndOneScansWithEveryEntry();
+  void searchOfADiskListsBothVolumes();
+  void drivePageListsTheFoundVolumesAndScansOne();
   void stopQuestion_data();
   void stopQuestion();
   void cleanup();
@@ -164,7 +168,7 @@ void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
   SaveScreenshot(&dialog, QStringLiteral("physical_drives"));
 }
 
-void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry() {
+void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   FakeMachine machine;
   BuildMachine(machine);
   CPhysicalDrivesDialog dialog(machine.roots);
@@ -177,7 +181,6 @@ void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry()
       auto* search = qobject_cast<CSearchingLogicalDrives*>(box->parentWidget());
       QVERIFY(search != nullptr);
       QCOMPARE(LabelText(search, "percentage"), QStringLiteral("100%"));
-      QCOMPARE(LabelText(search, "status"), UiString(157));
       SaveScreenshot(search, QStringLiteral("search_completed"));
       SaveScreenshot(box, QStringLiteral("search_completed_message"));
       reported = true;
@@ -192,20 +195,75 @@ void TestLostPartitionDialogs::searchListsBothVolumesAndOneScansWithEveryEntry()
   QCOMPARE(LostPartitionList[0].StartSector, std::uint64_t{2048});
   QCOMPARE(LostPartitionList[1].FileSystem, FS_FAT32);
   QCOMPARE(LostPartitionList[1].StartSector, std::uint64_t{36864});
+}
 
-  // The FAT32 volume, scanned as the drive page scans a lost partition: every entry.
-  QVERIFY(PrepareLostPartition(1).Ok());
-  CVelmoraQelProcessingDialog page(MODE_SCAN, false);
+// The whole road from the drive page: Search lost partitions, the disk (an image file opened in
+// the disk dialog), the search, the found volumes listed, Next on one, its scan and found data.
+void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
+  // An image entry, so that the page has something to list on a machine without drives.
+  CDriveSelectDialog drives({FixturePath(QStringLiteral("fat16.img"))});
+  bool searched = false;
+  bool scanned = false;
   bool found = false;
-  LeaveNextFoundPage({}, &found);
-  AnswerNextMessageBox([](QMessageBox* box) {
-    QCOMPARE(box->text(), UiString(221));
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  auto button = [&](int textId) -> QPushButton* {
+    for (QPushButton* b : drives.findChildren<QPushButton*>())
+      if (b->text() == UiString(textId)) return b;
+    return nullptr;
+  };
+  QTimer::singleShot(50, &drives, [&] {
+    if (ListPhysicalDisks().empty()) {
+      AnswerNextMessageBox([](QMessageBox* box) {
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      });
+    }
+    AnswerNextOf<CPhysicalDrivesDialog>([&](CPhysicalDrivesDialog* disks) {
+      const int listed = Model(disks)->item(0)->rowCount();
+      QVERIFY(disks->AddImageFile(FixturePath(QStringLiteral("lost_aligned.img"))));
+      QVERIFY(
+          disks->AddImageFile(FixturePath(QStringLiteral("lost_aligned.img"))));  // still one entry
+      QCOMPARE(Model(disks)->item(0)->rowCount(), listed + 1);
+      QVERIFY(Chosen(disks, listed));
+      AnswerNextMessageBox([&](QMessageBox* box) {
+        QCOMPARE(box->text(), UiFormat(253, 2));
+        searched = true;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      });
+      QTest::mouseClick(OkButton(disks), Qt::LeftButton);
+    });
+    QPushButton* lostSwitch = button(213);
+    QVERIFY(lostSwitch != nullptr);
+    QTRY_VERIFY(lostSwitch->isEnabled());  // once the drive list is loaded
+    QTest::mouseClick(lostSwitch, Qt::LeftButton);
+    QVERIFY(searched);
+    QVERIFY(drives.ShowingLostPartitions());
+    QCOMPARE(lostSwitch->text(), UiString(254));
+    auto* tree = drives.findChild<CStateIconTree*>();
+    auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+    QCOMPARE(model->item(0)->rowCount(), 2);
+    QCOMPARE(model->item(0)->child(0)->text(),
+             QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+    QCOMPARE(model->item(0)->child(1)->text(),
+             QStringLiteral("Local Disk (Lost logical drive 1)  FAT32"));
+    SaveScreenshot(&drives, QStringLiteral("drive_select_lost_partitions"));
+    ClickStateIcon(tree, model->item(0)->child(1)->index());
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      QCOMPARE(box->text(), UiString(221));
+      scanned = true;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    LeaveNextFoundPage(
+        [](QWidget*) {
+          // Every entry of the lost volume, the live ones too.
+          for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
+            QVERIFY2(FindTreeItem(item) != nullptr, item);
+        },
+        &found);
+    QTest::mouseClick(button(1009), Qt::LeftButton);
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(searched);
+  QVERIFY(scanned);
   QVERIFY(found);
-  for (const char* path : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
-    QVERIFY2(FindTreeItem(path) != nullptr, path);
 }
 
 void TestLostPartitionDialogs::stopQuestion_data() {

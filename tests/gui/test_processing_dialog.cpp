@@ -1,23 +1,40 @@
-// The processing page driven as a user would: scans of fixture images to the end, pause and
-// resume, and both answers to the stop question.
+// The processing page driven as a user would: scans of fixture images to the end (also from the
+// drive page's Next), pause and resume, both answers to the stop question, a save and a burn.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 #include "gui_test_support.h"
-#include "processing_support.h"
+#include "output/burn_engine.h"
+#include "output/burning_kit.h"
+#include "output/save_run.h"
+#include "output/save_settings.h"
+#include "platform/size_text.h"
 #include "platform/string_table.h"
+#include "processing_support.h"
 #include "scan/scan_job.h"
+#include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
+#include "ui/help_window.h"
 #include "ui/processing_dialog.h"
+#include "ui/state_icon_tree.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
-#include "scan/source_session.h"
 #include "volume/recovered_item.h"
+#include "volume/tree_selection.h"
+#include "volume/tree_totals.h"
 #include "volume/volume_context.h"
 
 using namespace velmora;
@@ -74,6 +91,28 @@ std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly)
   return OpenGatedDrive(path) ? count : 0;
 }
 
+// The tree of `path` with every item ticked, as the found-data page leaves it for a save; the
+// image is open again for the save's reads.
+bool ScanAndTickAll(const std::string& path) {
+  if (DirectScanCount(path, 1) == 0) return false;
+  SilentPage page;
+  WorkerActive = 1;
+  ScanJob(1, page);
+  WorkerActive = 0;
+  SetCheckMark(RootItem, 1);
+  RecountSelection();
+  return SelectedFiles > 0;
+}
+
+// Stands in for the file browser the save opens at its end.
+class FolderOpener : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
 }  // namespace
 
 class TestProcessingDialog : public QObject {
@@ -82,11 +121,19 @@ class TestProcessingDialog : public QObject {
  private slots:
   void elapsedTimeWrapsAfterADay_data();
   void elapsedTimeWrapsAfterADay();
+  void percentage_data();
+  void percentage();
   void scanRunsToTheEnd_data();
   void scanRunsToTheEnd();
+  void nextOnTheDrivePageScans_data();
+  void nextOnTheDrivePageScans();
   void pauseHoldsTheScanAndDisablesStop();
   void stopQuestion_data();
   void stopQuestion();
+  void saveModeShowsWhereItSaves();
+  void burnModeBurnsToADisc();
+  void destinationChanged_data();
+  void destinationChanged();
   void cleanup();
 };
 
@@ -108,6 +155,28 @@ void TestProcessingDialog::elapsedTimeWrapsAfterADay() {
   QFETCH(qint64, seconds);
   QFETCH(QString, text);
   QCOMPARE(ElapsedText(seconds), text);
+}
+
+void TestProcessingDialog::percentage_data() {
+  QTest::addColumn<quint64>("done");
+  QTest::addColumn<quint64>("total");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("no total") << quint64(5) << quint64(0) << QStringLiteral("0%");
+  QTest::newRow("truncated") << quint64(2) << quint64(3) << QStringLiteral("66%");
+  QTest::newRow("past the total") << quint64(150) << quint64(100) << QStringLiteral("100%");
+  QTest::newRow("beyond 32 bits") << quint64(3) << (quint64(1) << 34) * 4 << QStringLiteral("0%");
+}
+
+void TestProcessingDialog::percentage() {
+  QFETCH(quint64, done);
+  QFETCH(quint64, total);
+  QFETCH(QString, shown);
+  CVelmoraQelProcessingDialog page(MODE_NONE);
+  // The same whole percentage twice is one redraw (none when it stays at 0).
+  page.SendMessage(WM_WORKER_PROGRESS, done, total);
+  page.SendMessage(WM_WORKER_PROGRESS, done, total);
+  QTRY_COMPARE(LabelText(&page, "percentage"), shown);
+  QCOMPARE(page.ProgressRedraws(), shown == QStringLiteral("0%") ? 0 : 1);
 }
 
 void TestProcessingDialog::scanRunsToTheEnd_data() {
@@ -139,7 +208,8 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   bool found = false;
   ExpectFoundPage(&found);
   QTimer::singleShot(100, &page, [&] {
-    SaveScreenshot(&page, QStringLiteral("processing_scan_") + QString(image).remove(QStringLiteral(".img")));
+    SaveScreenshot(
+        &page, QStringLiteral("processing_scan_") + QString(image).remove(QStringLiteral(".img")));
     AnswerBox(UiString(221), QMessageBox::Ok, &page,
               QStringLiteral("processing_scan_completed_message"), &completed);
     GateDevice::Open();
@@ -155,6 +225,53 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QVERIFY(page.ProgressRedraws() <= 100);
   QCOMPARE(WorkerActive.load(), 0u);
   QCOMPARE(CountItems(), expected);
+}
+
+void TestProcessingDialog::nextOnTheDrivePageScans_data() {
+  QTest::addColumn<QString>("image");
+  QTest::newRow("fat16") << QStringLiteral("fat16.img");
+  QTest::newRow("ntfs") << QStringLiteral("ntfs.img");
+}
+
+void TestProcessingDialog::nextOnTheDrivePageScans() {
+  QFETCH(QString, image);
+  const QString path = FixturePath(image);
+  CDriveSelectDialog drives({path});
+  bool completed = false;
+  bool found = false;
+  QTimer::singleShot(50, &drives, [&] {
+    const auto& entries = drives.Entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+      return QString::fromStdString(e.Info.DevicePath) == path;
+    });
+    QVERIFY(entry != entries.end());
+    const int row = static_cast<int>(entry - entries.begin());
+    auto* tree = drives.findChild<CStateIconTree*>();
+    auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+    ClickStateIcon(tree, model->item(0)->child(row)->index());
+    QCOMPARE(drives.ChosenRow(), row);
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      QCOMPARE(box->text(), UiString(221));
+      auto* page = qobject_cast<CVelmoraQelProcessingDialog*>(box->parentWidget());
+      QVERIFY(page != nullptr);
+      QCOMPARE(LabelText(page, "percentage"), QStringLiteral("100%"));
+      QCOMPARE(LabelText(page, "statusLine"), UiString(157));
+      QVERIFY(LabelText(page, "totalsLine").contains(path));
+      SaveScreenshot(page, QStringLiteral("processing_scan_completed_") +
+                               QString(image).remove(QStringLiteral(".img")));
+      completed = true;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ExpectFoundPage(&found);
+    auto buttons = drives.findChildren<QPushButton*>();
+    const auto next = std::find_if(buttons.begin(), buttons.end(),
+                                   [](QPushButton* b) { return b->text() == UiString(1009); });
+    QVERIFY(next != buttons.end());
+    QTest::mouseClick(*next, Qt::LeftButton);
+  });
+  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(completed);
+  QVERIFY(found);
 }
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
@@ -176,6 +293,9 @@ void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
     GateDevice::Open();
     QTest::qWait(200);
     QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
+    // Escape and the close box do not end a page whose worker runs.
+    QTest::keyClick(&page, Qt::Key_Escape);
+    page.close();
     QVERIFY(page.isVisible());
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), UiString(151));
@@ -196,7 +316,8 @@ void TestProcessingDialog::stopQuestion_data() {
 
 void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
-  const std::uint64_t whole = DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
+  const std::uint64_t whole =
+      DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
   QVERIFY(whole > 1);
   GateDevice::Shut();
   CVelmoraQelProcessingDialog page(MODE_SCAN, true);
@@ -238,6 +359,129 @@ void TestProcessingDialog::stopQuestion() {
   } else {
     QCOMPARE(CountItems(), whole);
   }
+}
+
+void TestProcessingDialog::saveModeShowsWhereItSaves() {
+  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat32.img")).toStdString()));
+  QTemporaryDir destination;
+  DestinationDrive = destination.path().toStdString();
+  DestinationText = DestinationDrive;
+  CompressOutput = 0;
+  FolderOpener opener;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+
+  GateDevice::Shut();
+  CVelmoraQelProcessingDialog page(MODE_SAVE);
+  QCOMPARE(LabelText(&page, "detailLine"),
+           UiFormat(217, destination.path() + QStringLiteral("/DRC")));
+  QCOMPARE(LabelText(&page, "totalsLine"),
+           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
+                    SelectedFolders));
+  QCOMPARE(LabelText(&page, "explanation"), UiString(185));
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
+  bool completed = false;
+  bool found = false;
+  LeaveNextFoundPage({}, &found);
+  QString shownRoot;
+  QTimer::singleShot(100, &page, [&] {
+    AnswerBox(UiString(198), QMessageBox::Ok, &page,
+              QStringLiteral("processing_save_completed_message"), &completed);
+    struct OpenGateAtEnd {
+      ~OpenGateAtEnd() { GateDevice::Open(); }
+    } openGate;
+    // The save has made its numbered folder and named it on the page.
+    const QString detail = LabelText(&page, "detailLine");
+    QVERIFY(detail.startsWith(UiFormat(217, destination.path() + QStringLiteral("/Undelete"))));
+    shownRoot = detail.mid(UiFormat(217, QString()).size());
+    SaveScreenshot(&page, QStringLiteral("processing_save"));
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QVERIFY(completed);
+  QVERIFY(found);
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(224));
+  QCOMPARE(shownRoot, QString::fromStdString(DestinationPath));
+  QCOMPARE(opener.opened, QStringList{shownRoot});
+  QVERIFY(!QDir(shownRoot).isEmpty());
+  DestinationDrive.clear();
+  DestinationText.clear();
+}
+
+void TestProcessingDialog::burnModeBurnsToADisc() {
+  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  QTemporaryDir work;
+  const QString disc = work.path() + QStringLiteral("/disc.iso");
+  QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
+  DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
+  DestinationText = "disc.iso";
+  CompressOutput = 0;
+  Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
+  FolderOpener opener;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+
+  GateDevice::Shut();
+  CVelmoraQelProcessingDialog page(MODE_BURN);
+  QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
+  QCOMPARE(LabelText(&page, "totalsLine"),
+           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
+                    SelectedFolders));
+  QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
+  QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
+  const QString before = LabelText(&page, "detailLine");
+  bool completed = false;
+  bool found = false;
+  LeaveNextFoundPage({}, &found);
+  QTimer::singleShot(100, &page, [&] {
+    AnswerBox(UiString(264), QMessageBox::Ok, &page, QString(), &completed);
+    struct OpenGateAtEnd {
+      ~OpenGateAtEnd() { GateDevice::Open(); }
+    } openGate;
+    // The cache's folder is not the destination a burn shows.
+    QCOMPARE(LabelText(&page, "detailLine"), before);
+    SaveScreenshot(&page, QStringLiteral("processing_burn"));
+    // Help (the button and F1) opens the default help topic.
+    QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("helpButton")), Qt::LeftButton);
+    auto* help = page.window()->findChild<CHelpWindow*>();
+    QVERIFY(help != nullptr);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY(
+        help->Browser()->source().toString().endsWith(CHelpWindow::TopicPath(QString()).mid(1)));
+    help->close();
+    QTest::keyClick(&page, Qt::Key_F1);
+    QTRY_VERIFY(help->isVisible());
+    help->close();
+  });
+  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QVERIFY(completed);
+  QVERIFY(found);
+  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+  QCOMPARE(LastBurnResult, 1u);
+  QVERIFY(QFileInfo(disc).size() > 0);
+  DestinationDrive.clear();
+  DestinationText.clear();
+}
+
+void TestProcessingDialog::destinationChanged_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<int>("lParam");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("save, show it") << MODE_SAVE << 0 << true;
+  QTest::newRow("save, do not show it") << MODE_SAVE << 1 << false;
+  QTest::newRow("burn") << MODE_BURN << 0 << false;
+}
+
+void TestProcessingDialog::destinationChanged() {
+  QFETCH(int, mode);
+  QFETCH(int, lParam);
+  QFETCH(bool, shown);
+  DestinationText = "/media/stick";
+  CVelmoraQelProcessingDialog page(mode);
+  const QString before = LabelText(&page, "detailLine");
+  page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
+  QCOMPARE(LabelText(&page, "detailLine"),
+           shown ? UiFormat(217, "/media/stick/Undelete7") : before);
+  DestinationText.clear();
 }
 
 QTEST_MAIN(TestProcessingDialog)

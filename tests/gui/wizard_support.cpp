@@ -39,6 +39,9 @@ void FollowScan(bool* processing, bool* found) {
       return false;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      // A fast scan may put up its message before the page itself was polled.
+      if (qobject_cast<ui::CVelmoraQelProcessingDialog*>(box->parentWidget()) != nullptr)
+        *processing = true;
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
       return false;
     }
