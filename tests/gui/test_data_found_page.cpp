@@ -37,7 +37,6 @@
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
-#include "volume/tree_walk.h"
 
 using namespace velmora;
 using namespace velmora::ui;
