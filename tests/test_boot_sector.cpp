@@ -89,6 +89,7 @@ TEST(BootSector, Fat16OneFieldMutations) {
       {"bytes per sector 1024", [](Sector& s) { Put16(s, 0x0B, 1024); }, true},
       {"bytes per sector 0", [](Sector& s) { Put16(s, 0x0B, 0); }, true},
       {"bytes per sector 513", [](Sector& s) { Put16(s, 0x0B, 513); }, false},
+      {"bytes per sector 1536", [](Sector& s) { Put16(s, 0x0B, 1536); }, false},
       {"one FAT", [](Sector& s) { s[0x10] = 1; }, false},
       {"cluster size 6", [](Sector& s) { s[0x0D] = 6; }, true},
       {"cluster size 128", [](Sector& s) { s[0x0D] = 128; }, true},
@@ -129,6 +130,10 @@ TEST(BootSector, NtfsOneFieldMutations) {
       {"u32 at 0x20 non-zero", [](Sector& s) { Put32(s, 0x20, 1); }, false},
       {"marker not 0x80", [](Sector& s) { Put16(s, 0x24, 0x0081); }, false},
       {"odd bytes per sector", [](Sector& s) { Put16(s, 0x0B, 511); }, false},
+      {"bytes per sector 4096", [](Sector& s) { Put16(s, 0x0B, 4096); }, true},
+      {"bytes per sector 8192", [](Sector& s) { Put16(s, 0x0B, 8192); }, false},
+      // Small FAT boot sectors pass every other test: 0 at 0x20, drive number 0x80 at 0x24.
+      {"OEM id of a FAT formatter", [](Sector& s) { std::memcpy(&s[3], "mkfs.fat", 8); }, false},
       {"record size 3 clusters", [](Sector& s) { s[0x40] = 3; }, false},
       {"record size 1 cluster", [](Sector& s) { s[0x40] = 1; }, true},
       {"index size 0", [](Sector& s) { s[0x44] = 0; }, false},
@@ -167,6 +172,33 @@ TEST_F(Recognition, Fat16Geometry) {
   EXPECT_EQ(p.FatStartSector, 4u);
   EXPECT_EQ(p.Fat2StartSector, 84u);
   EXPECT_EQ(p.RootDirSector, 164u);
+}
+
+// Boot-sector counts are in the volume's own sectors; positions are kept in 512-byte sectors.
+TEST_F(Recognition, LargerSectorsScaleEveryCountAndPosition) {
+  Sector fat32 = Fat32Sector();
+  Put16(fat32, 0x0B, 4096);
+  Open(8, {{0, fat32}});
+  PrimeLogicalDrive("FAT32", 8 * 512);
+  ASSERT_TRUE(RecognizeVolume());
+  const PartitionRecord& p = VolumeContext.Partition;
+  EXPECT_EQ(p.SectorsPerCluster, 8u);
+  EXPECT_EQ(p.TotalSectors, 131072u * 8);
+  EXPECT_EQ(p.FatStartSector, 32u * 8);
+  EXPECT_EQ(p.RootDirSector, (32u + 2 * 1009) * 8);
+  EXPECT_EQ(p.FatEntryCount, 1009u * 8 * 128);
+
+  // 128 sectors of 4096 bytes a cluster: 1024 of ours, too many for a byte.
+  Sector ntfs = NtfsSector();
+  Put16(ntfs, 0x0B, 4096);
+  ntfs[0x0D] = 128;
+  ntfs[0x40] = 0xF4;  // 4096-byte records
+  Open(8, {{0, ntfs}});
+  PrimeLogicalDrive("NTFS", 8 * 512);
+  ASSERT_TRUE(RecognizeVolume());
+  EXPECT_EQ(VolumeContext.Partition.SectorsPerCluster, 1024u);
+  EXPECT_EQ(VolumeContext.Partition.MftRecordSectors, 8u);
+  EXPECT_EQ(VolumeContext.Partition.TotalSectors, 65535u * 8);
 }
 
 TEST_F(Recognition, Fat16IsTriedBeforeFat32) {
@@ -210,6 +242,30 @@ TEST_F(Recognition, BackupCopyIsUsedWhenThePrimaryIsGone) {
   ASSERT_TRUE(RecognizeVolume());
   EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NTFS);
   EXPECT_EQ(VolumeContext.Partition.MftCluster, 4u);
+}
+
+TEST_F(Recognition, BackupCopyOfAVolumeWithLargerSectors) {
+  // FAT32 with 4096-byte sectors: its copy is 6 of those in, at 48 of ours.
+  Sector fat32 = Fat32Sector();
+  Put16(fat32, 0x0B, 4096);
+  Open(64, {{48, fat32}});
+  PrimeLogicalDrive("FAT32", 64 * 512);
+  ASSERT_TRUE(RecognizeVolume());
+  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_FAT32);
+  EXPECT_EQ(VolumeContext.Partition.SectorsPerCluster, 8u);
+
+  // NTFS with 4096-byte sectors: its copy starts the last 4096 bytes of the partition.
+  Sector ntfs = NtfsSector();
+  Put16(ntfs, 0x0B, 4096);
+  Open(64, {{56, ntfs}});
+  PrimeLogicalDrive("NTFS", 64 * 512);
+  ASSERT_TRUE(RecognizeVolume());
+  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NTFS);
+
+  // A 512-byte copy where a 4096-byte one would be is not taken for one.
+  Open(64, {{56, NtfsSector()}});
+  PrimeLogicalDrive("NTFS", 64 * 512);
+  EXPECT_FALSE(RecognizeVolume());
 }
 
 TEST_F(Recognition, FatDriveGetsNoBackupAttempt) {

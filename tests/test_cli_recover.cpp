@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "output/output_names.h"
 #include "platform/string_table.h"
 #include "save_test_support.h"
 
@@ -41,9 +42,10 @@ TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
 TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
   const test::CliResult run = Recover("fat16.img", "--all --select 'Old Photos/Winter' --select /README.TXT");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(test::ListFolder(destination + "/Undelete0"),
-            (std::vector<std::string>{"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
-                                      "Old Photos/Winter/XIST.TXT", "README.TXT"}));
+  EXPECT_EQ(
+      test::ListFolder(destination + "/Undelete0"),
+      (std::vector<std::string>{"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
+                                "Old Photos/Winter/Xist.txt", "README.TXT"}));
   const test::CliResult missing = Recover("fat16.img", "--select 'No Such Folder'");
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_NE(missing.Err.find("No Such Folder"), std::string::npos);
@@ -60,6 +62,30 @@ TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
   EXPECT_EQ(names[0].substr(names[0].size() - 4), ".zip");
   if (std::system("unzip -v >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + names[0] + "' >/dev/null").c_str()), 0);
+  }
+}
+
+// A compressed save leaves only its archives; the next one must not take the same number, or
+// its first archive would look like the second part of the first save.
+TEST_F(CliRecover, TwoZipSavesIntoOneFolderGetSaveRootsOfTheirOwn) {
+  ASSERT_EQ(Recover("fat16.img", "--zip").ExitCode, 0);
+  ASSERT_EQ(Recover("fat16.img", "--zip").ExitCode, 0);
+  EXPECT_EQ(test::ListFolder(destination),
+            (std::vector<std::string>{"Undelete01.zip", "Undelete11.zip"}));
+}
+
+TEST(ArchiveNames, WhichSaveRootsAnArchiveNameTakes) {
+  struct Case {
+    const char* name;
+    std::uint64_t root;
+    bool taken;
+  };
+  for (const Case& c : {Case{"Undelete01.zip", 0, true}, Case{"Undelete11.zip", 1, true},
+                        Case{"Undelete11.zip", 11, false}, Case{"Undelete123.zip", 1, true},
+                        Case{"Undelete123.zip", 12, true}, Case{"Undelete10.zip", 1, false},
+                        Case{"Undelete1.zip", 1, false}, Case{"Undelete1x.zip", 1, false},
+                        Case{"Undelete12.zip.txt", 1, false}}) {
+    EXPECT_EQ(IsArchiveOfSaveRoot(c.name, c.root), c.taken) << c.name << " " << c.root;
   }
 }
 

@@ -118,8 +118,10 @@ TEST_F(DamagedDisk, FatFileWithABadClusterComesOutWithZerosInItsPlace) {
                                      image_.begin() + Fat16Cluster(21) * 512 + 4873);
   std::fill(expected.begin() + 2048, expected.begin() + 4096, 0);
   MemorySink sink;
-  EXPECT_TRUE(CopyFatItem(*item, sink));
+  ContentGaps gaps;
+  EXPECT_TRUE(CopyFatItem(*item, sink, &gaps));
   EXPECT_EQ(sink.Bytes, expected);
+  EXPECT_EQ(gaps.Describe(), "bytes 2048-4095");  // the copy says it is incomplete
 }
 
 TEST_F(DamagedDisk, NtfsRecordOnABadSectorCostsOnlyThatRecord) {
@@ -147,8 +149,10 @@ TEST_F(DamagedDisk, NtfsFileWithABadClusterComesOutWithZerosInItsPlace) {
                                      image_.begin() + 4642 * 4096 + 150000);
   std::fill(expected.begin() + 8 * 4096, expected.begin() + 9 * 4096, 0);
   MemorySink sink;
-  EXPECT_TRUE(CopyNtfsItem(*item, sink));
+  ContentGaps gaps;
+  EXPECT_TRUE(CopyNtfsItem(*item, sink, &gaps));
   EXPECT_EQ(sink.Bytes, expected);
+  EXPECT_EQ(gaps.Describe(), "bytes 32768-36863");
 }
 
 // The shared read every reader uses for blocks of clusters or records: a bad sector costs its

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "fat/fat_scanner.h"
+#include "output/item_content.h"
+#include "save_test_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "test_support.h"
@@ -246,12 +250,12 @@ TEST_F(FatImage, Fat16DeletedOnlyListing) {
       "Old Photos/Mountains.png",
       "Old Photos/Beach 2019.png",
       "Old Photos/Winter/",
-      "Old Photos/Winter/XIST.TXT",
+      "Old Photos/Winter/Xist.txt",
       "Old Photos/Winter/Snow.png",
       "Three Clusters.bin",
       "Vacation Photo.png",
       "XEPORT.DOC",
-      "XEMO.TXT",
+      "Xemo.txt",
       "My Documents/",
       "My Documents/My Documents and more.txt",
       "My Documents/Projects 2026/",
@@ -283,7 +287,7 @@ TEST_F(FatImage, ClusterThatNoLongerStartsItsFolderListsUnderItsNumber) {
 TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   ASSERT_EQ(Scan("fat16.img", false), 1u);
   const auto paths = ListPaths();
-  for (const char* p : {"README.TXT", "NOTES.TXT", "My Documents/Projects 2026/Plan.txt",
+  for (const char* p : {"README.TXT", "notes.txt", "My Documents/Projects 2026/Plan.txt",
                         "My Documents/My Downloads and more.txt", "New Project Folder/Kickoff.txt",
                         "Boundary Tests/Quarterly Budget Report.xls", "XEPORT.DOC"}) {
     EXPECT_TRUE(Contains(paths, p)) << p;
@@ -295,8 +299,9 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   for (const auto& m : test::ReadManifest("fat16")) {
     if (m.Kind != "file" || m.State != "live" || m.Size == 0) continue;
     std::string path = m.Path.substr(1);
-    if (m.Note.find("lfn=no") != std::string::npos) {
-      // Short names are shown as stored (upper case).
+    if (m.Note.find("lfn=no") != std::string::npos &&
+        m.Note.find("case=0x18") == std::string::npos) {
+      // Short names are shown as stored (upper case) unless their case bits say lower case.
       std::transform(path.begin() + static_cast<std::ptrdiff_t>(path.rfind('/') + 1), path.end(),
                      path.begin() + static_cast<std::ptrdiff_t>(path.rfind('/') + 1), ::toupper);
     }
@@ -319,7 +324,7 @@ TEST_F(FatImage, Fat32DeletedOnlyFindsDeepAndDeletedFolders) {
 TEST_F(FatImage, LostPartitionSweepNamesFoldersByClusterWhenTheirEntryIsGone) {
   ASSERT_EQ(Scan("fat32_lost.img", false), 1u);
   const auto paths = ListPaths();
-  for (const char* p : {"#31/Old Photo.png", "#31/Sub/XNNER.TXT", "#3/#5/Photo.png",
+  for (const char* p : {"#31/Old Photo.png", "#31/Sub/Xnner.txt", "#3/#5/Photo.png",
                         "#3/#5/X/Deep Note.txt", "Keep/Fragmented.bin", "New File.txt"}) {
     EXPECT_TRUE(Contains(paths, p)) << p;
   }
@@ -372,6 +377,87 @@ TEST_F(FatImage, NoDeletionsGiveAnEmptyTreeAndASecondScanStartsAfresh) {
   ASSERT_EQ(Scan("sample.img", true), 1u);
   EXPECT_EQ(ListPaths(), first);
   EXPECT_EQ(ProgressCount, ProgressTotal);
+}
+
+// mtools stores memo.txt and one_byte.bin as MEMO.TXT and ONE_BYTE.BIN with the lower-case
+// bits set; they are shown as written, the deleted one with the X in front.
+TEST_F(FatImage, ShortNamesFollowTheirCaseBits) {
+  ASSERT_EQ(Scan("fat32_folders.img", false), 1u);
+  EXPECT_NE(FindItem("memo.txt"), nullptr);
+  ASSERT_EQ(Scan("fat32_folders.img", true), 1u);
+  EXPECT_NE(FindItem("Xne_byte.bin"), nullptr);
+  EXPECT_EQ(FindItem("memo.txt"), nullptr);  // live
+}
+
+// Twenty's directory takes four 512-byte clusters, each allocated as the folder grew, after the
+// clusters of the files written meanwhile; the deletion freed the whole run.
+TEST_F(FatImage, DeletedFolderOfSeveralClustersListsAllItsFiles) {
+  for (const bool deletedOnly : {true, false}) {
+    SCOPED_TRACE(deletedOnly ? "deleted only" : "all entries");
+    ASSERT_EQ(Scan("fat32_folders.img", deletedOnly), 1u);
+    int found = 0;
+    for (const auto& line : test::ReadManifest("fat32_folders")) {
+      if (line.Kind != "file" || !line.Path.starts_with("/Twenty/")) continue;
+      const RecoveredItem* item = FindItem(line.Path.substr(1));
+      ASSERT_NE(item, nullptr) << line.Path;
+      EXPECT_FALSE(item->IsInUse());
+      test::MemorySink content;
+      ASSERT_TRUE(CopyItemContent(*item, content));
+      EXPECT_EQ(test::Sha256Hex(content.Bytes), line.Sha256) << line.Path;
+      ++found;
+    }
+    EXPECT_EQ(found, 20);
+    std::size_t children = 0;
+    for (const RecoveredItem* c = FindItem("Twenty")->FirstChild; c; c = c->NextSibling) ++children;
+    EXPECT_EQ(children, 20u);
+  }
+}
+
+// With Twenty's first cluster gone, its later clusters are still found by the lost-partition
+// sweep and list their entries under "#<cluster>"; following the folders finds nothing, and
+// list says how to look further.
+TEST_F(FatImage, LaterClustersOfALostFolderListUnderTheirCluster) {
+  ASSERT_EQ(Scan("fat32_folders.img", true), 1u);
+  ASSERT_NE(FindItem("Twenty"), nullptr);
+  const std::uint32_t key = FindItem("Twenty")->Key;
+  const std::size_t clusterBytes = FatClusterBytes();
+  const std::size_t at = FatClusterSector(key) * 512;
+  const std::size_t root = FatClusterSector(2) * 512;
+  CloseVolume();
+  std::vector<std::uint8_t> bytes = test::ReadWholeFile(test::FixturePath("fat32_folders.img"));
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), clusterBytes, 0);
+
+  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
+  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
+  int underCluster = 0;
+  for (const std::string& path : ListPaths()) {
+    if (path.starts_with("#") && !path.ends_with("/")) ++underCluster;
+    EXPECT_FALSE(path.starts_with("Twenty/")) << path;
+  }
+  // Files 5 to 20; the first cluster held files 1 to 4. A long name begun in the cluster before
+  // is lost with it, and its file is listed by its short name.
+  EXPECT_EQ(underCluster, 16);
+  CloseVolume();
+
+  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
+  ASSERT_EQ(test::ScanPrepared(true, page), 1u);
+  EXPECT_EQ(ListPaths(), std::vector<std::string>{"Xne_byte.bin"});
+  CloseVolume();
+
+  // The root folder itself lost: list without --all finds nothing and says what to try.
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(root), 512, 0);
+  const std::string image = test::MakeTempFolder() + "/rootless.img";
+  std::ofstream(image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const test::CliResult plain = test::RunCli("list " + image);
+  EXPECT_EQ(plain.ExitCode, 0);
+  EXPECT_NE(plain.Err.find("0 file(s) and 0 folder(s) found.\n"), std::string::npos) << plain.Err;
+  EXPECT_NE(plain.Err.find("try again with --all"), std::string::npos) << plain.Err;
+  const test::CliResult all = test::RunCli("list --all " + image);
+  EXPECT_NE(all.Out.find("Report number 20.txt"), std::string::npos);
+  EXPECT_EQ(all.Err.find("--all"), std::string::npos);
+  std::filesystem::remove_all(std::filesystem::path(image).parent_path());
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct Listed {
 
 // Names compared the way both tools can agree on: TSK writes "_" for the erased first letter of
 // a deleted short name where we write "X"; TSK shows bytes above 0x7F of short names as "^"
-// where we decode code page 437; TSK applies the lower-case flags of short names, we show them
-// as stored. So: case-insensitive, a leading "_" or "X" of any component equal, non-ASCII as "^".
+// where we decode code page 437. So: a leading "_" or "X" of any component equal, non-ASCII as
+// "^". Both apply the lower-case bits of short names, so case counts.
 std::string Normalise(const std::string& path) {
   std::string out;
   bool componentStart = true;
@@ -37,11 +37,7 @@ std::string Normalise(const std::string& path) {
       componentStart = false;
       continue;
     }
-    if (componentStart && (c == '_' || c == 'X' || c == 'x')) {
-      out.push_back('X');
-    } else {
-      out.push_back(static_cast<char>(std::toupper(c)));
-    }
+    out.push_back(componentStart && (c == '_' || c == 'X') ? 'X' : static_cast<char>(c));
     componentStart = c == '/';
   }
   return out;
@@ -91,7 +87,7 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
     }
     if (!l.folder && l.size == 0) {
       ++explained["zero-size files are never listed by us"];
-    } else if (path.rfind("$ORPHANFILES", 0) == 0) {
+    } else if (path.rfind("$OrphanFiles", 0) == 0) {
       ++explained["TSK gathers orphans in $OrphanFiles; we hang them under their lost folder"];
     } else if (l.folder) {
       // A deleted folder we do not list: nothing recoverable below it (pruned), or its first
@@ -107,13 +103,27 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
       unexplained.push_back("fls only: " + path);
     }
   }
+  const int theirOrphans =
+      explained["TSK gathers orphans in $OrphanFiles; we hang them under their lost folder"];
+  int laterClusters = 0;
   for (const auto& [path, l] : ours) {
     if (theirs.count(path)) continue;
+    const std::size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
     if (path.find('#') != std::string::npos) {
       ++explained["we list items of lost folders under #<cluster>"];
+    } else if (!parent.empty() && ours.count(parent) && theirs.count(parent) && !l.folder) {
+      // We read a deleted folder's later clusters from the free space after its first; TSK
+      // reads only the first and finds the rest as orphans.
+      ++laterClusters;
     } else {
       unexplained.push_back("ours only: " + path);
     }
+  }
+  if (laterClusters > 0) {
+    EXPECT_LE(laterClusters, theirOrphans) << "entries of later clusters TSK does not find at all";
+    explained["entries of a deleted folder's later clusters, which TSK lists as orphans"] =
+        laterClusters;
   }
   for (const auto& u : unexplained) ADD_FAILURE() << GetParam() << ": " << u;
   EXPECT_GE(matched, 1u);
@@ -123,10 +133,12 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
 
 INSTANTIATE_TEST_SUITE_P(Images, FatVersusFls,
                          ::testing::Values("fat16.img", "fat32.img", "fat32_lost.img",
-                                           "fat16_reused.img", "sample.img"),
+                                           "fat16_reused.img", "fat32_folders.img", "fat32_4k.img",
+                                           "fat16_2k.img", "sample.img"),
                          [](const auto& param) {
                            std::string name = param.param;
-                           for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
 

@@ -1,10 +1,17 @@
 // What the found-data page runs on without a window: the tree index, the tick rules and their
 // counters, the name pattern, the find series, row sorting and the size text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
 
+#include "platform/removable_device.h"
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
@@ -130,6 +137,22 @@ TEST_F(TickTest, TickingTheRootTicksEverythingAndUntickingClearsIt) {
   EXPECT_EQ(SelectedFiles, 0u);
 }
 
+TEST_F(TickTest, RecountThroughTheIndexAgreesWithTheTreeWalk) {
+  RecoveredItem* deep = Add(a, u"deep", true);
+  Add(deep, u"d1", false, 7);
+  TreeIndex deeper(RootItem);
+  TreeSelection rules(deeper);
+  rules.TickListItem(*deeper.NodeOf(a), deep);
+  rules.TickListItem(*deeper.NodeOf(b), b1);
+  const auto counts = [] { return std::tuple(SelectedFiles, SelectedFolders, SelectedBytes); };
+  rules.Recount();
+  const auto viaIndex = counts();
+  RecountSelection();
+  EXPECT_EQ(viaIndex, counts());
+  EXPECT_EQ(SelectedFiles, 2u);
+  EXPECT_EQ(SelectedFolders, 4u);  // deep, A, B and the root
+}
+
 TEST_F(TickTest, TreeTickOfAFolderMarksItsSubtreeAndItsAncestorsPartly) {
   ticks->TickTreeNode(NodeOf(a));
   EXPECT_EQ(a1->CheckMark, 1);
@@ -231,7 +254,7 @@ TEST_F(FoundPageTest, FindSeriesReportsAFolderBeforeItsContentsThenEnds) {
   RecoveredItem* report = Add(RootItem, u"report.jpg", false, 30);
   FindPattern = u"*.jpg";
   std::vector<const RecoveredItem*> hits;
-  while (const RecoveredItem* hit = FindNextItem(RootItem)) {
+  while (const RecoveredItem* hit = FindNextItem(TreeIndex(RootItem))) {
     EXPECT_EQ(LastFoundItem, hit);
     hits.push_back(hit);
   }
@@ -239,7 +262,7 @@ TEST_F(FoundPageTest, FindSeriesReportsAFolderBeforeItsContentsThenEnds) {
   EXPECT_TRUE(FoundItems.empty());
   EXPECT_EQ(LastFoundItem, nullptr);
   // A new series starts from the first match again.
-  EXPECT_EQ(FindNextItem(RootItem), photos);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), photos);
 }
 
 TEST_F(FoundPageTest, SizeCriterionIsStrictAndRejectsFolders) {
@@ -252,7 +275,7 @@ TEST_F(FoundPageTest, SizeCriterionIsStrictAndRejectsFolders) {
   FindSizeLimit = 1024 * 1024;
   const auto series = [] {
     std::vector<const RecoveredItem*> hits;
-    while (const RecoveredItem* hit = FindNextItem(RootItem)) hits.push_back(hit);
+    while (const RecoveredItem* hit = FindNextItem(TreeIndex(RootItem))) hits.push_back(hit);
     return hits;
   };
   FindSizeMode = FindSizeModeKind::AtMost;
@@ -277,14 +300,14 @@ TEST_F(FoundPageTest, DateCriterionUsesTheChosenDateKind) {
   FindDateFrom = CalendarToDosDate(2004y / March / 1);
   FindDateTo = march;  // both ends belong to the range
   FindDateKind = FindDateKindValue::Creation;
-  EXPECT_EQ(FindNextItem(RootItem), made);
-  EXPECT_EQ(FindNextItem(RootItem), nullptr);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), made);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
   FindDateKind = FindDateKindValue::LastAccess;
-  EXPECT_EQ(FindNextItem(RootItem), folder);  // folders take part in the date test
-  EXPECT_EQ(FindNextItem(RootItem), nullptr);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), folder);  // folders take part in the date test
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
   FindDateFrom = june;  // "from" after "to" finds nothing
   FindDateTo = march;
-  EXPECT_EQ(FindNextItem(RootItem), nullptr);
+  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
 }
 
 TEST_F(FoundPageTest, SortingByEachColumn) {
@@ -313,6 +336,42 @@ TEST(FormatExactSize, EdgesOfEachUnit) {
   EXPECT_EQ(FormatExactSize(1048576), "1.00 MB");
   EXPECT_EQ(FormatExactSize(1073741823), "1024.00 MB");
   EXPECT_EQ(FormatExactSize(1073741824), "1.00 GB");
+}
+
+// Where the program's own folder lies decides whether previews are offered: a fake sysfs links
+// the folder's device to each kind of disk.
+TEST(FolderOnRemovableDevice, ReadsTheRemovableFlagOfTheDiskOrItsPartition) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("velmora-sysfs-" + std::to_string(::getpid()));
+  struct stat st {};
+  ASSERT_EQ(::stat(fs::temp_directory_path().c_str(), &st), 0);
+  if (major(st.st_dev) == 0) GTEST_SKIP() << "the temporary folder has no block device";
+  const fs::path link = root / "dev" / "block" /
+                        (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)));
+  struct Case {
+    const char* target;  // below root/devices, the folder the device link points at
+    bool partition;
+    int diskFlag;
+    bool removable;
+  };
+  const Case cases[] = {
+      {"sdb", false, 1, true},  {"sdb/sdb1", true, 1, true}, {"sda", false, 0, false},
+      {"sda/sda2", true, 0, false}, {"sr0", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root);
+    const fs::path target = root / "devices" / c.target;
+    fs::create_directories(target);
+    fs::create_directories(link.parent_path());
+    const fs::path disk = c.partition ? target.parent_path() : target;
+    std::ofstream(disk / "removable") << c.diskFlag << "\n";
+    if (c.partition) std::ofstream(target / "partition") << "1\n";
+    fs::create_symlink(target, link);
+    EXPECT_EQ(FolderOnRemovableDevice(fs::temp_directory_path().string(), root.string()), c.removable)
+        << c.target;
+  }
+  fs::remove_all(root);
+  EXPECT_FALSE(FolderOnRemovableDevice(fs::temp_directory_path().string(), root.string()));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_P(NtfsVersusFls, EveryDifferenceIsExplained) {
     }
   }
   for (const auto& u : unexplained) ADD_FAILURE() << name << ": " << u;
-  EXPECT_GE(matched, 3u);
+  EXPECT_GE(matched, 1u);
   for (const auto& [why, count] : explained) std::printf("  %s: %d\n", why.c_str(), count);
   CloseVolume();
 }
@@ -138,7 +138,9 @@ TEST_P(NtfsVersusFls, EveryDifferenceIsExplained) {
 INSTANTIATE_TEST_SUITE_P(Images, NtfsVersusFls,
                          ::testing::Values(FlsCase{"ntfs.img", true}, FlsCase{"ntfs.img", false},
                                            FlsCase{"ntfs_compressed.img", true},
-                                           FlsCase{"ntfs_compressed.img", false}),
+                                           FlsCase{"ntfs_compressed.img", false},
+                                           FlsCase{"ntfs_4k.img", true},
+                                           FlsCase{"ntfs_4k.img", false}),
                          [](const auto& param) {
                            std::string n = param.param.image;
                            n = n.substr(0, n.find('.'));

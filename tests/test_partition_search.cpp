@@ -431,6 +431,27 @@ TEST_F(PlacedBootSectors, FieldsFollowTheProbeThatFoundThem) {
   }
 }
 
+// A volume with 4096-byte sectors: counts come out in 512-byte sectors, its FAT32 backup lies 6
+// of its own sectors in, and copies where a 512-byte probe meets them are no such volume's.
+TEST_F(PlacedBootSectors, VolumesWithLargerSectorsAreCountedInOurSectors) {
+  std::vector<std::uint8_t> fat32 = fat32_, ntfs = ntfs_;
+  fat32[0x0B] = ntfs[0x0B] = 0x00;  // 4096 bytes a sector
+  fat32[0x0C] = ntfs[0x0C] = 0x10;
+  const auto at = [](const std::vector<std::uint8_t>& b, Probe probe) {
+    return FoundVolume(BootSector(std::span<const std::uint8_t>(b).first<512>()), probe);
+  };
+  const auto f = at(fat32, {2048, ProbeRole::AlignedStart});
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->BackupBootSector, 2048u + 48);
+  EXPECT_EQ(f->TotalSectors, (81920u + 1) * 8);
+  const auto n = at(ntfs, {2048, ProbeRole::AlignedStart});
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->TotalSectors, (32767u + 1) * 8);
+  EXPECT_EQ(n->BackupBootSector, 2048u + 32767 * 8);
+  EXPECT_FALSE(at(fat32, {2054, ProbeRole::AlignedFat32Backup}).has_value());
+  EXPECT_FALSE(at(ntfs, {300000, ProbeRole::AlignedNtfsBackup}).has_value());
+}
+
 TEST(LostPartitionProbes, CylinderPlanKeepsTheSixProbesAndAddsBoundaries) {
   const auto probes = CylinderProbes(16065, 16065, ~std::uint64_t{0});
   ASSERT_TRUE(std::is_sorted(probes.begin(), probes.end(),

@@ -98,6 +98,14 @@ bool IsDiskImage(const std::string& image) {
                      [](const test::ManifestLine& l) { return l.Note.find("start=") != std::string::npos; });
 }
 
+// Volumes the engine does not read: every command refuses them, and still only reads.
+bool IsUnsupported(const std::string& image) {
+  const auto lines = test::ReadManifest(image.substr(0, image.size() - 4));
+  return std::any_of(lines.begin(), lines.end(), [](const test::ManifestLine& l) {
+    return l.Note.find("unsupported") != std::string::npos;
+  });
+}
+
 class ReadOnlySource : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -147,7 +155,7 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
     for (std::sregex_iterator it(found.Out.begin(), found.Out.end(), kDrive), end; it != end; ++it) {
       sources.push_back("--partition " + (*it)[1].str() + " " + Quote(image_));
     }
-    EXPECT_FALSE(sources.empty()) << found.Out << found.Err;
+    EXPECT_EQ(sources.empty(), IsUnsupported(GetParam())) << found.Out << found.Err;
   } else {
     sources.push_back(Quote(image_));
   }
@@ -174,7 +182,8 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
                  "trace=open,openat,creat,truncate -o " + log + " " + user;
     }
     const test::CliResult run = test::RunCli(command, launcher);
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    const bool refused = IsUnsupported(GetParam()) && command.rfind("partitions", 0) != 0;
+    EXPECT_EQ(run.ExitCode, refused ? 1 : 0) << run.Err;
     if (strace) {
       std::ifstream in(log);
       EXPECT_TRUE(in.good());

@@ -174,6 +174,47 @@ TEST_F(TreeTest, DeepTreesAreWalkedWithoutRecursion) {
   EXPECT_EQ(RootItem->FirstChild, nullptr);
 }
 
+TEST(SectorList, OneSectorInPlaceMoreOnTheHeapCopiesApart) {
+  RecoveredItem item;
+  AppendSector(&item, 10);
+  EXPECT_EQ(item.SectorList, (std::vector<std::uint64_t>{10}));
+  RecoveredItem copy = item;
+  AppendSector(&item, 20);
+  AppendSector(&item, 30);
+  EXPECT_EQ(item.SectorList, (std::vector<std::uint64_t>{10, 20, 30}));
+  EXPECT_EQ(item.SectorList.front(), 10u);
+  EXPECT_EQ(copy.SectorList, (std::vector<std::uint64_t>{10}));
+  copy = item;
+  item.SectorList.clear();
+  EXPECT_EQ(copy.SectorList.size(), 3u);
+  EXPECT_TRUE(item.SectorList.empty());
+}
+
+// Names live in a store of fixed blocks, with very long ones apart; every name must read back
+// whole across block ends, and renaming must leave other items' names alone.
+TEST(ItemNames, ReadBackWholeAcrossTheStore) {
+  FreeWholeTree();
+  std::vector<std::pair<RecoveredItem*, std::u16string>> made;
+  for (std::size_t i = 0; i < 20000; ++i) {
+    const std::size_t length = i == 7 ? 20000 : i % 300;
+    std::u16string name(length, static_cast<char16_t>(u'a' + i % 26));
+    if (!name.empty()) name.back() = static_cast<char16_t>(0x4E00 + i % 100);
+    RecoveredItem* item = NewItem();
+    item->Name = name;
+    made.emplace_back(item, std::move(name));
+  }
+  RecoveredItem* shared = made[1].first;
+  shared->Name = made[2].first->Name;
+  made[2].first->Name = u"renamed";
+  made[1].second = made[2].second;
+  made[2].second = u"renamed";
+  for (const auto& [item, name] : made) {
+    ASSERT_EQ(item->Name, name);
+    ASSERT_EQ(item->NameLength(), static_cast<std::uint8_t>(name.size()));
+  }
+  FreeWholeTree();
+}
+
 TEST(SectorList, ZeroEmptiesTheList) {
   RecoveredItem item;
   AppendSector(&item, 10);

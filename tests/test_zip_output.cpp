@@ -181,19 +181,23 @@ TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
 }
 
 // Numbers go on across the saves of a run and pass over archives that exist.
-TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndPassesOverExistingFiles) {
+// Archive numbers go on across the saves of one run; a save root's number is never one that an
+// archive already there carries (a compressed save removes its folder), so the archives of two
+// saves never look like parts of one.
+TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndNoSaveRootSharesANumberWithAnArchive) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
   const std::uint32_t first = ArchiveNumber + 1;
   ASSERT_EQ(SaveCompressed(), 1u);
   EXPECT_EQ(ArchiveNumber, first);
-  const std::string taken = destination + "/Undelete0" + std::to_string(first + 1) + ".zip";
+  const std::string taken = destination + "/Undelete1" + std::to_string(first + 1) + ".zip";
   std::ofstream(taken) << "someone else's file";
   ASSERT_EQ(SaveCompressed(), 1u);
-  EXPECT_EQ(ArchiveNumber, first + 2);
+  EXPECT_EQ(ArchiveNumber, first + 1);
   EXPECT_EQ(ReadText(taken), "someone else's file");
-  EXPECT_EQ(Archives(), (std::vector<std::string>{"Undelete0" + std::to_string(first) + ".zip",
-                                                  "Undelete0" + std::to_string(first + 1) + ".zip",
-                                                  "Undelete0" + std::to_string(first + 2) + ".zip"}));
+  EXPECT_EQ(Archives(),
+            (std::vector<std::string>{"Undelete0" + std::to_string(first) + ".zip",
+                                      "Undelete1" + std::to_string(first + 1) + ".zip",
+                                      "Undelete2" + std::to_string(first + 1) + ".zip"}));
 }
 
 // WM_DESTINATION_CHANGED brings its path along: the save root of a plain save, each archive of a

@@ -68,7 +68,8 @@ int RunCat(const CatOptions& options) {
   }
 
   InterruptibleOutput out;
-  const bool ok = CopyItemContent(*file, out);
+  ContentGaps gaps;
+  const bool ok = CopyItemContent(*file, out, &gaps);
   if (WasInterrupted()) return kExitInterrupted;
   if (!ok) {
     if (out.LastError() != 0) {
@@ -77,6 +78,11 @@ int RunCat(const CatOptions& options) {
       std::cerr << options.Path << ": the item's records could not be read.\n";
     }
     return kExitFailure;
+  }
+  if (!gaps.Empty()) {
+    std::cerr << "Warning: " << options.Path << " is incomplete: " << gaps.Describe()
+              << " could not be read and are zeros.\n";
+    return kExitIncomplete;
   }
   return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/json_text.h"
@@ -10,6 +11,7 @@
 #include "volume/tree_totals.h"
 #include "volume/tree_walk.h"
 #include "volume/utf8_conversion.h"
+#include "volume/volume_context.h"
 
 namespace velmora::cli {
 
@@ -20,35 +22,78 @@ struct ListOptions {
   bool Json = false;
 };
 
-void PrintText(std::ostream& out) {
+// The listing walks also fill the totals, which saves a second pass over the tree.
+void StartTotals() {
+  TotalFiles = TotalFolders = 0;
+  TotalBytes = 0;
+}
+
+void PrintText(OutputBuffer& out) {
+  char date[kDosDateTextLength];
   WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << ToUtf8(item->Name)
-        << (item->IsFolder() ? "/" : "") << '\t';
-    if (!item->IsFolder()) out << item->Size;
-    out << '\t' << (item->IsInUse() ? "live" : "deleted") << '\t'
-        << FormatDosDate(item->AccessDate) << '\t' << FormatDosDate(item->CreationDate) << '\n';
+    AddToTotals(*item);
+    out.Text().append(static_cast<std::size_t>(depth) * 2, ' ');
+    AppendUtf8(out.Text(), item->Name);
+    out.Append(item->IsFolder() ? "/\t" : "\t");
+    if (!item->IsFolder()) out.AppendNumber(item->Size);
+    out.Append(item->IsInUse() ? "\tlive\t" : "\tdeleted\t");
+    out.Append(std::string_view(date, FormatDosDateTo(item->AccessDate, date)));
+    out.Append('\t');
+    out.Append(std::string_view(date, FormatDosDateTo(item->CreationDate, date)));
+    out.EndLine();
     return true;
   });
 }
 
-std::string JsonDate(std::uint16_t dosDate) {
-  const std::string iso = IsoDosDate(dosDate);
-  return iso.empty() ? "null" : "\"" + iso + "\"";
+void AppendJsonDate(OutputBuffer& out, std::uint16_t dosDate) {
+  char date[kDosDateTextLength];
+  const std::size_t length = IsoDosDateTo(dosDate, date);
+  if (length == 0) {
+    out.Append("null");
+    return;
+  }
+  out.Append('"');
+  out.Append(std::string_view(date, length));
+  out.Append('"');
 }
 
-void PrintJson(std::ostream& out) {
-  std::vector<std::string> path;  // names from the root down to the current item
+void PrintJson(OutputBuffer& out) {
+  // The escaped path of the current item, and where each level's escaped path ends in it.
+  std::string path;
+  std::vector<std::size_t> levelEnds;
+  std::string name;
   WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    path.resize(static_cast<std::size_t>(depth));
-    path.push_back(ToUtf8(item->Name));
-    std::string joined;
-    for (const std::string& part : path) joined += (joined.empty() ? "" : "/") + part;
-    out << "{\"path\": " << JsonQuote(joined) << ", \"name\": " << JsonQuote(path.back())
-        << ", \"size\": " << item->Size << ", \"folder\": " << (item->IsFolder() ? "true" : "false")
-        << ", \"deleted\": " << (item->IsInUse() ? "false" : "true") << ", \"key\": " << item->Key
-        << ", \"parentKey\": " << item->ParentKey << ", \"streamId\": " << item->DataAttributeId
-        << ", \"created\": " << JsonDate(item->CreationDate)
-        << ", \"accessed\": " << JsonDate(item->AccessDate) << "}\n";
+    AddToTotals(*item);
+    const auto level = static_cast<std::size_t>(depth);
+    levelEnds.resize(level);
+    path.resize(level == 0 ? 0 : levelEnds.back());
+    if (level != 0) path.push_back('/');
+    const std::size_t nameStart = path.size();
+    name.clear();
+    AppendUtf8(name, item->Name);
+    AppendJsonEscaped(path, name);
+    levelEnds.push_back(path.size());
+
+    out.Append("{\"path\": \"");
+    out.Append(path);
+    out.Append("\", \"name\": \"");
+    out.Append(std::string_view(path).substr(nameStart));
+    out.Append("\", \"size\": ");
+    out.AppendNumber(item->Size);
+    out.Append(item->IsFolder() ? ", \"folder\": true" : ", \"folder\": false");
+    out.Append(item->IsInUse() ? ", \"deleted\": false" : ", \"deleted\": true");
+    out.Append(", \"key\": ");
+    out.AppendNumber(item->Key);
+    out.Append(", \"parentKey\": ");
+    out.AppendNumber(item->ParentKey);
+    out.Append(", \"streamId\": ");
+    out.AppendNumber(item->DataAttributeId);
+    out.Append(", \"created\": ");
+    AppendJsonDate(out, item->CreationDate);
+    out.Append(", \"accessed\": ");
+    AppendJsonDate(out, item->AccessDate);
+    out.Append('}');
+    out.EndLine();
     return true;
   });
 }
@@ -61,15 +106,25 @@ int RunList(const ListOptions& options) {
   SetMainWindow(nullptr);
   if (status != kExitOk && status != kExitInterrupted) return status;
   std::ios::sync_with_stdio(false);
-  if (options.Json) {
-    PrintJson(std::cout);
-  } else {
-    PrintText(std::cout);
+  StartTotals();
+  {
+    OutputBuffer out(std::cout);
+    if (options.Json) {
+      PrintJson(out);
+    } else {
+      PrintText(out);
+    }
   }
   std::cout.flush();
-  CountTree(RootItem);
   std::cerr << TotalFiles << " file(s) and " << TotalFolders << " folder(s) found"
             << (status == kExitInterrupted ? " before the scan was stopped" : "") << ".\n";
+  if (status == kExitOk && TotalFiles == 0 && !options.Source.All && !options.Source.Partition &&
+      VolumeContext.Partition.FileSystem != FS_NTFS) {
+    // On FAT, deleted items are reached from the root folder down; a damaged root hides them.
+    std::cerr << "No deleted file was found by following the folders from the root. If the "
+                 "root folder is damaged, try again with --all, which sweeps the whole volume "
+                 "for folders.\n";
+  }
   return status;
 }
 

@@ -70,6 +70,11 @@ int RunRecover(const RecoverOptions& options) {
   SaveThreadProc(page);
   WorkerActive = 0;
   page.FinishProgress();
+  for (const IncompleteFile& file : IncompleteFiles) {
+    std::cerr << "Warning: " << options.To << (options.To.ends_with('/') ? "" : "/") << file.Path
+              << " is incomplete: " << file.Gaps.Describe()
+              << " could not be read and are zeros.\n";
+  }
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
   if (WasInterrupted()) {
     if (LastSaveResult != 1) {
@@ -77,7 +82,8 @@ int RunRecover(const RecoverOptions& options) {
     }
     return kExitInterrupted;
   }
-  return LastSaveResult == 1 ? kExitOk : kExitFailure;
+  if (LastSaveResult != 1) return kExitFailure;
+  return IncompleteFiles.empty() ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace

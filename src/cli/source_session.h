@@ -25,6 +25,8 @@ struct SourceOptions {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// Done, but some content could not be read and was delivered as zeros.
+inline constexpr int kExitIncomplete = 3;
 inline constexpr int kExitInterrupted = 130;
 
 // Adds what every reading command takes: SOURCE, --all (described by `allHelp`), and the

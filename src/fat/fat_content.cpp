@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint64_t kBlockBytes = 256 << 10;
 
 // Writes the item's Size bytes in order, block by block; stops at the first failed write.
-bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputSink& sink) {
+bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputSink& sink,
+                    ContentGaps* gaps) {
   const std::uint64_t size = item.Size;
   const std::uint64_t c = FatClusterBytes();
   if (size == 0 || c == 0) return true;
@@ -54,14 +55,17 @@ bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputS
     const std::span<std::uint8_t> bytes(block.data(), static_cast<std::size_t>(count * c));
     if (first == 0) {
       std::fill(bytes.begin(), bytes.end(), 0);
+      if (gaps) gaps->Add(done, bytes.size());
     } else {
-      ReadSectorsByUnit(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc);
+      ReadContentSectors(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc, gaps,
+                         done);
     }
     const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
     if (!sink.Write(bytes.first(static_cast<std::size_t>(take)))) return false;
     done += take;
     i += count;
   }
+  if (gaps) gaps->ClipTo(size);
   return true;
 }
 
@@ -73,8 +77,8 @@ bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std:
   return l - clusterBytes <= size && size <= l;
 }
 
-bool CopyFatItem(const RecoveredItem& item, OutputSink& file) {
-  return DeliverFatItem(item, kBlockBytes, file);
+bool CopyFatItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps) {
+  return DeliverFatItem(item, kBlockBytes, file, gaps);
 }
 
 }  // namespace velmora

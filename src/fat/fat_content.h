@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/output_file.h"
+#include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {
@@ -14,8 +15,9 @@ namespace velmora {
 bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std::uint64_t size);
 
 // Writes the item's Size bytes to `file`. Clusters that cannot be read, or that lie past the end
-// of the volume, come out as zeros, so the output keeps its full size. False only when a write
-// failed (what was written before stays).
-bool CopyFatItem(const RecoveredItem& item, OutputSink& file);
+// of the volume or the source, come out as zeros, so the output keeps its full size; `gaps`
+// (when given) receives where they are. False only when a write failed (what was written
+// before stays).
+bool CopyFatItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

@@ -84,19 +84,90 @@ void PrependLongNamePart(Entry e, std::u16string& longName) {
   if (longName.size() > kMaxLongName) longName.resize(kMaxLongName);
 }
 
+// The NT case bits: Windows and Linux store an all-lower-case base name or extension in upper
+// case and set these, and show the name in lower case.
+constexpr std::uint8_t kCaseLowerBase = 0x08;
+constexpr std::uint8_t kCaseLowerExtension = 0x10;
+
+char16_t ShortNameCharacter(std::uint8_t byte, bool lower) {
+  if (lower && byte >= 'A' && byte <= 'Z') return static_cast<char16_t>(byte - 'A' + 'a');
+  return Cp437ToUtf16(byte);
+}
+
 std::u16string ShortName(Entry e) {
   std::u16string name;
+  const std::uint8_t caseBits = e[kEntryCase];
   int baseEnd = 8;
   while (baseEnd > 0 && e[baseEnd - 1] == ' ') --baseEnd;
-  for (int i = 0; i < baseEnd; ++i) name.push_back(Cp437ToUtf16(e[i]));
+  for (int i = 0; i < baseEnd; ++i) {
+    name.push_back(ShortNameCharacter(e[i], (caseBits & kCaseLowerBase) != 0));
+  }
   int extEnd = 11;
   while (extEnd > 8 && e[extEnd - 1] == ' ') --extEnd;
   if (extEnd > 8) {
     name.push_back(u'.');
-    for (int i = 8; i < extEnd; ++i) name.push_back(Cp437ToUtf16(e[i]));
+    for (int i = 8; i < extEnd; ++i) {
+      name.push_back(ShortNameCharacter(e[i], (caseBits & kCaseLowerExtension) != 0));
+    }
   }
   return name;
 }
+
+// True when `buffer` goes on a directory: from its start, entries that pass the tests of a
+// directory entry, at least one, up to the end of the directory or of the buffer; and no "."
+// entry first, which would start a folder of its own.
+bool ContinuesDirectory(std::span<const std::uint8_t> buffer) {
+  const PartitionRecord& p = VolumeContext.Partition;
+  if (buffer.size() < kEntrySize || IsDotName(buffer.first(kEntrySize))) return false;
+  std::size_t entries = 0;
+  for (std::size_t off = 0; off + kEntrySize <= buffer.size(); off += kEntrySize) {
+    const Entry e = buffer.subspan(off, kEntrySize);
+    if (e[0] == 0x00) break;
+    if (EndsDirectory(e)) return false;
+    const std::uint8_t attributes = e[kEntryAttributes];
+    if (!IsLongNameEntry(e) &&
+        (attributes == 0 || attributes > 0x38 || attributes == 0x18 ||
+         !ValidCaseByte(e[kEntryCase]) || EntryCluster(e) > p.FatEntryCount)) {
+      return false;
+    }
+    ++entries;
+  }
+  return entries > 0;
+}
+
+// How far past the last directory cluster a deleted folder's next one is looked for: the
+// content of the files written into the folder before it grew lies in between.
+constexpr std::uint64_t kReadOnGapBytes = 4 << 20;
+
+// Entries of the FAT, a sector read at a time, for a walk along consecutive clusters.
+class FreeClusterRun {
+ public:
+  // True when the FAT marks `cluster` free; false also when its FAT sector cannot be read.
+  bool IsFree(std::uint32_t cluster) {
+    const PartitionRecord& p = VolumeContext.Partition;
+    const bool fat32 = p.FileSystem == FS_FAT32;
+    const std::uint32_t perSector = fat32 ? 128 : 256;
+    const std::uint64_t fatSector = p.FatStartSector + cluster / perSector;
+    if (fatSector != loaded_) {
+      sector_.fill(0);
+      loaded_ = fatSector;
+      readable_ = ReadSectors(sector_, fatSector);
+    }
+    if (!readable_) return false;
+    const std::size_t at = std::size_t{cluster % perSector} * (fat32 ? 4 : 2);
+    return (fat32 ? (le32(sector_, at) & 0x0FFFFFFF) : le16(sector_, at)) == 0;
+  }
+
+ private:
+  std::array<std::uint8_t, kSectorSize> sector_{};
+  std::uint64_t loaded_ = ~std::uint64_t{0};
+  bool readable_ = false;
+};
+
+// Directory clusters the folder walk read, and clusters the sweep found that go on a directory
+// without starting one; those of the second kind that no folder read are lost folders' parts.
+thread_local std::unordered_set<std::uint32_t> DirectoryClustersRead;
+thread_local std::vector<std::uint32_t> ContinuationClusters;
 
 // Bytes of the long-name entries a buffer starts with. After an unreadable part of a directory
 // they are the tail of a name whose beginning is lost; the short name is better than half a name.
@@ -234,8 +305,9 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
     if (!longName.empty()) {
       item->Name = longName;
     } else {
-      item->Name = ShortName(e);
-      if (deleted) item->Name[0] = u'X';
+      std::u16string shortName = ShortName(e);
+      if (deleted && !shortName.empty()) shortName[0] = u'X';  // the deletion mark took it
+      item->Name = shortName;
     }
     longName.clear();
     item->CreationDate = le16(e, kEntryCreationDate);
@@ -310,20 +382,73 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     std::fill(buffer.begin(), buffer.end(), 0);
     if (!ReadSectors(buffer, FatClusterSector(chain[i]))) {
       // A folder's first cluster is the one that says whether the folder is still there.
-      if (i == 0 && folder != RootItem) break;
+      if (i == 0 && folder != RootItem) return;
       longName.clear();
       afterGap = true;
       continue;
     }
+    if (!deletedOnly) DirectoryClustersRead.insert(chain[i]);
     const auto rest =
         std::span<const std::uint8_t>(buffer).subspan(afterGap ? LeadingLongNameBytes(buffer) : 0);
     afterGap = false;
-    if (ParseDirectoryBuffer(rest, folder, longName, deletedOnly) == 1) break;
+    if (ParseDirectoryBuffer(rest, folder, longName, deletedOnly) == 1) return;
   }
+  // A deleted folder's chain is gone, and with it every cluster but the first. Its other
+  // clusters were taken from the free space after the first as the folder grew, between the
+  // clusters of the files written into it meanwhile, which were freed with it: they are looked
+  // for in the run of free clusters that follows the first.
+  if (chain.size() != 1 || folder == RootItem || afterGap) return;
+  FreeClusterRun run;
+  if (!run.IsFree(chain[0])) return;
+  std::array<std::uint8_t, kSectorSize> head{};
+  std::uint64_t gap = 0;  // bytes passed over since the last directory cluster
+  for (std::uint64_t c = std::uint64_t{chain[0]} + 1; c < p.FatEntryCount; ++c) {
+    const auto cluster = static_cast<std::uint32_t>(c);
+    if (!run.IsFree(cluster) || gap > kReadOnGapBytes) return;
+    gap += buffer.size();
+    head.fill(0);
+    if (!ReadSectors(head, FatClusterSector(cluster))) return;
+    if (MatchesDotTemplate(std::span<const std::uint8_t>(head).first(kEntrySize), 1)) {
+      return;  // another folder starts here; what follows may be its own
+    }
+    if (!ContinuesDirectory(head)) continue;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    if (!ReadSectors(buffer, FatClusterSector(cluster)) || !ContinuesDirectory(buffer)) continue;
+    gap = 0;
+    if (!deletedOnly) DirectoryClustersRead.insert(cluster);
+    // The folder grew cluster by cluster: the next one found is the next of the directory, and
+    // a long name may go on in it.
+    if (ParseDirectoryBuffer(buffer, folder, longName, deletedOnly) == 1) return;
+  }
+}
+
+void ListLostDirectoryClusters() {
+  std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
+  for (const std::uint32_t c : ContinuationClusters) {
+    if (buffer.empty() || !TestWorkerActive()) break;
+    if (DirectoryClustersRead.contains(c)) continue;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    if (!ReadSectors(buffer, FatClusterSector(c)) || !ContinuesDirectory(buffer)) continue;
+    // The folder these entries belong to is lost; they stand under its part's cluster, as the
+    // entries of a folder whose parent is lost stand under that parent's.
+    RecoveredItem* folder = NewItem();
+    folder->Flags = Folder;
+    folder->Key = c;
+    folder->Name = PlaceholderName(c);
+    AttachItemTo(RootItem, folder);
+    std::u16string longName;
+    ParseDirectoryBuffer(
+        std::span<const std::uint8_t>(buffer).subspan(LeadingLongNameBytes(buffer)), folder,
+        longName, false);
+  }
+  ContinuationClusters.clear();
+  DirectoryClustersRead.clear();
 }
 
 void SweepFolderClusters(WorkerPage& page) {
   const PartitionRecord& p = VolumeContext.Partition;
+  ContinuationClusters.clear();
+  DirectoryClustersRead.clear();
   ProgressSender progress(page, WM_WORKER_PROGRESS);
   // Only the first sector of each cluster matters. With small clusters, one large read of many
   // clusters costs far less than a request per cluster; with large ones, a sector each is less
@@ -368,6 +493,7 @@ void SweepFolderClusters(WorkerPage& page) {
       const Entry dot = sector.subspan(0, kEntrySize);
       const Entry dotdot = sector.subspan(kEntrySize, kEntrySize);
       if (!MatchesDotTemplate(dot, 1) || !MatchesDotTemplate(dotdot, 2) || EntryCluster(dot) != c) {
+        if (ContinuesDirectory(sector)) ContinuationClusters.push_back(c);
         continue;
       }
       if (c == RootItem->Key) continue;  // the root is never anyone's child

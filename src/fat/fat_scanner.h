@@ -39,6 +39,11 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
 // hung under its ".." cluster.
 void SweepFolderClusters(WorkerPage& page);
 
+// Lost partitions, after the walk: clusters the sweep found that go on a directory without
+// starting one (a later cluster of a folder) and that no folder's reading reached list their
+// entries under a "#<cluster>" folder at the root.
+void ListLostDirectoryClusters();
+
 // Files passed and files met by WalkFatFolders, which counts on from where they stand; the page
 // shows their ratio. Written by the scan worker only.
 extern std::uint64_t ProgressCount;

@@ -1,5 +1,6 @@
 #include "ntfs/mft_record.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ntfs/data_runs.h"
@@ -28,16 +29,25 @@ bool ApplyFixups(std::span<std::uint8_t> record) {
   }
   const std::uint16_t usa = le16(record, kRecordUsaOffset);
   if (usa == 0 || usa > 0x30) return false;
+  // The attributes follow the sequence array, which grows with the record: 0x48 on a 4 KiB one.
+  const std::uint16_t entries = le16(record, kRecordUsaCount);
+  const std::size_t arrayEnd =
+      (usa + 2 * std::min<std::size_t>(entries, record.size() / kSectorSize + 1) + 7) / 8 * 8;
   const std::uint16_t firstAttribute = le16(record, kRecordFirstAttribute);
-  if (firstAttribute == 0 || firstAttribute > 0x3C) return false;
+  if (firstAttribute == 0 || firstAttribute > std::max<std::size_t>(0x3C, arrayEnd)) return false;
   const std::uint32_t inUse = le32(record, kRecordBytesInUse);
   if (inUse < 8 || inUse > record.size()) return false;
   if (le32(record, inUse - 4) != kAttrEnd && le32(record, inUse - 8) != kAttrEnd) return false;
   const std::uint16_t sequence = le16(record, usa);
   const std::uint32_t allocated = le32(record, kRecordBytesAllocated);
-  for (std::size_t i = 0; i * kSectorSize < allocated && (i + 1) * kSectorSize <= record.size();
-       ++i) {
-    const std::size_t tail = i * kSectorSize + 0x1FE;
+  // Formatters protect every 512 bytes, also on volumes with larger sectors; a record whose
+  // sequence array has one entry per larger sector is protected at that stride instead.
+  std::size_t stride = kSectorSize;
+  for (std::size_t s = 1024; s <= 4096; s *= 2) {
+    if (entries > 1 && record.size() % s == 0 && record.size() / s == entries - 1u) stride = s;
+  }
+  for (std::size_t i = 0; i * stride < allocated && (i + 1) * stride <= record.size(); ++i) {
+    const std::size_t tail = (i + 1) * stride - 2;
     if (le16(record, tail) != sequence) return false;
     const std::size_t entry = usa + 2 + 2 * i;
     if (entry + 2 > record.size()) return false;

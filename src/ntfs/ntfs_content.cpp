@@ -143,7 +143,7 @@ bool GatherStream(const RecoveredItem& item, Stream& stream) {
 
 }  // namespace
 
-bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file) {
+bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps) {
   Stream stream;
   const bool ok = GatherStream(item, stream);
   if (!stream.Found) return ok;
@@ -154,7 +154,7 @@ bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file) {
   // A saved file of a stream that was never written stays empty; the preview shows its zeros.
   if ((file.IsPreview() ? stream.DataSize : stream.InitializedSize) == 0) return ok;
   return WriteDataRuns(stream.Runs, item.Size, file,
-                       StreamLayout{stream.Compressed, stream.InitializedSize}) &&
+                       StreamLayout{stream.Compressed, stream.InitializedSize}, gaps) &&
          ok;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/output_file.h"
+#include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {
@@ -14,7 +15,8 @@ namespace velmora {
 // extents of the same stream in those records, delivered in VCN order. Nothing is written when
 // the stream's initialized size is 0 (for the preview: its data size). False when a record
 // cannot be read and validated or a write failed (for the preview also when a cluster cannot be
-// read); what was written before stays.
-bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file);
+// read); what was written before stays. `gaps` (when given) receives the parts delivered as
+// zeros because they could not be read (WriteDataRuns).
+bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

@@ -1,7 +1,12 @@
 #include "ntfs/ntfs_scanner.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ntfs/data_runs.h"
@@ -69,52 +74,154 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
   if (RecoveredItem* head = DropEmptyStreams(item)) AttachItem(head);
 }
 
+// One device read of the scan: `Records` records from `Sector` on, the first numbered `Number`.
+struct MftChunk {
+  std::uint64_t Sector = 0;
+  std::uint64_t Records = 0;
+  std::uint32_t Number = 0;
+  // The last chunk of a run whose tail cannot be read (it may hold no records): the record
+  // number the progress moves on to after it, the end of the run; 0 for none.
+  std::uint32_t SkippedTo = 0;
+};
+
+// The chunks of MftRunList in order, at most kChunkRecords records each.
+std::vector<MftChunk> PlanChunks(const PartitionRecord& p, std::uint64_t deviceSectors) {
+  std::vector<MftChunk> plan;
+  std::uint64_t number = 0;  // record number of the run's first record
+  for (const DataRun& run : MftRunList) {
+    const std::uint64_t records =
+        std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
+    const std::uint64_t first = run.Lcn * p.SectorsPerCluster + p.StartSector;
+    // Records past the end of the source cannot be read; a damaged run list may claim them.
+    std::uint64_t readable = 0;
+    if (run.Lcn != 0 && first < deviceSectors) {
+      readable = std::min(records, (deviceSectors - first) / p.MftRecordSectors);
+    }
+    readable = std::min(readable, std::numeric_limits<std::uint32_t>::max() - number);
+    for (std::uint64_t done = 0; done < readable; done += kChunkRecords) {
+      plan.push_back({first + done * p.MftRecordSectors, std::min(kChunkRecords, readable - done),
+                      static_cast<std::uint32_t>(number + done)});
+    }
+    number += records;
+    if (readable < records) {
+      if (readable == 0) plan.push_back({first, 0, static_cast<std::uint32_t>(number - records)});
+      plan.back().SkippedTo = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()));
+    }
+    if (number >= std::numeric_limits<std::uint32_t>::max()) break;
+  }
+  return plan;
+}
+
+// Reads the planned chunks in order on a thread of its own, a few chunks ahead of the decoding,
+// so that copying the $MFT from the device overlaps the work on the records before. The reads
+// go to the device directly, never through VolumeContext, which the decoding thread uses.
+class ChunkReader {
+ public:
+  ChunkReader(Device& device, const std::vector<MftChunk>& plan, std::uint64_t recordSectors)
+      : device_(device), plan_(plan), recordSectors_(recordSectors) {
+    // Sized by the largest chunk, never by the record size alone: a damaged boot sector may
+    // claim huge records, and the device bounds what a chunk can hold.
+    std::uint64_t records = 0;
+    for (const MftChunk& chunk : plan_) records = std::max(records, chunk.Records);
+    for (auto& buffer : buffers_) buffer.resize(records * recordSectors * kSectorSize);
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: Take reads each chunk itself, as a plain scan would.
+    }
+  }
+  ~ChunkReader() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
+
+  // The bytes of plan[index], read; valid until the next call. Chunks are taken in order.
+  std::span<std::uint8_t> Take(std::size_t index) {
+    if (!thread_.joinable()) return Read(index);
+    std::unique_lock lock(mutex_);
+    if (index != 0) ++taken_;  // the chunk before is done with
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return read_ > index; });
+    return Bytes(index);
+  }
+
+ private:
+  static constexpr std::size_t kDepth = 4;
+
+  void Run() {
+    for (std::size_t index = 0; index < plan_.size(); ++index) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || index < taken_ + kDepth; });
+        if (stop_) return;
+      }
+      Read(index);
+      {
+        const std::lock_guard lock(mutex_);
+        read_ = index + 1;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  std::span<std::uint8_t> Bytes(std::size_t index) {
+    const std::uint64_t bytes = plan_[index].Records * recordSectors_ * kSectorSize;
+    return std::span(buffers_[index % kDepth]).first(bytes);
+  }
+
+  std::span<std::uint8_t> Read(std::size_t index) {
+    // One bad sector must not cost the whole chunk: records that cannot be read are zero,
+    // which the fix-up check rejects.
+    const auto bytes = Bytes(index);
+    if (!bytes.empty()) ReadSectorsByUnit(device_, bytes, plan_[index].Sector, recordSectors_);
+    return bytes;
+  }
+
+  Device& device_;
+  const std::vector<MftChunk>& plan_;
+  const std::uint64_t recordSectors_;
+  std::array<std::vector<std::uint8_t>, kDepth> buffers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t read_ = 0;   // chunks read so far
+  std::size_t taken_ = 0;  // chunks the decoding is done with
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 void ScanMft(WorkerPage& page, bool deletedOnly) {
   const PartitionRecord& p = VolumeContext.Partition;
-  const Device* device = VolumeContext.DeviceHandle.get();
+  Device* device = VolumeContext.DeviceHandle.get();
   if (!MftRunList.empty() && device && p.MftRecordSectors != 0) {
     const std::uint64_t recordBytes = std::uint64_t{p.MftRecordSectors} * kSectorSize;
-    const std::uint64_t deviceSectors = device->Size() / kSectorSize;
+    const std::vector<MftChunk> plan = PlanChunks(p, device->Size() / kSectorSize);
     ProgressSender progress(page, WM_WORKER_PROGRESS);
-    std::vector<std::uint8_t> chunk;
-    std::uint64_t number = 0;  // record number of the run's first record
-    for (const DataRun& run : MftRunList) {
+    ChunkReader reader(*device, plan, p.MftRecordSectors);
+    for (std::size_t c = 0; c < plan.size(); ++c) {
       if (!TestWorkerActive()) break;
-      const std::uint64_t records =
-          std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
-      const std::uint64_t first = run.Lcn * p.SectorsPerCluster + p.StartSector;
-      // Records past the end of the source cannot be read; a damaged run list may claim them.
-      std::uint64_t readable = 0;
-      if (run.Lcn != 0 && first < deviceSectors) {
-        readable = std::min(records, (deviceSectors - first) / p.MftRecordSectors);
+      const MftChunk& chunk = plan[c];
+      const std::span<std::uint8_t> bytes = reader.Take(c);
+      for (std::uint64_t i = 0; i < chunk.Records; ++i) {
+        const auto r = static_cast<std::uint32_t>(chunk.Number + i);
+        progress.Send(r, MftRecordCount);
+        ScanRecord(bytes.subspan(i * recordBytes, recordBytes), r,
+                   chunk.Sector + i * p.MftRecordSectors, deletedOnly);
       }
-      readable = std::min(readable, std::numeric_limits<std::uint32_t>::max() - number);
-      for (std::uint64_t done = 0; done < readable;) {
-        if (!TestWorkerActive()) break;
-        const std::uint64_t count = std::min(kChunkRecords, readable - done);
-        chunk.assign(count * recordBytes, 0);
-        const std::uint64_t sector = first + done * p.MftRecordSectors;
-        // One bad sector must not cost the whole chunk: records that cannot be read stay zero,
-        // which the fix-up check rejects.
-        ReadSectorsByUnit(chunk, sector, p.MftRecordSectors);
-        for (std::uint64_t i = 0; i < count; ++i) {
-          const auto r = static_cast<std::uint32_t>(number + done + i);
-          progress.Send(r, MftRecordCount);
-          ScanRecord(std::span(chunk).subspan(i * recordBytes, recordBytes), r,
-                     sector + i * p.MftRecordSectors, deletedOnly);
-        }
-        done += count;
-      }
-      number += records;
       // Records that cannot be visited (a sparse run, past the end of the source) count as
       // done, or the bar would stall there and jump to the end.
-      if (readable < records && TestWorkerActive()) {
-        progress.Send(std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()),
-                      MftRecordCount);
+      if (chunk.SkippedTo != 0 && TestWorkerActive()) {
+        progress.Send(chunk.SkippedTo, MftRecordCount);
       }
-      if (number >= std::numeric_limits<std::uint32_t>::max()) break;
     }
   }
   FreeDataRuns(MftRunList);

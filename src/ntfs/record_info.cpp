@@ -1,6 +1,7 @@
 #include "ntfs/record_info.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "ntfs/mft_record.h"
@@ -47,10 +48,11 @@ void TakeFileName(std::span<const std::uint8_t> attribute, RecoveredItem* item) 
   const auto value = ResidentValue(attribute);
   const std::size_t room = value.size() > kNameChars ? (value.size() - kNameChars) / 2 : 0;
   const std::size_t length = std::min<std::size_t>(le8(value, kNameLength), room);
-  item->Name.resize(length);
+  std::array<char16_t, 255> name;  // the length is one byte
   for (std::size_t i = 0; i < length; ++i) {
-    item->Name[i] = static_cast<char16_t>(le16(value, kNameChars + 2 * i));
+    name[i] = static_cast<char16_t>(le16(value, kNameChars + 2 * i));
   }
+  item->Name = std::u16string_view(name.data(), length);
   item->ParentKey = le32(value, kNameParent);  // record number; sequence number dropped
 }
 

@@ -21,8 +21,12 @@ const std::vector<std::uint8_t>& ZeroBlock() {
 // The walk of one stream's runs: bytes go to `sink` in order, cut at `size`.
 class RunReader {
  public:
-  RunReader(std::uint64_t size, std::uint64_t initialized, OutputSink& sink)
-      : size_(size), initialized_(initialized), stopOnUnreadable_(sink.IsPreview()), sink_(sink) {
+  RunReader(std::uint64_t size, std::uint64_t initialized, OutputSink& sink, ContentGaps* gaps)
+      : size_(size),
+        initialized_(initialized),
+        stopOnUnreadable_(sink.IsPreview()),
+        sink_(sink),
+        gaps_(gaps) {
     const PartitionRecord& p = VolumeContext.Partition;
     spc_ = p.SectorsPerCluster;
     clusterBytes_ = spc_ * kSectorSize;
@@ -33,7 +37,14 @@ class RunReader {
   // False when a write failed or, for the preview, a cluster could not be read.
   bool Run(const RunList& runs, bool compressed) {
     if (clusterBytes_ == 0) return true;
-    return compressed ? RunUnits(runs) : RunPlain(runs);
+    if (!(compressed ? RunUnits(runs) : RunPlain(runs))) return false;
+    if (!Full() && !stopOnUnreadable_) {
+      // The runs end before the size: what they do not cover is lost.
+      if (gaps_) gaps_->Add(written_, size_ - written_);
+      if (!EmitZeros(size_ - written_)) return false;
+    }
+    if (gaps_) gaps_->ClipTo(std::min(size_, initialized_));
+    return true;
   }
 
  private:
@@ -65,20 +76,24 @@ class RunReader {
     return true;
   }
 
-  // Reads `buffer.size() / clusterBytes_` clusters from `lcn` into `buffer`. Clusters past the
-  // volume are not read. False (with the buffer zero where it failed) when a cluster could not
-  // be read.
-  bool ReadClusters(std::uint64_t lcn, std::span<std::uint8_t> buffer) {
+  // Reads `buffer.size() / clusterBytes_` clusters from `lcn` into `buffer`, which will stand at
+  // `offset` of the stream. Clusters past the volume are not read. False (with the buffer zero
+  // where it failed, noted in `gaps`) when a cluster could not be read.
+  bool ReadClusters(std::uint64_t lcn, std::span<std::uint8_t> buffer, ContentGaps* gaps,
+                    std::uint64_t offset) {
     const std::uint64_t count = buffer.size() / clusterBytes_;
     std::uint64_t inside = 0;  // clusters that lie inside the volume
     if (lcn <= (volumeEnd_ - startSector_) / spc_) {
       inside = std::min(count, (volumeEnd_ - startSector_) / spc_ - lcn);
     }
     bool ok = inside == count;
-    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside * clusterBytes_), buffer.end(), 0);
+    const std::size_t insideBytes = static_cast<std::size_t>(inside * clusterBytes_);
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(insideBytes), buffer.end(), 0);
+    if (gaps) gaps->Add(offset + insideBytes, buffer.size() - insideBytes);
     if (inside == 0) return ok;
-    const auto part = buffer.first(static_cast<std::size_t>(inside * clusterBytes_));
-    return ReadSectorsByUnit(part, lcn * spc_ + startSector_, spc_) && ok;
+    return ReadContentSectors(buffer.first(insideBytes), lcn * spc_ + startSector_, spc_, gaps,
+                              offset) &&
+           ok;
   }
 
   bool RunPlain(const RunList& runs) {
@@ -97,7 +112,7 @@ class RunReader {
         const std::uint64_t n = std::min({perBlock, run.ClusterCount - done, needed});
         block.resize(static_cast<std::size_t>(perBlock * clusterBytes_));
         const auto into = std::span(block).first(static_cast<std::size_t>(n * clusterBytes_));
-        const bool read = ReadClusters(run.Lcn + done, into);
+        const bool read = ReadClusters(run.Lcn + done, into, gaps_, written_);
         if (!read && stopOnUnreadable_) return false;
         if (!Emit(into)) return false;
         done += n;
@@ -114,10 +129,14 @@ class RunReader {
     std::uint64_t staged = 0;   // real clusters staged for the current unit
     std::uint64_t covered = 0;  // clusters of the current unit the runs have reached, holes too
     bool holeFirst = false;     // a real cluster came after a hole: not a compressed layout
+    bool unreadable = false;    // a cluster of the unit could not be read: the unit is lost
     // Staged clusters sit at their place in the unit, holes being zeros, so a unit that is not
     // decoded comes out as it lies in the stream.
     auto finishUnit = [&]() -> bool {
       bool ok = true;
+      // Decoding starts over with every unit: one bad cluster spoils its own unit only.
+      if (unreadable && gaps_) gaps_->Add(written_, unitBytes);
+      unreadable = false;
       const auto real = std::span(staging).first(static_cast<std::size_t>(staged * clusterBytes_));
       if (staged > 0 && staged < kCompressionUnitClusters && !holeFirst && LooksLznt1(real)) {
         const Lznt1Result r = Lznt1Decode(real, decoded);
@@ -145,7 +164,10 @@ class RunReader {
           const auto into = std::span(staging).subspan(
               static_cast<std::size_t>(covered * clusterBytes_),
               static_cast<std::size_t>(take * clusterBytes_));
-          if (!ReadClusters(lcn, into) && stopOnUnreadable_) return false;
+          if (!ReadClusters(lcn, into, nullptr, 0)) {
+            if (stopOnUnreadable_) return false;
+            unreadable = true;
+          }
           if (staged != covered) holeFirst = true;
           staged += take;
           lcn += take;
@@ -163,6 +185,7 @@ class RunReader {
   std::uint64_t initialized_;
   bool stopOnUnreadable_;
   OutputSink& sink_;
+  ContentGaps* gaps_;
   std::uint64_t spc_ = 0;
   std::uint64_t clusterBytes_ = 0;
   std::uint64_t volumeEnd_ = 0;
@@ -172,9 +195,9 @@ class RunReader {
 
 }  // namespace
 
-bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file,
-                   StreamLayout layout) {
-  RunReader reader(size, layout.InitializedSize, file);
+bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file, StreamLayout layout,
+                   ContentGaps* gaps) {
+  RunReader reader(size, layout.InitializedSize, file, gaps);
   return reader.Run(runs, layout.Compressed);
 }
 

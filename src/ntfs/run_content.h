@@ -7,6 +7,7 @@
 
 #include "ntfs/data_runs.h"
 #include "platform/output_file.h"
+#include "volume/content_gaps.h"
 
 namespace velmora {
 
@@ -28,8 +29,12 @@ struct StreamLayout {
 // compression unit held in fewer than 16 real clusters is decoded when its bytes look like
 // LZNT1 (also the last, partial unit of a file, which has no hole after it). Unreadable clusters
 // come out as zeros; the preview (OutputSink::IsPreview) ends before them with false instead.
-// False when a write failed.
+// A run list that ends before `size` is followed by zeros up to it. `gaps` (when given) receives
+// every zero-filled part that stands for content that could not be read: unreadable clusters,
+// clusters past the end of the volume or the source, the part no run covers (for a compressed
+// unit with an unreadable cluster, the whole unit). Holes and the part past the initialized
+// size are not gaps. False when a write failed.
 bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file,
-                   StreamLayout layout = {});
+                   StreamLayout layout = {}, ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

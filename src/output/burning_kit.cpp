@@ -26,6 +26,16 @@ namespace {
 
 constexpr const char* kPseudoPrefix = "stdio:";
 constexpr int kWriteThreadEnded = 0x00020178;  // libburn's "Write thread on drive ... ended"
+constexpr int kIsoburnMessage = 0x00060000;    // libisoburn's own complaints
+
+// What burn_disc_write says when it refuses a write before starting its thread: a drive
+// operation still going on, no write type, a placeholder or read-only drive, capabilities not
+// inquired, unsuitable parameters, an unformatted BD-RE.
+bool IsWriteRefusal(int code) {
+  static const std::set<int> kRefusals = {0x00020102, 0x0002017c, 0x00020146, 0x00020181,
+                                          0x00020113, 0x00020139, 0x00020168};
+  return kRefusals.count(code) > 0;
+}
 
 // Libraries take text as char* without writing it, and some keep the pointer: literals only,
 // or strings that outlive the call.
@@ -171,10 +181,9 @@ void BurningKit::ReleaseDrive(bool eject) {
   imageStarted_ = false;
 }
 
-bool BurningKit::TakeMessages() {
+void BurningKit::TakeMessages() {
   std::lock_guard<std::mutex> lock(errorLock_);
-  if (!ready_) return false;
-  bool writerEnded = false;
+  if (!ready_) return;
   int code = 0;
   int osErrno = 0;
   int imageId = 0;
@@ -182,11 +191,24 @@ bool BurningKit::TakeMessages() {
   char severity[80] = {};
   static const std::set<std::string> kComplaints = {"SORRY", "FAILURE", "FATAL", "ABORT"};
   while (burn_msgs_obtain(Text("ALL"), &code, text, &osErrno, severity) > 0) {
-    if (code == kWriteThreadEnded) writerEnded = true;
-    if (kComplaints.count(severity)) lastError_ = text;
+    const bool complaint = kComplaints.count(severity) > 0;
+    if (code == kWriteThreadEnded) writerEnded_ = true;
+    if (IsWriteRefusal(code) || (code == kIsoburnMessage && complaint)) writeRefused_ = true;
+    if (complaint) lastError_ = text;
   }
   while (iso_obtain_msgs(Text("SORRY"), &code, &imageId, text, severity) > 0) lastError_ = text;
-  return writerEnded;
+}
+
+bool BurningKit::WriterEnded() {
+  TakeMessages();
+  std::lock_guard<std::mutex> lock(errorLock_);
+  return writerEnded_;
+}
+
+bool BurningKit::WriteRefused() {
+  TakeMessages();
+  std::lock_guard<std::mutex> lock(errorLock_);
+  return writeRefused_ && !writerEnded_;
 }
 
 std::string BurningKit::LastError() {
@@ -398,7 +420,6 @@ bool BurningKit::StartWrite(CompletionCallback done, std::uintptr_t userValue) {
 }
 
 void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) {
-  using namespace std::chrono_literals;
   burn_write_opts* options = burn_write_opts_new(drive_);
   bool failed = options == nullptr;
   if (options) {
@@ -418,29 +439,16 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
   }
   if (!failed) {
     TakeMessages();
+    {
+      std::lock_guard<std::mutex> lock(errorLock_);
+      writerEnded_ = false;
+      writeRefused_ = false;
+    }
     isoburn_disc_write(options, disc_);
-    // A write libburn refused to start leaves the drive idle at once and is no write.
-    const bool started = burn_drive_get_status(drive_, nullptr) != BURN_DRIVE_IDLE;
-    bool cancelled = false;
-    burn_progress progress{};
-    while (burn_drive_get_status(drive_, &progress) != BURN_DRIVE_IDLE) {
-      if (progress.sector > 0) written_.store(static_cast<std::uint32_t>(progress.sector));
-      if (abortRequested_.load() && !cancelled) {
-        burn_drive_cancel(drive_);
-        cancelled = true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    // The drive reads idle a moment before libburn's write thread is gone, and the next write
-    // on a drive in the same slot would be refused meanwhile.
-    if (started) {
-      const auto until = std::chrono::steady_clock::now() + 5s;
-      while (!TakeMessages() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(10ms);
-      std::this_thread::sleep_for(10ms);
-    }
-    // A write stopped at the last moment may still look good: it was asked to stop.
-    failed = !started || cancelled || isoburn_drive_wrote_well(drive_) != 1;
+    const bool cancelled = WaitForWriter();
+    // A refused write leaves libburn's cancel mark, so it does not count as written well. A
+    // write stopped at the last moment may still look good: it was asked to stop.
+    failed = cancelled || isoburn_drive_wrote_well(drive_) != 1;
     // Growing onto an overwritable medium is completed by writing the new superblock.
     if (!failed && isoburn_activate_session(drive_) <= 0) failed = true;
   }
@@ -453,6 +461,39 @@ void BurningKit::WriteThread(CompletionCallback done, std::uintptr_t userValue) 
   disc_ = nullptr;
   if (options) burn_write_opts_free(options);
   done(0, failed ? 1 : 0, userValue);
+}
+
+bool BurningKit::WaitForWriter() {
+  using namespace std::chrono_literals;
+  // The drive's state alone cannot tell when libburn's write thread is gone: a pseudo drive
+  // reads idle already while the thread still finishes (for a failed write, half a second
+  // later), and a short write may be over before its state is first asked. The thread's own
+  // last message is the sign; a refused write starts no thread and says why at once.
+  bool cancelled = false;
+  auto idleSince = std::chrono::steady_clock::time_point::max();
+  for (;;) {
+    burn_progress progress{};
+    const bool idle = burn_drive_get_status(drive_, &progress) == BURN_DRIVE_IDLE;
+    if (!idle && progress.sector > 0) written_.store(static_cast<std::uint32_t>(progress.sector));
+    if (abortRequested_.load() && !cancelled && !idle) {
+      burn_drive_cancel(drive_);
+      cancelled = true;
+    }
+    if (idle && (WriterEnded() || WriteRefused())) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (!idle) {
+      idleSince = std::chrono::steady_clock::time_point::max();
+    } else if (idleSince == std::chrono::steady_clock::time_point::max()) {
+      idleSince = now;
+    } else if (burn_drive_wrote_well(drive_) != 1 && now - idleSince > 30s) {
+      break;  // refused without a word (libisoburn out of memory): no thread to wait for
+    }
+    std::this_thread::sleep_for(idle ? 10ms : 50ms);
+  }
+  // After its message the thread only takes itself off libburn's worker list and returns; the
+  // next write on the drive would be refused while it is still listed.
+  if (WriterEnded()) std::this_thread::sleep_for(20ms);
+  return cancelled;
 }
 
 void BurningKit::EjectDisc() {

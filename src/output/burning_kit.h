@@ -105,9 +105,13 @@ class BurningKit {
 
  private:
   void WriteThread(CompletionCallback done, std::uintptr_t userValue);
-  // Empties libburn's and libisofs's message queues, keeping the last complaint; true when
-  // libburn said its write thread ended.
-  bool TakeMessages();
+  // Empties libburn's and libisofs's message queues, keeping the last complaint and noting
+  // whether libburn's write thread ended or its write was refused.
+  void TakeMessages();
+  bool WriterEnded();
+  bool WriteRefused();
+  // Follows a started write until libburn's write thread has ended; true when it was cancelled.
+  bool WaitForWriter();
   void ReleaseDrive(bool eject);
   void DropPreparedImage();
   void JoinWriter();
@@ -124,6 +128,8 @@ class BurningKit {
   std::atomic<bool> abortRequested_{false};
   std::mutex errorLock_;
   std::string lastError_;
+  bool writerEnded_ = false;   // libburn's write thread said it ended (under errorLock_)
+  bool writeRefused_ = false;  // libburn or libisoburn refused the write (under errorLock_)
 };
 
 // The program's one burning kit, made on first use and kept until exit.

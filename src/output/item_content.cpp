@@ -33,19 +33,19 @@ class WorkerGatedSink final : public OutputSink {
 
 }  // namespace
 
-bool CopyItemContent(const RecoveredItem& item, OutputSink& sink) {
+bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
   switch (VolumeContext.Partition.FileSystem) {
     case FS_FAT16:
     case FS_FAT32:
-      return CopyFatItem(item, sink);
+      return CopyFatItem(item, sink, gaps);
     default:
-      return CopyNtfsItem(item, sink);
+      return CopyNtfsItem(item, sink, gaps);
   }
 }
 
-ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink) {
+ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
   WorkerGatedSink gated(sink);
-  if (CopyItemContent(item, gated)) return ContentCopy::Written;
+  if (CopyItemContent(item, gated, gaps)) return ContentCopy::Written;
   return gated.Stopped() ? ContentCopy::Stopped : ContentCopy::Failed;
 }
 

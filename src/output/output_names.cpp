@@ -1,6 +1,8 @@
 #include "output/output_names.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "volume/utf8_conversion.h"
 
@@ -48,6 +50,18 @@ int TryFreeNames(const std::string& first, const std::u16string& base, std::uint
     if (error != EEXIST) return error;
     tried = OutputName(ClashName(c++, base));
   }
+}
+
+bool IsArchiveOfSaveRoot(const std::string& name, std::uint64_t n) {
+  const std::string root = "Undelete" + std::to_string(n);
+  constexpr std::string_view kZip = ".zip";
+  if (name.size() <= root.size() + kZip.size() || !name.starts_with(root) ||
+      !name.ends_with(kZip)) {
+    return false;
+  }
+  const std::string_view k(name.data() + root.size(), name.size() - root.size() - kZip.size());
+  return k.front() != '0' &&
+         std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace velmora

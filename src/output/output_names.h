@@ -27,6 +27,10 @@ std::u16string ShortenForDisc(const std::u16string& name);
 // name) get a "_" in front.
 std::string OutputName(const std::u16string& name);
 
+// True when `name` may be an archive of the save root "Undelete<n>": "Undelete", n, an archive
+// number k (1 or more) and ".zip". "Undelete123.zip" counts for roots 1 and 12 alike.
+bool IsArchiveOfSaveRoot(const std::string& name, std::uint64_t n);
+
 // The name loop of every create and move in a save: tries `attempt` (0 or an errno) with
 // `first`, then, while it reports EEXIST, with OutputName(ClashName(c++, base)). Returns the
 // last result; `tried` holds the name last tried.

@@ -1,10 +1,12 @@
 #include "output/save_engine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -117,6 +119,24 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
   AddFileToArchive(page, written, run->Destination, entry);
 }
 
+// The names in `folder` that look like archives of a save ("Undelete<digits>.zip").
+std::vector<std::string> ArchiveNames(const FolderHandle& folder) {
+  std::vector<std::string> names;
+  const int fd = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.starts_with("Undelete") && name.ends_with(".zip")) names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 enum class ItemOutcome { Done, EnterLevel, EndLevel };
 
 // Creates one ticked child of `level` and writes its content; for a folder fills `inner` with
@@ -195,7 +215,8 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     inner.PathLength = run->Path.size();
     return ItemOutcome::EnterLevel;
   }
-  const ContentCopy copied = CopyItemForWorker(child, *file);
+  ContentGaps gaps;
+  const ContentCopy copied = CopyItemForWorker(child, *file, &gaps);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   if (copied == ContentCopy::Stopped) {
     // A file cut short by Stop would pass for a recovered one: it goes.
@@ -203,6 +224,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     return ItemOutcome::Done;
   }
   if (copied == ContentCopy::Failed || !closed) level.Failure = true;
+  if (!gaps.Empty()) IncompleteFiles.push_back({*targetPath + "/" + created, std::move(gaps)});
   if (CompressOutput) {
     PackWorkingCopy(page, child, file->BytesWritten(), *target, *targetPath, created, c);
   }
@@ -300,8 +322,15 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   state.Destination = FolderHandle::Open(DestinationDrive, error);
   if (error != 0) return fail(DestinationDrive, error);
   // Only names that exist are passed over; any other failure means nothing can be made here.
+  // A number whose archives are there is taken too: a compressed save removes its folder, and
+  // its archives must not look like the first parts of the next save's.
+  const std::vector<std::string> archives = ArchiveNames(state.Destination);
   for (std::uint64_t n = 0;; ++n) {
     state.RootName = "Undelete" + std::to_string(n);
+    if (std::any_of(archives.begin(), archives.end(),
+                    [&](const std::string& name) { return IsArchiveOfSaveRoot(name, n); })) {
+      continue;
+    }
     error = state.Destination.MakeFolder(state.RootName);
     if (error != EEXIST) break;
   }
@@ -311,6 +340,7 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   if (error != 0) return fail(DestinationPath, error);
   run = &state;
   ForgetUnarchivedCopies();
+  IncompleteFiles.clear();
 
   bool started = true;
   if (CompressOutput) {
@@ -361,8 +391,14 @@ std::uint32_t SaveThreadProc(WorkerPage& page) {
     page.Redraw();
     page.StopTimer();
     page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
-    page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162), MessageIcon::Information,
-                     MessageButtons::Ok);
+    if (IncompleteFiles.empty()) {
+      page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162),
+                       MessageIcon::Information, MessageButtons::Ok);
+    } else {
+      // Partial content is worth keeping, but it must not pass for a complete recovery.
+      page.ShowMessage(FormatString(compressed ? 281 : 280, std::to_string(IncompleteFiles.size())),
+                       LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+    }
   }
   CompressOutput = 0;
   // With archives the working copies are gone: the archives lie in the destination folder.

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "volume/content_gaps.h"
 
 namespace velmora {
 
@@ -13,5 +16,15 @@ extern std::uint64_t SavedItemCount;  // files and folders created so far; 0 bet
 extern std::string RememberedFolder;
 // SaveSelection's result for the last save: 1 completed, 0 stopped or failed.
 extern std::uint32_t LastSaveResult;
+
+// A saved file with parts that could not be read (written as zeros), by its path below the
+// destination.
+struct IncompleteFile {
+  std::string Path;
+  ContentGaps Gaps;
+};
+// The incomplete files of the last save, in the order they were written; emptied when a save
+// starts.
+extern std::vector<IncompleteFile> IncompleteFiles;
 
 }  // namespace velmora

@@ -42,30 +42,37 @@ bool OnBoundary(ProbeRole role) {
 std::optional<PartitionRecord> FoundVolume(BootSector s, const Probe& probe) {
   const std::uint64_t c = probe.Sector;
   const ProbeRole role = probe.Role;
+  // Counts of a volume with larger sectors become 512-byte counts. Its backup copies lie where
+  // no probe of 512-byte steps looks for them (6 of its sectors in, or its last sector), so only
+  // its main boot sector is taken.
+  const std::uint64_t scale = SectorScale(s);
   PartitionRecord p;
   if (AllowsFat16(role) && IsFat16BootSector(s)) {
     p.FileSystem = FS_FAT16;
     p.SerialNumber = le32(s, kFat16Serial);
     const std::uint16_t small = le16(s, kTotalSectors16);
-    p.TotalSectors = std::uint64_t{small != 0 ? small : le32(s, kTotalSectors32)} + 1;
+    p.TotalSectors = (std::uint64_t{small != 0 ? small : le32(s, kTotalSectors32)} + 1) * scale;
     p.StartSector = c;
     return p;
   }
   const bool asMain = Fat32AsMain(role);
   if ((asMain || Fat32AsBackup(role)) && IsFat32BootSector(s)) {
-    if (!asMain && c < kFat32BackupOffset) return std::nullopt;
+    if (!asMain && (c < kFat32BackupOffset || scale != 1)) return std::nullopt;
     p.FileSystem = FS_FAT32;
     p.SerialNumber = le32(s, kFat32Serial);
-    p.TotalSectors = std::uint64_t{le32(s, kTotalSectors32)} + 1;
+    p.TotalSectors = (std::uint64_t{le32(s, kTotalSectors32)} + 1) * scale;
     p.StartSector = asMain ? c : c - kFat32BackupOffset;
-    p.BackupBootSector = asMain ? c + kFat32BackupOffset : c;
+    p.BackupBootSector = asMain ? c + kFat32BackupOffset * scale : c;
     return p;
   }
   if ((NtfsAsMain(role) || NtfsAsBackup(role)) && IsNtfsBootSector(s)) {
-    const std::uint64_t n = le64(s, kNtfsTotalSectors);
+    if (NtfsAsBackup(role) && scale != 1) return std::nullopt;
+    const std::uint64_t count = le64(s, kNtfsTotalSectors);
+    if (count > (~std::uint64_t{0} >> 4) / scale) return std::nullopt;  // a size no disk has
+    const std::uint64_t n = count * scale;
     p.FileSystem = FS_NTFS;
     p.SerialNumber = le64(s, kNtfsSerial);
-    p.TotalSectors = n + 1;
+    p.TotalSectors = (count + 1) * scale;
     const bool exact = OnBoundary(role);
     if (NtfsAsMain(role)) {
       if (n > ~std::uint64_t{0} - c - kTrack) return std::nullopt;  // a size no disk has

@@ -15,7 +15,8 @@ class Device {
   virtual ~Device() = default;
   // Reads buffer.size() bytes at byte `offset`. True when the read worked, also when it came up
   // short at the end of the source (the rest of the buffer is then zero, never stale bytes of an
-  // earlier read); false when nothing could be read there.
+  // earlier read); false when nothing could be read there. Two threads may read at once (the NTFS
+  // scan reads $MFT ahead of its decoding), so a read must not depend on the one before.
   virtual bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
   // Size of the source in bytes.
   virtual std::uint64_t Size() const = 0;

@@ -54,6 +54,7 @@ std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
       page.SetStatusText(LoadString(238));
       page.Redraw();
       WalkFatFolders(RootItem, page, false);
+      ListLostDirectoryClusters();
     }
   }
   FreeFolderIndex();

@@ -1,5 +1,6 @@
 #include "scan/source_session.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -25,7 +26,10 @@ OpenResult CannotOpen(int error) {
 
 OpenResult Prepared(std::uint32_t failureMessage) {
   if (PrepareVolume()) return {};
-  return {OpenStatus::NotRecognized, failureMessage, 0, {}};
+  // A FAT or exFAT volume we do not read says why; nothing else is read for that.
+  std::array<std::uint8_t, 512> sector{};
+  ReadSectors(sector, VolumeContext.Partition.StartSector);
+  return {OpenStatus::NotRecognized, failureMessage, 0, UnsupportedVolumeReason(sector)};
 }
 
 }  // namespace

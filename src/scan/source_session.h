@@ -25,7 +25,9 @@ struct OpenResult {
   // for a found volume that cannot be prepared; 0 when ready and for NoSuchVolume.
   std::uint32_t MessageId = 0;
   int Error = 0;       // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
-  std::string Reason;  // the system's text for Error; empty otherwise
+  // The system's text for Error; for NotRecognized why a FAT volume is not supported (FAT12,
+  // too small...), when that is the reason; empty otherwise.
+  std::string Reason;
 
   bool Ok() const { return Status == OpenStatus::Ready; }
   // String MessageId, with Reason on a line of its own when there is one; empty for none.

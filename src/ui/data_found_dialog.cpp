@@ -18,14 +18,10 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
-#include "output/item_content.h"
 #include "output/item_preview.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
-#if __has_include("ui/drive_select_dialog.h")
 #include "ui/drive_select_dialog.h"
-#define VELMORA_HAVE_DRIVE_PAGE 1
-#endif
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
@@ -130,6 +126,9 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent) : QDialog(pare
 CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
   ClosePreviews();
   ReleaseTree();
+  // The views outlive this object's members; they must not keep the check-image style.
+  tree_->setStyle(nullptr);
+  list_->setStyle(nullptr);
 }
 
 void CVelmoraDataFoundDialog::CreateControls() {
@@ -227,14 +226,14 @@ void CVelmoraDataFoundDialog::FillTree() {
   treeModel_.reset();
   listModel_.reset();
   ticks_.reset();
-  index_ = std::make_unique<TreeIndex>(RootItem);
-
-  TotalFolders = 1;
   TotalBytes = 0;
+  std::size_t foldersBelow = 0;
   if (RootItem) {
     CountTree(RootItem);
-    TotalFolders += 1;
+    foldersBelow = TotalFolders;
+    TotalFolders += 1;  // the root counts as a folder
   }
+  index_ = std::make_unique<TreeIndex>(RootItem, TotalFiles + foldersBelow, foldersBelow);
   ticks_ = std::make_unique<TreeSelection>(*index_);
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
@@ -310,15 +309,14 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
 void CVelmoraDataFoundDialog::OnBack() {
   done(QDialog::Rejected);
   // The old page is gone from the screen; the new drive page starts the wizard over.
-#ifdef VELMORA_HAVE_DRIVE_PAGE
   CDriveSelectDialog drives({}, parentWidget());
   drives.exec();
-#endif
 }
 
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {
   const auto changes = ticks_->TickTreeNode(node);
-  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
   WriteSelectionLabels();
   RefreshListChecks(index_->Node(node).item);
   save_->setEnabled(ticks_->SaveAllowed());
@@ -328,7 +326,8 @@ void CVelmoraDataFoundDialog::TickListRow(int row) {
   RecoveredItem* item = listModel_->ItemAt(row);
   const auto changes = ticks_->TickListItem(listModel_->Folder(), item);
   listModel_->ChecksChanged(row);
-  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
   WriteSelectionLabels();
   save_->setEnabled(ticks_->SaveAllowed());
 }
@@ -440,11 +439,11 @@ void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
   QMenu menu(this);
   QAction* preview = nullptr;
   if (!item->IsFolder()) {
-    preview = menu.addAction(QString::fromUtf8(found_texts::kPreview));
+    preview = menu.addAction(UiString(found_texts::kPreview));
     preview->setEnabled(PreviewsAllowed());
   }
-  QAction* tick = menu.addAction(QString::fromUtf8(item->CheckMark ? found_texts::kDeselectItem
-                                                                   : found_texts::kSelectItem));
+  QAction* tick = menu.addAction(
+      UiString(item->CheckMark ? found_texts::kDeselectItem : found_texts::kSelectItem));
   QAction* chosen = menu.exec(at);
   if (chosen && chosen == preview) Preview(row);
   if (chosen && chosen == tick) TickListRow(row);
@@ -539,22 +538,22 @@ void CVelmoraDataFoundDialog::OnFind() {
     return;
   }
   StartFindSeries();
-  if (const RecoveredItem* hit = FindNextItem(RootItem)) {
+  if (const RecoveredItem* hit = FindNextItem(*index_)) {
     findNext_->setEnabled(true);
     ReportHit(hit);
     return;
   }
-  UiMessage(this, QString::fromUtf8(found_texts::kSearchNotFound), MessageKind::Information);
+  UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
   findNext_->setEnabled(false);
   list_->RefreshLastFound();
 }
 
 void CVelmoraDataFoundDialog::OnFindNext() {
   if (!findNext_->isEnabled()) return;
-  if (const RecoveredItem* hit = FindNextItem(RootItem)) {
+  if (const RecoveredItem* hit = FindNextItem(*index_)) {
     ReportHit(hit);
   } else {
-    UiMessage(this, QString::fromUtf8(found_texts::kSearchNotFound), MessageKind::Information);
+    UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);
     findNext_->setEnabled(false);
   }
   list_->RefreshLastFound();

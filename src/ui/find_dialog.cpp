@@ -20,8 +20,6 @@ namespace {
 
 const char kHelpTopic[] = "undeletefind.htm";
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
-
 std::uint16_t DosDateOf(const QDate& date) {
   return CalendarToDosDate(std::chrono::year_month_day{
       std::chrono::year(date.year()), std::chrono::month(static_cast<unsigned>(date.month())),
@@ -46,10 +44,10 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
   searchNow_->setGeometry(278, 10, 86, 28);
   searchNow_->setDefault(true);
   searchNow_->setEnabled(false);
-  auto* cancel = new QPushButton(Text(found_texts::kCancel), this);
+  auto* cancel = new QPushButton(UiString(found_texts::kCancel), this);
   cancel->setGeometry(278, 44, 86, 28);
   cancel->setAutoDefault(false);
-  options_ = new QPushButton(Text(found_texts::kOptionsShow), this);
+  options_ = new QPushButton(UiString(found_texts::kOptionsShow), this);
   options_->setGeometry(278, 78, 86, 28);
   options_->setAutoDefault(false);
   auto* help = new QPushButton(UiString(160), this);
@@ -61,22 +59,22 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
   sizeOn_ = new QCheckBox(UiString(195), this);
   sizeOn_->setGeometry(10, 184, 70, 22);
   sizeMode_ = new QComboBox(this);
-  sizeMode_->addItems({Text(found_texts::kAtMost), Text(found_texts::kAtLeast)});
+  sizeMode_->addItems({UiString(found_texts::kAtMost), UiString(found_texts::kAtLeast)});
   sizeMode_->setCurrentIndex(0);
   sizeMode_->setGeometry(84, 184, 100, 24);
   size_ = new QLineEdit(QStringLiteral("1024"), this);
   size_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), size_));
   size_->setGeometry(190, 184, 80, 24);
-  kb_ = new QLabel(Text(found_texts::kKb), this);
+  kb_ = new QLabel(UiString(found_texts::kKb), this);
   kb_->setGeometry(276, 186, 30, 20);
   dateOn_ = new QCheckBox(UiString(196), this);
   dateOn_->setGeometry(10, 212, 70, 22);
   dateKind_ = new QComboBox(this);
-  dateKind_->addItems({Text(found_texts::kLastAccessed), Text(found_texts::kCreation)});
+  dateKind_->addItems({UiString(found_texts::kLastAccessed), UiString(found_texts::kCreation)});
   dateKind_->setCurrentIndex(0);
   dateKind_->setGeometry(84, 212, 186, 24);
-  fromLabel_ = new QLabel(Text(found_texts::kFrom), this);
+  fromLabel_ = new QLabel(UiString(found_texts::kFrom), this);
   fromLabel_->setGeometry(10, 238, 40, 20);
   from_ = new QDateEdit(QDate::currentDate(), this);
   to_ = new QDateEdit(QDate::currentDate(), this);
@@ -87,7 +85,7 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
     picker->setDisplayFormat(QStringLiteral("MM-dd-yyyy"));
   }
   from_->setGeometry(50, 236, 110, 22);
-  toLabel_ = new QLabel(Text(found_texts::kTo), this);
+  toLabel_ = new QLabel(UiString(found_texts::kTo), this);
   toLabel_->setGeometry(170, 238, 24, 20);
   to_->setGeometry(196, 236, 110, 22);
   fromLabel_->setBuddy(from_);
@@ -98,10 +96,10 @@ CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
     w->setEnabled(false);
   }
   sizeMode_->setAccessibleName(UiString(195));
-  size_->setAccessibleName(Text(found_texts::kKb));
+  size_->setAccessibleName(UiString(found_texts::kKb));
   dateKind_->setAccessibleName(UiString(196));
-  from_->setAccessibleName(Text(found_texts::kFrom));
-  to_->setAccessibleName(Text(found_texts::kTo));
+  from_->setAccessibleName(UiString(found_texts::kFrom));
+  to_->setAccessibleName(UiString(found_texts::kTo));
   pattern_->setAccessibleName(UiString(192));
 
   connect(pattern_, &QLineEdit::textChanged, this,
@@ -145,7 +143,7 @@ void CFindDialog::ShowOptions(bool shown) {
                                                     toLabel_, to_}) {
     w->setVisible(shown);
   }
-  options_->setText(Text(shown ? found_texts::kOptionsHide : found_texts::kOptionsShow));
+  options_->setText(UiString(shown ? found_texts::kOptionsHide : found_texts::kOptionsShow));
   setFixedSize(shown ? kExpanded : kCollapsed);
 }
 
@@ -163,7 +161,7 @@ void CFindDialog::OnSearchNow() {
   std::uint64_t kilobytes = 0;
   if (sizeOn_->isChecked()) {
     const QString text = size_->text();
-    const char* problem = nullptr;
+    int problem = 0;
     if (text.isEmpty()) {
       problem = found_texts::kSizeMissing;
     } else {
@@ -171,7 +169,7 @@ void CFindDialog::OnSearchNow() {
       if (kilobytes < kFindSizeMinKb || kilobytes > kFindSizeMaxKb) problem = found_texts::kSizeRange;
     }
     if (problem) {
-      UiMessage(this, Text(problem), MessageKind::Error);
+      UiMessage(this, problem, MessageKind::Error);
       size_->setFocus();
       return;
     }

@@ -2,10 +2,10 @@
 
 #include <QString>
 
+#include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
-#include "ui/tx_list_ctrl.h"
 
 namespace velmora::ui {
 
@@ -106,19 +106,21 @@ QModelIndex FolderTreeModel::IndexOfNode(std::uint32_t node) const {
   return createIndex(static_cast<int>(index_.Node(node).row), 0, quintptr{node});
 }
 
-void FolderTreeModel::StatesChanged(const std::vector<std::uint32_t>& nodes, std::uint32_t subtree) {
+void FolderTreeModel::StatesChanged(const std::vector<std::uint32_t>& nodes, std::uint32_t subtree,
+                                    const std::function<bool(const QModelIndex&)>& expanded) {
   const QList<int> roles{Qt::CheckStateRole, kStateIndexRole};
   for (const std::uint32_t node : nodes) {
     const QModelIndex at = IndexOfNode(node);
     emit dataChanged(at, at, roles);
   }
   if (subtree == kNoNode) return;
-  // One signal per folder that has child folders, for the run of its children.
+  // One signal per expanded folder, for the run of its children.
   std::vector<std::uint32_t> pending{subtree};
   while (!pending.empty()) {
-    const TreeNode& n = index_.Node(pending.back());
+    const std::uint32_t at = pending.back();
     pending.pop_back();
-    if (n.folderCount == 0) continue;
+    const TreeNode& n = index_.Node(at);
+    if (n.folderCount == 0 || !expanded(IndexOfNode(at))) continue;
     emit dataChanged(IndexOfNode(n.firstFolder), IndexOfNode(n.firstFolder + n.folderCount - 1),
                      roles);
     for (std::uint32_t k = 0; k < n.folderCount; ++k) pending.push_back(n.firstFolder + k);

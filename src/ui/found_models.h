@@ -37,8 +37,11 @@ class FolderTreeModel : public QAbstractItemModel {
   static std::uint32_t NodeOfIndex(const QModelIndex& index) {
     return static_cast<std::uint32_t>(index.internalId());
   }
-  // Tells the views that the states of `nodes`, and of every node below `subtree`, changed.
-  void StatesChanged(const std::vector<std::uint32_t>& nodes, std::uint32_t subtree);
+  // Tells the view that the states of `nodes`, and of every node below `subtree`, changed. Below
+  // `subtree` only the children of expanded folders are announced: the view asks for the others
+  // when it expands them, and a tick of a whole tree would otherwise send a signal per folder.
+  void StatesChanged(const std::vector<std::uint32_t>& nodes, std::uint32_t subtree,
+                     const std::function<bool(const QModelIndex&)>& expanded);
 
  private:
   const TreeIndex& index_;

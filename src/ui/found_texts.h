@@ -1,26 +1,26 @@
-// Texts of the found-data page, its Find dialog and its previews that the string table has no
-// number for (menu and dialog resources, and the windows' own status lines).
+// String-table ids of the found-data page, its Find dialog and its previews for the texts that
+// carry no number of their own (menu and dialog resources, the windows' status lines).
 #pragma once
 
 namespace velmora::ui::found_texts {
 
-inline constexpr char kPreview[] = "&Preview";
-inline constexpr char kSelectItem[] = "&Select Item";
-inline constexpr char kDeselectItem[] = "&Deselect Item";
-inline constexpr char kSearchNotFound[] = "Search item not found";
-inline constexpr char kSizeMissing[] = "Please provide file size in KB.";
-inline constexpr char kSizeRange[] = "Please provide file size in range 1 KB to 4 GB.";
-inline constexpr char kCancel[] = "Cancel";
-inline constexpr char kOptionsShow[] = "Options>>";
-inline constexpr char kOptionsHide[] = "<<Options";
-inline constexpr char kAtMost[] = "At most";
-inline constexpr char kAtLeast[] = "At least";
-inline constexpr char kKb[] = "KB";
-inline constexpr char kLastAccessed[] = "Last Accessed Date";
-inline constexpr char kCreation[] = "Creation Date";
-inline constexpr char kFrom[] = "from";
-inline constexpr char kTo[] = "to";
-inline constexpr char kLoadingImage[] = "Please Wait. Loading Image file...";
-inline constexpr char kDrawingFailed[] = "Drawing Failed...";
+inline constexpr int kPreview = 1200;  // "&Preview"
+inline constexpr int kSelectItem = 1201;  // "&Select Item"
+inline constexpr int kDeselectItem = 1202;  // "&Deselect Item"
+inline constexpr int kSearchNotFound = 1203;  // "Search item not found"
+inline constexpr int kSizeMissing = 1204;  // "Please provide file size in KB."
+inline constexpr int kSizeRange = 1205;  // "Please provide file size in range 1 KB to 4 GB."
+inline constexpr int kCancel = 1206;  // "Cancel"
+inline constexpr int kOptionsShow = 1207;  // "Options>>"
+inline constexpr int kOptionsHide = 1208;  // "<<Options"
+inline constexpr int kAtMost = 1209;  // "At most"
+inline constexpr int kAtLeast = 1210;  // "At least"
+inline constexpr int kKb = 1211;  // "KB"
+inline constexpr int kLastAccessed = 1212;  // "Last Accessed Date"
+inline constexpr int kCreation = 1213;  // "Creation Date"
+inline constexpr int kFrom = 1214;  // "from"
+inline constexpr int kTo = 1215;  // "to"
+inline constexpr int kLoadingImage = 1216;  // "Please Wait. Loading Image file..."
+inline constexpr int kDrawingFailed = 1217;  // "Drawing Failed..."
 
 }  // namespace velmora::ui::found_texts

@@ -19,7 +19,7 @@ CImageViewWindow::CImageViewWindow(const QString& title, QWidget* page) : QWidge
   setPalette(white);
   setAutoFillBackground(true);
   resize(640, 480);
-  status_ = QString::fromUtf8(found_texts::kLoadingImage);
+  status_ = UiString(found_texts::kLoadingImage);
 }
 
 void CImageViewWindow::SetPath(const QString& path) { path_ = path; }
@@ -31,7 +31,7 @@ void CImageViewWindow::Load() {
   reader.setDecideFormatFromContent(true);
   picture_ = reader.read();
   if (picture_.isNull()) {
-    status_ = QString::fromUtf8(found_texts::kDrawingFailed);
+    status_ = UiString(found_texts::kDrawingFailed);
     path_.clear();
   }
   update();

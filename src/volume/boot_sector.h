@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace velmora {
 
 using BootSector = std::span<const std::uint8_t, 512>;
 
 // Field offsets in the boot sector.
+inline constexpr std::size_t kOemId = 0x03;               // 8 bytes, "NTFS    " on NTFS
 inline constexpr std::size_t kBytesPerSector = 0x0B;      // u16
 inline constexpr std::size_t kSectorsPerCluster = 0x0D;   // u8
 inline constexpr std::size_t kReservedSectors = 0x0E;     // u16
@@ -35,6 +37,14 @@ inline constexpr std::size_t kNtfsRecordSize = 0x40;      // s8 clusters per rec
 inline constexpr std::size_t kNtfsIndexSize = 0x44;       // s8
 inline constexpr std::size_t kNtfsSerial = 0x48;          // u64
 
+// The largest MFT record we read, in 512-byte sectors (64 KiB).
+inline constexpr std::uint32_t kMaxMftRecordSectors = 128;
+
+// 512-byte units in one sector of the volume (1, 2, 4 or 8; a count of 0 is taken as 512), or 0
+// for a sector size no volume we read has. Every count and position of the boot sector is
+// multiplied by it, since positions are kept in 512-byte sectors.
+std::uint32_t SectorScale(BootSector sector);
+
 bool IsFat16BootSector(BootSector sector);
 bool IsFat32BootSector(BootSector sector);
 bool IsNtfsBootSector(BootSector sector);
@@ -42,6 +52,10 @@ bool IsNtfsBootSector(BootSector sector);
 // Fills the partition record's geometry from an accepted boot sector; false when no validator
 // accepts it (FAT16 is tried first, then FAT32, then NTFS).
 bool ApplyBootSector(BootSector sector);
+
+// Why a boot sector that no validator accepts is not read, for a FAT or exFAT volume the
+// engine does not support: the text of the string that says so; empty for anything else.
+std::string UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
 // NTFS volume) and fills the geometry; false when neither copy is recognised.

@@ -1,7 +1,5 @@
 #include "volume/dos_date.h"
 
-#include <cstdio>
-
 namespace velmora {
 
 std::optional<std::chrono::year_month_day> DosDateToCalendar(std::uint16_t dosDate) {
@@ -21,22 +19,48 @@ std::uint16_t CalendarToDosDate(std::chrono::year_month_day date) {
                                     static_cast<unsigned>(date.day()));
 }
 
-std::string FormatDosDate(std::uint16_t dosDate) {
+namespace {
+
+char* TwoDigits(char* out, unsigned value) {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+  return out + 2;
+}
+
+char* FourDigits(char* out, unsigned value) {
+  return TwoDigits(TwoDigits(out, value / 100), value % 100);
+}
+
+}  // namespace
+
+std::size_t FormatDosDateTo(std::uint16_t dosDate, char* out) {
   const auto date = DosDateToCalendar(dosDate);
-  if (!date) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%d", static_cast<unsigned>(date->month()),
-                static_cast<unsigned>(date->day()), static_cast<int>(date->year()));
-  return text;
+  if (!date) return 0;
+  char* at = TwoDigits(out, static_cast<unsigned>(date->month()));
+  *at++ = '-';
+  at = TwoDigits(at, static_cast<unsigned>(date->day()));
+  *at++ = '-';
+  return static_cast<std::size_t>(FourDigits(at, static_cast<unsigned>(int{date->year()})) - out);
+}
+
+std::size_t IsoDosDateTo(std::uint16_t dosDate, char* out) {
+  const auto date = DosDateToCalendar(dosDate);
+  if (!date) return 0;
+  char* at = FourDigits(out, static_cast<unsigned>(int{date->year()}));
+  *at++ = '-';
+  at = TwoDigits(at, static_cast<unsigned>(date->month()));
+  *at++ = '-';
+  return static_cast<std::size_t>(TwoDigits(at, static_cast<unsigned>(date->day())) - out);
+}
+
+std::string FormatDosDate(std::uint16_t dosDate) {
+  char text[kDosDateTextLength];
+  return std::string(text, FormatDosDateTo(dosDate, text));
 }
 
 std::string IsoDosDate(std::uint16_t dosDate) {
-  const auto date = DosDateToCalendar(dosDate);
-  if (!date) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date->year()),
-                static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
-  return text;
+  char text[kDosDateTextLength];
+  return std::string(text, IsoDosDateTo(dosDate, text));
 }
 
 }  // namespace velmora

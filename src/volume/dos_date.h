@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,5 +20,11 @@ std::string FormatDosDate(std::uint16_t dosDate);
 
 // "YYYY-MM-DD"; empty for no date.
 std::string IsoDosDate(std::uint16_t dosDate);
+
+// The two texts above written to `out`, which holds kDosDateTextLength characters, for
+// listings of many items; the length written, 0 for no date.
+inline constexpr std::size_t kDosDateTextLength = 10;
+std::size_t FormatDosDateTo(std::uint16_t dosDate, char* out);
+std::size_t IsoDosDateTo(std::uint16_t dosDate, char* out);
 
 }  // namespace velmora

@@ -80,22 +80,38 @@ bool PassesFindFilters(const RecoveredItem& item) {
   return true;
 }
 
-const RecoveredItem* FindNextItem(const RecoveredItem* root) {
-  // Depth first through the links themselves: no stack however deep the tree.
-  const RecoveredItem* item = root ? root->FirstChild : nullptr;
-  while (item) {
+const RecoveredItem* FindNextItem(const TreeIndex& index) {
+  // The index's child arrays let the walk fetch items and their names ahead of the test, where
+  // sibling links would make it wait on every item.
+  constexpr std::size_t kAhead = 16;
+  struct Frame {
+    std::uint32_t node;
+    std::uint32_t next;    // next child to test
+    std::uint32_t folder;  // row of the next child folder among the node's folders
+  };
+  std::vector<Frame> stack;
+  if (index.NodeCount() > 0) stack.push_back({0, 0, 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const auto children = index.Children(top.node);
+    if (top.next >= children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t k = top.next++;
+    if (k + kAhead < children.size()) __builtin_prefetch(children[k + kAhead]);
+    if (k + kAhead / 2 < children.size()) __builtin_prefetch(children[k + kAhead / 2]->Name.data());
+    const RecoveredItem* item = children[k];
     if (MatchPattern(FindPattern, item->Name, FindMatchCase) && !FoundItems.contains(item) &&
         PassesFindFilters(*item)) {
       FoundItems.insert(item);
       LastFoundItem = item;
       return item;
     }
-    if (item->IsFolder() && item->FirstChild) {
-      item = item->FirstChild;
-      continue;
+    if (item->IsFolder()) {
+      const std::uint32_t child = index.ChildFolder(top.node, top.folder++);
+      stack.push_back({child, 0, 0});
     }
-    while (item && item != root && !item->NextSibling) item = item->Parent;
-    item = item && item != root ? item->NextSibling : nullptr;
   }
   FoundItems.clear();
   LastFoundItem = nullptr;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "volume/recovered_item.h"
+#include "volume/tree_index.h"
 
 namespace velmora {
 
@@ -44,10 +45,11 @@ std::uint64_t LeadingDecimal(std::u16string_view text);
 // Whether `item` passes the size and date criteria (the name is tested apart).
 bool PassesFindFilters(const RecoveredItem& item);
 
-// The next item below `root`, depth first from its first child, whose name matches and that
-// passes the criteria and has not been reported yet. A hit is added to FoundItems and becomes
-// LastFoundItem; no hit empties FoundItems, clears LastFoundItem and gives null.
-const RecoveredItem* FindNextItem(const RecoveredItem* root);
+// The next item below the indexed root, depth first from its first child (each folder's children
+// right after it), whose name matches, that passes the criteria and has not been reported yet. A
+// hit is added to FoundItems and becomes LastFoundItem; no hit empties FoundItems, clears
+// LastFoundItem and gives null.
+const RecoveredItem* FindNextItem(const TreeIndex& index);
 
 // Forgets the reported items and the criteria's series (a new confirmed Find).
 void StartFindSeries();

@@ -13,6 +13,26 @@ namespace {
 std::deque<RecoveredItem> itemArena;
 std::vector<RecoveredItem*> freeItems;
 
+// The name store: blocks filled front to back, and the rare very long name in one of its own;
+// freed with the tree.
+constexpr std::size_t kNameBlockUnits = 32 * 1024;
+std::vector<std::unique_ptr<char16_t[]>> nameBlocks;
+std::vector<std::unique_ptr<char16_t[]>> longNames;
+std::size_t nameBlockUsed = kNameBlockUnits;  // units taken in nameBlocks.back()
+
+char16_t* StoreUnits(std::size_t units) {
+  if (units > kNameBlockUnits / 4) {
+    return longNames.emplace_back(std::make_unique_for_overwrite<char16_t[]>(units)).get();
+  }
+  if (kNameBlockUnits - nameBlockUsed < units) {
+    nameBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(kNameBlockUnits));
+    nameBlockUsed = 0;
+  }
+  char16_t* at = nameBlocks.back().get() + nameBlockUsed;
+  nameBlockUsed += units;
+  return at;
+}
+
 void Unlink(RecoveredItem* item) {
   RecoveredItem* parent = item->Parent;
   if (!parent) return;
@@ -57,6 +77,18 @@ void BreakFolderLoops() {
 }
 
 }  // namespace
+
+void ItemName::Assign(std::u16string_view text) {
+  if (text.empty()) {
+    stored_ = nullptr;
+    return;
+  }
+  const std::size_t length = std::min<std::size_t>(text.size(), 0xFFFF);
+  char16_t* at = StoreUnits(length + 1);
+  at[0] = static_cast<char16_t>(length);
+  std::copy_n(text.begin(), length, at + 1);
+  stored_ = at;
+}
 
 RecoveredItem* NewItem() {
   if (!freeItems.empty()) {
@@ -207,6 +239,11 @@ void FreeWholeTree() {
   freeItems.shrink_to_fit();
   itemArena.clear();
   itemArena.shrink_to_fit();
+  nameBlocks.clear();
+  nameBlocks.shrink_to_fit();
+  longNames.clear();
+  longNames.shrink_to_fit();
+  nameBlockUsed = kNameBlockUnits;
 }
 
 }  // namespace velmora

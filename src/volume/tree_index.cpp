@@ -6,8 +6,10 @@
 
 namespace velmora {
 
-TreeIndex::TreeIndex(RecoveredItem* root) {
+TreeIndex::TreeIndex(RecoveredItem* root, std::size_t itemsBelow, std::size_t foldersBelow) {
   if (!root) return;
+  children_.reserve(itemsBelow);
+  nodes_.reserve(foldersBelow + 1);
   nodes_.push_back(TreeNode{.item = root});
   // Breadth first: the node vector is its own queue.
   for (std::size_t i = 0; i < nodes_.size(); ++i) {

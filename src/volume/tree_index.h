@@ -35,8 +35,9 @@ struct TreeNode {
 class TreeIndex {
  public:
   // Indexes every folder below and including `root` (node 0). The tree must not change while
-  // the index is in use.
-  explicit TreeIndex(RecoveredItem* root);
+  // the index is in use. Knowing how many items and folders lie below the root (CountTree)
+  // spares the arrays their growth.
+  explicit TreeIndex(RecoveredItem* root, std::size_t itemsBelow = 0, std::size_t foldersBelow = 0);
 
   std::uint32_t NodeCount() const { return static_cast<std::uint32_t>(nodes_.size()); }
   const TreeNode& Node(std::uint32_t node) const { return nodes_[node]; }

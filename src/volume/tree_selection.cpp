@@ -112,12 +112,12 @@ TreeSelection::Changes TreeSelection::TickTreeNode(std::uint32_t node) {
   SetState(node, item->CheckMark ? kStateTicked : kStateUnticked, changes);
   SetSubtreeState(node, index_.Node(node).state);
   changes.changedSubtree = node;
-  MarkSubtree(item, item->CheckMark);
+  MarkSubtree(node, item->CheckMark);
 
   for (RecoveredItem* up = item->Parent; up; up = up->Parent) {
     up->CheckMark = item->CheckMark != 0 || HasTickedChild(up) ? 1 : 0;
   }
-  RecountSelection();
+  Recount();
 
   const std::uint32_t parent = index_.Node(node).parent;
   if (parent != kNoNode) {
@@ -143,7 +143,8 @@ TreeSelection::Changes TreeSelection::TickListItem(std::uint32_t current, Recove
                          : unticked == rows.size() ? kStateUnticked
                                                    : kStatePartial;
 
-  if (const auto child = index_.ChildNodeOf(current, item)) {
+  const auto child = item->IsFolder() ? index_.ChildNodeOf(current, item) : std::nullopt;
+  if (child) {
     SetState(*child, item->CheckMark ? kStateTicked : kStateUnticked, changes);
     if (item->CheckMark) {
       TickWalk(current, s, changes);
@@ -164,9 +165,58 @@ TreeSelection::Changes TreeSelection::TickListItem(std::uint32_t current, Recove
     }
   }
 
-  if (item->IsFolder()) MarkSubtree(item, item->CheckMark);
-  RecountSelection();
+  if (child) MarkSubtree(*child, item->CheckMark);
+  Recount();
   return changes;
+}
+
+namespace {
+
+// How far ahead of the item at hand the walks below fetch the next ones.
+constexpr std::size_t kFetchAhead = 16;
+
+template <class Visit>
+void ForEachChild(std::span<RecoveredItem* const> children, Visit&& visit) {
+  const std::size_t n = children.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kFetchAhead < n) __builtin_prefetch(children[k + kFetchAhead], 1);
+    visit(children[k]);
+  }
+}
+
+}  // namespace
+
+void TreeSelection::MarkSubtree(std::uint32_t node, std::uint8_t mark) {
+  std::vector<std::uint32_t> pending{node};
+  while (!pending.empty()) {
+    const std::uint32_t at = pending.back();
+    pending.pop_back();
+    ForEachChild(index_.Children(at), [mark](RecoveredItem* c) { c->CheckMark = mark; });
+    const TreeNode& n = index_.Node(at);
+    for (std::uint32_t k = 0; k < n.folderCount; ++k) pending.push_back(n.firstFolder + k);
+  }
+}
+
+void TreeSelection::Recount() {
+  SelectedFiles = 0;
+  SelectedFolders = 0;
+  SelectedBytes = 0;
+  const std::uint32_t count = index_.NodeCount();
+  if (count == 0) return;
+  // Breadth-first nodes: a parent's entry is settled before its children's.
+  std::vector<std::uint8_t> entered(count, 0);
+  for (std::uint32_t at = 0; at < count; ++at) {
+    const TreeNode& n = index_.Node(at);
+    if (n.item->CheckMark == 0 || (at != 0 && !entered[n.parent])) continue;
+    entered[at] = 1;
+    if (n.childCount) ++SelectedFolders;
+    ForEachChild(index_.Children(at), [](const RecoveredItem* c) {
+      if (c->CheckMark != 0 && !c->IsFolder()) {
+        ++SelectedFiles;
+        SelectedBytes += c->Size;
+      }
+    });
+  }
 }
 
 bool TreeSelection::SaveAllowed() const {

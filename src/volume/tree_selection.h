@@ -42,7 +42,12 @@ class TreeSelection {
   // Save is offered while the root shows a tick and at least one file is ticked.
   bool SaveAllowed() const;
 
+  // RecountSelection's counts, read through the index: its child arrays let the walk fetch
+  // items ahead instead of waiting on each sibling link.
+  void Recount();
+
  private:
+  void MarkSubtree(std::uint32_t node, std::uint8_t mark);
   void TickWalk(std::uint32_t start, std::uint8_t s, Changes& changes);
   void UntickWalk(std::uint32_t start, Changes& changes);
   void SetSubtreeState(std::uint32_t node, std::uint8_t state);

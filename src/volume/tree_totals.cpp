@@ -11,16 +11,20 @@ std::uint32_t SelectedFiles = 0;
 std::uint32_t SelectedFolders = 0;
 std::uint64_t SelectedBytes = 0;
 
+void AddToTotals(const RecoveredItem& item) {
+  if (item.IsFolder()) {
+    ++TotalFolders;
+  } else {
+    ++TotalFiles;
+    TotalBytes += item.Size;
+  }
+}
+
 void CountTree(const RecoveredItem* root) {
   TotalFiles = TotalFolders = 0;
   TotalBytes = 0;
   WalkTree(root, [](const RecoveredItem* item, int) {
-    if (item->IsFolder()) {
-      ++TotalFolders;
-    } else {
-      ++TotalFiles;
-      TotalBytes += item->Size;
-    }
+    AddToTotals(*item);
     return true;
   });
 }

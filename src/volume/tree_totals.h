@@ -16,5 +16,7 @@ extern std::uint64_t SelectedBytes;
 
 // Counts every file and folder below `root` (not `root` itself) into the totals.
 void CountTree(const RecoveredItem* root);
+// Counts one item into the totals, for walks that do other work and count on the way.
+void AddToTotals(const RecoveredItem& item);
 
 }  // namespace velmora

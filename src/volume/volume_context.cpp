@@ -38,7 +38,17 @@ void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
 
 bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors) {
-  if (ReadSectors(buffer, sector)) return true;
+  Device* device = VolumeContext.DeviceHandle.get();
+  if (!device) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return false;
+  }
+  return ReadSectorsByUnit(*device, buffer, sector, unitSectors);
+}
+
+bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors) {
+  if (device.ReadAt(sector * kSectorSize, buffer)) return true;
   const std::size_t unitBytes = static_cast<std::size_t>(unitSectors * kSectorSize);
   if (unitBytes == 0 || buffer.size() <= unitBytes) {
     std::fill(buffer.begin(), buffer.end(), 0);
@@ -47,10 +57,36 @@ bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
   bool all = true;
   for (std::size_t at = 0; at < buffer.size(); at += unitBytes, sector += unitSectors) {
     const auto unit = buffer.subspan(at, std::min(unitBytes, buffer.size() - at));
-    if (!ReadSectors(unit, sector)) {
+    if (!device.ReadAt(sector * kSectorSize, unit)) {
       std::fill(unit.begin(), unit.end(), 0);
       all = false;
     }
+  }
+  return all;
+}
+
+bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                        std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset) {
+  const Device* device = VolumeContext.DeviceHandle.get();
+  const std::uint64_t sourceBytes = device ? device->Size() : 0;
+  const std::uint64_t at = sector * kSectorSize;
+  // What lies past the end of the source (a truncated image, a damaged size) cannot be read.
+  const std::size_t inside = static_cast<std::size_t>(
+      at >= sourceBytes ? 0 : std::min<std::uint64_t>(buffer.size(), sourceBytes - at));
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside), buffer.end(), 0);
+  if (gaps) gaps->Add(offset + inside, buffer.size() - inside);
+  const auto part = buffer.first(inside);
+  if (part.empty()) return buffer.empty();
+  if (ReadSectors(part, sector)) return inside == buffer.size();
+  const std::size_t unitBytes =
+      static_cast<std::size_t>(std::max<std::uint64_t>(unitSectors, 1) * kSectorSize);
+  bool all = inside == buffer.size();
+  for (std::size_t done = 0; done < part.size(); done += unitBytes) {
+    const auto unit = part.subspan(done, std::min(unitBytes, part.size() - done));
+    if (ReadSectors(unit, sector + done / kSectorSize)) continue;
+    std::fill(unit.begin(), unit.end(), 0);
+    if (gaps) gaps->Add(offset + done, unit.size());
+    all = false;
   }
   return all;
 }

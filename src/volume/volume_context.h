@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "volume/content_gaps.h"
 
 namespace velmora {
 
@@ -29,10 +30,11 @@ struct PartitionRecord {
   std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT
   std::uint64_t MftMirrorCluster = 0;  // NTFS: cluster of $MFTMirr
   std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory
-  std::uint8_t MftRecordSectors = 0;   // NTFS: sectors per MFT record
+  std::uint32_t MftRecordSectors = 0;  // NTFS: sectors per MFT record
   std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
   std::uint8_t FatKind = 0;            // FAT: 1 FAT16, 2 FAT32; also the root folder's key
-  std::uint8_t SectorsPerCluster = 0;
+  // In 512-byte sectors, whatever the volume's own sector size: up to 128 sectors of 4096 bytes.
+  std::uint32_t SectorsPerCluster = 0;
   std::uint8_t FileSystem = FS_NONE;
 
   bool operator==(const PartitionRecord&) const = default;
@@ -70,6 +72,15 @@ bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector);
 // that cannot be read are zero. True when every unit was read.
 bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors);
+// The same on `device` itself, without touching VolumeContext: safe on a thread of its own.
+bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
+                       std::uint64_t unitSectors);
+
+// Reads content for a copy: as ReadSectorsByUnit, and every part of `buffer` that comes out as
+// zeros because it could not be read or lies past the end of the source is noted in `gaps` (when
+// given) at `offset` + its place in the buffer. True when all of it was read.
+bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                        std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset);
 
 // Closes the device and zeroes the partition record; CloseVolume (scan/source_session.h) also
 // frees everything read from the volume.

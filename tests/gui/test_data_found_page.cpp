@@ -20,11 +20,13 @@
 #include <QTreeView>
 
 #include "gui_test_support.h"
+#include "processing_support.h"
 #include "output/preview_buffer.h"
 #include "platform/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
+#include "ui/drive_select_dialog.h"
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/hex_view.h"
@@ -32,11 +34,11 @@
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
 #include "ui/tx_list_ctrl.h"
-#include "volume/tree_walk.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 
 using namespace velmora;
 using namespace velmora::ui;
@@ -586,6 +588,16 @@ class DataFoundPageTest : public QObject {
       QCOMPARE(PreviewLength, std::uint64_t{0});
       QVERIFY(PreviewBuffer.empty());
     }
+    // A text file, for the reviewer's eye.
+    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Notes")));
+    CMainFrame* text = open(QStringLiteral("Notes 2024.txt"));
+    QVERIFY(text);
+    QVERIFY(QTest::qWaitForWindowExposed(text));
+    QCOMPARE(text->View()->LineCount(), std::uint64_t{(900 + 31) / 32});
+    test::SaveScreenshot(text, QStringLiteral("preview_characters_text"));
+    text->close();
+    QTRY_VERIFY(page.OpenPreview() == nullptr);
     // Line numbers are padded to eight digits and printed whole past them.
     QCOMPARE(CHexView::LineText({}, 100000).left(18), QStringLiteral("Line 00100000:    "));
     QCOMPARE(CHexView::LineText({}, 123456789).left(19), QStringLiteral("Line 123456789:    "));
@@ -687,6 +699,41 @@ class DataFoundPageTest : public QObject {
     QTRY_VERIFY(PreviewBuffer.empty());
     qunsetenv("TMPDIR");
     QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
+  }
+
+  void BackReturnsToTheDrivePageAndANewScanWorks() {
+    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    bool drivePage = false;
+    bool newFoundPage = false;
+    test::AnswerNextModal(
+        [&](QWidget* modal) {
+          auto* drives = qobject_cast<CDriveSelectDialog*>(modal);
+          QVERIFY(drives);
+          drivePage = true;
+          QVERIFY(!page.isVisible());
+          QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
+          // The drive list loads from the event loop; a machine without drives says so.
+          test::AnswerNextMessageBox([](QMessageBox* box) { box->accept(); }, 2000);
+          QTest::qWait(300);
+          QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));
+          test::LeaveNextFoundPage(
+              [](QWidget* widget) {
+                auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
+                QVERIFY(found);
+                QVERIFY(ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid());
+              },
+              &newFoundPage);
+          for (auto* button : drives->findChildren<QPushButton*>()) {
+            if (button->text() == UiString(1009)) QTest::mouseClick(button, Qt::LeftButton);
+          }
+        },
+        &page, 20000);
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
+    QVERIFY(drivePage);
+    QVERIFY(newFoundPage);
   }
 
   void ScreenshotWithTicksAndAHighlightedFind() {

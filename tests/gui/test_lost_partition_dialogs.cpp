@@ -23,7 +23,6 @@
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
-#include "ui/processing_dialog.h"
 #include "ui/state_icon_tree.h"
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
