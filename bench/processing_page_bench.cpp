@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   }
   const std::string image = argv[1];
   const QString cli = QString::fromLocal8Bit(argv[2]);
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
 
   double bestCli = 1e9;
   PageRun bestPage{1e9, 0, 0, 0};

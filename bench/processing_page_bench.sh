@@ -18,4 +18,4 @@ if [[ ! -f $image ]]; then
   exit 1
 fi
 echo "Image: $image" >&2
-QT_QPA_PLATFORM=offscreen "$program" "$image" "$cli" "${RUNS:-5}" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+QT_QPA_PLATFORM=offscreen "$program" "$image" "$cli" "${RUNS:-7}" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)

@@ -46,6 +46,24 @@ SystemRoots& DriveListRoots() {
   return roots;
 }
 
+// The disk images opened in this run, listed by every drive page (Back starts a new one).
+std::vector<DriveInfo>& OpenedImages() {
+  static std::vector<DriveInfo> images;
+  return images;
+}
+
+// Index of `info` in OpenedImages, adding it when that file is not there yet.
+std::size_t RememberImage(const DriveInfo& info) {
+  std::vector<DriveInfo>& images = OpenedImages();
+  const QString canonical = QFileInfo(QString::fromStdString(info.DevicePath)).canonicalFilePath();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (QFileInfo(QString::fromStdString(images[i].DevicePath)).canonicalFilePath() == canonical)
+      return i;
+  }
+  images.push_back(info);
+  return images.size() - 1;
+}
+
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // An etched line: grey with white below it.
@@ -137,11 +155,10 @@ CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* p
   tree_->setAccessibleName(treeLabel_->accessibleName());
 
   // Images named at start; one that cannot be opened is told at once and left out.
-  chooseStartImage_ = !imageFiles.isEmpty();
   for (const QString& path : imageFiles) {
     int error = 0;
     if (auto info = DescribeImageFile(path.toStdString(), error)) {
-      images_.push_back(*info);
+      startImage_ = RememberImage(*info);
     } else {
       UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
                 MessageKind::Error);
@@ -151,6 +168,8 @@ CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* p
 }
 
 void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
+
+void CDriveSelectDialog::ForgetOpenedImages() { OpenedImages().clear(); }
 
 void CDriveSelectDialog::PostLoadDrives() {
   QMetaObject::invokeMethod(this, &CDriveSelectDialog::LoadDrives, Qt::QueuedConnection);
@@ -173,9 +192,8 @@ void CDriveSelectDialog::LoadDrives() {
   openImage_->setEnabled(false);
   panel_->repaint();
   // Images named at start are there to be scanned: the last one comes chosen, as if opened.
-  if (RefreshDriveTree() && chooseStartImage_ && !showingLostPartitions_ && !images_.empty())
-    ChooseImage(images_.size() - 1);
-  chooseStartImage_ = false;
+  if (RefreshDriveTree() && startImage_ && !showingLostPartitions_) ChooseImage(*startImage_);
+  startImage_.reset();
   lostSwitch_->setEnabled(true);
   refresh_->setEnabled(true);
   openImage_->setEnabled(!showingLostPartitions_);
@@ -203,7 +221,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
     for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) {
       entries_.push_back({std::move(drive), false, {}});
     }
-    for (DriveInfo& image : images_) {
+    for (DriveInfo& image : OpenedImages()) {
       // Described again: the file may have grown or gone since.
       int error = 0;
       if (auto now = DescribeImageFile(image.DevicePath, error)) image = *now;
@@ -264,13 +282,7 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
     return false;
   }
   // The same file opened twice stays one entry.
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  std::size_t index = 0;
-  while (index < images_.size() &&
-         QFileInfo(Text(images_[index].DevicePath)).canonicalFilePath() != canonical) {
-    ++index;
-  }
-  if (index == images_.size()) images_.push_back(*info);
+  const std::size_t index = RememberImage(*info);
   if (!RefreshDriveTree()) return false;
   ChooseImage(index);
   return true;
@@ -278,7 +290,7 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
 
 void CDriveSelectDialog::ChooseImage(std::size_t index) {
   // The images come last in the list.
-  const int row = static_cast<int>(entries_.size() - images_.size() + index);
+  const int row = static_cast<int>(entries_.size() - OpenedImages().size() + index);
   tree_->setCurrentIndex(computer_->child(row)->index());
   ChooseEntry(row);
 }

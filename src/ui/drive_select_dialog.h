@@ -30,7 +30,8 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // The images given are listed beside the drives, the last one chosen, ready to scan.
+  // The images given are listed beside the drives, the last one chosen, ready to scan. Every
+  // image opened in this run is listed too.
   explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
@@ -45,12 +46,14 @@ class CDriveSelectDialog : public QDialog {
   bool RefreshDriveTree();
   // Makes entry `row` (under "My Computer") the chosen one.
   void ChooseEntry(int row);
-  // Adds a disk image file as an entry and chooses it; false (after telling the user) when it
-  // cannot be opened.
+  // Adds a disk image file as an entry (for this page and the ones after it) and chooses it; false
+  // (after telling the user) when it cannot be opened.
   bool AddImageFile(const QString& path);
 
   // Where the drive list is read from (the real machine unless a test points it at a made-up tree).
   static void SetSystemRoots(const SystemRoots& roots);
+  // Forgets the images opened so far (tests start each case without them).
+  static void ForgetOpenedImages();
 
   bool ShowingLostPartitions() const { return showingLostPartitions_; }
   const std::vector<Entry>& Entries() const { return entries_; }
@@ -70,15 +73,14 @@ class CDriveSelectDialog : public QDialog {
   void OnLostPartitionSwitch();
   void OnOpenImage();
   void OnHelp();
-  void ChooseImage(std::size_t index);  // of images_
+  void ChooseImage(std::size_t index);  // of the opened images
   void SetPanelText(const QString& text, bool loading = false);
   QString EntryInformation(const Entry& entry) const;
 
-  std::vector<DriveInfo> images_;
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
   int chosen_ = -1;
-  bool chooseStartImage_ = false;
+  std::optional<std::size_t> startImage_;  // the image to choose once the list is loaded
   bool dragging_ = false;
   QPoint dragOffset_;
 

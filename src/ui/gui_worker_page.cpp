@@ -122,14 +122,7 @@ MessageAnswer GuiWorkerPage::HandleShowMessage(const QString& text, const QStrin
                                                MessageIcon icon, MessageButtons buttons) {
   // The workers' captions are the ones that go with their icons: "Error", "Information", "Confirm".
   (void)caption;
-  MessageKind kind = MessageKind::Error;
-  if (icon == MessageIcon::Information) kind = MessageKind::Information;
-  if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
-  const bool yesNo = buttons == MessageButtons::YesNo;
-  const auto answer =
-      UiMessage(window_, text, kind, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-  if (!yesNo) return MessageAnswer::Ok;
-  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  return UiMessage(window_, text, icon, buttons);
 }
 
 void GuiWorkerPage::HandleOpenFolder(const QString& path) {

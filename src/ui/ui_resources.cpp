@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -40,9 +41,24 @@ QString UiFormatList(int id, const QStringList& args) { return UiFormatText(UiSt
 
 namespace {
 
-QPixmap LoadImage(const QString& path) {
+// Images drawn once; let go with the application, before the window system goes away.
+QHash<QString, QPixmap>& ImageCache() {
   static QHash<QString, QPixmap> cache;
+  return cache;
+}
+std::array<QIcon, 6>& ItemIcons() {
+  static std::array<QIcon, 6> icons;
+  return icons;
+}
+void FreeImages() {
+  ImageCache().clear();
+  ItemIcons().fill(QIcon());
+}
+
+QPixmap LoadImage(const QString& path) {
+  QHash<QString, QPixmap>& cache = ImageCache();
   if (auto it = cache.constFind(path); it != cache.cend()) return *it;
+  if (cache.isEmpty()) qAddPostRoutine(FreeImages);
   QImageReader reader(path);
   QPixmap pixmap = QPixmap::fromImage(reader.read());
   cache.insert(path, pixmap);
@@ -62,7 +78,7 @@ QIcon ItemIcon(int index) {
       "item_folder",         "item_folder_open",         "item_file",
       "item_folder_deleted", "item_folder_open_deleted", "item_file_deleted"};
   if (index < 0 || index >= static_cast<int>(names.size())) return {};
-  static std::array<QIcon, 6> icons;
+  std::array<QIcon, 6>& icons = ItemIcons();
   if (icons[index].isNull()) icons[index] = IconFrom(QString::fromLatin1(names[index]));
   return icons[index];
 }

@@ -1,11 +1,8 @@
 #include "processing_support.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

@@ -2,19 +2,17 @@
 // page can be paused and stopped while its worker is surely still running.
 #pragma once
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QModelIndex>
-#include <QTimer>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/device.h"
+#include "wizard_support.h"
 
 class QMessageBox;
-class QWidget;
 
 namespace velmora {
 struct RecoveredItem;
@@ -49,27 +47,18 @@ std::uint64_t CountItems();
 // The item at "/"-separated `path` below RootItem (UTF-8 names), or null.
 const RecoveredItem* FindTreeItem(const std::string& path);
 
-// Calls `answer` with the next modal widget of type Widget once it is the active one (polling
-// from the event loop, as AnswerNextModal does), passing over other modal dialogs.
+// Calls `answer` with the next modal window of type Widget once it is the active one, passing
+// over other modal windows (RunModalScript).
 template <class Widget>
 void AnswerNextOf(std::function<void(Widget*)> answer, int timeoutMs = 20000) {
-  auto timer = std::make_shared<QElapsedTimer>();
-  timer->start();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer = std::move(answer), timeoutMs, timer, poll]() {
-    auto* modal = qobject_cast<Widget*>(QApplication::activeModalWidget());
-    if (modal != nullptr && modal->isVisible()) {
-      answer(modal);
-      *poll = nullptr;  // breaks the self-reference
-      return;
-    }
-    if (timer->elapsed() > timeoutMs) {
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+  RunModalScript(
+      [answer = std::move(answer)](QWidget* modal) {
+        auto* widget = qobject_cast<Widget*>(modal);
+        if (widget == nullptr) return false;
+        answer(widget);
+        return true;
+      },
+      timeoutMs);
 }
 
 // AnswerNextOf for the next message box.

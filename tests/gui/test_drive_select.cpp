@@ -164,6 +164,8 @@ class TestDriveSelect : public QObject {
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
   }
 
+  void init() { CDriveSelectDialog::ForgetOpenedImages(); }
+
   void secondCopyIsRefused() {
     QCOMPARE(
         CRecoveryApp::LockFilePath(),
@@ -415,6 +417,27 @@ class TestDriveSelect : public QObject {
     QTRY_COMPARE(InformationPanel(&open.page)->text(), UiString(249));
     QVERIFY(open.EntryIndex(fat).isValid());
     QVERIFY(ButtonNamed(&open.page, 1006)->isEnabled());
+  }
+
+  void laterPagesListTheImagesOpenedBefore() {
+    const QString fat = FixturePath(QStringLiteral("fat16.img"));
+    const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
+    {
+      OpenPage first({fat});
+      QVERIFY(first.page.AddImageFile(fat32));
+      QVERIFY(first.page.AddImageFile(fat));  // once is enough
+    }
+    // The page Back opens: both images, none chosen.
+    OpenPage later({});
+    QVERIFY(later.EntryIndex(fat).isValid());
+    QVERIFY(later.EntryIndex(fat32).isValid());
+    QCOMPARE(later.tree->model()->rowCount(later.tree->model()->index(0, 0)),
+             static_cast<int>(later.page.Entries().size()));
+    int images = 0;
+    for (const auto& entry : later.page.Entries()) images += entry.IsImage ? 1 : 0;
+    QCOMPARE(images, 2);
+    QCOMPARE(later.page.ChosenRow(), -1);
+    QVERIFY(!ButtonNamed(&later.page, 1009)->isEnabled());
   }
 
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {

@@ -124,6 +124,7 @@ class TestLostPartitionDialogs : public QObject {
  private slots:
   void disksAreListedLastFoundFirst();
   void searchOfADiskListsBothVolumes();
+  void machineWithoutDisksStillTakesAnImage();
   void drivePageListsTheFoundVolumesAndScansOne();
   void stopQuestion_data();
   void stopQuestion();
@@ -194,6 +195,35 @@ void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   QCOMPARE(LostPartitionList[0].StartSector, std::uint64_t{2048});
   QCOMPARE(LostPartitionList[1].FileSystem, FS_FAT32);
   QCOMPARE(LostPartitionList[1].StartSector, std::uint64_t{36864});
+}
+
+// No disk at all: the user is told, and the dialog stays for a disk image file.
+void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
+  FakeMachine machine;
+  machine.Disk("sdd", "8:48", 0, "Card Reader", true);  // an empty card reader is no disk
+  CPhysicalDrivesDialog dialog(machine.roots);
+  bool told = false;
+  bool searched = false;
+  AnswerNextMessageBox([&](QMessageBox* box) {
+    QCOMPARE(box->text(), UiString(167));
+    QCOMPARE(box->windowTitle(), UiString(148));
+    told = true;
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(Model(&dialog)->item(0)->rowCount(), 0);
+    QVERIFY(!OkButton(&dialog)->isEnabled());
+    QVERIFY(dialog.AddImageFile(FixturePath(QStringLiteral("lost_chs.img"))));
+    QVERIFY(OkButton(&dialog)->isEnabled());
+    AnswerNextMessageBox([&](QMessageBox* report) {
+      QCOMPARE(report->text(), UiFormat(253, 3));
+      searched = true;
+      QTest::mouseClick(report->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  QVERIFY(told);
+  QVERIFY(searched);
 }
 
 // The whole road from the drive page: Search lost partitions, the disk (an image file opened in

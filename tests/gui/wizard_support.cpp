@@ -25,6 +25,9 @@ void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!*done && modal != nullptr && modal->isVisible() && !handled->contains(modal)) {
       handled->insert(modal);
+      // A later window may be made at the address of one that is gone (pages on the stack).
+      QObject::connect(modal, &QObject::destroyed, timer,
+                       [handled, modal] { handled->remove(modal); });
       *done = handle(modal);
     }
     if (*done || clock->elapsed() > timeoutMs) timer->deleteLater();
