@@ -11,7 +11,6 @@
 
 #include "output/burn_engine.h"
 #include "output/save_engine.h"
-#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/size_text.h"
 #include "scan/scan_job.h"
