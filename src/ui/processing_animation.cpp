@@ -12,7 +12,6 @@ constexpr int kFrames = 256;
 constexpr int kRepetitions = 255;
 constexpr int kFrameMs = 40;
 const QColor kDisk(96, 110, 140);
-const QColor kAccent(40, 120, 200);
 const QColor kFolder(230, 184, 76);
 const QColor kZip(160, 80, 170);
 
