@@ -531,5 +531,40 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   EXPECT_TRUE(test::ListFolder(cache).empty());
 }
 
+// A burn of files that could not be read whole completes, but says so: its closing message
+// counts them and the command line names each and exits 3, with --zip too.
+TEST_F(BurnTest, CommandLineBurnOfIncompleteFilesWarnsAndExits3) {
+  // ntfs.img cut inside contiguous_text.txt (clusters 4642-4678 of 4 KiB), as a failed copy ends.
+  std::vector<std::uint8_t> bytes = test::ReadWholeFile(test::FixturePath("ntfs.img"));
+  ASSERT_GT(bytes.size(), 4652u * 4096);
+  bytes.resize(4652 * 4096);
+  const std::string source = work + "/cut.img";
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  for (const bool zip : {false, true}) {
+    SCOPED_TRACE(zip ? "compressed" : "plain");
+    const std::string disc = work + (zip ? "/zip.iso" : "/plain.iso");
+    const test::CliResult run =
+        test::RunCli("burn " + Quoted(source) + " --drive stdio:" + Quoted(disc) + " --cache " +
+                     Quoted(cache) + (zip ? " --zip" : ""));
+    EXPECT_EQ(run.ExitCode, 3) << run.Err;
+    std::size_t warned = 0;
+    for (auto at = run.Err.find("Warning: "); at != std::string::npos;
+         at = run.Err.find("Warning: ", at + 1)) {
+      ++warned;
+    }
+    EXPECT_NE(run.Err.find(FormatString(321, std::to_string(warned))), std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find(LoadString(264)), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Warning: Undelete0/deleted_in_live/contiguous_text.txt" +
+                           std::string(zip ? " in the disc's archives" : " on the disc") +
+                           " is incomplete: bytes 40960-149999 could not be read"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(DiscPaths(disc).empty());
+  }
+}
+
 }  // namespace
 }  // namespace velmora

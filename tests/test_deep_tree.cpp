@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "output/save_engine.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
+#include "platform/string_table.h"
 #include "save_test_support.h"
 #include "volume/recovered_item.h"
 
@@ -69,6 +71,7 @@ void SaveZipAndDelete(const std::string& destination) {
   Check(!fs::exists(root), "the saved tree is deleted");
 
   CompressOutput = 1;
+  page.Boxes.clear();
   Check(test::SaveEverything(page) == 1, "the compressed save completes");
   // Entry names hold two bytes a level: files down to about 32,000 levels are packed; deeper
   // ones would need a longer name than a ZIP entry takes and stay as they are.
@@ -86,6 +89,11 @@ void SaveZipAndDelete(const std::string& destination) {
   zip_discard(archive);
   Check(namesWhole, "every entry keeps its whole name");
   Check(packed == 0xFFFF / 2 / kFileEvery, "the files whose names fit are packed");
+  // The rest of the files, and bottom.txt, are named once, with the folder they stay below.
+  const std::string leftOut = std::to_string(kDepth / kFileEvery - packed + 1);
+  Check(std::count(page.Boxes.begin(), page.Boxes.end(),
+                   FormatString(320, leftOut) + "\n" + root) == 1,
+        "the user is told once how many files stay uncompressed, and where");
   const int kept = OpenChain(destination + "/Undelete0", kDepth);
   Check(kept >= 0 && HasFile(kept, "bottom.txt"), "the file too deep for an entry stays");
   ::close(kept);

@@ -156,8 +156,9 @@ TEST_F(FatRobustness, LoopingFileChainsEndAtTheirFirstRepeatAndCopyTheirSize) {
     auto bytes = Fixture("fat16.img");
     for (const auto& [from, to] : c.links) Put16(bytes, 4 * 512 + from * 2, to);
     ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
-    EXPECT_TRUE(BuildClusterChain(5000));
-    EXPECT_EQ(ClusterChain, c.chain);
+    std::vector<std::uint32_t> chain{1, 2, 3};  // stale contents are replaced
+    EXPECT_TRUE(BuildClusterChain(5000, chain));
+    EXPECT_EQ(chain, c.chain);
     for (const std::uint64_t size : {std::uint64_t{c.chain.size()} * 2048, std::uint64_t{1} << 20}) {
       RecoveredItem item;
       item.Key = 5000;

@@ -13,6 +13,7 @@
 #include "cli/source_session.h"
 #include "output/burn_engine.h"
 #include "output/burning_kit.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/same_device.h"
 #include "platform/string_table.h"
@@ -123,11 +124,16 @@ int RunBurn(const BurnOptions& options) {
   BurnThreadProc(page);
   WorkerActive = 0;
   page.FinishProgress();
+  // The cache is gone: the files are named as the disc (or, with --zip, its archives) holds them.
+  if (LastBurnResult == 1) {
+    WarnIncompleteFiles("", options.Zip ? " in the disc's archives" : " on the disc");
+  }
   if (WasInterrupted()) {
     if (LastBurnResult != 1) std::cerr << "The burn was stopped before the write completed.\n";
     return kExitInterrupted;
   }
-  return LastBurnResult == 1 ? kExitOk : kExitFailure;
+  if (LastBurnResult != 1) return kExitFailure;
+  return IncompleteFiles.empty() ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace

@@ -70,11 +70,7 @@ int RunRecover(const RecoverOptions& options) {
   SaveThreadProc(page);
   WorkerActive = 0;
   page.FinishProgress();
-  for (const IncompleteFile& file : IncompleteFiles) {
-    std::cerr << "Warning: " << options.To << (options.To.ends_with('/') ? "" : "/") << file.Path
-              << " is incomplete: " << file.Gaps.Describe()
-              << " could not be read and are zeros.\n";
-  }
+  WarnIncompleteFiles(options.To + (options.To.ends_with('/') ? "" : "/"), "");
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
   if (WasInterrupted()) {
     if (LastSaveResult != 1) {

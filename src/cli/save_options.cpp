@@ -6,6 +6,7 @@
 
 #include "cli/item_path.h"
 #include "cli/source_session.h"
+#include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/string_table.h"
 #include "volume/recovered_item.h"
@@ -113,6 +114,14 @@ void AnswerRenames(TerminalPage& page) {
       name = FirstCharacters(name, kTypedNameLimit);
       return true;
     });
+  }
+}
+
+void WarnIncompleteFiles(const std::string& before, const std::string& after) {
+  for (const IncompleteFile& file : IncompleteFiles) {
+    std::cerr << "Warning: " << before << file.Path << after
+              << " is incomplete: " << file.Gaps.Describe()
+              << " could not be read and are zeros.\n";
   }
 }
 

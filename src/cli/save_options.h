@@ -19,4 +19,8 @@ int TickSelection(const std::vector<std::string>& paths);
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);
 
+// Warns on standard error about each file of the last save that could not be read whole: its
+// path below the destination, between `before` and `after`, and its zero-filled byte ranges.
+void WarnIncompleteFiles(const std::string& before, const std::string& after);
+
 }  // namespace velmora::cli

@@ -22,10 +22,9 @@ bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputS
   const std::uint64_t c = FatClusterBytes();
   if (size == 0 || c == 0) return true;
 
-  BuildClusterChain(item.Key);
-  const bool useChain = ChainFitsSize(ClusterChain.size(), c, size);
-  const std::vector<std::uint32_t> chain = useChain ? ClusterChain : std::vector<std::uint32_t>{};
-  ClusterChain.clear();
+  std::vector<std::uint32_t> chain;
+  BuildClusterChain(item.Key, chain);
+  const bool useChain = ChainFitsSize(chain.size(), c, size);
 
   const PartitionRecord& p = VolumeContext.Partition;
   const std::uint64_t volumeEnd = p.StartSector + p.TotalSectors;

@@ -13,8 +13,6 @@
 
 namespace velmora {
 
-thread_local std::vector<std::uint32_t> ClusterChain;
-
 namespace {
 
 // Directory entry fields.
@@ -198,13 +196,13 @@ std::uint32_t FatClusterBytes() {
   return std::uint32_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
 }
 
-bool BuildClusterChain(std::uint32_t firstCluster) {
+bool BuildClusterChain(std::uint32_t firstCluster, std::vector<std::uint32_t>& chain) {
   const PartitionRecord& p = VolumeContext.Partition;
   const bool fat32 = p.FileSystem == FS_FAT32;
   const std::uint32_t perSector = fat32 ? 128 : 256;
   const std::uint32_t endOfChain = fat32 ? 0x0FFFFFF8 : 0xFFF8;
-  ClusterChain.clear();
-  ClusterChain.push_back(firstCluster);
+  chain.clear();
+  chain.push_back(firstCluster);
   std::array<std::uint8_t, 512> sector{};
   std::uint64_t loaded = ~std::uint64_t{0};
   // Brent's cycle check: a damaged FAT may point back into its own chain.
@@ -213,8 +211,8 @@ bool BuildClusterChain(std::uint32_t firstCluster) {
   std::size_t steps = 0;
   bool looped = false;
   bool ok = true;
-  while (ClusterChain.size() < p.FatEntryCount) {
-    const std::uint32_t c = ClusterChain.back();
+  while (chain.size() < p.FatEntryCount) {
+    const std::uint32_t c = chain.back();
     const std::uint64_t fatSector = p.FatStartSector + c / perSector;
     if (fatSector != loaded) {
       sector.fill(0);
@@ -232,20 +230,20 @@ bool BuildClusterChain(std::uint32_t firstCluster) {
       looped = true;
       break;
     }
-    ClusterChain.push_back(next);
+    chain.push_back(next);
     if (++steps == power) {
       saved = next;
       power *= 2;
       steps = 0;
     }
   }
-  if (looped || ClusterChain.size() >= p.FatEntryCount) {
+  if (looped || chain.size() >= p.FatEntryCount) {
     // Keep the chain up to its first repeat.
     std::unordered_set<std::uint32_t> seen;
-    seen.reserve(ClusterChain.size());
+    seen.reserve(chain.size());
     std::size_t keep = 0;
-    while (keep < ClusterChain.size() && seen.insert(ClusterChain[keep]).second) ++keep;
-    ClusterChain.resize(keep);
+    while (keep < chain.size() && seen.insert(chain[keep]).second) ++keep;
+    chain.resize(keep);
   }
   return ok;
 }
@@ -372,9 +370,8 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     }
     return;
   }
-  BuildClusterChain(folder->Key);
-  const std::vector<std::uint32_t> chain = std::move(ClusterChain);
-  ClusterChain.clear();
+  std::vector<std::uint32_t> chain;
+  BuildClusterChain(folder->Key, chain);
   std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
   if (buffer.empty()) return;
   bool afterGap = false;

@@ -12,14 +12,10 @@
 
 namespace velmora {
 
-// The chain of the last BuildClusterChain call on this thread, first cluster first. Each thread
-// has its own, so a preview on the UI thread never sees a worker's chain half-built.
-extern thread_local std::vector<std::uint32_t> ClusterChain;
-
-// Follows the FAT from `firstCluster` into ClusterChain. Ends at a free or end-of-chain entry,
-// an impossible cluster number, a loop, or after FatEntryCount clusters. False when a FAT
-// sector could not be read (the clusters gathered so far stay).
-bool BuildClusterChain(std::uint32_t firstCluster);
+// Follows the FAT from `firstCluster` into `chain` (replaced, first cluster first). Ends at a free
+// or end-of-chain entry, an impossible cluster number, a loop, or after FatEntryCount clusters.
+// False when a FAT sector could not be read (the clusters gathered so far stay).
+bool BuildClusterChain(std::uint32_t firstCluster, std::vector<std::uint32_t>& chain);
 
 // First sector of data cluster `cluster` (2 or more).
 std::uint64_t FatClusterSector(std::uint32_t cluster);

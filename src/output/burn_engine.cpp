@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 constexpr int kWriteFailed = 262;
 constexpr int kRecorderNotReady = 263;
 constexpr int kBurnCompleted = 264;
+constexpr int kBurnCompletedIncomplete = 321;
 constexpr auto kProgressInterval = 1000ms;
 constexpr auto kSlice = 20ms;
 
@@ -154,8 +155,15 @@ std::uint32_t BurnThreadProc(WorkerPage& page) {
     } else {
       if (WorkerActive.load() == 1) {
         LastBurnResult = 1;
-        page.ShowMessage(LoadString(kBurnCompleted), LoadString(162), MessageIcon::Information,
-                         MessageButtons::Ok);
+        if (IncompleteFiles.empty()) {
+          page.ShowMessage(LoadString(kBurnCompleted), LoadString(162), MessageIcon::Information,
+                           MessageButtons::Ok);
+        } else {
+          // Zeros on the disc must not pass for a complete recovery.
+          page.ShowMessage(FormatString(kBurnCompletedIncomplete,
+                                        std::to_string(IncompleteFiles.size())),
+                           LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+        }
       }
       page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
     }

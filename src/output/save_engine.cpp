@@ -45,6 +45,7 @@ struct SaveRun {
   std::string Path;
   bool ForBurn = false;
   bool ItemsLost = false;  // an error ended a folder level: the save is not complete
+  std::uint64_t NamesTooLong = 0;  // working copies left out of the archives by their path
   std::unique_ptr<ProgressSender> Progress;
 };
 SaveRun* run = nullptr;
@@ -115,7 +116,10 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
     return;
   }
   const std::string entry = folderPath + "/" + name;
-  if (!FitsEntryName(entry)) return;
+  if (!FitsEntryName(entry)) {
+    ++run->NamesTooLong;
+    return;
+  }
   AddFileToArchive(page, written, run->Destination, entry);
 }
 
@@ -368,6 +372,11 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
       const std::string entry = prefix + relative;
       return !FitsEntryName(entry) || keep.count(entry) != 0;
     });
+    if (state.NamesTooLong != 0) {
+      page.ShowMessage(
+          FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + DestinationPath,
+          LoadString(162), MessageIcon::Information, MessageButtons::Ok);
+    }
   }
   run = nullptr;
   // The rest of the save went on after a level ended with an error, but what that level held

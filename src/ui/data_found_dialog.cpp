@@ -439,7 +439,8 @@ void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
   QMenu menu(this);
   QAction* preview = nullptr;
   if (!item->IsFolder()) {
-    preview = menu.addAction(UiString(found_texts::kPreview));
+    preview = menu.addAction(QIcon(ButtonImage(QStringLiteral("preview"))),
+                             UiString(found_texts::kPreview));
     preview->setEnabled(PreviewsAllowed());
   }
   QAction* tick = menu.addAction(

@@ -60,7 +60,8 @@ QPixmap CheckImage(int index);
 // A 24 x 24 button image ("pause", "resume", "stop", "save", "exit", "back", "next", "refresh",
 // "open", "search", "ok", "cancel", "lost_partitions") or a three-image hover strip ("help_strip",
 // "find_strip", "find_next_strip", "close_strip"); also "banner" (650 x 64, the top of a page)
-// and "drive_banner" (304 x 92, beside the drive list). Null for an unknown name.
+// and "drive_banner" (304 x 92, beside the drive list); "preview" is a 16 x 16 menu image. Null
+// for an unknown name.
 QPixmap ButtonImage(const QString& name);
 
 // `family` at `pixelHeight` pixels. When that family is not installed, the nearest one Qt finds

@@ -62,6 +62,7 @@ class TestCustomControls : public QObject {
       QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(72, 24));
     QCOMPARE(ButtonImage(QStringLiteral("banner")).size(), QSize(650, 64));
     QCOMPARE(ButtonImage(QStringLiteral("drive_banner")).size(), QSize(304, 92));
+    QCOMPARE(ButtonImage(QStringLiteral("preview")).size(), QSize(16, 16));
     QVERIFY(ButtonImage(QStringLiteral("no_such_image")).isNull());
     QVERIFY(!AppIcon().pixmap(48, 48).isNull());
     QVERIFY(!ComputerIcon().isNull() && !DiskIcon().isNull());
@@ -76,7 +77,7 @@ class TestCustomControls : public QObject {
     for (int i = 0; i < 4; ++i) images << CheckImage(i);
     for (const char* name : {"pause", "resume", "stop", "save", "exit", "back", "next", "refresh",
                              "open", "search", "ok", "cancel", "lost_partitions", "help_strip",
-                             "find_strip", "find_next_strip", "close_strip"})
+                             "find_strip", "find_next_strip", "close_strip", "preview"})
       images << ButtonImage(QString::fromLatin1(name));
     QPixmap canvas(sheet.size());
     canvas.fill(Qt::white);

@@ -325,6 +325,21 @@ class DataFoundPageTest : public QObject {
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), page.List()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(page.List(), &key);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
+    // A file's menu starts with "&Preview", with its image.
+    ClickName(page.Tree(), treeB);
+    QTimer::singleShot(100, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      QCOMPARE(menu->actions().size(), 2);
+      QCOMPARE(menu->actions().first()->text(), QStringLiteral("&Preview"));
+      QVERIFY(!menu->actions().first()->icon().isNull());
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    const QRect rowB1 = page.List()->visualRect(ListRow(list, QStringLiteral("b1")));
+    QContextMenuEvent onFile(QContextMenuEvent::Mouse, rowB1.center(),
+                             page.List()->viewport()->mapToGlobal(rowB1.center()));
+    QApplication::sendEvent(page.List()->viewport(), &onFile);
+    QCOMPARE(states(), (QList<int>{2, 3, 1}));
   }
 
   void SortingThenTickingInTheTreeKeepsEveryRowOnItsItem() {
