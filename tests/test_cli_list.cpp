@@ -36,7 +36,13 @@ TEST(CliList, JsonLinesWithAllEntries) {
                          "\"key\": "),
             std::string::npos)
       << run.Out;
-  EXPECT_NE(run.Out.find("\"streamId\": 0, \"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\"}\n"),
+  EXPECT_NE(run.Out.find("\"streamId\": 0, \"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\", "
+                         "\"modified\": \"2025-06-14T00:00:00Z\", \"condition\": \"live\"}\n"),
+            std::string::npos);
+  // Folders have no condition.
+  EXPECT_NE(run.Out.find("\"folder\": true, \"deleted\": true, \"key\": 6, \"parentKey\": 1, \"streamId\": 0, "
+                         "\"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\", \"modified\": "
+                         "\"2025-06-14T00:00:00Z\"}\n"),
             std::string::npos);
   // One object per line, every one with the same keys.
   std::size_t lines = 0;

@@ -211,7 +211,7 @@ TEST_F(DirectoryBuffer, EverythingInsideADeletedFolderCountsAsDeleted) {
   const RecoveredItem* live = FindItem("XXX");
   EXPECT_EQ(live, nullptr);
   ASSERT_NE(FindItem("/LIVE.TXT"), nullptr);
-  EXPECT_EQ(FindItem("/LIVE.TXT")->Flags, 0);
+  EXPECT_EQ(FindItem("/LIVE.TXT")->Flags & kRecordStateFlags, 0);
   EXPECT_EQ(FindItem("/SUB")->Flags, Folder);
 }
 
@@ -264,7 +264,7 @@ TEST_F(FatImage, Fat16DeletedOnlyListing) {
   EXPECT_EQ(ListPaths(), expected);
   // A live file inside a deleted folder is listed as deleted; live folders that lead to deleted
   // files are live.
-  EXPECT_EQ(FindItem("XALFDEL/Still Here.txt")->Flags, 0);
+  EXPECT_EQ(FindItem("XALFDEL/Still Here.txt")->Flags & kRecordStateFlags, 0);
   EXPECT_EQ(FindItem("My Documents")->Flags, InUse | Folder);
   // The deleted 3-cluster file keeps its size and first cluster.
   EXPECT_EQ(FindItem("Three Clusters.bin")->Size, 4873u);

@@ -237,13 +237,13 @@ TEST(NtfsRecordInfo, NamesDatesAndFlags) {
   }
 }
 
-TEST(NtfsRecordInfo, FlagsAreTheLowByte) {
+TEST(NtfsRecordInfo, FlagsAreTheLowFourBits) {
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x010D}) {
     Bytes record = RecordBuilder(flags).Resident(0x30, 3, FileName(5, 1, u"x")).Finish();
     ASSERT_TRUE(ApplyFixups(record));
     RecoveredItem item;
     ReadRecordInfo(record, &item);
-    EXPECT_EQ(item.Flags, flags & 0xFF);
+    EXPECT_EQ(item.Flags, flags & kRecordStateFlags);
   }
 }
 

@@ -147,7 +147,7 @@ TEST_P(NtfsManifestScan, EveryFileAndFolderIsWhereItBelongs) {
     } else {
       EXPECT_EQ(item->SectorList, SectorsOf({match->Key})) << e.Path;
     }
-    EXPECT_EQ(item->Flags, match->Deleted ? 0 : InUse) << e.Path;
+    EXPECT_EQ(item->Flags & kRecordStateFlags, match->Deleted ? 0 : InUse) << e.Path;
     expected.erase(match);
   }
   for (const auto& e : expected) ADD_FAILURE() << image << ": not listed: " << e.Path << " " << e.Size;
@@ -203,7 +203,7 @@ TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
   Scan("ntfs.img", false);
   EXPECT_NE(test::FindItem("docs/nested/deeper/leaf.bin"), nullptr);
   EXPECT_NE(test::FindItem("late_parent/early_file.txt"), nullptr);
-  EXPECT_EQ(test::FindItem("late_parent/early_file.txt")->Flags, InUse);
+  EXPECT_EQ(test::FindItem("late_parent/early_file.txt")->Flags & kRecordStateFlags, InUse);
 }
 
 TEST_F(NtfsScan, SystemAndExtensionRecordsNeverBecomeItems) {
@@ -313,7 +313,7 @@ TEST_F(NtfsScan, FileRecordWithOtherFlagsOnlyIsNotDeleted) {
       EXPECT_EQ(item, nullptr);
     } else {
       ASSERT_NE(item, nullptr);
-      EXPECT_EQ(item->Flags, 0x04);
+      EXPECT_EQ(item->Flags & kRecordStateFlags, 0x04);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "cli/json_text.h"
 #include "cli/source_session.h"
 #include "volume/dos_date.h"
+#include "volume/file_time.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/tree_walk.h"
@@ -57,6 +58,34 @@ void AppendJsonDate(OutputBuffer& out, std::uint16_t dosDate) {
   out.Append('"');
 }
 
+void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime) {
+  char time[kIsoTimeTextLength];
+  const std::size_t length = IsoFileTimeTo(fileTime, time);
+  if (length == 0) {
+    out.Append("null");
+    return;
+  }
+  out.Append('"');
+  out.Append(std::string_view(time, length));
+  out.Append('"');
+}
+
+std::string_view ConditionKeyword(ItemCondition condition) {
+  switch (condition) {
+    case ItemCondition::Intact:
+      return "intact";
+    case ItemCondition::Partial:
+      return "partial";
+    case ItemCondition::Overwritten:
+      return "overwritten";
+    case ItemCondition::Live:
+      return "live";
+    case ItemCondition::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
 void PrintJson(OutputBuffer& out) {
   // The escaped path of the current item, and where each level's escaped path ends in it.
   std::string path;
@@ -92,6 +121,13 @@ void PrintJson(OutputBuffer& out) {
     AppendJsonDate(out, item->CreationDate);
     out.Append(", \"accessed\": ");
     AppendJsonDate(out, item->AccessDate);
+    out.Append(", \"modified\": ");
+    AppendJsonTime(out, item->ModifiedTime);
+    if (!item->IsFolder()) {
+      out.Append(", \"condition\": \"");
+      out.Append(ConditionKeyword(item->Condition()));
+      out.Append('"');
+    }
     out.Append('}');
     out.EndLine();
     return true;

@@ -24,6 +24,7 @@ struct RecoverOptions {
   bool Zip = false;
   std::vector<std::string> Exclude;
   bool Yes = false;
+  bool SkipOverwritten = false;
 };
 
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
@@ -51,7 +52,8 @@ int RunRecover(const RecoverOptions& options) {
   const int status = OpenAndScan(options.Source, page);
   if (status != kExitOk) return status;
 
-  if (const int ticked = TickSelection(options.Select); ticked != kExitOk) return ticked;
+  const int ticked = TickSelection(options.Select, options.SkipOverwritten);
+  if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
   if (DestinationOnSource(options.To, options.Source.Source) &&
@@ -95,6 +97,8 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
                       "(repeatable; default: everything)");
   recover->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
   recover->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")->delimiter(',');
+  recover->add_flag("--skip-overwritten", options->SkipOverwritten,
+                    "Leave out deleted files whose first cluster another file has taken since");
   recover->add_flag("--yes", options->Yes,
                     "Answer Yes to the questions: saving onto the source's own device, saving a file "
                     "too large for an archive uncompressed");

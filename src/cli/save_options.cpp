@@ -80,7 +80,7 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& 
   return true;
 }
 
-int TickSelection(const std::vector<std::string>& paths) {
+int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
   SetCheckMark(RootItem, 0);
   if (paths.empty()) {
     SetCheckMark(RootItem, 1);
@@ -93,6 +93,11 @@ int TickSelection(const std::vector<std::string>& paths) {
       }
       // Every item at the path: the streams of one file, or entries that share a name.
       for (RecoveredItem* item : items) SetCheckMark(item, 1);
+    }
+  }
+  if (skipOverwritten) {
+    if (const std::uint64_t left = UntickOverwritten(RootItem); left != 0) {
+      std::cerr << left << " overwritten file(s) left out.\n";
     }
   }
   RecountSelection();

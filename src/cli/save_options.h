@@ -13,8 +13,9 @@ namespace velmora::cli {
 bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page);
 
 // Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
-// there are none, and recounts. kExitOk, or an exit code after telling the user why.
-int TickSelection(const std::vector<std::string>& paths);
+// there are none, then with `skipOverwritten` unticks the files whose condition is "overwritten",
+// and recounts. kExitOk, or an exit code after telling the user why.
+int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten = false);
 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/progress_percent.h"
+#include "platform/string_table.h"
 
 namespace velmora::cli {
 
@@ -37,9 +38,9 @@ TerminalPage::~TerminalPage() { FinishProgress(); }
 void TerminalPage::DrawBar(int percent) {
   constexpr int kWidth = 40;
   const int filled = percent * kWidth / 100;
-  std::fprintf(stderr, "\r[%.*s%*s] %3d%% %s", filled,
+  std::fprintf(stderr, "\r[%.*s%*s] %3d%% %s %s %s", filled,
                "########################################", kWidth - filled, "", percent,
-               status_.c_str());
+               LoadString(300).c_str(), remainingText_.c_str(), status_.c_str());
   std::fflush(stderr);
   barShown_ = true;
 }
@@ -47,8 +48,17 @@ void TerminalPage::DrawBar(int percent) {
 void TerminalPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) {
   if (!tty_ || (message != WM_WORKER_PROGRESS && message != WM_SEARCH_PROGRESS)) return;
   const int percent = static_cast<int>(ProgressPercent(wParam, lParam));
-  if (percent == lastPercent_) return;
+  const auto now = std::chrono::steady_clock::now();
+  // A bar that starts again (the next step of a job) gets an estimate of its own.
+  if (lastPercent_ < 0 || percent < lastPercent_) {
+    remaining_.Reset();
+    start_ = now;
+  }
+  remaining_.Update(wParam, lParam, now - start_);
+  std::string text = remaining_.Text();
+  if (percent == lastPercent_ && text == remainingText_) return;
   lastPercent_ = percent;
+  remainingText_ = std::move(text);
   DrawBar(percent);
 }
 
@@ -63,6 +73,7 @@ void TerminalPage::FinishProgress() {
     barShown_ = false;
   }
   lastPercent_ = -1;
+  remainingText_ = "--:--:--";
 }
 
 MessageAnswer TerminalPage::ShowMessage(const std::string& text, const std::string& caption,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/time_remaining.h"
 #include "platform/worker_page.h"
 
 namespace velmora::cli {
@@ -38,6 +39,9 @@ class TerminalPage : public WorkerPage {
   bool tty_;
   bool barShown_ = false;
   int lastPercent_ = -1;
+  RemainingTime remaining_;
+  std::chrono::steady_clock::time_point start_;  // of the job the bar shows
+  std::string remainingText_ = "--:--:--";
   std::string status_;
   MessageAnswer yesNoAnswer_ = MessageAnswer::No;
   std::function<bool(std::string&)> nameProvider_;

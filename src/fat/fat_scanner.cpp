@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "fat/cp437.h"
+#include "fat/fat_condition.h"
+#include "volume/file_time.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
@@ -22,6 +24,8 @@ constexpr std::size_t kEntryCase = 0x0C;
 constexpr std::size_t kEntryCreationDate = 0x10;
 constexpr std::size_t kEntryAccessDate = 0x12;
 constexpr std::size_t kEntryClusterHigh = 0x14;
+constexpr std::size_t kEntryWriteTime = 0x16;
+constexpr std::size_t kEntryWriteDate = 0x18;
 constexpr std::size_t kEntryClusterLow = 0x1A;
 constexpr std::size_t kEntrySize32 = 0x1C;
 
@@ -36,6 +40,10 @@ using Entry = std::span<const std::uint8_t>;
 
 std::uint32_t EntryCluster(Entry e) {
   return (static_cast<std::uint32_t>(le16(e, kEntryClusterHigh)) << 16) | le16(e, kEntryClusterLow);
+}
+
+std::uint64_t EntryModifiedTime(Entry e) {
+  return DosDateTimeToFileTime(le16(e, kEntryWriteDate), le16(e, kEntryWriteTime));
 }
 
 bool IsLongNameEntry(Entry e) { return e[kEntryAttributes] == kAttrLongName && e[kEntryCase] == 0; }
@@ -310,6 +318,7 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
     longName.clear();
     item->CreationDate = le16(e, kEntryCreationDate);
     item->AccessDate = le16(e, kEntryAccessDate);
+    item->ModifiedTime = EntryModifiedTime(e);
     item->Key = cluster;
     item->Size = le32(e, kEntrySize32);
     item->ParentKey = folder->Key;
@@ -322,10 +331,12 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
       if (item->Flags == InUse) {
         FreeItem(item);  // live file
       } else {
+        if (!isFolder) JudgeFatItem(*item);
         AttachItem(item);
       }
     } else if (!isFolder) {
       // Every folder read here was indexed by the sweep under its own key.
+      JudgeFatItem(*item);
       AttachItemTo(folder, item);
     } else {
       // The sweep made the folder already; its parent's entry only gives it a name.
@@ -333,6 +344,7 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
       if (known && known->CreationDate == item->CreationDate) {
         known->Flags = item->Flags;
         known->AccessDate = item->AccessDate;
+        known->ModifiedTime = item->ModifiedTime;
         known->ParentKey = item->ParentKey;
         known->Name = item->Name;
       }
@@ -499,10 +511,12 @@ void SweepFolderClusters(WorkerPage& page) {
       item->Key = c;
       item->ParentKey = EntryCluster(dotdot) == 0 ? p.FatKind : EntryCluster(dotdot);
       item->CreationDate = le16(dot, kEntryCreationDate);
+      item->ModifiedTime = EntryModifiedTime(dot);
       item->Name = PlaceholderName(c);
       RecoveredItem* folder = FindOrAddFolder(item);
       if (folder != item) {
         folder->CreationDate = item->CreationDate;
+        folder->ModifiedTime = item->ModifiedTime;
         folder->ParentKey = item->ParentKey;
         folder->Flags = item->Flags;
         FreeItem(item);

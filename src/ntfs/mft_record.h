@@ -21,6 +21,7 @@ inline constexpr std::uint32_t kAttrEnd = 0xFFFFFFFF;
 // Record header fields.
 inline constexpr std::size_t kRecordUsaOffset = 0x04;        // u16
 inline constexpr std::size_t kRecordUsaCount = 0x06;         // u16: protected blocks + 1
+inline constexpr std::size_t kRecordSequence = 0x10;         // u16
 inline constexpr std::size_t kRecordFirstAttribute = 0x14;   // u16
 inline constexpr std::size_t kRecordFlags = 0x16;            // u16: 1 in use, 2 directory
 inline constexpr std::size_t kRecordBytesInUse = 0x18;       // u32

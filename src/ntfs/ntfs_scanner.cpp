@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "ntfs/cluster_bitmap.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/data_streams.h"
+#include "ntfs/index_names.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/record_info.h"
 #include "volume/little_endian.h"
@@ -43,8 +45,16 @@ RecoveredItem* DropEmptyStreams(RecoveredItem* head) {
   return first;
 }
 
+// What the scan keeps besides the tree: the volume bitmap, the folders whose indexes may name
+// records that lost their name, and those records.
+struct ScanState {
+  ClusterBitmap Bitmap;
+  std::vector<FolderRecord> Folders;
+  std::vector<NamelessRecord> Nameless;
+};
+
 void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint64_t sector,
-                bool deletedOnly) {
+                bool deletedOnly, ScanState& state) {
   if (number < kFirstUserRecord || le64(record, kRecordBaseReference) != 0) return;
   // The flags word lies before the first sector's fixed-up tail: a live file of a deleted-only
   // scan is passed over without checking the record.
@@ -60,18 +70,36 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
       CopyItemIdentity(*folder, *item);
       FreeItem(item);
     }
+    state.Folders.push_back({number, sector});
+    if (folder->Name.empty()) {
+      state.Nameless.push_back({folder, number, le16(record, kRecordSequence)});
+      return;
+    }
     AttachItem(folder);
     return;
   }
   RecoveredItem* item = NewItem();
   item->Key = number;
-  if (ReadRecordInfo(record, item)) {
+  const bool listed = ReadRecordInfo(record, item);
+  if (listed) {
     ReadAttributeList(record, item);
   } else {
     AppendSector(item, sector);
     CollectDataStreams(record, item);
   }
-  if (RecoveredItem* head = DropEmptyStreams(item)) AttachItem(head);
+  RecoveredItem* head = DropEmptyStreams(item);
+  if (!head) return;
+  // A stream spread over extension records is not judged: its runs are not all in this record.
+  for (RecoveredItem* stream = head; stream; stream = stream->NextSibling) {
+    stream->SetCondition(stream->IsInUse() ? ItemCondition::Live
+                         : listed          ? ItemCondition::Unknown
+                                           : state.Bitmap.Judge(record, stream->DataAttributeId));
+  }
+  if (head->Name.empty()) {
+    state.Nameless.push_back({head, number, le16(record, kRecordSequence)});
+    return;
+  }
+  AttachItem(head);
 }
 
 // One device read of the scan: `Records` records from `Sector` on, the first numbered `Number`.
@@ -207,6 +235,8 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
     const std::vector<MftChunk> plan = PlanChunks(p, device->Size() / kSectorSize);
     ProgressSender progress(page, WM_WORKER_PROGRESS);
     ChunkReader reader(*device, plan, p.MftRecordSectors);
+    ScanState state;
+    state.Bitmap.Load();  // read while the reader fetches the first chunks
     for (std::size_t c = 0; c < plan.size(); ++c) {
       if (!TestWorkerActive()) break;
       const MftChunk& chunk = plan[c];
@@ -215,7 +245,7 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         const auto r = static_cast<std::uint32_t>(chunk.Number + i);
         progress.Send(r, MftRecordCount);
         ScanRecord(bytes.subspan(i * recordBytes, recordBytes), r,
-                   chunk.Sector + i * p.MftRecordSectors, deletedOnly);
+                   chunk.Sector + i * p.MftRecordSectors, deletedOnly, state);
       }
       // Records that cannot be visited (a sparse run, past the end of the source) count as
       // done, or the bar would stall there and jump to the end.
@@ -223,6 +253,7 @@ void ScanMft(WorkerPage& page, bool deletedOnly) {
         progress.Send(chunk.SkippedTo, MftRecordCount);
       }
     }
+    NameFromIndexes(state.Nameless, state.Folders);
   }
   FreeDataRuns(MftRunList);
 }

@@ -13,6 +13,7 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kInfoCreationTime = 0x00;  // $STANDARD_INFORMATION value
+constexpr std::size_t kInfoModifiedTime = 0x08;
 constexpr std::size_t kInfoAccessTime = 0x18;
 constexpr std::size_t kNameParent = 0x00;  // $FILE_NAME value
 constexpr std::size_t kNameLength = 0x40;
@@ -57,7 +58,7 @@ void TakeFileName(std::span<const std::uint8_t> attribute, RecoveredItem* item) 
 }
 
 bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item) {
-  item->Flags = le8(record, kRecordFlags);
+  item->Flags = le8(record, kRecordFlags) & kRecordStateFlags;
   bool hasList = false;
   bool named = false;
   std::span<const std::uint8_t> dosName;  // a DOS name waiting for a Win32 name right after it
@@ -74,6 +75,7 @@ bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item) {
       const auto value = ResidentValue(attribute);
       item->CreationDate = FileTimeToDosDate(le64(value, kInfoCreationTime));
       item->AccessDate = FileTimeToDosDate(le64(value, kInfoAccessTime));
+      item->ModifiedTime = le64(value, kInfoModifiedTime);
     } else if (type == kAttrFileName) {
       if (FileNameSpace(attribute) == kDosNameSpace) {
         dosName = attribute;

@@ -12,7 +12,8 @@ namespace velmora {
 // 1980-01-01 to 2107-12-31.
 std::uint16_t FileTimeToDosDate(std::uint64_t fileTime);
 
-// Fills Flags, CreationDate, AccessDate, Name and ParentKey of `item` from a fixed-up record.
+// Fills Flags, CreationDate, AccessDate, ModifiedTime, Name and ParentKey of `item` from a
+// fixed-up record.
 // True when the record has an $ATTRIBUTE_LIST (met before the name ended the walk).
 bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "platform/string_table.h"
+#include "volume/file_time.h"
 #include "volume/tree_totals.h"
 #include "volume/utf8_conversion.h"
 
@@ -61,12 +63,22 @@ struct Level {
   bool Orphan = false;
   std::string PathAbove;
   bool Failure = false;
+  const RecoveredItem* Item = nullptr;  // the folder saved as this level, whose time it takes
 };
 
 void ShowErrorNumber(WorkerPage& page, int error) {
   if (run) run->ItemsLost = true;
   page.ShowMessage("Error Num :" + std::to_string(error), LoadString(150), MessageIcon::Error,
                    MessageButtons::Ok);
+}
+
+// Gives a saved file or folder the item's modification time, as its access time too. A file
+// system that cannot keep it leaves the time of the save, which is no reason to fail.
+void SetItemTime(int descriptor, const RecoveredItem& item) {
+  const auto time = FileTimeToTimespec(item.ModifiedTime);
+  if (!time) return;
+  const std::timespec times[2] = {*time, *time};
+  static_cast<void>(::futimens(descriptor, times));
 }
 
 bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr || item.IsFolder(); }
@@ -120,7 +132,7 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
     ++run->NamesTooLong;
     return;
   }
-  AddFileToArchive(page, written, run->Destination, entry);
+  AddFileToArchive(page, written, run->Destination, entry, item.ModifiedTime);
 }
 
 // The names in `folder` that look like archives of a save ("Undelete<digits>.zip").
@@ -209,6 +221,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     inner.Id = inner.Out.Id();
     inner.Next = child.FirstChild;
     inner.Orphan = orphan;
+    if (!orphan) inner.Item = &child;
     if (orphan) {
       inner.PathAbove = std::move(run->Path);
       run->Path = std::move(orphanPath);
@@ -221,6 +234,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
   }
   ContentGaps gaps;
   const ContentCopy copied = CopyItemForWorker(child, *file, &gaps);
+  SetItemTime(file->Descriptor(), child);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   if (copied == ContentCopy::Stopped) {
     // A file cut short by Stop would pass for a recovered one: it goes.
@@ -240,6 +254,8 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
 bool LeaveLevel(std::vector<Level>& levels, WorkerPage& page) {
   Level done = std::move(levels.back());
   levels.pop_back();
+  // Last, once nothing more is made inside the folder.
+  if (done.Item && done.Out.IsOpen()) SetItemTime(done.Out.Descriptor(), *done.Item);
   if (done.Orphan) run->Path = std::move(done.PathAbove);
   if (levels.empty()) return true;
   Level& above = levels.back();

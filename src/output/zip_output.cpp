@@ -16,6 +16,7 @@
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/string_table.h"
+#include "volume/file_time.h"
 
 namespace velmora {
 
@@ -139,12 +140,13 @@ zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length,
 }
 
 zip_source_t* WorkingCopySource(zip_t* archive, int base, const std::string& entry,
-                                std::uint64_t size) {
+                                std::uint64_t size, std::uint64_t modified) {
   auto copy = std::make_unique<WorkingCopy>();
   copy->Base = base;
   copy->Entry = entry;
   copy->Size = size;
-  copy->Modified = ::time(nullptr);
+  const auto time = FileTimeToTimespec(modified);
+  copy->Modified = time ? time->tv_sec : ::time(nullptr);
   zip_error_init(&copy->Error);
   zip_source_t* source = zip_source_function(archive, ReadWorkingCopy, copy.get());
   if (source) static_cast<void>(copy.release());  // freed by ZIP_SOURCE_FREE
@@ -246,7 +248,7 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
 }
 
 bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& base,
-                      const std::string& entryName) {
+                      const std::string& entryName, std::uint64_t modified) {
   if (!CurrentArchive.Handle || StartsNewArchive(ArchiveBytes, ArchiveEntries, size)) {
     if (StartNextArchive(page) == 0) {
       unarchived.insert(entryName);
@@ -264,7 +266,8 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& 
   ArchiveBytes += size;
   ++ArchiveEntries;
   zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(),
-                                          CurrentArchive.Base.Descriptor(), entryName, size);
+                                          CurrentArchive.Base.Descriptor(), entryName, size,
+                                          modified);
   const zip_int64_t index =
       source ? zip_file_add(CurrentArchive.Handle.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0) {

@@ -52,9 +52,10 @@ std::uint32_t StartNextArchive(WorkerPage& page);
 // past its limits. The copy is read when the archive is written, through `base` and not by a
 // path, so paths longer than the system takes still work; `base` must stay open until then.
 // False when no archive could take it: the copy then stays on disk, the page is told and
-// WorkerActive cleared.
+// WorkerActive cleared. The entry carries `modified` (a FILETIME), or the time of the save when
+// that is unknown.
 bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& base,
-                      const std::string& entryName);
+                      const std::string& entryName, std::uint64_t modified = 0);
 
 enum class ArchiveClose { Written, Failed, Stopped };
 

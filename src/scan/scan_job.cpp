@@ -1,5 +1,6 @@
 #include "scan/scan_job.h"
 
+#include "fat/fat_condition.h"
 #include "fat/fat_scanner.h"
 #include "ntfs/ntfs_scanner.h"
 #include "platform/string_table.h"
@@ -43,6 +44,7 @@ std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
   } else {
     RootItem->Key = RootItem->ParentKey = fileSystem == FS_FAT32 ? 2 : 1;
     FolderIndex.emplace(RootItem->Key, RootItem);
+    const FatConditions conditions;
     if (deletedOnly) {
       ProgressCount = ProgressTotal = 0;
       WalkFatFolders(RootItem, page, true);

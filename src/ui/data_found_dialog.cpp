@@ -244,6 +244,7 @@ void CVelmoraDataFoundDialog::FillTree() {
   list_->header()->resizeSection(1, 122);
   list_->header()->resizeSection(2, 100);
   list_->header()->resizeSection(3, 100);
+  list_->header()->resizeSection(4, 90);
   currentNode_ = 0;
   if (index_->NodeCount() == 0) return;
   ListFolder(0);

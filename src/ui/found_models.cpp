@@ -11,6 +11,15 @@ namespace velmora::ui {
 
 namespace {
 
+// Name, size, the two dates, and the condition of a deleted file.
+constexpr int kListColumns = 5;
+
+// The condition's place among its texts: intact, partial, overwritten, live, unknown.
+int ConditionIndex(const RecoveredItem& item) {
+  const auto condition = item.Condition();
+  return condition == ItemCondition::Unknown ? 4 : static_cast<int>(condition) - 1;
+}
+
 QString NameText(const RecoveredItem& item) {
   return QString::fromUtf16(item.Name.data(), static_cast<qsizetype>(item.Name.size()));
 }
@@ -145,7 +154,7 @@ void FolderListModel::ShowFolder(std::uint32_t node) {
 }
 
 void FolderListModel::sort(int column, Qt::SortOrder order) {
-  if (column < 0 || column > 3) return;
+  if (column < 0 || column >= kListColumns) return;
   const QModelIndexList before = persistentIndexList();
   std::vector<RecoveredItem*> kept;
   kept.reserve(static_cast<std::size_t>(before.size()));
@@ -179,7 +188,7 @@ void FolderListModel::ChecksChanged(int row) {
 }
 
 QModelIndex FolderListModel::index(int row, int column, const QModelIndex& parent) const {
-  if (parent.isValid() || row < 0 || column < 0 || column > 3 ||
+  if (parent.isValid() || row < 0 || column < 0 || column >= kListColumns ||
       static_cast<std::size_t>(row) >= rows_.size()) {
     return {};
   }
@@ -192,7 +201,9 @@ int FolderListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int FolderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+int FolderListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kListColumns;
+}
 
 QVariant FolderListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -208,8 +219,10 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
           return QString::number(item.Size);
         case 2:
           return QString::fromStdString(FormatDosDate(item.AccessDate));
-        default:
+        case 3:
           return QString::fromStdString(FormatDosDate(item.CreationDate));
+        default:
+          return item.IsFolder() ? QString() : UiString(302 + ConditionIndex(item));
       }
     case Qt::DecorationRole:
       if (column != 0) return {};
@@ -220,7 +233,8 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
     case kStateIndexRole:
       return item.CheckMark != 0 ? 4 : 1;
     case Qt::ToolTipRole:
-      return item.IsFolder() ? QVariant() : QVariant(UiString(250));
+      if (item.IsFolder()) return {};
+      return column == 4 ? UiString(307 + ConditionIndex(item)) : UiString(250);
     case kLastFoundRole:
       return &item == LastFoundItem;
     case kItemRole:
@@ -245,8 +259,8 @@ Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const {
 
 QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static constexpr int kHeaderIds[] = {172, 173, 174, 200};
-  if (section < 0 || section > 3) return {};
+  static constexpr int kHeaderIds[] = {172, 173, 174, 200, 301};
+  if (section < 0 || section >= kListColumns) return {};
   return UiString(kHeaderIds[section]);
 }
 

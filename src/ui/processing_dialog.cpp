@@ -115,6 +115,12 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
   elapsedTime_->setGeometry(kLeftColumn + 115, top + 64, 120, 20);
   elapsedTime_->setAccessibleName(QStringLiteral("Elapsed time"));
+  remainingLabel_ = new QLabel(this);
+  remainingLabel_->setFont(bold);
+  remainingLabel_->setGeometry(kLeftColumn + 240, top + 64, 120, 20);
+  remainingTime_ = new QLabel(this);
+  remainingTime_->setObjectName(QStringLiteral("remainingTime"));
+  remainingTime_->setGeometry(kLeftColumn + 365, top + 64, 90, 20);
 
   explanation_ = new QLabel(this);
   explanation_->setObjectName(QStringLiteral("explanation"));
@@ -160,6 +166,9 @@ void CVelmoraQelProcessingDialog::BuildControls() {
 void CVelmoraQelProcessingDialog::InitialiseTexts() {
   elapsedLabel_->setText(UiString(158));
   elapsedLabel_->setAccessibleName(UiString(158));
+  remainingLabel_->setText(UiString(300));
+  remainingLabel_->setAccessibleName(UiString(300));
+  remainingTime_->setAccessibleName(UiString(300));
   QString what;
   if (Mode == MODE_SCAN) {
     what = QStringLiteral("scanning");
@@ -205,6 +214,9 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
 
   StartTime = static_cast<std::int64_t>(std::time(nullptr));
   elapsedTime_->setText(QStringLiteral("00:00:00"));
+  remaining_.Reset();
+  remainingTime_->setText(QString::fromStdString(remaining_.Text()));
+  jobClock_.start();
   timer_.start();
   NameControls(this);
 }
@@ -255,6 +267,13 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
 }
 
 void CVelmoraQelProcessingDialog::ShowProgress(std::uint64_t done, std::uint64_t total) {
+  // Progress that starts again is the next step of the job, with an estimate of its own.
+  if (done < lastDone_) {
+    remaining_.Reset();
+    jobClock_.restart();
+  }
+  lastDone_ = done;
+  lastTotal_ = total;
   std::uint32_t p = 0;
   if (total != 0) {
     const double ratio = static_cast<double>(done) * 100.0 / static_cast<double>(total);
@@ -281,6 +300,7 @@ void CVelmoraQelProcessingDialog::ShowPercent() {
   if (progressBar_->value() == static_cast<int>(Percent)) return;
   progressBar_->setValue(static_cast<int>(Percent));
   percentage_->setText(QString::asprintf("%u%%", Percent));
+  ShowRemaining();
   lastRedraw_.start();
   ++progressRedraws_;
 }
@@ -312,6 +332,12 @@ void CVelmoraQelProcessingDialog::HandleStopTimer() { timer_.stop(); }
 void CVelmoraQelProcessingDialog::OnTimer() {
   const auto now = static_cast<std::int64_t>(std::time(nullptr));
   elapsedTime_->setText(ElapsedText(now - StartTime));
+  ShowRemaining();
+}
+
+void CVelmoraQelProcessingDialog::ShowRemaining() {
+  remaining_.Update(lastDone_, lastTotal_, std::chrono::milliseconds(jobClock_.elapsed()));
+  remainingTime_->setText(QString::fromStdString(remaining_.Text()));
 }
 
 void CVelmoraQelProcessingDialog::OnPauseResume() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/time_remaining.h"
 #include "ui/gui_worker_page.h"
 
 class QLabel;
@@ -66,6 +67,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   void OnTimer();
   void ShowProgress(std::uint64_t done, std::uint64_t total);
   void ShowPercent();
+  void ShowRemaining();
   void EndPage();
   bool CanClose() const;
 
@@ -77,6 +79,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QLabel* percentage_ = nullptr;
   QLabel* elapsedLabel_ = nullptr;
   QLabel* elapsedTime_ = nullptr;
+  QLabel* remainingLabel_ = nullptr;
+  QLabel* remainingTime_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QLabel* explanation_ = nullptr;
   QLabel* detailLine_ = nullptr;
@@ -86,6 +90,10 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QTimer timer_;
   QTimer redrawTimer_;
   QElapsedTimer lastRedraw_;
+  QElapsedTimer jobClock_;      // since the current job's progress started
+  RemainingTime remaining_;
+  std::uint64_t lastDone_ = 0;  // the progress last reported
+  std::uint64_t lastTotal_ = 0;
   std::int64_t StartTime = 0;
   std::uint32_t Percent = 0;
   QString StopPrompt;

@@ -113,6 +113,7 @@ std::u16string PlaceholderName(std::uint32_t key) {
 void CopyItemIdentity(RecoveredItem& to, const RecoveredItem& from) {
   to.CreationDate = from.CreationDate;
   to.AccessDate = from.AccessDate;
+  to.ModifiedTime = from.ModifiedTime;
   to.ParentKey = from.ParentKey;
   to.Key = from.Key;
   to.Flags = from.Flags;

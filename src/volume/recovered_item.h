@@ -14,6 +14,17 @@ namespace velmora {
 
 inline constexpr std::uint8_t InUse = 0x01;   // the entry is live, not deleted
 inline constexpr std::uint8_t Folder = 0x02;
+// Flags bits 0-3 hold the record's own flags (NTFS keeps two more there); the condition is above.
+inline constexpr std::uint8_t kRecordStateFlags = 0x0F;
+
+// Whether a file's content can still be on the volume; kept in bits 4-6 of Flags.
+enum class ItemCondition : std::uint8_t {
+  Unknown = 0,      // cannot be judged
+  Intact = 1,       // every cluster the copy reads is free
+  Partial = 2,      // some of them are taken by other files now
+  Overwritten = 3,  // the first one is taken
+  Live = 4,         // the file is not deleted
+};
 
 // An item's name: UTF-16 text kept in the tree's name store rather than a heap block per item.
 // Reads as a std::u16string_view (or a std::u16string copy); assigning copies the text into
@@ -105,9 +116,10 @@ class SectorNumbers {
   std::unique_ptr<std::vector<std::uint64_t>> more_;
 };
 
-// 72 bytes an item, its name in the name store: a scan of millions of files stays small.
+// 80 bytes an item, its name in the name store: a scan of millions of files stays small.
 struct RecoveredItem {
   std::uint64_t Size = 0;
+  std::uint64_t ModifiedTime = 0;  // FILETIME (see volume/file_time.h); 0: unknown
   RecoveredItem* NextSibling = nullptr;
   RecoveredItem* FirstChild = nullptr;
   RecoveredItem* Parent = nullptr;
@@ -124,6 +136,10 @@ struct RecoveredItem {
   std::uint8_t NameLength() const { return static_cast<std::uint8_t>(Name.size()); }
   bool IsFolder() const { return (Flags & Folder) != 0; }
   bool IsInUse() const { return (Flags & InUse) != 0; }
+  ItemCondition Condition() const { return static_cast<ItemCondition>((Flags >> 4) & 0x07); }
+  void SetCondition(ItemCondition condition) {
+    Flags = static_cast<std::uint8_t>((Flags & 0x0F) | (static_cast<unsigned>(condition) << 4));
+  }
 };
 
 // Items live in one arena owned by the tree, so their addresses stay put (front ends keep them)

@@ -113,6 +113,11 @@ void SortItems(std::vector<RecoveredItem*>& rows, SortColumn column, bool ascend
         return DateValue(a->CreationDate) < DateValue(b->CreationDate);
       });
       break;
+    case SortColumn::Condition:
+      ordered([](const RecoveredItem* a, const RecoveredItem* b) {
+        return a->Condition() < b->Condition();
+      });
+      break;
   }
 }
 

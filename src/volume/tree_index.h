@@ -67,10 +67,10 @@ class TreeIndex {
 };
 
 // List columns the rows of a folder can be sorted by.
-enum class SortColumn { Name = 0, Size = 1, AccessDate = 2, CreationDate = 3 };
+enum class SortColumn { Name = 0, Size = 1, AccessDate = 2, CreationDate = 3, Condition = 4 };
 
 // Sorts rows by one column, stably: names as text without regard to case, sizes as numbers,
-// dates as calendar dates (a word that is no date comes first).
+// dates as calendar dates (a word that is no date comes first), conditions as unknown, intact, partial, overwritten, live.
 void SortItems(std::vector<RecoveredItem*>& rows, SortColumn column, bool ascending);
 
 }  // namespace velmora

@@ -41,6 +41,19 @@ void SetCheckMark(RecoveredItem* item, std::uint8_t mark) {
   }
 }
 
+std::uint64_t UntickOverwritten(RecoveredItem* root) {
+  std::vector<RecoveredItem*> overwritten;
+  WalkTree(root, [&](RecoveredItem* item, int) {
+    if (item->CheckMark == 0) return false;
+    if (!item->IsFolder() && item->Condition() == ItemCondition::Overwritten) {
+      overwritten.push_back(item);
+    }
+    return true;
+  });
+  for (RecoveredItem* item : overwritten) SetCheckMark(item, 0);
+  return overwritten.size();
+}
+
 void ClearCheckMarks(RecoveredItem* root) {
   if (root) MarkSubtree(root, 0);
 }

@@ -207,12 +207,17 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(header->sectionSize(2), 100);
     QCOMPARE(header->sectionSize(3), 100);
     QCOMPARE(page.ListModel()->headerData(3, Qt::Horizontal).toString(), UiString(200));
+    QCOMPARE(header->sectionSize(4), 90);
+    QCOMPARE(page.ListModel()->headerData(4, Qt::Horizontal).toString(), UiString(301));
 
     const QModelIndex root = page.TreeModel()->index(0, 0);
     ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
     const QModelIndex lake = ListRow(page.ListModel(), QStringLiteral("Lake.jpg"));
     QVERIFY(lake.isValid());
     QCOMPARE(lake.siblingAtColumn(1).data().toString(), QStringLiteral("1155"));
+    // Nothing was written over the deleted file: intact, and the tool tip says what that means.
+    QCOMPARE(lake.siblingAtColumn(4).data().toString(), UiString(302));
+    QCOMPARE(lake.siblingAtColumn(4).data(Qt::ToolTipRole).toString(), UiString(307));
     QCOMPARE(lake.siblingAtColumn(2).data().toString(), QStringLiteral("03-17-2024"));
     QCOMPARE(lake.siblingAtColumn(3).data().toString(), QStringLiteral("03-17-2024"));
     QCOMPARE(lake.data(Qt::ToolTipRole).toString(), UiString(250));

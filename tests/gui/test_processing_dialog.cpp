@@ -203,6 +203,7 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QVERIFY(LabelText(&page, "totalsLine").contains(fileSystem));
   QVERIFY(LabelText(&page, "totalsLine").contains(QString::fromStdString(path)));
   QCOMPARE(LabelText(&page, "elapsedTime"), QStringLiteral("00:00:00"));
+  QCOMPARE(LabelText(&page, "remainingTime"), QStringLiteral("--:--:--"));
 
   bool completed = false;
   bool found = false;
