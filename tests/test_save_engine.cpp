@@ -351,8 +351,9 @@ TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
   EXPECT_GT(bytes, 4096u);
 }
 
-// With no inodes left a create fails with ENOSPC: "Error Num :28" ends that folder level, the
-// parent goes on with its next items, and the save is not reported as completed.
+// With no inodes left a create fails with ENOSPC: "Error Num :28" with the system's reason ends
+// that folder level, the parent goes on with its next items, and the save is not reported as
+// completed.
 TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted) {
   if (!Mount("size=1m,nr_inodes=6")) GTEST_SKIP() << "cannot mount a tmpfs here";
   RecoveredItem donor;
@@ -361,7 +362,7 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
   for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"}) AddItem(a, name, false, donor);
   AddItem(RootItem, u"B.txt", false, donor);
   EXPECT_EQ(test::SaveEverything(page), 0u);
-  EXPECT_TRUE(Contains(page.Boxes, "Error Num :28"));
+  EXPECT_TRUE(Contains(page.Boxes, std::string("Error Num :28\n") + std::strerror(ENOSPC)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::vector<std::string> saved = Saved();
   ASSERT_FALSE(saved.empty());

@@ -6,13 +6,13 @@
 
 #include "cli/item_path.h"
 #include "cli/source_session.h"
+#include "output/excluded_types.h"
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
-#include "volume/utf8_conversion.h"
 
 namespace velmora::cli {
 
@@ -29,10 +29,6 @@ std::string FirstCharacters(const std::string& name, std::size_t limit) {
     if (leads && count++ == limit) return name.substr(0, at);
   }
   return name;
-}
-
-bool HasForbiddenCharacter(const std::string& text) {
-  return text.find_first_of("\\/:*?\"<>|") != std::string::npos;
 }
 
 // Asks on the terminal for a new name, as the rename box would.
@@ -58,17 +54,7 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& 
   ExcludedTypeList.clear();
   for (std::string extension : extensions) {
     if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-    bool known = false;
-    for (const ExcludedType& type : ExcludedTypeList) known = known || type.Extension == extension;
-    int refusal = 0;
-    if (extension.empty() || known) {
-      refusal = 208;
-    } else if (FromUtf8(extension).size() > 219) {
-      refusal = 245;
-    } else if (HasForbiddenCharacter(extension)) {
-      refusal = 246;
-    }
-    if (refusal != 0) {
+    if (const int refusal = ExtensionRefusal(extension); refusal != 0) {
       page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148),
                        MessageIcon::Error, MessageButtons::Ok);
       ExcludedTypeList.clear();

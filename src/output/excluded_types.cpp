@@ -37,6 +37,22 @@ void ApplyExcludedTypes(RecoveredItem* first) {
   }
 }
 
+bool HasForbiddenCharacter(const std::string& text) {
+  return text.find_first_of(kForbiddenNameCharacters) != std::string::npos;
+}
+
+int ExtensionRefusal(const std::string& extension) {
+  const std::u16string wide = FromUtf8(extension);
+  bool listed = false;
+  for (const ExcludedType& type : ExcludedTypeList) {
+    listed = listed || EqualIgnoringCase(FromUtf8(type.Extension), wide);
+  }
+  if (wide.empty() || listed) return 208;
+  if (wide.size() > 219) return 245;
+  if (HasForbiddenCharacter(extension)) return 246;
+  return 0;
+}
+
 void FreeExcludedTypes() { ExcludedTypeList.clear(); }
 
 }  // namespace velmora

@@ -68,8 +68,9 @@ struct Level {
 
 void ShowErrorNumber(WorkerPage& page, int error) {
   if (run) run->ItemsLost = true;
-  page.ShowMessage("Error Num :" + std::to_string(error), LoadString(150), MessageIcon::Error,
-                   MessageButtons::Ok);
+  // The number as the message has it, and the system's reason below it for the user.
+  page.ShowMessage("Error Num :" + std::to_string(error) + "\n" + std::strerror(error),
+                   LoadString(150), MessageIcon::Error, MessageButtons::Ok);
 }
 
 // Gives a saved file or folder the item's modification time, as its access time too. A file

@@ -65,10 +65,15 @@ dev_t MountedBlockDevice(dev_t device, const std::string& mountInfo) {
 bool DestinationOnSource(const std::string& folder, const std::string& sourcePath,
                          const std::string& sysRoot, const std::string& mountInfo) {
   struct stat sourceStat {};
-  struct stat folderStat {};
   if (::stat(sourcePath.c_str(), &sourceStat) != 0 || !S_ISBLK(sourceStat.st_mode)) return false;
-  if (::stat(folder.c_str(), &folderStat) != 0) return false;
-  return DeviceRestsOn(MountedBlockDevice(folderStat.st_dev, mountInfo), sourceStat.st_rdev, sysRoot);
+  return FolderOnDevice(folder, sourceStat.st_rdev, sysRoot, mountInfo);
+}
+
+bool FolderOnDevice(const std::string& folder, dev_t sourceDevice, const std::string& sysRoot,
+                    const std::string& mountInfo) {
+  struct stat folderStat {};
+  if (sourceDevice == 0 || ::stat(folder.c_str(), &folderStat) != 0) return false;
+  return DeviceRestsOn(MountedBlockDevice(folderStat.st_dev, mountInfo), sourceDevice, sysRoot);
 }
 
 }  // namespace velmora

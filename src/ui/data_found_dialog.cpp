@@ -28,6 +28,8 @@
 #include "ui/hover_button.h"
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
+#include "ui/processing_dialog.h"
+#include "ui/saving_options_sheet.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
@@ -205,6 +207,7 @@ void CVelmoraDataFoundDialog::CreateControls() {
 
   connect(exit_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
+  connect(save_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSave);
   connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
   connect(findNext_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFindNext);
   connect(help_, &CHoverButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
@@ -312,6 +315,16 @@ void CVelmoraDataFoundDialog::OnBack() {
   // The old page is gone from the screen; the new drive page starts the wizard over.
   CDriveSelectDialog drives({}, parentWidget());
   drives.exec();
+}
+
+void CVelmoraDataFoundDialog::OnSave() {
+  CSavingOptionsSheet options(this);
+  if (options.exec() != QDialog::Accepted) return;
+  const int mode = options.Mode();
+  // The save worker owns the tree from now on: this page and its views go first.
+  done(QDialog::Accepted);
+  CVelmoraQelProcessingDialog processing(mode, true, parentWidget());
+  processing.exec();
 }
 
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {

@@ -83,6 +83,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   bool PreviewsAllowed() const;
   void ReportHit(const RecoveredItem* hit);
   void OnBack();
+  void OnSave();
   void ClosePreviews();
   void ReleaseTree();
 

@@ -17,6 +17,7 @@
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/hover_button.h"
+#include "ui/input_name_dialog.h"
 #include "ui/processing_animation.h"
 #include "ui/ui_resources.h"
 #include "volume/tree_totals.h"
@@ -328,6 +329,13 @@ void CVelmoraQelProcessingDialog::HandleStatusText(const QString& text) {
 void CVelmoraQelProcessingDialog::HandleStopAnimation() { animation_->Stop(); }
 
 void CVelmoraQelProcessingDialog::HandleStopTimer() { timer_.stop(); }
+
+bool CVelmoraQelProcessingDialog::HandleAskNewName(std::string& name) {
+  CInputName dialog(this, QString::fromStdString(name));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  name = dialog.NewName().toStdString();
+  return true;
+}
 
 void CVelmoraQelProcessingDialog::OnTimer() {
   const auto now = static_cast<std::int64_t>(std::time(nullptr));

@@ -48,6 +48,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   void HandleStatusText(const QString& text) override;
   void HandleStopAnimation() override;
   void HandleStopTimer() override;
+  bool HandleAskNewName(std::string& name) override;
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,36 @@
+// The saving options' page for a burn to CD/DVD through a cache folder.
+#pragma once
+
+#include <QStringList>
+
+#include "ui/saving_page.h"
+
+namespace velmora::ui {
+
+class CBurnPage : public CSavingPage {
+  Q_OBJECT
+
+ public:
+  CBurnPage(QWidget* parent, dev_t sourceDevice);
+
+  QComboBox* RecorderList() const { return recorders_; }
+  CFolderList* CacheList() const { return cache_; }
+  // The address of the recorder chosen; empty when there is none.
+  QString Recorder() const;
+
+ signals:
+  void RecordersListed();
+
+ protected:
+  // The recorder scan takes a moment: it runs when the page is first shown, not for every save.
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ListRecorderDevices();
+
+  bool listed_ = false;
+  QComboBox* recorders_ = nullptr;
+  CFolderList* cache_ = nullptr;
+};
+
+}  // namespace velmora::ui

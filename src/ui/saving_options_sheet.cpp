@@ -1,0 +1,120 @@
+#include "ui/saving_options_sheet.h"
+
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "output/burning_kit.h"
+#include "output/save_settings.h"
+#include "platform/device.h"
+#include "platform/same_device.h"
+#include "ui/burn_page.h"
+#include "ui/local_drive_page.h"
+#include "ui/processing_dialog.h"
+#include "ui/ui_resources.h"
+#include "volume/volume_context.h"
+
+namespace velmora::ui {
+
+namespace {
+
+// The block device the recovery reads from, by its open descriptor (a lost partition's label
+// names no path); 0 for an image file, whose bytes no save can overwrite.
+dev_t SourceBlockDevice() {
+  struct stat st {};
+  if (const auto* file = dynamic_cast<const FileDevice*>(VolumeContext.DeviceHandle.get())) {
+    if (::fstat(file->Descriptor(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
+    return 0;
+  }
+  if (::stat(VolumeContext.DevicePath.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
+  return 0;
+}
+
+// Keeps a check box of one page and its twin on the other alike.
+void Pair(QCheckBox* a, QCheckBox* b) {
+  QObject::connect(a, &QCheckBox::toggled, b, &QCheckBox::setChecked);
+  QObject::connect(b, &QCheckBox::toggled, a, &QCheckBox::setChecked);
+}
+
+}  // namespace
+
+CSavingOptionsSheet::CSavingOptionsSheet(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(UiString(178));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  const dev_t source = SourceBlockDevice();
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("savingPages"));
+  local_ = new CLocalDrivePage(tabs_, source);
+  burn_ = new CBurnPage(tabs_, source);
+  tabs_->addTab(local_, UiString(180));
+  tabs_->addTab(burn_, UiString(179));
+  const QRect page = DialogRect(0, 0, 216, 113);
+  tabs_->setMinimumSize(page.width() + 8, page.height() + 32);
+  layout->addWidget(tabs_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CSavingOptionsSheet::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Pair(local_->IgnoreBox(), burn_->IgnoreBox());
+  Pair(local_->CompressBox(), burn_->CompressBox());
+  connect(tabs_, &QTabWidget::currentChanged, this, &CSavingOptionsSheet::UpdateOk);
+  connect(local_->DriveList(), &CFolderList::FolderChanged, this, &CSavingOptionsSheet::UpdateOk);
+  connect(burn_->CacheList(), &CFolderList::FolderChanged, this, &CSavingOptionsSheet::UpdateOk);
+  connect(burn_, &CBurnPage::RecordersListed, this, &CSavingOptionsSheet::UpdateOk);
+  UpdateOk();
+  NameControls(this);
+}
+
+void CSavingOptionsSheet::UpdateOk() {
+  // A save needs a folder; a burn a recorder and a folder for its cache.
+  const bool ready = tabs_->currentWidget() == local_
+                         ? !local_->DriveList()->Folder().isEmpty()
+                         : !burn_->Recorder().isEmpty() && !burn_->CacheList()->Folder().isEmpty();
+  ok_->setEnabled(ready);
+}
+
+bool CSavingOptionsSheet::ConfirmLocal() {
+  const QString folder = local_->DriveList()->Folder();
+  if (folder.isEmpty()) return false;
+  if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
+      UiMessage(this, 237, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
+          QMessageBox::Yes) {
+    return false;
+  }
+  DestinationDrive = folder.toStdString();
+  DestinationText = DestinationDrive;
+  BurnToDisc = 0;
+  mode_ = MODE_SAVE;
+  return true;
+}
+
+bool CSavingOptionsSheet::ConfirmBurn() {
+  const QString folder = burn_->CacheList()->Folder();
+  if (folder.isEmpty() || burn_->Recorder().isEmpty()) return false;
+  if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
+      UiMessage(this, 247, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
+          QMessageBox::Yes) {
+    return false;
+  }
+  Burner().SetRecorder(burn_->Recorder().toStdString());
+  DestinationDrive = folder.toStdString();
+  DestinationText = burn_->RecorderList()->currentText().toStdString();
+  BurnToDisc = 1;
+  mode_ = MODE_BURN;
+  return true;
+}
+
+void CSavingOptionsSheet::accept() {
+  if (!(tabs_->currentWidget() == local_ ? ConfirmLocal() : ConfirmBurn())) return;
+  CompressOutput = local_->CompressBox()->isChecked() ? 1 : 0;
+  ExcludeTypes = local_->IgnoreBox()->isChecked() ? 1 : 0;
+  QDialog::accept();
+}
+
+}  // namespace velmora::ui

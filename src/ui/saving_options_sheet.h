@@ -1,0 +1,43 @@
+// The saving options: where and how the ticked items are saved or burned.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTabWidget;
+
+namespace velmora::ui {
+
+class CBurnPage;
+class CLocalDrivePage;
+
+class CSavingOptionsSheet : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CSavingOptionsSheet(QWidget* parent = nullptr);
+
+  // MODE_SAVE or MODE_BURN, by the page that was confirmed.
+  int Mode() const { return mode_; }
+
+  QTabWidget* Tabs() const { return tabs_; }
+  CLocalDrivePage* LocalPage() const { return local_; }
+  CBurnPage* BurnPage() const { return burn_; }
+  QPushButton* OkButton() const { return ok_; }
+
+ public slots:
+  void accept() override;
+
+ private:
+  void UpdateOk();
+  bool ConfirmLocal();
+  bool ConfirmBurn();
+
+  QTabWidget* tabs_ = nullptr;
+  CLocalDrivePage* local_ = nullptr;
+  CBurnPage* burn_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  int mode_ = 0;
+};
+
+}  // namespace velmora::ui
