@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,6 +47,8 @@ class WipedSectorsDevice final : public Device {
         std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(at - offset), kSectorSize, 0);
       }
     }
+    // The MFT scan reads ahead on a thread of its own while the scan reads too.
+    const std::lock_guard<std::mutex> lock(readsLock_);
     Reads.push_back({offset, buffer.size()});
     return true;
   }
@@ -53,6 +56,7 @@ class WipedSectorsDevice final : public Device {
   std::vector<std::pair<std::uint64_t, std::size_t>> Reads;
 
  private:
+  std::mutex readsLock_;
   std::unique_ptr<Device> inner_;
   std::set<std::uint64_t> wiped_;
 };
