@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "gui_test_support.h"
+#include "item_view_support.h"
 #include "processing_support.h"
 #include "output/preview_buffer.h"
 #include "platform/worker_page.h"
@@ -82,17 +83,8 @@ QString LabelText(QWidget* page, const char* name) {
 
 int StateOf(const QModelIndex& index) { return index.data(kStateIndexRole).toInt(); }
 
-QStyleOptionViewItem OptionFor(QAbstractItemView* view, const QModelIndex& index) {
-  QStyleOptionViewItem option;
-  option.initFrom(view);
-  option.rect = view->visualRect(index);
-  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
-                    QStyleOptionViewItem::HasDecoration;
-  option.decorationSize = QSize(16, 16);
-  option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
-  option.text = index.data().toString();
-  return option;
-}
+using test::ChildNamed;
+using test::OptionFor;
 
 void ClickCheck(QAbstractItemView* view, const QModelIndex& index) {
   view->scrollTo(index);
@@ -115,16 +107,8 @@ void DoubleClick(QAbstractItemView* view, const QModelIndex& index, QStyle::SubE
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, area.center());
 }
 
-QModelIndex TreeChild(QAbstractItemModel* model, const QModelIndex& parent, const QString& name) {
-  for (int row = 0; row < model->rowCount(parent); ++row) {
-    const QModelIndex at = model->index(row, 0, parent);
-    if (at.data().toString() == name) return at;
-  }
-  return {};
-}
-
 QModelIndex ListRow(QAbstractItemModel* model, const QString& name) {
-  return TreeChild(model, {}, name);
+  return ChildNamed(model, {}, name);
 }
 
 // The check image the view paints at the row's check box, as an index of the strip.
@@ -176,7 +160,7 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(root.data().toString(), UiString(184));
     QCOMPARE(page.TreeModel()->rowCount(root), 3);
     ClickCheck(page.Tree(), root);
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
     QCOMPARE(page.ListModel()->rowCount(), 4);
     page.List()->header()->setSortIndicatorShown(true);
     QTest::mouseClick(page.List()->header()->viewport(), Qt::LeftButton, {},
@@ -211,7 +195,7 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(page.ListModel()->headerData(4, Qt::Horizontal).toString(), UiString(301));
 
     const QModelIndex root = page.TreeModel()->index(0, 0);
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
     const QModelIndex lake = ListRow(page.ListModel(), QStringLiteral("Lake.jpg"));
     QVERIFY(lake.isValid());
     QCOMPARE(lake.siblingAtColumn(1).data().toString(), QStringLiteral("1155"));
@@ -242,8 +226,8 @@ class DataFoundPageTest : public QObject {
     FolderTreeModel* tree = page.TreeModel();
     FolderListModel* list = page.ListModel();
     const QModelIndex root = tree->index(0, 0);
-    const QModelIndex treeA = TreeChild(tree, root, QStringLiteral("A"));
-    const QModelIndex treeB = TreeChild(tree, root, QStringLiteral("B"));
+    const QModelIndex treeA = ChildNamed(tree, root, QStringLiteral("A"));
+    const QModelIndex treeB = ChildNamed(tree, root, QStringLiteral("B"));
     const auto states = [&] {
       return QList<int>{StateOf(root), StateOf(treeA), StateOf(treeB)};
     };
@@ -369,7 +353,7 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("alpha.txt"));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-    const QModelIndex treeBig = TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+    const QModelIndex treeBig = ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
                                           QStringLiteral("Big"));
     page.Tree()->setFocus();
     page.Tree()->setCurrentIndex(treeBig);
@@ -392,7 +376,7 @@ class DataFoundPageTest : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [1.00 MB]"));
-    ClickCheck(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+    ClickCheck(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
                                       QStringLiteral("Empty")));
     QCOMPARE(LabelText(&page, "selectedFolders"), QStringLiteral("Selected Folder(s) : [2]"));
     QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
@@ -404,7 +388,7 @@ class DataFoundPageTest : public QObject {
     CVelmoraDataFoundDialog page;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    const QModelIndex text = TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+    const QModelIndex text = ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
                                        QStringLiteral("Text"));
     page.Tree()->setFocus();
     page.Tree()->setCurrentIndex(text);
@@ -564,7 +548,7 @@ class DataFoundPageTest : public QObject {
     CVelmoraDataFoundDialog page;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
                                      QStringLiteral("Text")));
     const auto open = [&](const QString& name) -> CMainFrame* {
       DoubleClick(page.List(), ListRow(page.ListModel(), name), QStyle::SE_ItemViewItemText);
@@ -609,7 +593,7 @@ class DataFoundPageTest : public QObject {
       QVERIFY(PreviewBuffer.empty());
     }
     // A text file, for the reviewer's eye.
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
                                      QStringLiteral("Notes")));
     CMainFrame* text = open(QStringLiteral("Notes 2024.txt"));
     QVERIFY(text);
@@ -673,7 +657,7 @@ class DataFoundPageTest : public QObject {
     CVelmoraDataFoundDialog page;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), page.TreeModel()->index(0, 0),
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
                                      QStringLiteral("Pictures")));
     QVERIFY(CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("holiday.2005.jpg")));
     QVERIFY(CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("PHOTO.JPG")));
@@ -762,11 +746,11 @@ class DataFoundPageTest : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QModelIndex root = page.TreeModel()->index(0, 0);
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
     ClickCheck(page.List(), ListRow(page.ListModel(), QStringLiteral("Garden.png")));
     ClickCheck(page.List(), ListRow(page.ListModel(), QStringLiteral("Lake.jpg")));
-    ClickCheck(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Notes")));
-    ClickName(page.Tree(), TreeChild(page.TreeModel(), root, QStringLiteral("Pictures")));
+    ClickCheck(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Notes")));
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
     FindPattern = u"lake*";
     FindMatchCase = FindSizeOn = FindDateOn = false;
     test::AnswerNextModal(
