@@ -8,12 +8,18 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "ntfs/index_names.h"
 #include "save_test_support.h"
 #include "test_support.h"
+#include "scan/source_session.h"
 #include "volume/file_time.h"
+#include "volume/little_endian.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 namespace {
@@ -123,6 +129,82 @@ TEST(ItemCondition, SkipOverwrittenLeavesOnlyThoseOut) {
   EXPECT_EQ(test::ListFolder(destination + "/Undelete0"),
             (std::vector<std::string>{"XEEP.TXT", "XRAG.BIN"}));
   fs::remove_all(destination);
+}
+
+// The condition every deleted file of the FAT images gets, against a plain cluster-by-cluster
+// reading of the image's first FAT; once with the images whole and once with every third FAT
+// sector unreadable, where only the files whose entries lie there become "unknown".
+TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
+  std::map<std::string, int> seen;
+  std::size_t crossingWords = 0;
+  for (const char* name :
+       {"fat16.img", "fat32.img", "found.img", "fat16_condition.img", "fat32_runs.img"}) {
+    for (const bool damaged : {false, true}) {
+      const std::vector<std::uint8_t> image = test::ReadWholeFile(test::FixturePath(name));
+      ASSERT_FALSE(image.empty()) << name;
+      auto device = std::make_unique<MemoryDevice>(image);
+      MemoryDevice& source = *device;
+      ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), name, "FAT").Ok()) << name;
+      const PartitionRecord p = VolumeContext.Partition;
+      const bool fat32 = p.FileSystem == FS_FAT32;
+      const std::uint64_t perSector = fat32 ? 128 : 256;
+      const auto badSector = [&](std::uint64_t cluster) {
+        return damaged && (cluster / perSector) % 3 == 1;
+      };
+      if (damaged) {
+        for (std::uint64_t s = 1; s < p.Fat2StartSector - p.FatStartSector; s += 3) {
+          source.FailSectors(p.FatStartSector + s, 1);
+        }
+      }
+      const auto entry = [&](std::uint64_t cluster) -> std::uint32_t {
+        const std::size_t at = static_cast<std::size_t>(p.FatStartSector * kSectorSize +
+                                                        cluster * (fat32 ? 4 : 2));
+        return fat32 ? le32(image, at) & 0x0FFFFFFF : le16(image, at);
+      };
+      const std::uint64_t clusterBytes = std::uint64_t{p.SectorsPerCluster} * kSectorSize;
+
+      test::RecordingPage page;
+      ASSERT_EQ(test::ScanPrepared(true, page), 1u) << name;
+      WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+        if (item->IsFolder() || item->IsInUse()) return true;
+        std::string want = "intact";
+        if (item->Size == 0) {
+          want = "unknown";
+        } else if (badSector(item->Key)) {
+          want = "unknown";
+        } else if (entry(item->Key) != 0) {
+          want = "overwritten";
+        } else {
+          const std::uint64_t end = item->Key + (item->Size + clusterBytes - 1) / clusterBytes;
+          if ((item->Key / 64) != ((end - 1) / 64)) ++crossingWords;
+          for (std::uint64_t c = item->Key + 1; c < end; ++c) {
+            if (c > p.FatEntryCount) {
+              want = "partial";
+              break;
+            }
+            if (badSector(c)) {
+              want = "unknown";
+              break;
+            }
+            if (entry(c) != 0) {
+              want = "partial";
+              break;
+            }
+          }
+        }
+        ++seen[want];
+        EXPECT_EQ(ConditionText(item->Condition()), want)
+            << name << (damaged ? " (damaged) " : " ") << ToUtf8(item->Name) << " at " << item->Key;
+        return true;
+      });
+    }
+  }
+  // Every answer came up, and runs over more than one word of the map were judged.
+  for (const char* want : {"intact", "partial", "overwritten", "unknown"}) {
+    EXPECT_GT(seen[want], 0) << want;
+  }
+  EXPECT_GT(crossingWords, 0u);
+  CloseVolume();
 }
 
 TEST(ModifiedTime, ListedAndCarriedByTheCopiesFoldersAndZipEntries) {

@@ -1,7 +1,6 @@
 #include "fat/fat_condition.h"
 
 #include <algorithm>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,18 +12,21 @@ namespace velmora {
 
 namespace {
 
-constexpr std::uint64_t kRequestBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kRequestBytes = std::uint64_t{1} << 18;
 constexpr std::uint64_t kMaxFatBytes = std::uint64_t{256} << 20;
 
 }  // namespace
 
-// The first FAT in memory; the parts that could not be read are remembered per request.
+// Which clusters the first FAT gives as taken, one bit each; the FAT is read once through one
+// buffer of a request. The sectors that could not be read are remembered.
 class FatTable {
  public:
+  enum class Run { Free, Taken, Unknown };
+
   FatTable() {
     const PartitionRecord& p = VolumeContext.Partition;
-    fat32_ = p.FileSystem == FS_FAT32;
-    const std::uint64_t width = fat32_ ? 4 : 2;
+    const bool fat32 = p.FileSystem == FS_FAT32;
+    const std::uint64_t width = fat32 ? 4 : 2;
     std::uint64_t bytes = (std::uint64_t{p.FatEntryCount} + 1) * width;
     if (p.Fat2StartSector > p.FatStartSector) {
       bytes = std::min(bytes, (p.Fat2StartSector - p.FatStartSector) * kSectorSize);
@@ -36,56 +38,128 @@ class FatTable {
     const std::uint64_t fatStart = p.FatStartSector * kSectorSize;
     bytes = std::min({bytes, kMaxFatBytes, sourceBytes > fatStart ? sourceBytes - fatStart : 0});
     bytes = (bytes + kSectorSize - 1) / kSectorSize * kSectorSize;
-    bytes_.resize(static_cast<std::size_t>(bytes), 0);
+    entries_ = bytes / width;
+    entriesPerSector_ = kSectorSize / width;
+    taken_.assign(static_cast<std::size_t>((entries_ + 63) / 64), 0);
+    readable_.assign(static_cast<std::size_t>(bytes / kSectorSize), true);
+
+    // Requests and sectors hold whole words of the map (128 or 256 entries a sector).
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kRequestBytes, bytes)));
     for (std::uint64_t at = 0; at < bytes; at += kRequestBytes) {
       const auto part =
-          std::span(bytes_).subspan(static_cast<std::size_t>(at),
-                                    static_cast<std::size_t>(std::min(kRequestBytes, bytes - at)));
-      readable_.push_back(ReadSectors(part, p.FatStartSector + at / kSectorSize));
+          std::span(buffer).first(static_cast<std::size_t>(std::min(kRequestBytes, bytes - at)));
+      const std::uint64_t sector = p.FatStartSector + at / kSectorSize;
+      if (ReadSectors(part, sector)) {
+        MarkTaken(part, at / width / 64, fat32);
+        continue;
+      }
+      // A bad sector costs only the clusters it describes.
+      for (std::size_t off = 0; off < part.size(); off += kSectorSize) {
+        const auto one = part.subspan(off, kSectorSize);
+        if (ReadSectors(one, sector + off / kSectorSize)) {
+          MarkTaken(one, (at + off) / width / 64, fat32);
+        } else {
+          readable_[static_cast<std::size_t>((at + off) / kSectorSize)] = false;
+        }
+      }
     }
-    entries_ = static_cast<std::uint32_t>(bytes / width);
   }
 
-  // The entry of `cluster`: 0 when free; none when it cannot be told.
-  std::optional<std::uint32_t> Entry(std::uint64_t cluster) const {
-    if (cluster >= entries_) return std::nullopt;
-    const std::uint64_t at = cluster * (fat32_ ? 4 : 2);
-    if (!readable_[static_cast<std::size_t>(at / kRequestBytes)]) return std::nullopt;
-    return fat32_ ? le32(bytes_, static_cast<std::size_t>(at)) & 0x0FFFFFFF
-                  : le16(bytes_, static_cast<std::size_t>(at));
+  // The state of clusters [first, end): free when every entry is 0, else as the first entry that
+  // is taken or cannot be told.
+  Run State(std::uint64_t first, std::uint64_t end) const {
+    if (first >= end) return Run::Free;
+    if (end <= entries_ && Readable(first, end))
+      return AnyTaken(first, end) ? Run::Taken : Run::Free;
+    for (std::uint64_t cluster = first; cluster < end; ++cluster) {
+      if (cluster >= entries_ || !Readable(cluster, cluster + 1)) return Run::Unknown;
+      if (AnyTaken(cluster, cluster + 1)) return Run::Taken;
+    }
+    return Run::Free;
   }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  // Sets the bits of the entries in `part` that are not 0, from word `word` on.
+  void MarkTaken(std::span<const std::uint8_t> part, std::uint64_t word, bool fat32) {
+    const std::size_t width = fat32 ? 4 : 2;
+    const std::size_t count = part.size() / width;
+    for (std::size_t first = 0; first < count; first += 64, ++word) {
+      const std::size_t n = std::min<std::size_t>(64, count - first);
+      std::uint64_t bits = 0;
+      if (fat32) {
+        for (std::size_t k = 0; k < n; ++k) {
+          bits |= std::uint64_t{(le32(part, (first + k) * 4) & 0x0FFFFFFF) != 0} << k;
+        }
+      } else {
+        for (std::size_t k = 0; k < n; ++k) {
+          bits |= std::uint64_t{le16(part, (first + k) * 2) != 0} << k;
+        }
+      }
+      taken_[static_cast<std::size_t>(word)] = bits;
+    }
+  }
+
+  bool Readable(std::uint64_t first, std::uint64_t end) const {
+    for (std::uint64_t sector = first / entriesPerSector_; sector <= (end - 1) / entriesPerSector_;
+         ++sector) {
+      if (!readable_[static_cast<std::size_t>(sector)]) return false;
+    }
+    return true;
+  }
+
+  bool AnyTaken(std::uint64_t first, std::uint64_t end) const {
+    std::uint64_t word = first / 64;
+    const std::uint64_t lastWord = (end - 1) / 64;
+    const std::uint64_t lowMask = ~std::uint64_t{0} << (first % 64);
+    const std::uint64_t highMask = ~std::uint64_t{0} >> (63 - (end - 1) % 64);
+    if (word == lastWord) return (taken_[static_cast<std::size_t>(word)] & lowMask & highMask) != 0;
+    if (taken_[static_cast<std::size_t>(word)] & lowMask) return true;
+    for (++word; word < lastWord; ++word) {
+      if (taken_[static_cast<std::size_t>(word)] != 0) return true;
+    }
+    return (taken_[static_cast<std::size_t>(lastWord)] & highMask) != 0;
+  }
+
+  std::vector<std::uint64_t> taken_;
   std::vector<bool> readable_;
-  std::uint32_t entries_ = 0;
-  bool fat32_ = false;
+  std::uint64_t entries_ = 0;
+  std::uint64_t entriesPerSector_ = 1;
 };
 
 namespace {
-
-const FatTable* activeTable = nullptr;
 
 // Both ways the content reader takes a file start at its first cluster: a taken first cluster
 // is "overwritten". A free one ends its chain there, so a file of more than one cluster is read
 // consecutively from it, and the clusters after it decide between "intact" and "partial".
 ItemCondition Judge(const FatTable& fat, const RecoveredItem& item) {
+  using Run = FatTable::Run;
   const std::uint64_t clusterBytes = FatClusterBytes();
   if (item.Size == 0 || clusterBytes == 0) return ItemCondition::Unknown;
-  const auto first = fat.Entry(item.Key);
-  if (!first) return ItemCondition::Unknown;
-  if (*first != 0) return ItemCondition::Overwritten;
-  const std::uint64_t needed = (item.Size + clusterBytes - 1) / clusterBytes;
-  const std::uint64_t last = VolumeContext.Partition.FatEntryCount;
-  for (std::uint64_t c = std::uint64_t{item.Key} + 1; c < item.Key + needed; ++c) {
-    // Past the last cluster the reader finds none at all: that part of the content is gone.
-    if (c > last) return ItemCondition::Partial;
-    const auto entry = fat.Entry(c);
-    if (!entry) return ItemCondition::Unknown;
-    if (*entry != 0) return ItemCondition::Partial;
+  const std::uint64_t first = item.Key;
+  switch (fat.State(first, first + 1)) {
+    case Run::Unknown:
+      return ItemCondition::Unknown;
+    case Run::Taken:
+      return ItemCondition::Overwritten;
+    case Run::Free:
+      break;
   }
-  return ItemCondition::Intact;
+  // Past the last cluster the reader finds none at all: that part of the content is gone.
+  const std::uint64_t end = first + (item.Size + clusterBytes - 1) / clusterBytes;
+  const std::uint64_t stop =
+      std::max(first + 1, std::min(end, std::uint64_t{VolumeContext.Partition.FatEntryCount} + 1));
+  switch (fat.State(first + 1, stop)) {
+    case Run::Unknown:
+      return ItemCondition::Unknown;
+    case Run::Taken:
+      return ItemCondition::Partial;
+    case Run::Free:
+      break;
+  }
+  return stop < end ? ItemCondition::Partial : ItemCondition::Intact;
 }
+
+const FatTable* activeTable = nullptr;
 
 }  // namespace
 
