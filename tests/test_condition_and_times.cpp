@@ -26,20 +26,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The tab-separated rows of ntfs_extra.manifest: kind path size sha state condition record
-// modified.
-std::vector<std::vector<std::string>> NtfsExtraRows() {
-  std::ifstream in(std::string(VELMORA_MANIFEST_DIR) + "/ntfs_extra.manifest");
+// The tab-separated rows of an NTFS manifest with `fields` columns.
+std::vector<std::vector<std::string>> ManifestRows(const std::string& name, std::size_t fields) {
+  std::ifstream in(std::string(VELMORA_MANIFEST_DIR) + "/" + name + ".manifest");
   std::vector<std::vector<std::string>> rows;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
+    std::vector<std::string> row;
     std::stringstream ss(line);
-    for (std::string field; std::getline(ss, field, '\t');) fields.push_back(field);
-    if (fields.size() == 8) rows.push_back(fields);
+    for (std::string field; std::getline(ss, field, '\t');) row.push_back(field);
+    if (row.size() == fields) rows.push_back(row);
   }
   return rows;
 }
+
+// ntfs_extra.manifest: kind path size sha state condition record modified.
+std::vector<std::vector<std::string>> NtfsExtraRows() { return ManifestRows("ntfs_extra", 8); }
 
 // "2024-02-29 13:14:15.123456700 (UTC)" as istat prints it.
 std::timespec IstatTime(const std::string& text) {
@@ -373,6 +375,29 @@ TEST(IndexNames, NamelessFolderWithoutAnEntryIsShownByItsRecordNumber) {
   for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) files += !c->IsFolder();
   EXPECT_EQ(files, 600u);
   for (const auto& [path, item] : test::ItemsWithPaths()) EXPECT_FALSE(item->Name.empty()) << path;
+}
+
+TEST(IndexNames, FolderLeftNamelessIsPlacedByTheCopyOfItsEntryInItsParentsSlack) {
+  // ntfs-3g removed the folder's $FILE_NAME; only a stale copy of its entry in Reports' index
+  // block still names it (fls places none of its files). Every file must be at its true path.
+  const auto rows = ManifestRows("ntfs_names", 4);  // kind path size state
+  ASSERT_EQ(rows.size(), 2003u);
+  for (const bool deletedOnly : {true, false}) {
+    test::RecordingPage page;
+    ASSERT_EQ(test::ScanImage(test::FixturePath("ntfs_names.img"), deletedOnly, page), 1u);
+    for (const auto& row : rows) {
+      const RecoveredItem* item = test::FindItem(row[1]);
+      ASSERT_NE(item, nullptr) << row[1];
+      EXPECT_EQ(item->IsFolder(), row[0] == "dir") << row[1];
+      EXPECT_EQ(std::to_string(item->Size), row[2]) << row[1];
+      EXPECT_EQ(item->IsInUse(), row[3] == "live") << row[1];
+    }
+    const RecoveredItem* folder = test::FindItem("Reports/Zz big folder");
+    std::size_t files = 0;
+    for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) ++files;
+    EXPECT_EQ(files, 2000u);
+    for (const auto& [path, item] : test::ItemsWithPaths()) EXPECT_NE(path[0], '#') << path;
+  }
 }
 
 }  // namespace
