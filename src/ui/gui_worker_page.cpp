@@ -120,9 +120,7 @@ void GuiWorkerPage::HandleRedraw() { window_->update(); }
 
 MessageAnswer GuiWorkerPage::HandleShowMessage(const QString& text, const QString& caption,
                                                MessageIcon icon, MessageButtons buttons) {
-  // The workers' captions are the ones that go with their icons: "Error", "Information", "Confirm".
-  (void)caption;
-  return UiMessage(window_, text, icon, buttons);
+  return UiMessage(window_, text, caption, icon, buttons);
 }
 
 void GuiWorkerPage::HandleOpenFolder(const QString& path) {

@@ -28,9 +28,10 @@ class MainWindowPage final : public WorkerPage {
   void StopAnimation() override {}
   void Redraw() override {}
   void StopTimer() override {}
-  MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon icon,
+  MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                             MessageButtons buttons) override {
-    return UiMessage(QApplication::activeWindow(), QString::fromStdString(text), icon, buttons);
+    return UiMessage(QApplication::activeWindow(), QString::fromStdString(text),
+                     QString::fromStdString(caption), icon, buttons);
   }
   bool AskNewName(std::string&) override { return false; }
 };

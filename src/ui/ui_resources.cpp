@@ -157,21 +157,15 @@ QFont UiFont(const QString& family, int pixelHeight, bool bold) {
 
 void ShowHelp(QWidget* parent, const QString& topic) { CHelpWindow::ShowTopic(parent, topic); }
 
-QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, MessageKind kind,
-                                      QMessageBox::StandardButtons buttons,
-                                      QMessageBox::StandardButton defaultButton) {
-  int captionId = 148;
-  QMessageBox::Icon icon = QMessageBox::Critical;
-  if (kind == MessageKind::Information) {
-    captionId = 162;
-    icon = QMessageBox::Information;
-  } else if (kind == MessageKind::Confirm) {
-    captionId = 161;
-    icon = QMessageBox::Question;
-  }
-  QMessageBox box(icon, UiString(captionId), text, buttons, parent);
+namespace {
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
+                                           const QString& caption, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, caption, text, buttons, parent);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
-  box.setAccessibleName(UiString(captionId));
+  box.setAccessibleName(caption);
   NameControls(&box);
   // A box shown while a page waits with the wait cursor still takes clicks.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -180,22 +174,57 @@ QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, Mess
   return answer;
 }
 
+int CaptionId(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Information:
+      return 162;
+    case MessageKind::Confirm:
+      return 161;
+    case MessageKind::Error:
+      break;
+  }
+  return 148;
+}
+
+QMessageBox::Icon BoxIcon(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Information:
+      return QMessageBox::Information;
+    case MessageKind::Confirm:
+      return QMessageBox::Question;
+    case MessageKind::Error:
+      break;
+  }
+  return QMessageBox::Critical;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton UiMessage(QWidget* parent, const QString& text, MessageKind kind,
+                                      QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton defaultButton) {
+  return ShowMessageBox(parent, text, UiString(CaptionId(kind)), BoxIcon(kind), buttons,
+                        defaultButton);
+}
+
 QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind kind,
                                       QMessageBox::StandardButtons buttons,
                                       QMessageBox::StandardButton defaultButton) {
   return UiMessage(parent, UiString(textId), kind, buttons, defaultButton);
 }
 
-MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
-                        MessageButtons buttons) {
+MessageAnswer UiMessage(QWidget* parent, const QString& text, const QString& caption,
+                        MessageIcon icon, MessageButtons buttons) {
   MessageKind kind = MessageKind::Error;
   if (icon == MessageIcon::Information) kind = MessageKind::Information;
   if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
+  const QString shown = caption.isEmpty() ? UiString(CaptionId(kind)) : caption;
   if (buttons == MessageButtons::Ok) {
-    UiMessage(parent, text, kind);
+    ShowMessageBox(parent, text, shown, BoxIcon(kind), QMessageBox::Ok, QMessageBox::NoButton);
     return MessageAnswer::Ok;
   }
-  return UiMessage(parent, text, kind, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+  return ShowMessageBox(parent, text, shown, BoxIcon(kind), QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::NoButton) == QMessageBox::Yes
              ? MessageAnswer::Yes
              : MessageAnswer::No;
 }

@@ -83,9 +83,9 @@ QMessageBox::StandardButton UiMessage(
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-// The same for a worker's message: its icon chooses the caption, Yes/No or OK the buttons.
-MessageAnswer UiMessage(QWidget* parent, const QString& text, MessageIcon icon,
-                        MessageButtons buttons);
+// The same for a worker's message, with the worker's caption (none: the icon's), Yes/No or OK.
+MessageAnswer UiMessage(QWidget* parent, const QString& text, const QString& caption,
+                        MessageIcon icon, MessageButtons buttons);
 
 // Gives every child control of `root` that has no accessible name one: its text without the
 // mnemonic "&", else its tool tip.
