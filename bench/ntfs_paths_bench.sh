@@ -3,9 +3,14 @@
 # velmora-undelete-cli list --json and by The Sleuth Kit's fls -r -d -p, against the generator's
 # manifest (every file has content, so none is left out as empty). Builds the image first when
 # it is not cached (see ntfs_bench_image.sh; needs root and /dev/fuse for that step only).
-# Usage: bench/ntfs_paths_bench.sh [WORK_DIR]   (default /tmp/velmora-bench; BENCH_FILES=200000)
+# With --deleted-folders it uses the image where whole folders were deleted too (the big folder
+# and every tenth folder of 50), so that records ntfs-3g left without a name count.
+# Usage: bench/ntfs_paths_bench.sh [--deleted-folders] [WORK_DIR]
+#        (default /tmp/velmora-bench; BENCH_FILES=200000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+folders=""
+if [[ ${1:-} == --deleted-folders ]]; then folders=folders; shift; fi
 work=${1:-/tmp/velmora-bench}
 cli=${VELMORA_CLI:-$root/build/velmora-undelete-cli}
 files=${BENCH_FILES:-200000}
@@ -14,8 +19,8 @@ command -v fls >/dev/null || { echo "needs fls (sleuthkit)" >&2; exit 1; }
 mkdir -p "$work"
 source "$root/bench/ntfs_bench_image.sh"
 
-image=$(make_image "$files")
-bench_manifest "$files" >"$work/paths-manifest.txt"
+image=$(make_image "$files" $folders)
+bench_manifest "$files" $folders >"$work/paths-manifest.txt"
 "$cli" list --json "$image" 2>/dev/null >"$work/paths-ours.json"
 fls -r -d -p "$image" >"$work/paths-fls.txt"
 
