@@ -22,6 +22,7 @@
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "processing_support.h"
+#include "wizard_support.h"
 #include "output/preview_buffer.h"
 #include "platform/worker_page.h"
 #include "scan/scan_job.h"
@@ -719,17 +720,21 @@ class DataFoundPageTest : public QObject {
           drivePage = true;
           QVERIFY(!page.isVisible());
           QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
-          // The drive list loads from the event loop; a machine without drives says so.
-          test::AnswerNextMessageBox([](QMessageBox* box) { box->accept(); }, 2000);
+          // Says OK to every message until the new found-data page: the drive list loads from
+          // the event loop and a machine without drives says so, and the scan ends with one.
+          test::RunModalScript([&](QWidget* shown) {
+            if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+              box->accept();
+              return false;
+            }
+            auto* found = qobject_cast<CVelmoraDataFoundDialog*>(shown);
+            if (found == nullptr) return false;
+            newFoundPage = ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid();
+            QTest::mouseClick(found->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
+            return true;
+          });
           QTest::qWait(300);
           QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));
-          test::LeaveNextFoundPage(
-              [](QWidget* widget) {
-                auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
-                QVERIFY(found);
-                QVERIFY(ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid());
-              },
-              &newFoundPage);
           for (auto* button : drives->findChildren<QPushButton*>()) {
             if (button->text() == UiString(1009)) QTest::mouseClick(button, Qt::LeftButton);
           }
