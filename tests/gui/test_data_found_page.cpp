@@ -712,6 +712,7 @@ class DataFoundPageTest : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     bool drivePage = false;
+    bool scanning = false;
     bool newFoundPage = false;
     test::AnswerNextModal(
         [&](QWidget* modal) {
@@ -720,18 +721,12 @@ class DataFoundPageTest : public QObject {
           drivePage = true;
           QVERIFY(!page.isVisible());
           QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
-          // Says OK to every message until the new found-data page: the drive list loads from
-          // the event loop and a machine without drives says so, and the scan ends with one.
-          test::RunModalScript([&](QWidget* shown) {
-            if (auto* box = qobject_cast<QMessageBox*>(shown)) {
-              box->accept();
-              return false;
-            }
-            auto* found = qobject_cast<CVelmoraDataFoundDialog*>(shown);
-            if (found == nullptr) return false;
-            newFoundPage = ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid();
-            QTest::mouseClick(found->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
-            return true;
+          // The drive list loads from the event loop and a machine without drives says so; the
+          // scan ends with a message too. Both are answered on the way to the new found page.
+          test::FollowScan(&scanning, &newFoundPage, [](QWidget* widget) {
+            auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
+            QVERIFY(found);
+            QVERIFY(ListRow(found->ListModel(), QStringLiteral("Notebook.txt")).isValid());
           });
           QTest::qWait(300);
           QVERIFY(drives->AddImageFile(test::FixturePath(QStringLiteral("found.img"))));

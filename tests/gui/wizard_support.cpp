@@ -35,7 +35,7 @@ void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs) {
   timer->start();
 }
 
-void FollowScan(bool* processing, bool* found) {
+void FollowScan(bool* processing, bool* found, std::function<void(QWidget*)> check) {
   RunModalScript([=](QWidget* modal) {
     if (auto* page = qobject_cast<ui::CVelmoraQelProcessingDialog*>(modal)) {
       *processing = page->isVisible();
@@ -50,6 +50,7 @@ void FollowScan(bool* processing, bool* found) {
     }
     if (auto* page = qobject_cast<ui::CVelmoraDataFoundDialog*>(modal)) {
       *found = true;
+      if (check) check(page);
       QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
       return true;
     }

@@ -12,8 +12,9 @@ namespace velmora::test {
 // `handle` returns true or `timeoutMs` pass. Call it before the action that opens them.
 void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs = 60000);
 
-// Follows a scan about to start: notes the processing page, says OK to its messages, notes the
-// found-data page and leaves it with Exit. Call it before pressing Next.
-void FollowScan(bool* processing, bool* found);
+// Follows a scan about to start: notes the processing page, says OK to its messages (and to any
+// other message before it), notes the found-data page, hands it to `check` (when given) and
+// leaves it with Exit. Call it before pressing Next.
+void FollowScan(bool* processing, bool* found, std::function<void(QWidget*)> check = {});
 
 }  // namespace velmora::test
