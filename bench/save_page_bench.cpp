@@ -15,7 +15,7 @@
 #include <string>
 
 #include "output/save_settings.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"

@@ -10,7 +10,7 @@
 #include "ntfs/mft_record.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/volume_context.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 

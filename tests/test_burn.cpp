@@ -18,7 +18,7 @@
 #include "output/burn_engine.h"
 #include "output/burning_kit.h"
 #include "output/save_settings.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "volume/tree_selection.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "output/output_names.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "save_test_support.h"
 
 namespace velmora {

@@ -19,7 +19,7 @@
 #include "output/save_engine.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "volume/recovered_item.h"
 

@@ -18,7 +18,7 @@
 
 #include "platform/disk_list.h"
 #include "platform/drive_list.h"
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "save_test_support.h"
 #include "test_support.h"
 

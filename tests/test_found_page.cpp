@@ -15,7 +15,7 @@
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "volume/tree_index.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"

@@ -10,7 +10,7 @@
 #include "ntfs/mft_record.h"
 #include "output/item_content.h"
 #include "output/save_run.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "test_support.h"

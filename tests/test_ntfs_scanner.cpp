@@ -10,7 +10,7 @@
 
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
-#include "platform/progress_percent.h"
+#include "presentation/progress_percent.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"

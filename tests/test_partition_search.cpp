@@ -26,7 +26,7 @@
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -1,8 +1,8 @@
 // The percentage every page shows for a progress pair, and the sender that skips repeats of it.
 #include <gtest/gtest.h>
 
-#include "platform/progress_percent.h"
-#include "platform/worker_page.h"
+#include "presentation/progress_percent.h"
+#include "worker/worker_page.h"
 #include "test_support.h"
 
 namespace velmora {

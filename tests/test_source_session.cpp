@@ -13,7 +13,7 @@
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
 #include "platform/disk_geometry.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"

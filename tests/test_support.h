@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "volume/recovered_item.h"
 
 namespace velmora::test {

@@ -1,7 +1,7 @@
 // The time-remaining estimate from sequences of progress values.
 #include <gtest/gtest.h>
 
-#include "platform/time_remaining.h"
+#include "presentation/time_remaining.h"
 
 namespace velmora {
 namespace {

@@ -23,7 +23,7 @@
 #include "output/zip_output.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"

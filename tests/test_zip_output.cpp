@@ -14,7 +14,7 @@
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "volume/volume_context.h"

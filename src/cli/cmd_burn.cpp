@@ -16,7 +16,7 @@
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/same_device.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 
 namespace velmora::cli {
 

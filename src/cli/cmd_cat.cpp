@@ -11,7 +11,7 @@
 #include "cli/source_session.h"
 #include "output/item_content.h"
 #include "platform/output_file.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 
 namespace velmora::cli {
 

@@ -2,7 +2,7 @@
 
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "scan/source_session.h"
 
 namespace velmora::cli {

@@ -9,7 +9,7 @@
 #include "output/excluded_types.h"
 #include "output/save_run.h"
 #include "output/save_settings.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"

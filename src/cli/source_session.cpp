@@ -1,7 +1,7 @@
 #include "cli/source_session.h"
 
 #include "cli/lost_partition_session.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 

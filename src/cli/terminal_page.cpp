@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/progress_percent.h"
-#include "platform/string_table.h"
+#include "presentation/progress_percent.h"
+#include "presentation/string_table.h"
 
 namespace velmora::cli {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/time_remaining.h"
-#include "platform/worker_page.h"
+#include "presentation/time_remaining.h"
+#include "worker/worker_page.h"
 
 namespace velmora::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {

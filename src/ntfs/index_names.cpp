@@ -6,7 +6,7 @@
 
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 

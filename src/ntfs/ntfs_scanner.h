@@ -1,7 +1,7 @@
 // The MFT scan: every record of $MFT, in on-disk order, into the recovered-item tree.
 #pragma once
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

@@ -11,7 +11,7 @@
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {

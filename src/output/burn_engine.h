@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

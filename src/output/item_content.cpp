@@ -2,7 +2,7 @@
 
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "volume/volume_context.h"
 
 namespace velmora {

@@ -19,7 +19,7 @@
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/file_time.h"
 #include "volume/tree_totals.h"
 #include "volume/utf8_conversion.h"

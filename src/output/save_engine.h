@@ -8,7 +8,7 @@
 
 #include "output/folder_handle.h"
 #include "platform/output_file.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {

@@ -15,7 +15,7 @@
 
 #include "output/save_run.h"
 #include "output/save_settings.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/file_time.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "output/folder_handle.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

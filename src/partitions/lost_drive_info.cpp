@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 
 #include "platform/block_devices.h"
 #include "platform/mount_info.h"
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "platform/source_probe.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include "fat/fat_condition.h"
 #include "fat/fat_scanner.h"
 #include "ntfs/ntfs_scanner.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/volume_context.h"

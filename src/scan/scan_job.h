@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include "partitions/lost_partition_list.h"
 #include "platform/disk_geometry.h"
 #include "platform/source_probe.h"
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/boot_sector.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"

@@ -33,7 +33,7 @@
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
 

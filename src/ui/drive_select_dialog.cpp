@@ -14,7 +14,7 @@
 
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
-#include "partitions/physical_drives_dialog.h"
+#include "ui/physical_drives_dialog.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/processing_dialog.h"

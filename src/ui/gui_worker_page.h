@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 class QWidget;
 

@@ -12,7 +12,7 @@
 #include "output/burn_engine.h"
 #include "output/save_engine.h"
 #include "output/save_settings.h"
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "scan/scan_job.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"

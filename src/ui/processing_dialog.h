@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/time_remaining.h"
+#include "presentation/time_remaining.h"
 #include "ui/gui_worker_page.h"
 
 class QLabel;

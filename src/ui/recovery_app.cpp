@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "scan/source_session.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/ui_resources.h"

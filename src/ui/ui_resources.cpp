@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <array>
 
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "ui/help_window.h"
 
 namespace velmora::ui {

@@ -11,7 +11,7 @@
 #include <concepts>
 #include <initializer_list>
 
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 class QWidget;
 

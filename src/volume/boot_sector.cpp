@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 

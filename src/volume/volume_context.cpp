@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/string_table.h"
-#include "platform/worker_page.h"
+#include "presentation/string_table.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 #include "platform/source_probe.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"

@@ -24,7 +24,7 @@
 #include "processing_support.h"
 #include "wizard_support.h"
 #include "output/preview_buffer.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"

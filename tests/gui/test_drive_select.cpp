@@ -19,7 +19,7 @@
 
 #include "gui_test_support.h"
 #include "partitions/lost_partition_list.h"
-#include "partitions/physical_drives_dialog.h"
+#include "ui/physical_drives_dialog.h"
 #include "processing_support.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"

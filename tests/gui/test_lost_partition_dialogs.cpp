@@ -16,8 +16,8 @@
 
 #include "gui_test_support.h"
 #include "partitions/lost_partition_list.h"
-#include "partitions/physical_drives_dialog.h"
-#include "partitions/searching_logical_drives_dialog.h"
+#include "ui/physical_drives_dialog.h"
+#include "ui/searching_logical_drives_dialog.h"
 #include "platform/disk_list.h"
 #include "processing_support.h"
 #include "scan/source_session.h"

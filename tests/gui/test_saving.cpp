@@ -36,7 +36,7 @@
 #include "output/burning_kit.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"

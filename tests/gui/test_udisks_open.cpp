@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "gui_test_support.h"
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 #include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"

@@ -1,9 +1,9 @@
-#include "platform/worker_page.h"
+#include "worker/worker_page.h"
 
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/progress_percent.h"
+#include "presentation/progress_percent.h"
 
 namespace velmora {
 

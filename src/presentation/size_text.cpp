@@ -1,4 +1,4 @@
-#include "platform/size_text.h"
+#include "presentation/size_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/string_table.h"
+#include "presentation/string_table.h"
 
 #include <map>
 

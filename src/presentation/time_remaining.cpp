@@ -1,4 +1,4 @@
-#include "platform/time_remaining.h"
+#include "presentation/time_remaining.h"
 
 #include <algorithm>
 #include <cmath>

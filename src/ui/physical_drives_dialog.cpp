@@ -1,4 +1,4 @@
-#include "partitions/physical_drives_dialog.h"
+#include "ui/physical_drives_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "partitions/searching_logical_drives_dialog.h"
+#include "ui/searching_logical_drives_dialog.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/state_icon_tree.h"

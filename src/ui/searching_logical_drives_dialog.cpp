@@ -1,4 +1,4 @@
-#include "partitions/searching_logical_drives_dialog.h"
+#include "ui/searching_logical_drives_dialog.h"
 
 #include <QCloseEvent>
 #include <QLabel>
