@@ -49,10 +49,11 @@ int RunRecover(const RecoverOptions& options) {
   } reset;
   if (!SetExcludedTypes(options.Exclude, page)) return kExitUsage;
 
-  const int status = OpenAndScan(options.Source, page);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
-  const int ticked = TickSelection(options.Select, options.SkipOverwritten);
+  const int ticked = TickSelection(recovery.Tree, options.Select, options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
@@ -69,7 +70,7 @@ int RunRecover(const RecoverOptions& options) {
   BurnToDisc = 0;
   ExcludeTypes = options.Exclude.empty() ? 0 : 1;
   WorkerActive = 1;
-  SaveThreadProc(page);
+  SaveThreadProc(recovery, page);
   WorkerActive = 0;
   page.FinishProgress();
   WarnIncompleteFiles(options.To + (options.To.ends_with('/') ? "" : "/"), "");

@@ -66,13 +66,14 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& 
   return true;
 }
 
-int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
-  SetCheckMark(RootItem, 0);
+int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
+                  bool skipOverwritten) {
+  SetCheckMark(tree.RootItem, 0);
   if (paths.empty()) {
-    SetCheckMark(RootItem, 1);
+    SetCheckMark(tree.RootItem, 1);
   } else {
     for (const std::string& path : paths) {
-      const std::vector<RecoveredItem*> items = FindItemsByPath(path);
+      const std::vector<RecoveredItem*> items = FindItemsByPath(tree, path);
       if (items.empty()) {
         std::cerr << "Nothing was found at " << path << " (see the paths that list prints).\n";
         return kExitUsage;
@@ -82,12 +83,12 @@ int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
     }
   }
   if (skipOverwritten) {
-    if (const std::uint64_t left = UntickOverwritten(RootItem); left != 0) {
+    if (const std::uint64_t left = UntickOverwritten(tree.RootItem); left != 0) {
       std::cerr << left << " overwritten file(s) left out.\n";
     }
   }
-  RecountSelection();
-  if (SelectedFiles == 0) {
+  RecountSelection(tree);
+  if (tree.Totals.SelectedFiles == 0) {
     std::cerr << "No file is selected: nothing to recover.\n";
     return kExitFailure;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/terminal_page.h"
+#include "volume/recovered_tree.h"
 
 namespace velmora::cli {
 
@@ -15,7 +16,8 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& 
 // Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
 // there are none, then with `skipOverwritten` unticks the files whose condition is "overwritten",
 // and recounts. kExitOk, or an exit code after telling the user why.
-int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten = false);
+int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
+                  bool skipOverwritten = false);
 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);

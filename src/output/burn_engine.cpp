@@ -131,18 +131,18 @@ std::uint32_t BurnCache(WorkerPage& page) {
   return WorkerActive.load();
 }
 
-std::uint32_t BurnThreadProc(WorkerPage& page) {
+std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page) {
   BurningKit& kit = Burner();
   LastBurnResult = 0;
   kit.LockTray();
   if (ExcludeTypes) {
-    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild);
+    if (RecoveredItem* root = recovery.Tree.RootItem) ApplyExcludedTypes(root->FirstChild);
     FreeExcludedTypes();
   }
   BurnToDisc = 1;
   ArchiveFolder.clear();
   DestinationPath.clear();
-  const std::uint32_t r = SaveSelection(page, 1);
+  const std::uint32_t r = SaveSelection(recovery, page, 1);
   if (r == 1) {
     page.SetStatusText(LoadString(CompressOutput ? 229 : 225));
     page.Redraw();

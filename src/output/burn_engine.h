@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "scan/recovery.h"
 #include "worker/worker_page.h"
 
 namespace velmora {
@@ -20,7 +21,7 @@ extern std::atomic<std::uint32_t> BurnFinished;
 extern std::uint32_t LastBurnResult;
 
 // Worker entry point of a burn, started by the processing page in burn mode. Returns 1.
-std::uint32_t BurnThreadProc(WorkerPage& page);
+std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page);
 
 // Writes the cache to the medium: media checks, image, write with progress, clean-up of the
 // cache. WorkerActive when the burn ended normally, 0 when it ended at a media check.

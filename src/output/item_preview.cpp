@@ -6,12 +6,12 @@
 
 namespace velmora {
 
-bool ReadItemForPreview(const RecoveredItem& item) {
+bool ReadItemForPreview(const VolumeState& volume, const RecoveredItem& item) {
   if (item.Size > kPreviewLimit) return false;
-  const std::uint64_t c = std::uint64_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
+  const std::uint64_t c = std::uint64_t{volume.Partition.SectorsPerCluster} * kSectorSize;
   if (c == 0 || !AllocatePreview((item.Size / c + 1) * c)) return false;
   PreviewSink sink(item.Size);
-  CopyItemContent(item, sink);
+  CopyItemContent(volume, item, sink);
   return true;
 }
 

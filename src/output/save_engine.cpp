@@ -158,8 +158,10 @@ enum class ItemOutcome { Done, EnterLevel, EndLevel };
 
 // Creates one ticked child of `level` and writes its content; for a folder fills `inner` with
 // the level its children go to.
-ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPage& page) {
-  if (run->ForBurn) child.Name = ShortenForDisc(child.Name);
+ItemOutcome SaveItem(Recovery& recovery, RecoveredItem& child, Level& level, Level& inner,
+                     WorkerPage& page) {
+  RecoveredTree& tree = recovery.Tree;
+  if (run->ForBurn) tree.SetName(child, ShortenForDisc(child.Name));
   const bool folder = MakesFolder(child);
   const FolderHandle* target = &level.Out;
   const std::string* targetPath = &run->Path;
@@ -197,7 +199,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
         targetPath = &orphanPath;
         std::string typed = ToUtf8(child.Name);
         if (page.AskNewName(typed)) {
-          child.Name = RenamedName(FromUtf8(typed), child.Name);
+          tree.SetName(child, RenamedName(FromUtf8(typed), child.Name));
         } else {
           cancelled = true;
         }
@@ -210,7 +212,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     }
   }
   ++SavedItemCount;
-  run->Progress->Send(SavedItemCount & 0xFFFFFFFFU, SelectedFiles);
+  run->Progress->Send(SavedItemCount & 0xFFFFFFFFU, tree.Totals.SelectedFiles);
   if (folder) {
     int error = 0;
     // An orphaned folder stays empty: its children go straight into "Orphan Files".
@@ -234,7 +236,7 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     return ItemOutcome::EnterLevel;
   }
   ContentGaps gaps;
-  const ContentCopy copied = CopyItemForWorker(child, *file, &gaps);
+  const ContentCopy copied = CopyItemForWorker(recovery.VolumeContext, child, *file, &gaps);
   SetItemTime(file->Descriptor(), child);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   if (copied == ContentCopy::Stopped) {
@@ -280,7 +282,7 @@ void EnterLevel(std::vector<Level>& levels, Level inner) {
 
 }  // namespace
 
-std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
+std::uint32_t SaveChildren(Recovery& recovery, RecoveredItem* folder, WorkerPage& page) {
   if (!run || !folder) return 0;
   // Levels on a stack of their own, since trees from damaged disks can be very deep.
   std::vector<Level> levels;
@@ -314,7 +316,7 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
     level.Next = child->NextSibling;
     if (child->CheckMark == 0) continue;
     Level inner;
-    switch (SaveItem(*child, level, inner, page)) {
+    switch (SaveItem(recovery, *child, level, inner, page)) {
       case ItemOutcome::Done:
         break;
       case ItemOutcome::EnterLevel:
@@ -329,7 +331,7 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
   return result == 0 ? 0 : WorkerActive.load();
 }
 
-std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
+std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, std::uint32_t forBurn) {
   SaveRun state;
   state.ForBurn = forBurn != 0;
   state.Progress = std::make_unique<ProgressSender>(page, WM_WORKER_PROGRESS);
@@ -375,7 +377,8 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   } else {
     page.DestinationChanged(DestinationPath, forBurn);
   }
-  if (started && RootItem) SaveChildren(RootItem, page);
+  RecoveredItem* root = recovery.Tree.RootItem;
+  if (started && root) SaveChildren(recovery, root, page);
   SavedItemCount = 0;
   if (CompressOutput) {
     if (CloseArchive() == ArchiveClose::Failed) {
@@ -402,14 +405,14 @@ std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
   return WorkerActive.load();
 }
 
-std::uint32_t SaveThreadProc(WorkerPage& page) {
+std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page) {
   if (ExcludeTypes) {
-    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild);
+    if (RecoveredItem* root = recovery.Tree.RootItem) ApplyExcludedTypes(root->FirstChild);
     FreeExcludedTypes();
   }
   const std::uint32_t compressed = CompressOutput;
   DestinationPath.clear();
-  const std::uint32_t result = SaveSelection(page, 0);
+  const std::uint32_t result = SaveSelection(recovery, page, 0);
   LastSaveResult = result;
   if (result == 1) {
     page.SetStatusText(LoadString(224));

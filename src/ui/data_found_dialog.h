@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "volume/tree_index.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QPushButton;
@@ -31,7 +32,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CVelmoraDataFoundDialog(QWidget* parent = nullptr);
+  explicit CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent = nullptr);
   ~CVelmoraDataFoundDialog() override;
 
   // A name counts as a picture when its extension (the text after the last ".", or the whole
@@ -113,6 +114,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   CHoverButton* find_ = nullptr;
   CHoverButton* findNext_ = nullptr;
   CHoverButton* help_ = nullptr;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

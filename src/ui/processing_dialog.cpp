@@ -44,9 +44,9 @@ QString ElapsedText(std::int64_t e) {
   return QString::asprintf("%02u:%02u:%02u", hours, minutes, seconds);
 }
 
-CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly,
-                                                         QWidget* parent)
-    : QDialog(parent), GuiWorkerPage(this) {
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode,
+                                                         bool deletedOnly, QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), recovery_(recovery) {
   DeletedOnly = deletedOnly ? 1 : 0;
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
     Mode = static_cast<std::uint8_t>(mode);
@@ -174,14 +174,16 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   if (Mode == MODE_SCAN) {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
-    totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
+    totalsLine_->setText(UiFormat(204, QString::fromStdString(recovery_.VolumeContext.DevicePath),
                                   SourceFileSystem, SourceSizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
     animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
-    const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
-                                    SelectedFiles, SelectedFolders);
+    const TreeTotals& selected = recovery_.Tree.Totals;
+    const QString totals =
+        UiFormat(218, QString::fromStdString(FormatSize(selected.SelectedBytes)),
+                 selected.SelectedFiles, selected.SelectedFolders);
     totalsLine_->setText(totals);
     const QString destination = QString::fromStdString(DestinationText);
     if (Mode == MODE_SAVE) {
@@ -239,15 +241,15 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
   switch (message) {
     case WM_START_SCAN:
       WorkerActive = 1;
-      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(*this, deletedOnly); });
+      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(recovery_, *this, deletedOnly); });
       break;
     case WM_START_SAVE:
       WorkerActive = 1;
-      StartWorker([this] { SaveThreadProc(*this); });
+      StartWorker([this] { SaveThreadProc(recovery_, *this); });
       break;
     case WM_START_BURN:
       WorkerActive = 1;
-      StartWorker([this] { BurnThreadProc(*this); });
+      StartWorker([this] { BurnThreadProc(recovery_, *this); });
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);
@@ -312,7 +314,7 @@ void CVelmoraQelProcessingDialog::EndPage() {
   timer_.stop();
   done(QDialog::Accepted);  // disappears now; the next page opens from within this handler
   WorkerActive = 0;
-  CVelmoraDataFoundDialog found(parentWidget());
+  CVelmoraDataFoundDialog found(recovery_, parentWidget());
   found.exec();
 }
 

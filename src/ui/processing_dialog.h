@@ -10,6 +10,7 @@
 
 #include "presentation/time_remaining.h"
 #include "ui/gui_worker_page.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QProgressBar;
@@ -31,8 +32,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true,
-                                       QWidget* parent = nullptr);
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, bool deletedOnly = true,
+                              QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
 
   std::uint8_t DeletedOnly = 1;
@@ -103,6 +104,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   bool donePending_ = false;  // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

@@ -43,15 +43,11 @@ MainWindowPage& TheMainWindowPage() {
 
 }  // namespace
 
-CRecoveryApp::CRecoveryApp() {
-  VolumeContext.DevicePath.clear();
-  VolumeContext.DeviceHandle.reset();
-  WorkerActive = 0;
-}
+CRecoveryApp::CRecoveryApp() { WorkerActive = 0; }
 
 CRecoveryApp::~CRecoveryApp() {
-  CloseVolume();
-  VolumeContext.DevicePath.clear();
+  CloseVolume(recovery_);
+  recovery_.VolumeContext.DevicePath.clear();
   if (MainWindow() == &TheMainWindowPage()) SetMainWindow(nullptr);
   if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -86,7 +82,7 @@ bool CRecoveryApp::InitInstance() {
 }
 
 void CRecoveryApp::Run(const QStringList& imageFiles) {
-  CDriveSelectDialog page(imageFiles);
+  CDriveSelectDialog page(recovery_, imageFiles);
   page.exec();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "scan/recovery.h"
+
 namespace velmora::ui {
 
 class CRecoveryApp {
@@ -30,6 +32,8 @@ class CRecoveryApp {
 
  private:
   int lockFd_ = -1;
+  // The one recovery of the wizard: every page works on it.
+  Recovery recovery_;
 };
 
 }  // namespace velmora::ui

@@ -1,7 +1,11 @@
 // The saving options: where and how the ticked items are saved or burned.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QDialog>
+
+#include "volume/volume_context.h"
 
 class QPushButton;
 class QTabWidget;
@@ -15,7 +19,8 @@ class CSavingOptionsSheet : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CSavingOptionsSheet(QWidget* parent = nullptr);
+  // `source` is the volume recovered from, which the destination lists warn about.
+  explicit CSavingOptionsSheet(const VolumeState& source, QWidget* parent = nullptr);
 
   // MODE_SAVE or MODE_BURN, by the page that was confirmed.
   int Mode() const { return mode_; }
@@ -38,6 +43,7 @@ class CSavingOptionsSheet : public QDialog {
   CBurnPage* burn_ = nullptr;
   QPushButton* ok_ = nullptr;
   int mode_ = 0;
+  dev_t source_ = 0;  // the block device recovered from; 0 for an image file
 };
 
 }  // namespace velmora::ui
