@@ -153,7 +153,6 @@ class Recognition : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void TearDown() override { CloseVolume(recovery); }
   // A device of `sectors` sectors with the given sectors placed.
   void Open(std::uint64_t sectors, const std::vector<std::pair<std::uint64_t, Sector>>& at) {
     std::vector<std::uint8_t> bytes(sectors * 512, 0);

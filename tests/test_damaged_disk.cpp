@@ -41,7 +41,6 @@ class DamagedDisk : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void TearDown() override { CloseVolume(recovery); }
 
   // Opens the fixture as a logical drive whose reads fail in `bad`, and scans it.
   bool Scan(const std::string& name, const std::string& fileSystem, bool deletedOnly,

@@ -37,7 +37,6 @@ class FatRobustness : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void TearDown() override { CloseVolume(recovery); }
   test::RecordingPage page;
 };
 

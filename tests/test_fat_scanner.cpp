@@ -85,7 +85,6 @@ class DirectoryBuffer : public ::testing::Test {
     recovery.Tree.RootItem->Key = recovery.Tree.RootItem->ParentKey = 2;
     recovery.Tree.FolderIndex.emplace(2, recovery.Tree.RootItem);
   }
-  void TearDown() override { CloseVolume(recovery); }
   std::vector<std::string> Parse(const std::vector<std::vector<std::uint8_t>>& buffers,
                                  bool deletedOnly, RecoveredItem* folder = nullptr,
                                  int* lastResult = nullptr) {
@@ -232,7 +231,6 @@ class FatImage : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void TearDown() override { CloseVolume(recovery); }
   std::uint32_t Scan(const std::string& image, bool deletedOnly) {
     const std::string path = test::FixturePath(image);
     if (path.empty()) {

@@ -30,14 +30,12 @@ class FoundPageTest : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    recovery.Tree.FreeWholeTree();
     recovery.Tree.RootItem = recovery.Tree.NewItem();
     recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
     recovery.Tree.RootItem->Flags = InUse | Folder;
     recovery.Tree.Find.StartFindSeries();
     recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = recovery.Tree.Find.FindMatchCase = false;
   }
-  void TearDown() override { recovery.Tree.FreeWholeTree(); }
 
   // Appends in sibling order (AttachItemTo prepends, so the chain is rebuilt at the end).
   RecoveredItem* Add(RecoveredItem* parent, std::u16string name, bool folder,

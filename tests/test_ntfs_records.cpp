@@ -136,7 +136,6 @@ class NtfsVolume : public ::testing::Test {
 
  protected:
   void SetUp() override { CloseVolume(recovery); }
-  void TearDown() override { CloseVolume(recovery); }
 
   void Open(std::uint8_t sectorsPerCluster, std::uint8_t recordSectors, std::uint64_t mftCluster,
             std::uint64_t mirrorCluster, std::uint64_t startSector = 0) {

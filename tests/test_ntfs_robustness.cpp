@@ -35,7 +35,6 @@ class NtfsDamage : public ::testing::Test {
     image_ = test::ReadWholeFile(test::FixturePath("ntfs.img"));
     ASSERT_FALSE(image_.empty());
   }
-  void TearDown() override { CloseVolume(recovery); }
 
   static std::size_t RecordAt(std::uint32_t r) { return kMftStart + kRecordBytes * r; }
 

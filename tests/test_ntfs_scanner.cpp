@@ -87,7 +87,6 @@ class NtfsScan : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void TearDown() override { CloseVolume(recovery); }
 
   // Opens and prepares `image`, notes where every record is, and scans it.
   void Scan(const std::string& image, bool deletedOnly) {

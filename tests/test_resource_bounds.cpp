@@ -87,7 +87,6 @@ class ResourceBounds : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void TearDown() override { CloseVolume(recovery); }
   test::RecordingPage page;
 };
 

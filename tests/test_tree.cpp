@@ -16,14 +16,12 @@ class TreeTest : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    recovery.Tree.FreeWholeTree();
     recovery.Tree.RootItem = recovery.Tree.NewItem();
     recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
     recovery.Tree.RootItem->Flags = InUse | Folder;
     recovery.Tree.RootItem->Key = recovery.Tree.RootItem->ParentKey = 5;
     recovery.Tree.FolderIndex.emplace(5, recovery.Tree.RootItem);
   }
-  void TearDown() override { recovery.Tree.FreeWholeTree(); }
 
   RecoveredItem* Make(std::uint32_t key, std::uint32_t parent, std::u16string name,
                              std::uint8_t flags = 0) {
