@@ -15,7 +15,8 @@
 
 namespace velmora::test {
 
-// Unpacked fixture image `name` (e.g. "fat16.img"); empty when missing.
+// Unpacked fixture image `name` (e.g. "fat16.img"). A missing one fails the test (with its path)
+// and gives "".
 std::string FixturePath(const std::string& name);
 
 struct ManifestLine {
@@ -26,7 +27,9 @@ struct ManifestLine {
   std::string State;   // live, deleted, overwritten
   std::string Note;
 };
-// The manifest beside a fixture image (name without .img), or of the sample image.
+// The manifest beside a fixture image (name without .img), or of the sample image. A manifest
+// that is missing, holds no line, or holds a line of too few columns fails the test. Lines of
+// the four-column layout "kind path size state" have no hash.
 std::vector<ManifestLine> ReadManifest(const std::string& imageName);
 
 // A manifest line of a disk image holding several volumes, with its path as the listing names it.
@@ -34,7 +37,7 @@ struct VolumeManifestLine {
   ManifestLine Line;
   std::string ListedPath;  // without the leading "/"; the scanner_name= word replaces the name
 };
-// The lines of manifest `imageName` whose note carries start=`startSector`.
+// The lines of manifest `imageName` whose note carries start=`startSector`; none fails the test.
 std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
                                                std::uint64_t startSector);
 

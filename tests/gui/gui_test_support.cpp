@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +13,13 @@
 namespace velmora::test {
 
 QString FixturePath(const QString& name) {
-  return QStringLiteral(VELMORA_FIXTURE_DIR) + QLatin1Char('/') + name;
+  const QString path = QStringLiteral(VELMORA_FIXTURE_DIR) + QLatin1Char('/') + name;
+  if (!QFileInfo(path).isReadable()) {
+    QTest::qFail(
+        qPrintable(QStringLiteral("missing fixture image %1 (the build unpacks it)").arg(path)),
+        __FILE__, __LINE__);
+  }
+  return path;
 }
 
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int timeoutMs) {

@@ -4,12 +4,13 @@
 #include <functional>
 
 #include <QString>
+#include <QTest>
 
 class QWidget;
 
 namespace velmora::test {
 
-// Full path of an unpacked fixture image (build/fixtures/NAME).
+// Full path of an unpacked fixture image (build/fixtures/NAME); a missing one fails the test.
 QString FixturePath(const QString& name);
 
 // Calls `answer` with the next modal widget that is not `current` (a message box or dialog the

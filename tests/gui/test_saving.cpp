@@ -256,7 +256,11 @@ QMap<QString, QString> FilesBelow(const QString& folder) {
 QMap<QString, QString> ManifestFiles(const QString& image, const QStringList& below) {
   QMap<QString, QString> files;
   QFile manifest(QStringLiteral(VELMORA_MANIFEST_DIR "/") + image + QStringLiteral(".manifest"));
-  if (!manifest.open(QIODevice::ReadOnly)) return files;
+  if (!manifest.open(QIODevice::ReadOnly)) {
+    QTest::qFail(qPrintable(QStringLiteral("missing manifest ") + manifest.fileName()), __FILE__,
+                 __LINE__);
+    return files;
+  }
   for (const QByteArray& raw : manifest.readAll().split('\n')) {
     const QStringList columns = QString::fromUtf8(raw).split(QLatin1Char('\t'));
     if (columns.size() < 5 || columns[0] != QLatin1String("file") ||
@@ -420,6 +424,7 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
   QVERIFY(Run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}));
   const QMap<QString, QString> expected =
       ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
+  QVERIFY(!expected.isEmpty());
   for (auto it = expected.begin(); it != expected.end(); ++it) {
     QByteArray content;
     QVERIFY(Run(QStringLiteral("unzip"),
