@@ -269,7 +269,7 @@ std::string CommandOutput(const std::string& command) {
 
 // Our cat of live files and streams equals The Sleuth Kit's icat.
 TEST(CatCommand, LiveNtfsFilesEqualIcat) {
-  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
+  VELMORA_REQUIRE_TOOLS("icat");  // The Sleuth Kit
   struct Case {
     const char* image;
     const char* path;

@@ -147,7 +147,9 @@ class ReadOnlySource : public ::testing::TestWithParam<std::string> {
 TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
   const std::string before = FileSha256(image_);
   const std::string user = AsAnotherUser();
-  const bool strace = test::HasTool("strace");
+  const bool strace = test::HaveOracles({"strace"});
+  // Root whom setpriv cannot make another user (a container without that right), and no strace:
+  // nothing here can tell a read-only open from one that could write.
   if (::geteuid() == 0 && user.empty() && !strace) {
     GTEST_SKIP() << "running as root, and neither setpriv to another user nor strace works";
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -202,6 +203,30 @@ CliResult RunCli(const std::string& args, const std::string& launcher) {
 
 bool HasTool(const std::string& tool) {
   return std::system(("command -v '" + tool + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool OraclesRequired() {
+  const char* value = std::getenv("VELMORA_REQUIRE_ORACLES");
+  return value && *value;
+}
+
+std::string MissingTools(std::initializer_list<std::string> tools) {
+  std::string missing;
+  for (const std::string& tool : tools) {
+    if (!HasTool(tool)) missing += (missing.empty() ? "" : ", ") + tool;
+  }
+  return missing.empty() ? missing : "not installed: " + missing;
+}
+
+bool HaveOracles(std::initializer_list<std::string> tools) {
+  const std::string missing = MissingTools(tools);
+  if (missing.empty()) return true;
+  if (OraclesRequired()) {
+    ADD_FAILURE() << missing << " (VELMORA_REQUIRE_ORACLES is set)";
+  } else {
+    std::cerr << "Leaving out a check, " << missing << "\n";
+  }
+  return false;
 }
 
 std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options) {

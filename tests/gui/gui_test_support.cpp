@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +21,17 @@ QString FixturePath(const QString& name) {
         __FILE__, __LINE__);
   }
   return path;
+}
+
+bool OraclesRequired() { return !qEnvironmentVariableIsEmpty("VELMORA_REQUIRE_ORACLES"); }
+
+QString MissingTools(const QStringList& tools) {
+  QStringList missing;
+  for (const QString& tool : tools) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) missing << tool;
+  }
+  return missing.isEmpty() ? QString()
+                           : QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "));
 }
 
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int timeoutMs) {

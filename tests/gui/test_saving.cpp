@@ -592,10 +592,12 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
   CloseVolume();
 
   if (::geteuid() != 0) QSKIP("a loop device and a mount need root");
+  VELMORA_QREQUIRE_INSTALLED(
+      test::MissingTools({QStringLiteral("losetup"), QStringLiteral("ntfs-3g")}));
   QByteArray loop;
   if (!Run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image},
            &loop)) {
-    QSKIP("no loop device can be set up here");
+    QSKIP("no loop device can be set up here");  // a container
   }
   const QString device = QString::fromLatin1(loop.trimmed());
   const QString mountPoint = work.filePath(QStringLiteral("mounted"));
@@ -609,7 +611,8 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
       Run(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
   } undo{device, mountPoint};
-  if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint})) QSKIP("ntfs-3g cannot mount here");
+  if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint}))
+    QSKIP("ntfs-3g cannot mount here");  // no FUSE
   undo.mounted = true;
   QVERIFY(OpenLogicalDrive(device.toStdString()).Ok());
 
