@@ -15,13 +15,13 @@
 
 #include "gui_test_support.h"
 #include "item_view_support.h"
-#include "platform/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/found_models.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_index.h"
 #include "volume/tree_selection.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 using namespace velmora::ui;
