@@ -25,7 +25,6 @@ class CFindDialog : public QDialog {
   // Confirming stores the criteria in `find`.
   explicit CFindDialog(FindState& find, QWidget* parent = nullptr);
 
-  bool Expanded() const { return expanded_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
