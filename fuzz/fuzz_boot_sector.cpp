@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The disk claims a cylinder more than the input holds: the probes there cannot be read.
   VolumeContext.Partition.TotalSectors = size / 512 + 63;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(page, 1);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   for (std::size_t i = 0; i < LostPartitionList.size(); ++i) PrepareLostPartition(i);
   fuzz::ResetEngine();
   return 0;

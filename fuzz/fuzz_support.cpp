@@ -74,8 +74,8 @@ void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget) {
     if (sink.written > item->Size || (!ntfs && copied && sink.written != item->Size)) {
       __builtin_trap();
     }
-    if (ReadItemForPreview(*item) && PreviewLength > item->Size) __builtin_trap();
-    FreePreview();
+    PreviewData preview;
+    if (ReadItemForPreview(*item, preview) && preview.PreviewLength > item->Size) __builtin_trap();
   }
 }
 

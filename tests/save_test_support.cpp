@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "output/save_engine.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "volume/tree_selection.h"
 
 namespace velmora::test {
@@ -57,21 +55,22 @@ RecoveredItem* AddItem(RecoveredItem* parent, const std::u16string& name, bool f
   return item;
 }
 
-void ResetSaveSettings(const std::string& destination) {
-  DestinationDrive = destination;
-  CompressOutput = 0;
-  BurnToDisc = 0;
-  ExcludeTypes = 0;
-  ExcludedTypeList.clear();
+void ResetSaveSettings(SaveRun& run, const std::string& destination) {
+  SaveSettings& settings = run.Settings;
+  settings.DestinationDrive = destination;
+  settings.CompressOutput = 0;
+  settings.BurnToDisc = 0;
+  settings.ExcludeTypes = 0;
+  settings.ExcludedTypeList.clear();
 }
 
-std::uint32_t SaveEverything(WorkerPage& page) {
+std::uint32_t SaveEverything(WorkerPage& page, SaveRun& run) {
   SetCheckMark(RootItem, 1);
   RecountSelection();
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
-  return LastSaveResult;
+  page.WorkerActive = 1;
+  SaveThreadProc(page, run);
+  page.WorkerActive = 0;
+  return run.LastSaveResult;
 }
 
 }  // namespace velmora::test

@@ -51,7 +51,7 @@ class SaveEngine : public ::testing::Test {
   void SetUp() override {
     destination = test::MakeTempFolder();
     ASSERT_FALSE(destination.empty());
-    test::ResetSaveSettings(destination);
+    test::ResetSaveSettings(run, destination);
   }
   void TearDown() override {
     CloseVolume();
@@ -62,6 +62,7 @@ class SaveEngine : public ::testing::Test {
   }
   std::string destination;
   test::RecordingPage page;
+  SaveRun run;
 };
 
 // Everything a scan finds is saved with its folders; every file the manifest says is intact
@@ -72,13 +73,13 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
     const std::string path = test::FixturePath(std::string(image) + ".img");
     ASSERT_FALSE(path.empty());
     ASSERT_EQ(test::ScanImage(path, false, page), 1u);
-    test::ResetSaveSettings(destination);
-    page = {};
-    ASSERT_EQ(test::SaveEverything(page), 1u);
+    test::ResetSaveSettings(run, destination);
+    page.Clear();
+    ASSERT_EQ(test::SaveEverything(page, run), 1u);
     EXPECT_TRUE(Contains(page.Boxes, LoadString(198)));
     ASSERT_FALSE(page.Messages.empty());
     EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-    EXPECT_EQ(SavedItemCount, 0u);
+    EXPECT_EQ(run.SavedItemCount, 0u);
     const std::string root = destination + "/Undelete0/";
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
@@ -110,8 +111,8 @@ TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
     SCOPED_TRACE(image);
     ASSERT_EQ(test::ScanImage(test::FixturePath(std::string(image) + ".img"), false, page), 1u);
-    test::ResetSaveSettings(destination);
-    ASSERT_EQ(test::SaveEverything(page), 1u);
+    test::ResetSaveSettings(run, destination);
+    ASSERT_EQ(test::SaveEverything(page, run), 1u);
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
@@ -150,7 +151,7 @@ TEST_F(SaveEngine, ContentReadFailureEndsTheSaveAndKeepsWhatWasWritten) {
   ASSERT_NE(failing, nullptr);
   ASSERT_FALSE(failing->SectorList.empty());
   raw->FailSectors(failing->SectorList.front(), 2);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::string root = destination + "/Undelete0/";
@@ -166,8 +167,8 @@ TEST_F(SaveEngine, NumberingPassesOverNamesThatExist) {
   fs::create_directory(destination + "/Undelete0");
   fs::create_directory(destination + "/Undelete1");
   std::ofstream(destination + "/Undelete2") << "a file, not a folder";
-  ASSERT_EQ(test::SaveEverything(page), 1u);
-  EXPECT_EQ(DestinationPath, destination + "/Undelete3");
+  ASSERT_EQ(test::SaveEverything(page, run), 1u);
+  EXPECT_EQ(run.DestinationPath, destination + "/Undelete3");
   EXPECT_TRUE(fs::is_empty(destination + "/Undelete0"));
   EXPECT_FALSE(Saved("Undelete3").empty());
 }
@@ -180,7 +181,7 @@ TEST_F(SaveEngine, ClashesGetNumberedPrefixesInOrder) {
   AddItem(RootItem, u"a.txt", false, donor);
   AddItem(AddItem(RootItem, u"Docs", true, donor), u"x.txt", false, donor);
   AddItem(AddItem(RootItem, u"Docs", true, donor), u"y.txt", false, donor);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_EQ(test::SaveEverything(page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Docs/", "#0Docs/y.txt", "#0a.txt", "#1a.txt",
                                                "Docs/", "Docs/x.txt", "a.txt"}));
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/#1a.txt")),
@@ -200,10 +201,10 @@ TEST_F(SaveEngine, OnlyTickedItemsBelowTickedFoldersAreSaved) {
   unticked->CheckMark = 0;  // a stale tick below an unticked folder must not matter
   below->CheckMark = 1;
   RecountSelection();
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
-  EXPECT_EQ(LastSaveResult, 1u);
+  page.WorkerActive = 1;
+  SaveThreadProc(page, run);
+  page.WorkerActive = 0;
+  EXPECT_EQ(run.LastSaveResult, 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Kept/", "Kept/in.txt"}));
 }
 
@@ -227,8 +228,8 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
   SetCheckMark(RootItem, 1);
   unticked->CheckMark = 0;
   inside->CheckMark = 1;  // not examined: its folder is unticked
-  ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
-  ApplyExcludedTypes(RootItem->FirstChild);
+  run.Settings.ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
+  ApplyExcludedTypes(RootItem->FirstChild, run.Settings.ExcludedTypeList);
   std::size_t i = 0;
   for (const RecoveredItem* item = RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
@@ -236,18 +237,18 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
   }
   EXPECT_EQ(inside->CheckMark, 1);
   EXPECT_EQ(nested->CheckMark, 0);
-  FreeExcludedTypes();
-  EXPECT_TRUE(ExcludedTypeList.empty());
+  FreeExcludedTypes(run.Settings);
+  EXPECT_TRUE(run.Settings.ExcludedTypeList.empty());
 
   // Through a save: the list is used once and freed.
   SetCheckMark(RootItem, 1);
   RecountSelection();
-  ExcludeTypes = 1;
-  ExcludedTypeList = {{"DOC"}};
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
-  EXPECT_TRUE(ExcludedTypeList.empty());
+  run.Settings.ExcludeTypes = 1;
+  run.Settings.ExcludedTypeList = {{"DOC"}};
+  page.WorkerActive = 1;
+  SaveThreadProc(page, run);
+  page.WorkerActive = 0;
+  EXPECT_TRUE(run.Settings.ExcludedTypeList.empty());
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/report.doc"));
   EXPECT_TRUE(fs::exists(destination + "/Undelete0/archive.tar.gz"));
 }
@@ -264,12 +265,12 @@ TEST_F(SaveEngine, NamesTooLongForLinuxGoToOrphanFilesUnderTheTypedName) {
   AddItem(longFolder, u"child.txt", false, donor);
   AddItem(docs, u"last.txt", false, donor);
   page.NewNames = {"short", "folder"};
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_EQ(test::SaveEverything(page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Docs/", "Docs/after.txt", "Docs/last.txt",
                                                "Orphan Files/", "Orphan Files/#0folder/",
                                                "Orphan Files/#0short.doc", "Orphan Files/child.txt"}));
   EXPECT_EQ(ToUtf8(docs->FirstChild->Name), "short.doc");  // the tree keeps the typed name
-  EXPECT_EQ(RememberedFolder, destination + "/Undelete0/Docs");
+  EXPECT_EQ(run.RememberedFolder, destination + "/Undelete0/Docs");
 }
 
 // Cancel leaves the item out instead of asking for ever; the save goes on.
@@ -278,7 +279,7 @@ TEST_F(SaveEngine, CancelledRenameLeavesTheItemOut) {
   ASSERT_TRUE(test::StartHandBuiltTree(donor));
   AddItem(RootItem, std::u16string(300, u'x'), false, donor);
   AddItem(RootItem, u"fine.txt", false, donor);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_EQ(test::SaveEverything(page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Orphan Files/", "fine.txt"}));
 }
 
@@ -293,7 +294,7 @@ TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
   RecoveredItem* up = AddItem(RootItem, u"..", true, donor);
   AddItem(up, u"inside.txt", false, donor);
   AddItem(AddItem(RootItem, u"/etc", true, donor), u"passwd", false, donor);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_EQ(test::SaveEverything(page, run), 1u);
   EXPECT_EQ(test::ListFolder(destination),
             (std::vector<std::string>{"Undelete0/", "Undelete0/#0",  // "" after "/" became "_"
                                       "Undelete0/.._.._escaped.txt", "Undelete0/_", "Undelete0/_.",
@@ -304,10 +305,10 @@ TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
 
 TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
-  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS) WorkerActive = 0;
+  page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
+    if (message == WM_WORKER_PROGRESS) page.WorkerActive = 0;
   };
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(page, run), 0u);
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   EXPECT_EQ(Saved().size(), 1u);  // the item created before the stop stays
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
@@ -315,8 +316,8 @@ TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
 
 TEST_F(SaveEngine, MissingDestinationFailsWithAClearMessage) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  DestinationDrive = destination + "/not-there";
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  run.Settings.DestinationDrive = destination + "/not-there";
+  EXPECT_EQ(test::SaveEverything(page, run), 0u);
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find(LoadString(244)), std::string::npos);
   EXPECT_NE(page.Boxes[0].find("not-there"), std::string::npos);
@@ -340,7 +341,7 @@ class MountedDestination : public SaveEngine {
 TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
   if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   // The files written before the disk filled up are still there.
@@ -361,7 +362,7 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
   RecoveredItem* a = AddItem(RootItem, u"A", true, donor);
   for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"}) AddItem(a, name, false, donor);
   AddItem(RootItem, u"B.txt", false, donor);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, std::string("Error Num :28\n") + std::strerror(ENOSPC)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::vector<std::string> saved = Saved();
@@ -375,7 +376,7 @@ TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
     GTEST_SKIP() << "cannot mount a read-only tmpfs here";
   }
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(page, run), 0u);
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find("Undelete0"), std::string::npos);
   EXPECT_NE(page.Boxes[0].find(std::strerror(EROFS)), std::string::npos);

@@ -24,11 +24,7 @@ namespace {
 
 class SourceSession : public ::testing::Test {
  protected:
-  void SetUp() override { SetMainWindow(&window_); }
-  void TearDown() override {
-    SetMainWindow(nullptr);
-    CloseVolume();
-  }
+  void TearDown() override { CloseVolume(); }
   test::RecordingPage window_;
 };
 
@@ -53,7 +49,7 @@ TEST_F(SourceSession, OpensAndReportsEachKindOfSource) {
     SCOPED_TRACE(c.Path);
     ASSERT_FALSE(c.Path.empty());
     window_.Boxes.clear();
-    const OpenResult result = OpenLogicalDrive(c.Path);
+    const OpenResult result = OpenLogicalDrive(c.Path, &window_);
     EXPECT_EQ(result.Status, c.Status);
     EXPECT_EQ(result.Ok(), c.Status == OpenStatus::Ready);
     EXPECT_EQ(result.MessageId, c.MessageId);
@@ -104,9 +100,9 @@ TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   EXPECT_EQ(VolumeContext.Partition.TotalSectors, VolumeContext.DeviceHandle->Size() / kSectorSize);
   EXPECT_EQ(OpenedDiskHeads(), kDefaultHeads);
   test::RecordingPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(page, OpenedDiskHeads());
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   ASSERT_GE(LostPartitionList.size(), 2u);
 
   const OpenResult missing = PrepareLostPartition(LostPartitionList.size());
@@ -135,7 +131,7 @@ TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   EXPECT_TRUE(MftRunList.empty());
   EXPECT_EQ(MftRecordCount, 0u);
 
-  EXPECT_EQ(OpenPhysicalDisk("/nonexistent/disk").Error, ENOENT);
+  EXPECT_EQ(OpenPhysicalDisk("/nonexistent/disk", &window_).Error, ENOENT);
   EXPECT_EQ(window_.Boxes.size(), 1u);
 }
 

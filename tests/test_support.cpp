@@ -87,9 +87,9 @@ bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSy
 }
 
 std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return result;
 }
 

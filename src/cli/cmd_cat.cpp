@@ -39,9 +39,7 @@ class InterruptibleOutput final : public OutputSink {
 int RunCat(const CatOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  SetMainWindow(&page);
   const int status = OpenAndScan(options.Source, page);
-  SetMainWindow(nullptr);
   if (status != kExitOk) return status;
 
   const RecoveredItem* file = nullptr;

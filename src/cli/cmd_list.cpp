@@ -137,9 +137,7 @@ void PrintJson(OutputBuffer& out) {
 int RunList(const ListOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  SetMainWindow(&page);
   const int status = OpenAndScan(options.Source, page);
-  SetMainWindow(nullptr);
   if (status != kExitOk && status != kExitInterrupted) return status;
   std::ios::sync_with_stdio(false);
   StartTotals();

@@ -40,9 +40,7 @@ void PrintJson(std::ostream& out) {
 
 int RunPartitions(const PartitionsOptions& options) {
   TerminalPage page;
-  SetMainWindow(&page);
   const int status = SearchDisk(options.Disk, options.Heads, page);
-  SetMainWindow(nullptr);
   if (status != kExitOk && status != kExitInterrupted) return status;
   if (options.Json) {
     PrintJson(std::cout);

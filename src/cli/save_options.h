@@ -2,15 +2,18 @@
 // the rename question.
 #pragma once
 
+#include <forward_list>
 #include <string>
 #include <vector>
 
 #include "cli/terminal_page.h"
+#include "output/save_run.h"
 
 namespace velmora::cli {
 
-// Fills ExcludedTypeList as the options page's "Add to list" would; false after telling why.
-bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page);
+// Fills `excludedTypeList` as the options page's "Add to list" would; false after telling why.
+bool SetExcludedTypes(const std::vector<std::string>& extensions,
+                      std::forward_list<ExcludedType>& excludedTypeList, TerminalPage& page);
 
 // Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
 // there are none, then with `skipOverwritten` unticks the files whose condition is "overwritten",
@@ -20,8 +23,8 @@ int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten = 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);
 
-// Warns on standard error about each file of the last save that could not be read whole: its
+// Warns on standard error about each file of the save `run` that could not be read whole: its
 // path below the destination, between `before` and `after`, and its zero-filled byte ranges.
-void WarnIncompleteFiles(const std::string& before, const std::string& after);
+void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after);
 
 }  // namespace velmora::cli

@@ -431,10 +431,10 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   }
 }
 
-void ListLostDirectoryClusters() {
+void ListLostDirectoryClusters(WorkerPage& page) {
   std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
   for (const std::uint32_t c : ContinuationClusters) {
-    if (buffer.empty() || !TestWorkerActive()) break;
+    if (buffer.empty() || !page.TestWorkerActive()) break;
     if (DirectoryClustersRead.contains(c)) continue;
     std::fill(buffer.begin(), buffer.end(), 0);
     if (!ReadSectors(buffer, FatClusterSector(c)) || !ContinuesDirectory(buffer)) continue;
@@ -481,7 +481,7 @@ void SweepFolderClusters(WorkerPage& page) {
         sourceSectors > first ? 2 + (sourceSectors - first - 1) / p.SectorsPerCluster + 1 : 2;
     if (inSource < end) end = static_cast<std::uint32_t>(inSource);
   }
-  for (std::uint32_t c = 2; c < end && TestWorkerActive();) {
+  for (std::uint32_t c = 2; c < end && page.TestWorkerActive();) {
     const std::size_t count = std::min<std::size_t>(perBatch, end - c);
     bool batched = false;
     if (perBatch > 1) {
@@ -489,7 +489,7 @@ void SweepFolderClusters(WorkerPage& page) {
       batched = ReadSectors(std::span(batch).first(count * clusterBytes), FatClusterSector(c));
     }
     for (std::size_t k = 0; k < count; ++k, ++c) {
-      if (k > 0 && !TestWorkerActive()) return;
+      if (k > 0 && !page.TestWorkerActive()) return;
       progress.Send(c, p.FatEntryCount);
       std::span<const std::uint8_t> sector;
       if (batched) {
@@ -562,7 +562,7 @@ std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool delet
     }
     RecoveredItem* child = top.next;
     top.next = child->NextSibling;
-    if (!TestWorkerActive()) return 0;
+    if (!page.TestWorkerActive()) return 0;
     progress.Send(ProgressCount, ProgressTotal);
     if (!child->IsFolder()) {
       ++ProgressCount;
@@ -574,7 +574,7 @@ std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool delet
     }
     enter(child);
   }
-  return TestWorkerActive();
+  return page.TestWorkerActive();
 }
 
 }  // namespace velmora

@@ -38,7 +38,7 @@ void SweepFolderClusters(WorkerPage& page);
 // Lost partitions, after the walk: clusters the sweep found that go on a directory without
 // starting one (a later cluster of a folder) and that no folder's reading reached list their
 // entries under a "#<cluster>" folder at the root.
-void ListLostDirectoryClusters();
+void ListLostDirectoryClusters(WorkerPage& page);
 
 // Files passed and files met by WalkFatFolders, which counts on from where they stand; the page
 // shows their ratio. Written by the scan worker only.

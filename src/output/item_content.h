@@ -4,6 +4,7 @@
 #include "platform/output_file.h"
 #include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -14,10 +15,10 @@ bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* g
 
 enum class ContentCopy { Written, Failed, Stopped };
 
-// CopyItemContent for a worker: the hold gate is passed between blocks, so a pause holds and a
-// stop ends inside a large file. Stopped when WorkerActive was found cleared before the last
-// block: the output is then cut short.
-ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink,
+// CopyItemContent for the worker of `page`: its hold gate is passed between blocks, so a pause
+// holds and a stop ends inside a large file. Stopped when WorkerActive was found cleared before
+// the last block: the output is then cut short.
+ContentCopy CopyItemForWorker(WorkerPage& page, const RecoveredItem& item, OutputSink& sink,
                               ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

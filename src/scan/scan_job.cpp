@@ -56,12 +56,12 @@ std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
       page.SetStatusText(LoadString(238));
       page.Redraw();
       WalkFatFolders(RootItem, page, false);
-      ListLostDirectoryClusters();
+      ListLostDirectoryClusters(page);
     }
   }
   FreeFolderIndex();
   PruneEmptyFolders(RootItem);
-  return TestWorkerActive();
+  return page.TestWorkerActive();
 }
 
 }  // namespace velmora

@@ -19,8 +19,8 @@ namespace velmora {
 
 namespace {
 
-OpenResult CannotOpen(int error) {
-  TellOpenFailure(error);
+OpenResult CannotOpen(WorkerPage* window, int error) {
+  TellOpenFailure(window, error);
   return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
 }
 
@@ -39,47 +39,49 @@ std::string OpenResult::MessageText() const {
   return Reason.empty() ? LoadString(MessageId) : LoadString(MessageId) + "\n" + Reason;
 }
 
-OpenResult OpenLogicalDrive(const std::string& path) {
+OpenResult OpenLogicalDrive(const std::string& path, WorkerPage* window) {
   int error = 0;
   auto device = FileDevice::Open(path, error);
   if (!device) {
     CloseVolume();
     VolumeContext.DevicePath = path;
-    return CannotOpen(error);
+    return CannotOpen(window, error);
   }
-  return OpenLogicalDrive(std::move(device), path);
+  return OpenLogicalDrive(std::move(device), path, window);
 }
 
-OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path) {
-  if (!device) return OpenLogicalDriveAs(nullptr, path, {});
+OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path,
+                            WorkerPage* window) {
+  if (!device) return OpenLogicalDriveAs(nullptr, path, {}, window);
   const SourceInfo info = ProbeDevice(*device);
-  return OpenLogicalDriveAs(std::move(device), path, info.FileSystemName);
+  return OpenLogicalDriveAs(std::move(device), path, info.FileSystemName, window);
 }
 
 OpenResult OpenLogicalDriveAs(std::unique_ptr<Device> device, const std::string& path,
-                              const std::string& fileSystemName) {
+                              const std::string& fileSystemName, WorkerPage* window) {
   CloseVolume();
   VolumeContext.DevicePath = path;
-  if (!device) return CannotOpen(EBADF);
+  if (!device) return CannotOpen(window, EBADF);
   const std::uint64_t size = device->Size();
   OpenVolumeOn(std::move(device), path);
   PrimeLogicalDrive(fileSystemName, size);
   return Prepared(147);
 }
 
-OpenResult OpenPhysicalDisk(const std::string& path) {
+OpenResult OpenPhysicalDisk(const std::string& path, WorkerPage* window) {
   CloseVolume();
   VolumeContext.DevicePath = path;
   int error = 0;
-  if (!OpenVolume(&error)) return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+  if (!OpenVolume(window, &error)) return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
   VolumeContext.Partition.TotalSectors = VolumeContext.DeviceHandle->Size() / kSectorSize;
   return {};
 }
 
-OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path) {
+OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path,
+                            WorkerPage* window) {
   CloseVolume();
   VolumeContext.DevicePath = path;
-  if (!device) return CannotOpen(EBADF);
+  if (!device) return CannotOpen(window, EBADF);
   const std::uint64_t size = device->Size();
   OpenVolumeOn(std::move(device), path);
   VolumeContext.Partition.TotalSectors = size / kSectorSize;

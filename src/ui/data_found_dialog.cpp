@@ -1,6 +1,7 @@
 #include "ui/data_found_dialog.h"
 
 #include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,7 +99,8 @@ void CentreOn(QWidget* window, QWidget* over) {
 
 }  // namespace
 
-CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent) : QDialog(parent) {
+CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent, SaveRun save)
+    : QDialog(parent), nextSave_(std::move(save)) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
@@ -318,12 +320,18 @@ void CVelmoraDataFoundDialog::OnBack() {
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
-  CSavingOptionsSheet options(this);
-  if (options.exec() != QDialog::Accepted) return;
+  CSavingOptionsSheet options(this, nextSave_.Settings);
+  if (options.exec() != QDialog::Accepted) {
+    // Types added to the list stay listed for the next time, as the boxes do not.
+    nextSave_.Settings.ExcludedTypeList = options.Settings().ExcludedTypeList;
+    return;
+  }
   const int mode = options.Mode();
+  SaveRun run = nextSave_.Next();
+  run.Settings = options.Settings();
   // The save worker owns the tree from now on: this page and its views go first.
   done(QDialog::Accepted);
-  CVelmoraQelProcessingDialog processing(mode, true, parentWidget());
+  CVelmoraQelProcessingDialog processing(mode, std::move(run), parentWidget());
   processing.exec();
 }
 
@@ -527,12 +535,13 @@ void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString&
 
 void CVelmoraDataFoundDialog::PreviewCharacters(RecoveredItem& item, const QString& name) {
   bool read = false;
-  RunWithoutFreezing(this, [&] { read = ReadItemForPreview(item); });
+  PreviewData preview;
+  RunWithoutFreezing(this, [&] { read = ReadItemForPreview(item, preview); });
   if (!read) {
     UiMessage(this, 235, MessageKind::Error);
     return;
   }
-  auto* window = new CMainFrame(name, this);
+  auto* window = new CMainFrame(name, std::move(preview), this);
   hexPreview_ = window;
   window->show();
   CentreOn(window, this);

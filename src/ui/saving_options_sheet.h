@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "output/save_settings.h"
+
 class QPushButton;
 class QTabWidget;
 
@@ -15,10 +17,13 @@ class CSavingOptionsSheet : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CSavingOptionsSheet(QWidget* parent = nullptr);
+  // The pages start from `settings` (the choices of the save before); OK writes the choices
+  // made into Settings().
+  explicit CSavingOptionsSheet(QWidget* parent = nullptr, SaveSettings settings = {});
 
   // MODE_SAVE or MODE_BURN, by the page that was confirmed.
   int Mode() const { return mode_; }
+  const SaveSettings& Settings() const { return settings_; }
 
   QTabWidget* Tabs() const { return tabs_; }
   CLocalDrivePage* LocalPage() const { return local_; }
@@ -33,6 +38,7 @@ class CSavingOptionsSheet : public QDialog {
   bool ConfirmLocal();
   bool ConfirmBurn();
 
+  SaveSettings settings_;
   QTabWidget* tabs_ = nullptr;
   CLocalDrivePage* local_ = nullptr;
   CBurnPage* burn_ = nullptr;

@@ -10,12 +10,12 @@ namespace velmora {
 
 VolumeState VolumeContext;
 
-bool OpenVolume(int* error) {
+bool OpenVolume(WorkerPage* window, int* error) {
   int why = 0;
   auto device = FileDevice::Open(VolumeContext.DevicePath, why);
   if (error) *error = why;
   if (!device) {
-    TellOpenFailure(why);
+    TellOpenFailure(window, why);
     return false;
   }
   VolumeContext.DeviceHandle = std::move(device);
@@ -24,8 +24,8 @@ bool OpenVolume(int* error) {
 
 std::string OpenFailureText(int error) { return LoadString(147) + "\n" + std::strerror(error); }
 
-void TellOpenFailure(int error) {
-  if (WorkerPage* window = MainWindow()) {
+void TellOpenFailure(WorkerPage* window, int error) {
+  if (window) {
     window->ShowMessage(OpenFailureText(error), LoadString(148), MessageIcon::Error,
                         MessageButtons::Ok);
   }

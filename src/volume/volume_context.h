@@ -8,6 +8,7 @@
 
 #include "platform/device.h"
 #include "volume/content_gaps.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -51,14 +52,14 @@ struct VolumeState {
 // position of their own, so the device itself may be read from any thread.
 extern VolumeState VolumeContext;
 
-// Opens VolumeContext.DevicePath read-only. On failure tells the main window (TellOpenFailure),
-// stores the errno in `error` when given, and returns false.
-bool OpenVolume(int* error = nullptr);
+// Opens VolumeContext.DevicePath read-only. On failure tells `window` (TellOpenFailure), stores
+// the errno in `error` when given, and returns false.
+bool OpenVolume(WorkerPage* window, int* error = nullptr);
 
 // String 147 and the system's reason for `error` on a line of its own.
 std::string OpenFailureText(int error);
-// Shows OpenFailureText on the main window, when there is one.
-void TellOpenFailure(int error);
+// Shows OpenFailureText on `window` (the caller's main window), when there is one.
+void TellOpenFailure(WorkerPage* window, int error);
 
 // Installs an already opened device (a memory device in tests and fuzzing).
 void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});

@@ -84,9 +84,9 @@ void ExpectFoundPage(bool* seen) {
 std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly) {
   if (!OpenGatedDrive(path)) return 0;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(deletedOnly, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   const std::uint64_t count = CountItems();
   return OpenGatedDrive(path) ? count : 0;
 }
@@ -96,9 +96,9 @@ std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly)
 bool ScanAndTickAll(const std::string& path) {
   if (DirectScanCount(path, 1) == 0) return false;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(1, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   SetCheckMark(RootItem, 1);
   RecountSelection();
   return SelectedFiles > 0;
@@ -224,7 +224,7 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QCOMPARE(LabelText(&page, "statusLine"), UiString(157));
   QVERIFY(page.ProgressRedraws() >= 1);
   QVERIFY(page.ProgressRedraws() <= 100);
-  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(page.WorkerActive.load(), 0u);
   QCOMPARE(CountItems(), expected);
 }
 
@@ -352,7 +352,7 @@ void TestProcessingDialog::stopQuestion() {
   QCOMPARE(page.exec(), int(QDialog::Accepted));
   QCOMPARE(completed, !yes);
   QVERIFY(found);
-  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(page.WorkerActive.load(), 0u);
   QVERIFY(RootItem != nullptr);
   if (yes) {
     QVERIFY(CountItems() < whole);
@@ -365,14 +365,15 @@ void TestProcessingDialog::stopQuestion() {
 void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat32.img")).toStdString()));
   QTemporaryDir destination;
-  DestinationDrive = destination.path().toStdString();
-  DestinationText = DestinationDrive;
-  CompressOutput = 0;
+  SaveSettings settings;
+  settings.DestinationDrive = destination.path().toStdString();
+  settings.DestinationText = settings.DestinationDrive;
+  settings.CompressOutput = 0;
   FolderOpener opener;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SAVE);
+  CVelmoraQelProcessingDialog page(MODE_SAVE, SaveRun(settings));
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
@@ -401,11 +402,9 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QVERIFY(completed);
   QVERIFY(found);
   QCOMPARE(LabelText(&page, "statusLine"), UiString(224));
-  QCOMPARE(shownRoot, QString::fromStdString(DestinationPath));
+  QCOMPARE(shownRoot, QString::fromStdString(page.Run().DestinationPath));
   QCOMPARE(opener.opened, QStringList{shownRoot});
   QVERIFY(!QDir(shownRoot).isEmpty());
-  DestinationDrive.clear();
-  DestinationText.clear();
 }
 
 void TestProcessingDialog::burnModeBurnsToADisc() {
@@ -413,15 +412,16 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QTemporaryDir work;
   const QString disc = work.path() + QStringLiteral("/disc.iso");
   QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
-  DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
-  DestinationText = "disc.iso";
-  CompressOutput = 0;
+  SaveSettings settings;
+  settings.DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
+  settings.DestinationText = "disc.iso";
+  settings.CompressOutput = 0;
   Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
   FolderOpener opener;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_BURN);
+  CVelmoraQelProcessingDialog page(MODE_BURN, SaveRun(settings));
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
            UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
@@ -457,10 +457,8 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QVERIFY(completed);
   QVERIFY(found);
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
-  QCOMPARE(LastBurnResult, 1u);
+  QCOMPARE(page.LastBurnResult(), 1u);
   QVERIFY(QFileInfo(disc).size() > 0);
-  DestinationDrive.clear();
-  DestinationText.clear();
 }
 
 void TestProcessingDialog::destinationChanged_data() {
@@ -476,13 +474,13 @@ void TestProcessingDialog::destinationChanged() {
   QFETCH(int, mode);
   QFETCH(int, lParam);
   QFETCH(bool, shown);
-  DestinationText = "/media/stick";
-  CVelmoraQelProcessingDialog page(mode);
+  SaveSettings settings;
+  settings.DestinationText = "/media/stick";
+  CVelmoraQelProcessingDialog page(mode, SaveRun(settings));
   const QString before = LabelText(&page, "detailLine");
   page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
   QCOMPARE(LabelText(&page, "detailLine"),
            shown ? UiFormat(217, "/media/stick/Undelete7") : before);
-  DestinationText.clear();
 }
 
 QTEST_MAIN(TestProcessingDialog)

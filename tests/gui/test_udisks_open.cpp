@@ -49,9 +49,9 @@ constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";  // the sandbox folder
 
 std::uint64_t ScanAndCount() {
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanThreadProc(page, 1);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return velmora::test::CountItems();
 }
 
