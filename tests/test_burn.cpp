@@ -147,7 +147,7 @@ class BurnTest : public ::testing::Test {
     ASSERT_FALSE(work.empty());
     cache = work + "/cache";
     fs::create_directory(cache);
-    test::ResetSaveSettings(run, cache);
+    test::ResetSaveSettings(saveRun, cache);
   }
   void TearDown() override {
     CloseVolume();
@@ -157,7 +157,7 @@ class BurnTest : public ::testing::Test {
   std::uint32_t BurnAll(test::RecordingPage& runPage, const std::string& address,
                         bool compress = false) {
     Burner().SetRecorder(address);
-    run.Settings.CompressOutput = compress ? 1 : 0;
+    saveRun.Settings.CompressOutput = compress ? 1 : 0;
     SetCheckMark(RootItem, 1);
     RecountSelection();
     runPage.WorkerActive = 1;
@@ -171,8 +171,8 @@ class BurnTest : public ::testing::Test {
   std::string work;
   std::string cache;
   test::RecordingPage page;
-  SaveRun run;
-  BurnJob job{run};
+  SaveRun saveRun;
+  BurnJob job{saveRun};
 };
 
 // A blank medium (an image file not made yet): the disc's root holds Undelete0 with every
@@ -391,7 +391,7 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
 }
 
 // Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
-// save again (run.Settings.BurnToDisc cleared).
+// save again (BurnToDisc cleared).
 TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
   page.Clear();
@@ -408,8 +408,8 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_GT(test::ListFolder(cache).size(), 1u);
   EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths().size());
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
-  EXPECT_EQ(run.Settings.BurnToDisc, 0u);
-  EXPECT_EQ(run.Settings.CompressOutput, 0u);
+  EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
+  EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
 }
 
 // A 130-character name is created shortened to 108 characters in the cache, and that name
