@@ -141,7 +141,7 @@ int CheckManifest(const std::string& imageName, const std::string& root) {
 class BurnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test::HasTool("xorriso")) GTEST_SKIP() << "xorriso missing";
+    VELMORA_REQUIRE_TOOLS("xorriso");
     ASSERT_TRUE(Burner().Ready()) << Burner().LastError();
     work = test::MakeTempFolder();
     ASSERT_FALSE(work.empty());
@@ -235,7 +235,7 @@ TEST_F(BurnTest, CompressedBurnLeavesAnExistingTempFolderAlone) {
   }
   const std::string extracted = work + "/extracted";
   ASSERT_TRUE(Extract(disc, extracted));
-  if (test::HasTool("unzip")) {
+  if (test::HaveOracles({"unzip"})) {
     for (const std::string& path : paths) {
       EXPECT_EQ(RunCommand("unzip -tq " + Quoted(extracted + path)).Status, 0) << path;
     }
@@ -296,6 +296,7 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
   fs::resize_file(backing, 64 * 1024);
   const CommandResult attach = RunCommand("losetup -f --show " + Quoted(backing));
   if (attach.Status != 0 || attach.Output.rfind("/dev/", 0) != 0) {
+    // Not a missing tool: without root, or in a container, no loop device can be attached.
     GTEST_SKIP() << "no loop device (needs root): " << attach.Output;
   }
   const std::string device = attach.Output.substr(0, attach.Output.find('\n'));

@@ -28,8 +28,13 @@ namespace fs = std::filesystem;
 
 // The tab-separated rows of an NTFS manifest with `fields` columns.
 std::vector<std::vector<std::string>> ManifestRows(const std::string& name, std::size_t fields) {
-  std::ifstream in(std::string(VELMORA_MANIFEST_DIR) + "/" + name + ".manifest");
+  const std::string path = std::string(VELMORA_MANIFEST_DIR) + "/" + name + ".manifest";
+  std::ifstream in(path);
   std::vector<std::vector<std::string>> rows;
+  if (!in) {
+    ADD_FAILURE() << "missing manifest " << path;
+    return rows;
+  }
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> row;
@@ -37,6 +42,7 @@ std::vector<std::vector<std::string>> ManifestRows(const std::string& name, std:
     for (std::string field; std::getline(ss, field, '\t');) row.push_back(field);
     if (row.size() == fields) rows.push_back(row);
   }
+  if (rows.empty()) ADD_FAILURE() << path << " holds no line of " << fields << " columns";
   return rows;
 }
 

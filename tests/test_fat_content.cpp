@@ -306,7 +306,7 @@ TEST(CatCommand, FatFilesAndErrors) {
 
 // Where The Sleuth Kit is installed, our copy of each live file equals icat's.
 TEST(CatCommand, LiveFatFilesEqualIcat) {
-  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
+  VELMORA_REQUIRE_TOOLS("icat");  // The Sleuth Kit
   const std::string image = test::FixturePath("fat16.img");
   int compared = 0;
   for (const auto& line : test::ReadManifest("fat16")) {

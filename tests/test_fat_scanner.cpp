@@ -296,8 +296,10 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   EXPECT_FALSE(Contains(paths, "EMPTY.TXT"));
   EXPECT_FALSE(Contains(paths, "Zero Length.txt"));
   // Every manifest file that is still reachable and not empty is listed by its path.
+  int checked = 0;
   for (const auto& m : test::ReadManifest("fat16")) {
     if (m.Kind != "file" || m.State != "live" || m.Size == 0) continue;
+    ++checked;
     std::string path = m.Path.substr(1);
     if (m.Note.find("lfn=no") != std::string::npos &&
         m.Note.find("case=0x18") == std::string::npos) {
@@ -307,6 +309,7 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
     }
     EXPECT_TRUE(Contains(paths, path) || m.Note.find("entry_live") != std::string::npos) << path;
   }
+  EXPECT_GT(checked, 5);
 }
 
 TEST_F(FatImage, Fat32DeletedOnlyFindsDeepAndDeletedFolders) {

@@ -61,7 +61,7 @@ std::map<std::string, Listed> OurListing() {
 class FatVersusFls : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
-  if (!test::HasTool("fls")) GTEST_SKIP() << "The Sleuth Kit is not installed";
+  VELMORA_REQUIRE_TOOLS("fls");  // The Sleuth Kit
   const std::string image = test::FixturePath(GetParam());
   ASSERT_FALSE(image.empty());
   test::RecordingPage page;

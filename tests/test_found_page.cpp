@@ -345,6 +345,7 @@ TEST(FolderOnRemovableDevice, ReadsTheRemovableFlagOfTheDiskOrItsPartition) {
   const fs::path root = fs::temp_directory_path() / ("velmora-sysfs-" + std::to_string(::getpid()));
   struct stat st {};
   ASSERT_EQ(::stat(fs::temp_directory_path().c_str(), &st), 0);
+  // A tmpfs or overlay /tmp: there is no disk to link, which is this machine, not a fault.
   if (major(st.st_dev) == 0) GTEST_SKIP() << "the temporary folder has no block device";
   const fs::path link = root / "dev" / "block" /
                         (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)));

@@ -111,10 +111,12 @@ const std::map<std::string, std::string> kRequired = {
 TEST_F(NtfsContent, HandBuiltItemsMatchTheManifests) {
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
     ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath(std::string(image) + ".img")));
+    int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       const auto extents = DataExtents(line.Note);
       if (line.Kind == "dir" || extents.empty()) continue;
       SCOPED_TRACE(line.Path);
+      ++checked;
       RecoveredItem item;
       item.Size = line.Size;
       item.DataAttributeId = extents[0].Id;
@@ -125,6 +127,7 @@ TEST_F(NtfsContent, HandBuiltItemsMatchTheManifests) {
       }
       Check(item, line);
     }
+    EXPECT_GT(checked, 5) << image;
   }
 }
 
@@ -267,7 +270,7 @@ std::string CommandOutput(const std::string& command) {
 
 // Our cat of live files and streams equals The Sleuth Kit's icat.
 TEST(CatCommand, LiveNtfsFilesEqualIcat) {
-  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
+  VELMORA_REQUIRE_TOOLS("icat");  // The Sleuth Kit
   struct Case {
     const char* image;
     const char* path;

@@ -31,7 +31,7 @@ void PrintTo(const FlsCase& c, std::ostream* out) {
 class NtfsVersusFls : public ::testing::TestWithParam<FlsCase> {};
 
 TEST_P(NtfsVersusFls, EveryDifferenceIsExplained) {
-  if (!test::HasTool("fls")) GTEST_SKIP() << "The Sleuth Kit is not installed";
+  VELMORA_REQUIRE_TOOLS("fls");  // The Sleuth Kit
   const auto [name, deletedOnly] = GetParam();
   const std::string image = test::FixturePath(name);
   ASSERT_FALSE(image.empty());

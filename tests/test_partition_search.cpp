@@ -306,7 +306,7 @@ class PlacedBootSectors : public ::testing::Test {
   void SetUp() override {
     const std::string chs = test::FixturePath("lost_chs.img");
     const std::string aligned = test::FixturePath("lost_aligned.img");
-    if (chs.empty() || aligned.empty()) GTEST_SKIP() << "fixtures missing";
+    ASSERT_FALSE(chs.empty() || aligned.empty());
     fat32_ = SectorOf(chs, 63);
     fat16_ = SectorOf(chs, 96390);
     ntfs_ = SectorOf(aligned, 2048);
@@ -540,7 +540,7 @@ TEST(LostPartitionLabels, DescribeAsTheDriveListDoes) {
 
 TEST(LostPartitionGeometry, ImageFilesCountAs255Heads) {
   const std::string path = test::FixturePath("lost_aligned.img");
-  if (path.empty()) GTEST_SKIP();
+  ASSERT_FALSE(path.empty());
   int error = 0;
   const auto file = FileDevice::Open(path, error);
   ASSERT_TRUE(file);

@@ -339,7 +339,7 @@ class MountedDestination : public SaveEngine {
 };
 
 TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
-  if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";  // not root, or a container
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
   EXPECT_EQ(test::SaveEverything(page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
@@ -356,7 +356,7 @@ TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
 // that folder level, the parent goes on with its next items, and the save is not reported as
 // completed.
 TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted) {
-  if (!Mount("size=1m,nr_inodes=6")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!Mount("size=1m,nr_inodes=6")) GTEST_SKIP() << "cannot mount a tmpfs here";  // as above
   RecoveredItem donor;
   ASSERT_TRUE(test::StartHandBuiltTree(donor));
   RecoveredItem* a = AddItem(RootItem, u"A", true, donor);
@@ -373,7 +373,7 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
 
 TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
   if (!Mount("size=1m") || ::mount("tmpfs", destination.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+    GTEST_SKIP() << "cannot mount a read-only tmpfs here";  // not root, or a container
   }
   ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
   EXPECT_EQ(test::SaveEverything(page, run), 0u);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -21,13 +22,20 @@ namespace velmora::test {
 
 std::string FixturePath(const std::string& name) {
   const std::string path = std::string(VELMORA_FIXTURE_DIR) + "/" + name;
-  return ::access(path.c_str(), R_OK) == 0 ? path : std::string();
+  if (::access(path.c_str(), R_OK) == 0) return path;
+  ADD_FAILURE() << "missing fixture image " << path << " (the build unpacks it)";
+  return {};
 }
 
 std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
   std::string path = std::string(VELMORA_MANIFEST_DIR) + "/" + imageName + ".manifest";
   if (::access(path.c_str(), R_OK) != 0) path = std::string(VELMORA_SAMPLE_DIR) + "/" + imageName + ".manifest";
   std::ifstream in(path);
+  if (!in) {
+    ADD_FAILURE() << "missing manifest " << imageName << ".manifest, in neither "
+                  << VELMORA_MANIFEST_DIR << " nor " << VELMORA_SAMPLE_DIR;
+    return {};
+  }
   std::vector<ManifestLine> lines;
   std::string line;
   while (std::getline(in, line)) {
@@ -36,16 +44,23 @@ std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
     std::stringstream ss(line);
     std::string field;
     while (std::getline(ss, field, '\t')) fields.push_back(field);
-    if (fields.size() < 5) continue;
     ManifestLine m;
+    if (fields.size() == 4) {  // kind path size state
+      m.State = fields[3];
+    } else if (fields.size() >= 5) {
+      m.Sha256 = fields[3];
+      m.State = fields[4];
+      if (fields.size() > 5) m.Note = fields[5];
+    } else {
+      ADD_FAILURE() << path << ": a line of " << fields.size() << " column(s): " << line;
+      continue;
+    }
     m.Kind = fields[0];
     m.Path = fields[1];
     m.Size = std::strtoull(fields[2].c_str(), nullptr, 10);
-    m.Sha256 = fields[3];
-    m.State = fields[4];
-    if (fields.size() > 5) m.Note = fields[5];
     lines.push_back(m);
   }
+  if (lines.empty()) ADD_FAILURE() << "manifest " << path << " holds no line";
   return lines;
 }
 
@@ -66,6 +81,7 @@ std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
     if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
     lines.push_back({line, path});
   }
+  if (lines.empty()) ADD_FAILURE() << "no line of manifest " << imageName << " has " << tag;
   return lines;
 }
 
@@ -187,6 +203,30 @@ CliResult RunCli(const std::string& args, const std::string& launcher) {
 
 bool HasTool(const std::string& tool) {
   return std::system(("command -v '" + tool + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool OraclesRequired() {
+  const char* value = std::getenv("VELMORA_REQUIRE_ORACLES");
+  return value && *value;
+}
+
+std::string MissingTools(std::initializer_list<std::string> tools) {
+  std::string missing;
+  for (const std::string& tool : tools) {
+    if (!HasTool(tool)) missing += (missing.empty() ? "" : ", ") + tool;
+  }
+  return missing.empty() ? missing : "not installed: " + missing;
+}
+
+bool HaveOracles(std::initializer_list<std::string> tools) {
+  const std::string missing = MissingTools(tools);
+  if (missing.empty()) return true;
+  if (OraclesRequired()) {
+    ADD_FAILURE() << missing << " (VELMORA_REQUIRE_ORACLES is set)";
+  } else {
+    std::cerr << "Leaving out a check, " << missing << "\n";
+  }
+  return false;
 }
 
 std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options) {

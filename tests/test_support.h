@@ -2,8 +2,11 @@
 // and opening a fixture image as the volume.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,7 +18,8 @@
 
 namespace velmora::test {
 
-// Unpacked fixture image `name` (e.g. "fat16.img"); empty when missing.
+// Unpacked fixture image `name` (e.g. "fat16.img"). A missing one fails the test (with its path)
+// and gives "".
 std::string FixturePath(const std::string& name);
 
 struct ManifestLine {
@@ -26,7 +30,9 @@ struct ManifestLine {
   std::string State;   // live, deleted, overwritten
   std::string Note;
 };
-// The manifest beside a fixture image (name without .img), or of the sample image.
+// The manifest beside a fixture image (name without .img), or of the sample image. A manifest
+// that is missing, holds no line, or holds a line of too few columns fails the test. Lines of
+// the four-column layout "kind path size state" have no hash.
 std::vector<ManifestLine> ReadManifest(const std::string& imageName);
 
 // A manifest line of a disk image holding several volumes, with its path as the listing names it.
@@ -34,7 +40,7 @@ struct VolumeManifestLine {
   ManifestLine Line;
   std::string ListedPath;  // without the leading "/"; the scanner_name= word replaces the name
 };
-// The lines of manifest `imageName` whose note carries start=`startSector`.
+// The lines of manifest `imageName` whose note carries start=`startSector`; none fails the test.
 std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
                                                std::uint64_t startSector);
 
@@ -126,6 +132,31 @@ CliResult RunCli(const std::string& args, const std::string& launcher = {});
 
 // True when `tool` is on the PATH.
 bool HasTool(const std::string& tool);
+
+// Oracle tools: the programs tests compare with or make images with (The Sleuth Kit, xorriso,
+// unzip, mtools, strace, ...). scripts/setup installs them, and scripts/test sets
+// VELMORA_REQUIRE_ORACLES: then a missing one fails the test instead of skipping it.
+bool OraclesRequired();
+// "not installed: A, B" for the tools of `tools` that are not on the PATH; empty when all are.
+std::string MissingTools(std::initializer_list<std::string> tools);
+// For a check that only the tools can make, in a test that goes on without it: true when all of
+// `tools` are on the PATH; otherwise false, and a failure when VELMORA_REQUIRE_ORACLES is set.
+bool HaveOracles(std::initializer_list<std::string> tools);
+
+}  // namespace velmora::test
+
+// Skips the test (from its body or SetUp) when one of the oracle tools is not on the PATH, or
+// fails it when VELMORA_REQUIRE_ORACLES is set.
+#define VELMORA_REQUIRE_TOOLS(...)                                                     \
+  do {                                                                                 \
+    const std::string velmora_missing_ = ::velmora::test::MissingTools({__VA_ARGS__}); \
+    if (velmora_missing_.empty()) break;                                               \
+    if (::velmora::test::OraclesRequired())                                            \
+      FAIL() << velmora_missing_ << " (VELMORA_REQUIRE_ORACLES is set)";               \
+    GTEST_SKIP() << velmora_missing_;                                                  \
+  } while (0)
+
+namespace velmora::test {
 
 // One entry of a listing, ours or a peer tool's.
 struct ListedEntry {

@@ -54,7 +54,7 @@ TEST(ArchiveAccounting, StoredSuffixesAndArchiveNames) {
   EXPECT_EQ(archives.ArchivePath("/mnt/e/Undelete1", 2), "/mnt/e/Undelete12.zip");
 }
 
-bool HaveUnzip() { return std::system("unzip -v >/dev/null 2>&1") == 0; }
+bool HaveUnzip() { return test::HaveOracles({"unzip"}); }
 
 struct Entry {
   std::string Bytes;

@@ -75,7 +75,6 @@ class CVelmoraDataFoundDialog : public QDialog {
   void SelectTreeNode(std::uint32_t node);
   void TickTreeNode(std::uint32_t node);
   void TickListRow(int row);
-  void AfterTick();
   void WriteSelectionLabels();
   void OnTreeClicked(const QModelIndex& index);
   void OnHeaderClicked(int column);

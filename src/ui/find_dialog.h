@@ -22,7 +22,6 @@ class CFindDialog : public QDialog {
 
   explicit CFindDialog(QWidget* parent = nullptr);
 
-  bool Expanded() const { return expanded_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

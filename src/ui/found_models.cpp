@@ -1,5 +1,7 @@
 #include "ui/found_models.h"
 
+#include <unordered_map>
+
 #include <QString>
 
 #include "ui/tx_list_ctrl.h"
@@ -161,10 +163,20 @@ void FolderListModel::sort(int column, Qt::SortOrder order) {
   for (const QModelIndex& at : before) kept.push_back(ItemAt(at.row()));
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   SortItems(rows_, static_cast<SortColumn>(column), order == Qt::AscendingOrder);
+  // One pass over the rows finds every kept item's new row, however many the view keeps.
+  std::unordered_map<const RecoveredItem*, int> newRows;
+  newRows.reserve(kept.size());
+  for (const RecoveredItem* item : kept) newRows.emplace(item, -1);
+  if (!newRows.empty()) {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      const auto found = newRows.find(rows_[row]);
+      if (found != newRows.end()) found->second = static_cast<int>(row);
+    }
+  }
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype k = 0; k < before.size(); ++k) {
-    after.push_back(index(RowOf(kept[static_cast<std::size_t>(k)]), before[k].column()));
+    after.push_back(index(newRows[kept[static_cast<std::size_t>(k)]], before[k].column()));
   }
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

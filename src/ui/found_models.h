@@ -87,7 +87,4 @@ class FolderListModel : public QAbstractItemModel {
   QIcon icons_[4];  // live folder, live file, deleted folder, deleted file
 };
 
-// The icon base of an item: live 0, deleted 3.
-inline int IconBase(const RecoveredItem& item) { return item.IsInUse() ? 0 : 3; }
-
 }  // namespace velmora::ui

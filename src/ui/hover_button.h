@@ -21,7 +21,6 @@ class CHoverButton : public QAbstractButton {
   // keeps its text but does not show.
   void SetToolTipText(const QString& text, bool activate = true);
 
-  bool Hovering() const { return hovering_; }
   // Which image is shown now: 0 normal, 1 mouse over it, 2 pressed.
   int ShownImage() const;
   QSize sizeHint() const override;

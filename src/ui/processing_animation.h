@@ -23,7 +23,6 @@ class ProcessingAnimation : public QWidget {
   void Play();
   // Stops at the frame shown.
   void Stop();
-  bool Playing() const { return timer_.isActive(); }
   QSize sizeHint() const override { return {48, 48}; }
 
  protected:

@@ -21,7 +21,6 @@ class CTXListCtrl : public QTreeView {
 
   // Text drawn centred in the list while it has no rows; empty draws nothing.
   void SetEmptyText(const QString& text);
-  QString EmptyText() const { return emptyText_; }
   // Repaints after the last found item changed.
   void RefreshLastFound();
 

@@ -56,11 +56,6 @@ class TreeIndex {
   // Among the child folders of `node`, the one of `folder`.
   std::optional<std::uint32_t> ChildNodeOf(std::uint32_t node, const RecoveredItem* folder) const;
 
-  // Bytes the index holds, for the memory figures.
-  std::size_t MemoryBytes() const {
-    return nodes_.capacity() * sizeof(TreeNode) + children_.capacity() * sizeof(RecoveredItem*);
-  }
-
  private:
   std::vector<TreeNode> nodes_;
   std::vector<RecoveredItem*> children_;

@@ -255,7 +255,11 @@ QMap<QString, QString> FilesBelow(const QString& folder) {
 QMap<QString, QString> ManifestFiles(const QString& image, const QStringList& below) {
   QMap<QString, QString> files;
   QFile manifest(QStringLiteral(VELMORA_MANIFEST_DIR "/") + image + QStringLiteral(".manifest"));
-  if (!manifest.open(QIODevice::ReadOnly)) return files;
+  if (!manifest.open(QIODevice::ReadOnly)) {
+    QTest::qFail(qPrintable(QStringLiteral("missing manifest ") + manifest.fileName()), __FILE__,
+                 __LINE__);
+    return files;
+  }
   for (const QByteArray& raw : manifest.readAll().split('\n')) {
     const QStringList columns = QString::fromUtf8(raw).split(QLatin1Char('\t'));
     if (columns.size() < 5 || columns[0] != QLatin1String("file") ||
@@ -420,6 +424,7 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
   QVERIFY(Run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}));
   const QMap<QString, QString> expected =
       ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
+  QVERIFY(!expected.isEmpty());
   for (auto it = expected.begin(); it != expected.end(); ++it) {
     QByteArray content;
     QVERIFY(Run(QStringLiteral("unzip"),
@@ -587,10 +592,12 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
   CloseVolume();
 
   if (::geteuid() != 0) QSKIP("a loop device and a mount need root");
+  VELMORA_QREQUIRE_INSTALLED(
+      test::MissingTools({QStringLiteral("losetup"), QStringLiteral("ntfs-3g")}));
   QByteArray loop;
   if (!Run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image},
            &loop)) {
-    QSKIP("no loop device can be set up here");
+    QSKIP("no loop device can be set up here");  // a container
   }
   const QString device = QString::fromLatin1(loop.trimmed());
   const QString mountPoint = work.filePath(QStringLiteral("mounted"));
@@ -604,7 +611,8 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
       Run(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
   } undo{device, mountPoint};
-  if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint})) QSKIP("ntfs-3g cannot mount here");
+  if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint}))
+    QSKIP("ntfs-3g cannot mount here");  // no FUSE
   undo.mounted = true;
   QVERIFY(OpenLogicalDrive(device.toStdString()).Ok());
 

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +38,7 @@ using velmora::test::AnswerNextModal;
 using velmora::test::CountItems;
 using velmora::test::FixturePath;
 using velmora::test::FollowScan;
+using velmora::test::MissingTools;
 using velmora::test::SaveScreenshot;
 
 namespace {
@@ -183,18 +183,23 @@ class TestUdisksOpen : public QObject {
 
  private slots:
   void initTestCase() {
+    // Not a missing package: only root can start these.
     if (geteuid() != 0)
       QSKIP(
           "needs root: the test starts its own system bus, polkitd mock, udevd, loop device and "
           "udisksd");
-    for (const char* tool : {"dbus-daemon", "losetup", "udevadm", "gdbus", "dbus-send", "setpriv"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
-    if (!QFile::exists(QStringLiteral("/usr/libexec/udisks2/udisksd")))
-      QSKIP("udisks2 is not installed");
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
-      QSKIP("python3-dbusmock is not installed");
+    // The packages scripts/setup installs for the sandbox.
+    VELMORA_QREQUIRE_INSTALLED(MissingTools(
+        {QStringLiteral("dbus-daemon"), QStringLiteral("losetup"), QStringLiteral("udevadm"),
+         QStringLiteral("gdbus"), QStringLiteral("dbus-send"), QStringLiteral("setpriv")}));
+    VELMORA_QREQUIRE_INSTALLED(QFile::exists(QStringLiteral("/usr/libexec/udisks2/udisksd"))
+                                   ? QString()
+                                   : QStringLiteral("not installed: udisks2"));
+    VELMORA_QREQUIRE_INSTALLED(
+        QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) == 0
+            ? QString()
+            : QStringLiteral("not installed: python3-dbusmock"));
 
     // The bus socket and the child's screenshots live here, and "nobody" must reach them.
     QVERIFY(QFile::setPermissions(
@@ -207,6 +212,8 @@ class TestUdisksOpen : public QObject {
     QVERIFY(start.waitForFinished(60000));
     started = true;
     const QString output = QString::fromLocal8Bit(start.readAllStandardOutput());
+    // Everything is installed, but this machine (a container without udev or loop devices, say)
+    // cannot run the sandbox.
     if (start.exitCode() != 0)
       QSKIP(qPrintable(QStringLiteral("the udisks2 sandbox could not start here: ") +
                        QString::fromLocal8Bit(start.readAllStandardError())));
