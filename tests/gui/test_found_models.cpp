@@ -32,9 +32,9 @@ namespace {
 bool ScanFixture(const QString& name) {
   if (!OpenLogicalDrive(test::FixturePath(name).toStdString()).Ok()) return false;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(1, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return RootItem != nullptr;
 }
 
