@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
@@ -84,17 +84,18 @@ double RunPage(const std::string& image, const std::string& output) {
     std::exit(1);
   }
   SilentPage silent;
-  WorkerActive = 1;
+  silent.WorkerActive = 1;
   ScanJob(recovery, 1, silent);
-  WorkerActive = 0;
+  silent.WorkerActive = 0;
   SetCheckMark(recovery.Tree.RootItem, 1);
   RecountSelection(recovery.Tree);
   const std::uint32_t ticked = recovery.Tree.Totals.SelectedFiles;
-  DestinationDrive = output;
-  DestinationText = output;
+  SaveSettings settings;
+  settings.DestinationDrive = output;
+  settings.DestinationText = output;
   const auto saveStart = Clock::now();
   {
-    ui::CVelmoraQelProcessingDialog page(recovery, ui::MODE_SAVE, true);
+    ui::CVelmoraQelProcessingDialog page(recovery, ui::MODE_SAVE, SaveRun(settings));
     page.exec();
   }
   qApp->removeEventFilter(&watcher);

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The disk claims a cylinder more than the input holds: the probes there cannot be read.
   recovery.VolumeContext.Partition.TotalSectors = size / 512 + 63;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, 1);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   for (std::size_t i = 0; i < recovery.LostPartitionList.size(); ++i) {
     PrepareLostPartition(recovery, i);
   }

@@ -58,10 +58,10 @@ void ScanAndRead(Seed& seed, std::uint64_t badFirst, bool deletedOnly) {
       seed.FileSystem);
   if (!opened.Ok()) return;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(recovery, deletedOnly ? 1 : 0, page);
   fuzz::ReadEveryItem(recovery, 1 << 20, 3 << 20);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           63, 69, 2047, 2048, 2054, 4095, 6143, c}),
                    "fuzz");
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   for (const PartitionRecord& p : recovery.LostPartitionList) {
     if (p.FileSystem == FS_NONE || p.TotalSectors == 0) __builtin_trap();
   }

@@ -68,10 +68,11 @@ void ReadEveryItem(const Recovery& recovery, std::uint64_t maxBytes, std::uint64
     if (sink.written > item->Size || (!ntfs && copied && sink.written != item->Size)) {
       __builtin_trap();
     }
-    if (ReadItemForPreview(recovery.VolumeContext, *item) && PreviewLength > item->Size) {
+    PreviewData preview;
+    if (ReadItemForPreview(recovery.VolumeContext, *item, preview) &&
+        preview.PreviewLength > item->Size) {
       __builtin_trap();
     }
-    FreePreview();
   }
 }
 

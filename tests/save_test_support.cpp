@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "output/save_engine.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "volume/tree_selection.h"
 
 namespace velmora::test {
@@ -57,21 +55,22 @@ RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16
   return item;
 }
 
-void ResetSaveSettings(const std::string& destination) {
-  DestinationDrive = destination;
-  CompressOutput = 0;
-  BurnToDisc = 0;
-  ExcludeTypes = 0;
-  ExcludedTypeList.clear();
+void ResetSaveSettings(SaveRun& run, const std::string& destination) {
+  SaveSettings& settings = run.Settings;
+  settings.DestinationDrive = destination;
+  settings.CompressOutput = 0;
+  settings.BurnToDisc = 0;
+  settings.ExcludeTypes = 0;
+  settings.ExcludedTypeList.clear();
 }
 
-std::uint32_t SaveEverything(Recovery& recovery, WorkerPage& page) {
+std::uint32_t SaveEverything(Recovery& recovery, WorkerPage& page, SaveRun& run) {
   SetCheckMark(recovery.Tree.RootItem, 1);
   RecountSelection(recovery.Tree);
-  WorkerActive = 1;
-  SaveThreadProc(recovery, page);
-  WorkerActive = 0;
-  return LastSaveResult;
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
+  return run.LastSaveResult;
 }
 
 }  // namespace velmora::test

@@ -17,7 +17,7 @@
 
 #include "output/burn_engine.h"
 #include "output/burning_kit.h"
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
@@ -150,23 +150,23 @@ class BurnTest : public ::testing::Test {
     ASSERT_FALSE(work.empty());
     cache = work + "/cache";
     fs::create_directory(cache);
-    test::ResetSaveSettings(cache);
+    test::ResetSaveSettings(saveRun, cache);
   }
   void TearDown() override {
     CloseVolume(recovery);
-    WorkerActive = 0;
+    page.WorkerActive = 0;
     if (!work.empty()) fs::remove_all(work);
   }
   std::uint32_t BurnAll(test::RecordingPage& runPage, const std::string& address,
                         bool compress = false) {
     Burner().SetRecorder(address);
-    CompressOutput = compress ? 1 : 0;
+    saveRun.Settings.CompressOutput = compress ? 1 : 0;
     SetCheckMark(recovery.Tree.RootItem, 1);
     RecountSelection(recovery.Tree);
-    WorkerActive = 1;
-    BurnThreadProc(recovery, runPage);
-    WorkerActive = 0;
-    return LastBurnResult;
+    runPage.WorkerActive = 1;
+    BurnThreadProc(recovery, runPage, job);
+    runPage.WorkerActive = 0;
+    return job.LastBurnResult;
   }
   std::uint32_t BurnAll(const std::string& address, bool compress = false) {
     return BurnAll(page, address, compress);
@@ -174,6 +174,8 @@ class BurnTest : public ::testing::Test {
   std::string work;
   std::string cache;
   test::RecordingPage page;
+  SaveRun saveRun;
+  BurnJob job{saveRun};
 };
 
 // A blank medium (an image file not made yet): the disc's root holds Undelete0 with every
@@ -183,7 +185,7 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
   for (const std::string image : {"fat16", "ntfs"}) {
     SCOPED_TRACE(image);
     ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image + ".img"), true, page), 1u);
-    page = {};
+    page.Clear();
     const std::string disc = work + "/" + image + ".iso";
     ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
     EXPECT_TRUE(Contains(page.Boxes, LoadString(264)));
@@ -224,7 +226,7 @@ TEST_F(BurnTest, CompressedBurnLeavesAnExistingTempFolderAlone) {
   fs::create_directory(cache + "/Temp");
   std::ofstream(cache + "/Temp/mine.txt") << "not for the disc";
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat32.img"), true, page), 1u);
-  page = {};
+  page.Clear();
   const std::string disc = work + "/zip.iso";
   ASSERT_EQ(BurnAll(PseudoDriveAddress(disc), true), 1u) << ::testing::PrintToString(page.Boxes);
   EXPECT_TRUE(Contains(page.StatusTexts, LoadString(229)));
@@ -270,7 +272,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
     ASSERT_EQ(SessionCount(disc), 1);
     for (int burn = 1; burn <= 2; ++burn) {
       SCOPED_TRACE(burn);
-      page = {};
+      page.Clear();
       ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
       EXPECT_EQ(SessionCount(disc), 1 + burn);
     }
@@ -307,7 +309,7 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
   } detach{device};
 
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
-  page = {};
+  page.Clear();
   EXPECT_EQ(BurnAll(PseudoDriveAddress(device)), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(189))) << ::testing::PrintToString(page.Boxes);
   EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
@@ -354,11 +356,12 @@ class FinalizingPage : public test::RecordingPage {
   void SetStatusText(const std::string& text) override {
     test::RecordingPage::SetStatusText(text);
     if (text == LoadString(226)) {
-      ReportCameFirst = BurnFinished.load() == 1;
+      ReportCameFirst = Job->BurnFinished.load() == 1;
       CacheWasThere = fs::exists(CacheFolder + "/Undelete0");
     }
   }
   std::string CacheFolder;
+  const BurnJob* Job = nullptr;  // the burn whose report is looked at
   bool ReportCameFirst = false;
   bool CacheWasThere = false;
 };
@@ -370,12 +373,13 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   FinalizingPage stopper;
   stopper.CacheFolder = cache;
+  stopper.Job = &job;
   std::uint64_t need = 0;
   stopper.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t lParam) {
     const bool burning = Contains(stopper.StatusTexts, LoadString(225));
     if (message == WM_WORKER_PROGRESS && burning && lParam > 1 && need == 0) {
       need = lParam;
-      WorkerActive = 0;  // Stop, as the page's button does
+      stopper.WorkerActive = 0;  // Stop, as the page's button does
     }
   };
   EXPECT_EQ(BurnAll(stopper, PseudoDriveAddress(fifo)), 0u);
@@ -394,10 +398,10 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
 // save again (BurnToDisc cleared).
 TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
-  page = {};
+  page.Clear();
   int created = 0;
   page.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS && ++created == 3) WorkerActive = 0;
+    if (message == WM_WORKER_PROGRESS && ++created == 3) page.WorkerActive = 0;
   };
   const std::string disc = work + "/never.iso";
   EXPECT_EQ(BurnAll(PseudoDriveAddress(disc)), 0u);
@@ -408,8 +412,8 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_GT(test::ListFolder(cache).size(), 1u);
   EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths(recovery).size());
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
-  EXPECT_EQ(BurnToDisc, 0u);
-  EXPECT_EQ(CompressOutput, 0u);
+  EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
+  EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
 }
 
 // A 130-character name is created shortened to 108 characters in the cache, and that name
@@ -486,7 +490,7 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    page = {};
+    page.Clear();
     fs::remove_all(cache);
     fs::create_directory(cache);
     // The recorder goes away while the cache is written.

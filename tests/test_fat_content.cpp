@@ -57,10 +57,11 @@ class FatContent : public ::testing::Test {
 
  protected:
   void TearDown() override {
-    FreePreview();
+    preview.FreePreview();
     CloseVolume(recovery);
   }
   test::RecordingPage page;
+  PreviewData preview;
 };
 
 // Every file the manifests say is intact comes back byte for byte, live files through their
@@ -111,10 +112,10 @@ TEST_F(FatContent, NamedCasesMatch) {
     MemorySink sink;
     ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, *item, sink));
     EXPECT_EQ(test::Sha256Hex(sink.Bytes), expected);
-    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, *item));
-    EXPECT_EQ(PreviewLength, item->Size);
-    EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), PreviewBuffer.begin()));
-    FreePreview();
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, *item, preview));
+    EXPECT_EQ(preview.PreviewLength, item->Size);
+    EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), preview.PreviewBuffer.begin()));
+    preview.FreePreview();
   }
 }
 
@@ -180,10 +181,10 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
     MemorySink sink;
     ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink));
     EXPECT_EQ(sink.Bytes, c.expected);
-    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item));
-    EXPECT_EQ(PreviewLength, c.size);
-    EXPECT_EQ(PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
-    EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), PreviewBuffer.begin()));
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+    EXPECT_EQ(preview.PreviewLength, c.size);
+    EXPECT_EQ(preview.PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
+    EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), preview.PreviewBuffer.begin()));
   }
 }
 
@@ -252,29 +253,29 @@ TEST_F(FatContent, PreviewTakesThirtyMebibytesAndNotOneByteMore) {
   RecoveredItem item;
   item.Key = 2;
   item.Size = kPreviewLimit;
-  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item));
-  EXPECT_EQ(PreviewLength, kPreviewLimit);
-  EXPECT_EQ(PreviewBuffer.size(), kPreviewLimit + kCluster);
-  FreePreview();
-  EXPECT_TRUE(PreviewBuffer.empty());
-  EXPECT_EQ(PreviewLength, 0u);
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+  EXPECT_EQ(preview.PreviewLength, kPreviewLimit);
+  EXPECT_EQ(preview.PreviewBuffer.size(), kPreviewLimit + kCluster);
+  preview.FreePreview();
+  EXPECT_TRUE(preview.PreviewBuffer.empty());
+  EXPECT_EQ(preview.PreviewLength, 0u);
   item.Size = kPreviewLimit + 1;
-  EXPECT_FALSE(ReadItemForPreview(recovery.VolumeContext, item));
-  EXPECT_TRUE(PreviewBuffer.empty());
-  EXPECT_EQ(PreviewLength, 0u);
+  EXPECT_FALSE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+  EXPECT_TRUE(preview.PreviewBuffer.empty());
+  EXPECT_EQ(preview.PreviewLength, 0u);
 
   // The sink itself keeps to its limit, the buffer and 30 MiB, whatever a reader hands it.
   const std::vector<std::uint8_t> block(kCluster, 0x5A);
-  ASSERT_TRUE(AllocatePreview(kPreviewLimit + 4 * kCluster));
-  PreviewSink unlimited(~std::uint64_t{0});
-  while (PreviewLength < kPreviewLimit) ASSERT_TRUE(unlimited.Write(block));
+  ASSERT_TRUE(preview.AllocatePreview(kPreviewLimit + 4 * kCluster));
+  PreviewSink unlimited(preview, ~std::uint64_t{0});
+  while (preview.PreviewLength < kPreviewLimit) ASSERT_TRUE(unlimited.Write(block));
   EXPECT_FALSE(unlimited.Write(block));
-  EXPECT_EQ(PreviewLength, kPreviewLimit);
-  ASSERT_TRUE(AllocatePreview(2 * kCluster));
-  PreviewSink limited(kCluster + 10);
+  EXPECT_EQ(preview.PreviewLength, kPreviewLimit);
+  ASSERT_TRUE(preview.AllocatePreview(2 * kCluster));
+  PreviewSink limited(preview, kCluster + 10);
   EXPECT_TRUE(limited.Write(block));
   EXPECT_FALSE(limited.Write(block));
-  EXPECT_EQ(PreviewLength, kCluster + 10);
+  EXPECT_EQ(preview.PreviewLength, kCluster + 10);
   EXPECT_TRUE(limited.IsPreview());
 }
 

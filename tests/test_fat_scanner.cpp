@@ -347,13 +347,13 @@ TEST_F(FatImage, LostPartitionSweepNamesFoldersByClusterWhenTheirEntryIsGone) {
 TEST_F(FatImage, StopDuringTheSweepEndsTheWalkAtOnce) {
   std::size_t progress = 0;
   page.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS && ++progress == 10) WorkerActive = 0;
+    if (message == WM_WORKER_PROGRESS && ++progress == 10) page.WorkerActive = 0;
   };
   const std::string path = test::FixturePath("fat32_lost.img");
   ASSERT_TRUE(test::OpenImageAsDrive(recovery, path));
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   EXPECT_EQ(ScanThreadProc(recovery, page, 0), 1u);
-  EXPECT_EQ(WorkerActive.load(), 0u);
+  EXPECT_EQ(page.WorkerActive.load(), 0u);
   EXPECT_TRUE(page.Boxes.empty());  // no "Scanning completed"
   ASSERT_FALSE(page.Messages.empty());
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
@@ -364,7 +364,7 @@ TEST_F(FatImage, StopDuringTheSweepEndsTheWalkAtOnce) {
 TEST_F(FatImage, CompletedScanReportsToItsPage) {
   const std::string path = test::FixturePath("sample.img");
   ASSERT_TRUE(test::OpenImageAsDrive(recovery, path));
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanThreadProc(recovery, page, 1);
   EXPECT_EQ(page.Boxes, (std::vector<std::string>{"Scanning completed"}));
   EXPECT_EQ(page.StatusTexts.back(), "Process completed");
@@ -374,7 +374,7 @@ TEST_F(FatImage, CompletedScanReportsToItsPage) {
   EXPECT_EQ(last.WParam, 1u);
   EXPECT_EQ(last.LParam, 1u);
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
 }
 
 TEST_F(FatImage, NoDeletionsGiveAnEmptyTreeAndASecondScanStartsAfresh) {
@@ -391,9 +391,9 @@ TEST_F(FatImage, NoDeletionsGiveAnEmptyTreeAndASecondScanStartsAfresh) {
   root->Key = root->ParentKey = recovery.VolumeContext.Partition.FatKind;
   tree.FolderIndex.emplace(root->Key, root);
   FatScanner scanner(recovery.VolumeContext, tree);
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   scanner.WalkFatFolders(root, page, true);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   EXPECT_GT(scanner.ProgressTotal, 0u);
   EXPECT_EQ(scanner.ProgressCount, scanner.ProgressTotal);
 }

@@ -101,6 +101,7 @@ class IncompleteContent : public ::testing::Test {
   std::vector<std::uint8_t> original_;
   std::string folder_;
   test::RecordingPage page_;
+  SaveRun run_;
 };
 
 TEST_F(IncompleteContent, TheReadersNameTheZeroFilledBytesAndKeepWhatCouldBeRead) {
@@ -159,14 +160,14 @@ TEST_F(IncompleteContent, CatAndRecoverExit3WithAWarningAndCompleteFilesStillGiv
 
 TEST_F(IncompleteContent, TheSavesClosingMessageCountsTheIncompleteFiles) {
   ASSERT_TRUE(Open(Truncated(), true));
-  test::ResetSaveSettings(folder_);
-  EXPECT_EQ(test::SaveEverything(recovery, page_), 1u);
-  ASSERT_FALSE(IncompleteFiles.empty());
+  test::ResetSaveSettings(run_, folder_);
+  EXPECT_EQ(test::SaveEverything(recovery, page_, run_), 1u);
+  ASSERT_FALSE(run_.IncompleteFiles.empty());
   EXPECT_TRUE(std::any_of(
-      IncompleteFiles.begin(), IncompleteFiles.end(),
+      run_.IncompleteFiles.begin(), run_.IncompleteFiles.end(),
       [](const IncompleteFile& f) { return f.Path == std::string("Undelete0/") + kCut; }));
   ASSERT_FALSE(page_.Boxes.empty());
-  EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(IncompleteFiles.size())));
+  EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(run_.IncompleteFiles.size())));
 }
 
 TEST(ContentGaps, RangesMergeClipAndDescribe) {

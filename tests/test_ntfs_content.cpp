@@ -69,7 +69,7 @@ class NtfsContent : public ::testing::Test {
 
  protected:
   void TearDown() override {
-    FreePreview();
+    preview.FreePreview();
     CloseVolume(recovery);
   }
 
@@ -79,15 +79,16 @@ class NtfsContent : public ::testing::Test {
     EXPECT_TRUE(CopyNtfsItem(recovery.VolumeContext, item, sink));
     EXPECT_EQ(sink.Bytes.size(), line.Size);
     EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
-    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item));
-    EXPECT_EQ(PreviewLength, line.Size);
-    EXPECT_EQ(test::Sha256Hex({PreviewBuffer.begin(), PreviewBuffer.begin() +
-                                                          static_cast<std::ptrdiff_t>(PreviewLength)}),
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+    EXPECT_EQ(preview.PreviewLength, line.Size);
+    EXPECT_EQ(test::Sha256Hex({preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() +
+                                                          static_cast<std::ptrdiff_t>(preview.PreviewLength)}),
               line.Sha256);
-    FreePreview();
+    preview.FreePreview();
   }
 
   test::RecordingPage page;
+  PreviewData preview;
 };
 
 // The streams that must be there, named by what makes each one hard.
@@ -176,17 +177,17 @@ TEST_F(NtfsContent, HandMadeRunLists) {
   MemorySink past;
   ASSERT_TRUE(WriteDataRuns(recovery.VolumeContext, {{0xFFFFFFFF, 0xFFFFFFFFFFull}, {7, 9000}}, 100000, past));
   EXPECT_EQ(past.Bytes, std::vector<std::uint8_t>(100000, 0));
-  ASSERT_TRUE(AllocatePreview((100000 / 4096 + 1) * 4096));
-  PreviewSink cut(100000);
+  ASSERT_TRUE(preview.AllocatePreview((100000 / 4096 + 1) * 4096));
+  PreviewSink cut(preview, 100000);
   EXPECT_FALSE(WriteDataRuns(recovery.VolumeContext, {{2, 4622}, {5, 9000}}, 100000, cut));
-  EXPECT_EQ(PreviewLength, 8192u);
+  EXPECT_EQ(preview.PreviewLength, 8192u);
 
   // The preview never passes the size, whatever the runs cover.
-  ASSERT_TRUE(AllocatePreview((5000 / 4096 + 1) * 4096));
-  PreviewSink small(5000);
+  ASSERT_TRUE(preview.AllocatePreview((5000 / 4096 + 1) * 4096));
+  PreviewSink small(preview, 5000);
   EXPECT_TRUE(WriteDataRuns(recovery.VolumeContext, {{20, 4622}}, 5000, small));
-  EXPECT_EQ(PreviewLength, 5000u);
-  EXPECT_TRUE(std::equal(PreviewBuffer.begin(), PreviewBuffer.begin() + 5000, first.begin()));
+  EXPECT_EQ(preview.PreviewLength, 5000u);
+  EXPECT_TRUE(std::equal(preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() + 5000, first.begin()));
 }
 
 // An item whose $DATA claims 5,000 bytes but an initialized size of 0: the copy writes nothing
@@ -214,8 +215,8 @@ TEST_F(NtfsContent, InitializedSizeZeroWritesNothing) {
   MemorySink sink;
   EXPECT_TRUE(CopyNtfsItem(recovery.VolumeContext, item, sink));
   EXPECT_EQ(sink.Writes, 0);
-  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item));
-  EXPECT_EQ(PreviewLength, 5000u);
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+  EXPECT_EQ(preview.PreviewLength, 5000u);
 }
 
 TEST_F(NtfsContent, ARejectedRecordFailsAndAFullDestinationFails) {
@@ -226,8 +227,8 @@ TEST_F(NtfsContent, ARejectedRecordFailsAndAFullDestinationFails) {
   MemorySink sink;
   EXPECT_FALSE(CopyNtfsItem(recovery.VolumeContext, broken, sink));
   EXPECT_TRUE(sink.Bytes.empty());
-  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, broken));  // the dispatch shows what was read: nothing
-  EXPECT_EQ(PreviewLength, 0u);
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, broken, preview));  // the dispatch shows what was read: nothing
+  EXPECT_EQ(preview.PreviewLength, 0u);
 
   RecoveredItem item;  // contiguous_81000.bin
   item.Size = 81000;

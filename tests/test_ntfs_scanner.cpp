@@ -288,8 +288,8 @@ TEST_F(NtfsScan, StopEndsTheScanAfterTheChunkInHand) {
     for (std::uint32_t c = 0; c < run.ClusterCount; ++c) split.push_back({1, run.Lcn + c});
   }
   recovery.Mft.MftRunList = split;
-  page_.OnMessage = [](std::uint32_t, std::uint64_t record, std::uint64_t) {
-    if (record >= 80) WorkerActive = 0;
+  page_.OnMessage = [this](std::uint32_t, std::uint64_t record, std::uint64_t) {
+    if (record >= 80) page_.WorkerActive = 0;
   };
   EXPECT_EQ(test::ScanPrepared(recovery, true, page_), 0u);
   // Records 80 to 83 share the chunk in hand; 84 and later are never looked at.

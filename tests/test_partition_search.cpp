@@ -102,11 +102,12 @@ std::vector<std::uint8_t> SectorOf(const std::string& path, std::uint64_t sector
   return bytes;
 }
 
-void Sweep(Recovery& recovery, std::unique_ptr<Device> disk, WorkerPage& page, std::uint32_t heads = 255) {
+void Sweep(Recovery& recovery, std::unique_ptr<Device> disk, WorkerPage& page,
+           std::uint32_t heads = 255) {
   OpenPhysicalDisk(recovery, std::move(disk), "disk");
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
 }
 
 // Sweeps a fixture disk with some sectors wiped; false when the fixture is missing.
@@ -247,7 +248,7 @@ TEST(LostPartitionSweep, ReportsEveryCylinderAndStopsBetweenCylinders) {
   // Stopped when cylinder 8 is announced: the FAT32 and the first FAT16 (cylinder 6) stay.
   RecordingPage page;
   page.OnMessage = [&](std::uint32_t, std::uint64_t sector, std::uint64_t) {
-    if (sector >= 7 * cylinder) WorkerActive = 0;
+    if (sector >= 7 * cylinder) page.WorkerActive = 0;
   };
   ASSERT_TRUE(SweepFixture(recovery, "lost_chs.img", {}, page));
   EXPECT_EQ(page.Messages.size(), 8u);
@@ -272,7 +273,7 @@ TEST(LostPartitionSweep, ScalesProgressOfDisksBeyond32BitSectorCounts) {
   auto disk = std::make_unique<SparseDisk>(total);
   RecordingPage page;
   page.OnMessage = [&](std::uint32_t, std::uint64_t, std::uint64_t) {
-    if (page.Messages.size() == 3) WorkerActive = 0;
+    if (page.Messages.size() == 3) page.WorkerActive = 0;
   };
   Sweep(recovery, std::move(disk), page);
   ASSERT_EQ(page.Messages.size(), 3u);

@@ -54,7 +54,7 @@ class SaveEngine : public ::testing::Test {
   void SetUp() override {
     destination = test::MakeTempFolder();
     ASSERT_FALSE(destination.empty());
-    test::ResetSaveSettings(destination);
+    test::ResetSaveSettings(run, destination);
   }
   void TearDown() override {
     CloseVolume(recovery);
@@ -65,6 +65,7 @@ class SaveEngine : public ::testing::Test {
   }
   std::string destination;
   test::RecordingPage page;
+  SaveRun run;
 };
 
 // Everything a scan finds is saved with its folders; every file the manifest says is intact
@@ -75,13 +76,13 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
     const std::string path = test::FixturePath(std::string(image) + ".img");
     ASSERT_FALSE(path.empty());
     ASSERT_EQ(test::ScanImage(recovery, path, false, page), 1u);
-    test::ResetSaveSettings(destination);
-    page = {};
-    ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
+    test::ResetSaveSettings(run, destination);
+    page.Clear();
+    ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
     EXPECT_TRUE(Contains(page.Boxes, LoadString(198)));
     ASSERT_FALSE(page.Messages.empty());
     EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-    EXPECT_EQ(SavedItemCount, 0u);
+    EXPECT_EQ(run.SavedItemCount, 0u);
     const std::string root = destination + "/Undelete0/";
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
@@ -113,8 +114,8 @@ TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
     SCOPED_TRACE(image);
     ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
-    test::ResetSaveSettings(destination);
-    ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
+    test::ResetSaveSettings(run, destination);
+    ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
@@ -153,7 +154,7 @@ TEST_F(SaveEngine, ContentReadFailureEndsTheSaveAndKeepsWhatWasWritten) {
   ASSERT_NE(failing, nullptr);
   ASSERT_FALSE(failing->SectorList.empty());
   raw->FailSectors(failing->SectorList.front(), 2);
-  EXPECT_EQ(test::SaveEverything(recovery, page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::string root = destination + "/Undelete0/";
@@ -169,8 +170,8 @@ TEST_F(SaveEngine, NumberingPassesOverNamesThatExist) {
   fs::create_directory(destination + "/Undelete0");
   fs::create_directory(destination + "/Undelete1");
   std::ofstream(destination + "/Undelete2") << "a file, not a folder";
-  ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
-  EXPECT_EQ(DestinationPath, destination + "/Undelete3");
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
+  EXPECT_EQ(run.DestinationPath, destination + "/Undelete3");
   EXPECT_TRUE(fs::is_empty(destination + "/Undelete0"));
   EXPECT_FALSE(Saved("Undelete3").empty());
 }
@@ -183,7 +184,7 @@ TEST_F(SaveEngine, ClashesGetNumberedPrefixesInOrder) {
   AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
   AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"x.txt", false, donor);
   AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"y.txt", false, donor);
-  ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Docs/", "#0Docs/y.txt", "#0a.txt", "#1a.txt",
                                                "Docs/", "Docs/x.txt", "a.txt"}));
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/#1a.txt")),
@@ -203,10 +204,10 @@ TEST_F(SaveEngine, OnlyTickedItemsBelowTickedFoldersAreSaved) {
   unticked->CheckMark = 0;  // a stale tick below an unticked folder must not matter
   below->CheckMark = 1;
   RecountSelection(recovery.Tree);
-  WorkerActive = 1;
-  SaveThreadProc(recovery, page);
-  WorkerActive = 0;
-  EXPECT_EQ(LastSaveResult, 1u);
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
+  EXPECT_EQ(run.LastSaveResult, 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Kept/", "Kept/in.txt"}));
 }
 
@@ -230,8 +231,8 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
   SetCheckMark(recovery.Tree.RootItem, 1);
   unticked->CheckMark = 0;
   inside->CheckMark = 1;  // not examined: its folder is unticked
-  ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
-  ApplyExcludedTypes(recovery.Tree.RootItem->FirstChild);
+  run.Settings.ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
+  ApplyExcludedTypes(recovery.Tree.RootItem->FirstChild, run.Settings.ExcludedTypeList);
   std::size_t i = 0;
   for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
@@ -239,18 +240,18 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
   }
   EXPECT_EQ(inside->CheckMark, 1);
   EXPECT_EQ(nested->CheckMark, 0);
-  FreeExcludedTypes();
-  EXPECT_TRUE(ExcludedTypeList.empty());
+  FreeExcludedTypes(run.Settings);
+  EXPECT_TRUE(run.Settings.ExcludedTypeList.empty());
 
   // Through a save: the list is used once and freed.
   SetCheckMark(recovery.Tree.RootItem, 1);
   RecountSelection(recovery.Tree);
-  ExcludeTypes = 1;
-  ExcludedTypeList = {{"DOC"}};
-  WorkerActive = 1;
-  SaveThreadProc(recovery, page);
-  WorkerActive = 0;
-  EXPECT_TRUE(ExcludedTypeList.empty());
+  run.Settings.ExcludeTypes = 1;
+  run.Settings.ExcludedTypeList = {{"DOC"}};
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
+  EXPECT_TRUE(run.Settings.ExcludedTypeList.empty());
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/report.doc"));
   EXPECT_TRUE(fs::exists(destination + "/Undelete0/archive.tar.gz"));
 }
@@ -267,12 +268,12 @@ TEST_F(SaveEngine, NamesTooLongForLinuxGoToOrphanFilesUnderTheTypedName) {
   AddItem(recovery, longFolder, u"child.txt", false, donor);
   AddItem(recovery, docs, u"last.txt", false, donor);
   page.NewNames = {"short", "folder"};
-  ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Docs/", "Docs/after.txt", "Docs/last.txt",
                                                "Orphan Files/", "Orphan Files/#0folder/",
                                                "Orphan Files/#0short.doc", "Orphan Files/child.txt"}));
   EXPECT_EQ(ToUtf8(docs->FirstChild->Name), "short.doc");  // the tree keeps the typed name
-  EXPECT_EQ(RememberedFolder, destination + "/Undelete0/Docs");
+  EXPECT_EQ(run.RememberedFolder, destination + "/Undelete0/Docs");
 }
 
 // Cancel leaves the item out instead of asking for ever; the save goes on.
@@ -281,7 +282,7 @@ TEST_F(SaveEngine, CancelledRenameLeavesTheItemOut) {
   ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
   AddItem(recovery, recovery.Tree.RootItem, std::u16string(300, u'x'), false, donor);
   AddItem(recovery, recovery.Tree.RootItem, u"fine.txt", false, donor);
-  ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Orphan Files/", "fine.txt"}));
 }
 
@@ -296,7 +297,7 @@ TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
   RecoveredItem* up = AddItem(recovery, recovery.Tree.RootItem, u"..", true, donor);
   AddItem(recovery, up, u"inside.txt", false, donor);
   AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"/etc", true, donor), u"passwd", false, donor);
-  ASSERT_EQ(test::SaveEverything(recovery, page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(test::ListFolder(destination),
             (std::vector<std::string>{"Undelete0/", "Undelete0/#0",  // "" after "/" became "_"
                                       "Undelete0/.._.._escaped.txt", "Undelete0/_", "Undelete0/_.",
@@ -307,10 +308,10 @@ TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
 
 TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), false, page), 1u);
-  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS) WorkerActive = 0;
+  page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
+    if (message == WM_WORKER_PROGRESS) page.WorkerActive = 0;
   };
-  EXPECT_EQ(test::SaveEverything(recovery, page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   EXPECT_EQ(Saved().size(), 1u);  // the item created before the stop stays
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
@@ -318,8 +319,8 @@ TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
 
 TEST_F(SaveEngine, MissingDestinationFailsWithAClearMessage) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
-  DestinationDrive = destination + "/not-there";
-  EXPECT_EQ(test::SaveEverything(recovery, page), 0u);
+  run.Settings.DestinationDrive = destination + "/not-there";
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find(LoadString(244)), std::string::npos);
   EXPECT_NE(page.Boxes[0].find("not-there"), std::string::npos);
@@ -343,7 +344,7 @@ class MountedDestination : public SaveEngine {
 TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
   if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";  // not root, or a container
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), false, page), 1u);
-  EXPECT_EQ(test::SaveEverything(recovery, page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   // The files written before the disk filled up are still there.
@@ -364,7 +365,7 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
   RecoveredItem* a = AddItem(recovery, recovery.Tree.RootItem, u"A", true, donor);
   for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"}) AddItem(recovery, a, name, false, donor);
   AddItem(recovery, recovery.Tree.RootItem, u"B.txt", false, donor);
-  EXPECT_EQ(test::SaveEverything(recovery, page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, std::string("Error Num :28\n") + std::strerror(ENOSPC)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::vector<std::string> saved = Saved();
@@ -378,7 +379,7 @@ TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
     GTEST_SKIP() << "cannot mount a read-only tmpfs here";  // not root, or a container
   }
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
-  EXPECT_EQ(test::SaveEverything(recovery, page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find("Undelete0"), std::string::npos);
   EXPECT_NE(page.Boxes[0].find(std::strerror(EROFS)), std::string::npos);

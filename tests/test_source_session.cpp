@@ -27,11 +27,7 @@ class SourceSession : public ::testing::Test {
   Recovery recovery;
 
  protected:
-  void SetUp() override { SetMainWindow(&window_); }
-  void TearDown() override {
-    SetMainWindow(nullptr);
-    CloseVolume(recovery);
-  }
+  void TearDown() override { CloseVolume(recovery); }
   test::RecordingPage window_;
 };
 
@@ -56,7 +52,7 @@ TEST_F(SourceSession, OpensAndReportsEachKindOfSource) {
     SCOPED_TRACE(c.Path);
     ASSERT_FALSE(c.Path.empty());
     window_.Boxes.clear();
-    const OpenResult result = OpenLogicalDrive(recovery, c.Path);
+    const OpenResult result = OpenLogicalDrive(recovery, c.Path, &window_);
     EXPECT_EQ(result.Status, c.Status);
     EXPECT_EQ(result.Ok(), c.Status == OpenStatus::Ready);
     EXPECT_EQ(result.MessageId, c.MessageId);
@@ -107,9 +103,9 @@ TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   EXPECT_EQ(recovery.VolumeContext.Partition.TotalSectors, recovery.VolumeContext.DeviceHandle->Size() / kSectorSize);
   EXPECT_EQ(OpenedDiskHeads(recovery), kDefaultHeads);
   test::RecordingPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, OpenedDiskHeads(recovery));
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   ASSERT_GE(recovery.LostPartitionList.size(), 2u);
 
   const OpenResult missing = PrepareLostPartition(recovery, recovery.LostPartitionList.size());
@@ -138,7 +134,7 @@ TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   EXPECT_TRUE(recovery.Mft.MftRunList.empty());
   EXPECT_EQ(recovery.Mft.MftRecordCount, 0u);
 
-  EXPECT_EQ(OpenPhysicalDisk(recovery, "/nonexistent/disk").Error, ENOENT);
+  EXPECT_EQ(OpenPhysicalDisk(recovery, "/nonexistent/disk", &window_).Error, ENOENT);
   EXPECT_EQ(window_.Boxes.size(), 1u);
 }
 

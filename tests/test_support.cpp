@@ -106,9 +106,9 @@ bool OpenBytesAsDrive(Recovery& recovery, std::vector<std::uint8_t> bytes,
 }
 
 std::uint32_t ScanPrepared(Recovery& recovery, bool deletedOnly, WorkerPage& page) {
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   const std::uint32_t result = ScanJob(recovery, deletedOnly ? 1 : 0, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return result;
 }
 

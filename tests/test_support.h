@@ -77,6 +77,18 @@ class RecordingPage : public WorkerPage {
     return true;
   }
 
+  // Forgets what was recorded and the answers set, as a new page would; the worker's flag and
+  // gate stay the page's.
+  void Clear() {
+    Messages.clear();
+    Destinations.clear();
+    StatusTexts.clear();
+    Boxes.clear();
+    NewNames.clear();
+    YesNoAnswer = MessageAnswer::No;
+    OnMessage = nullptr;
+  }
+
   std::vector<RecordedMessage> Messages;
   std::vector<std::string> Destinations;  // paths sent with WM_DESTINATION_CHANGED
   std::vector<std::string> StatusTexts;

@@ -39,10 +39,8 @@ class InterruptibleOutput final : public OutputSink {
 int RunCat(const CatOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  SetMainWindow(&page);
   Recovery recovery;
   const int status = OpenAndScan(recovery, options.Source, page);
-  SetMainWindow(nullptr);
   if (status != kExitOk) return status;
 
   const RecoveredItem* file = nullptr;

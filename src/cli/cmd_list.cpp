@@ -133,10 +133,8 @@ void PrintJson(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out)
 int RunList(const ListOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  SetMainWindow(&page);
   Recovery recovery;
   const int status = OpenAndScan(recovery, options.Source, page);
-  SetMainWindow(nullptr);
   if (status != kExitOk && status != kExitInterrupted) return status;
   std::ios::sync_with_stdio(false);
   TreeTotals& totals = recovery.Tree.Totals;

@@ -40,10 +40,8 @@ void PrintJson(const LostPartitions& LostPartitionList, std::ostream& out) {
 
 int RunPartitions(const PartitionsOptions& options) {
   TerminalPage page;
-  SetMainWindow(&page);
   Recovery recovery;
   const int status = SearchDisk(recovery, options.Disk, options.Heads, page);
-  SetMainWindow(nullptr);
   if (status != kExitOk && status != kExitInterrupted) return status;
   if (options.Json) {
     PrintJson(recovery.LostPartitionList, std::cout);

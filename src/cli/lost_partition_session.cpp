@@ -18,17 +18,17 @@ void AddLostPartitionOptions(CLI::App& command, SourceOptions& options) {
 
 int SearchDisk(Recovery& recovery, const std::string& disk, std::uint32_t heads,
                TerminalPage& page) {
-  // A disk that cannot be opened has been told to the main window already.
-  if (!OpenPhysicalDisk(recovery, disk).Ok()) return kExitFailure;
+  // A disk that cannot be opened has been told on the page already.
+  if (!OpenPhysicalDisk(recovery, disk, &page).Ok()) return kExitFailure;
   if (heads == 0) heads = OpenedDiskHeads(recovery);
   page.SetStatusText(LoadString(216));
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
-  if (TestWorkerActive() != 0) {
+  if (page.TestWorkerActive() != 0) {
     page.SendMessage(WM_SEARCH_PROGRESS, 1, 1);
     page.SendMessage(WM_SEARCH_DONE, 0, 0);
   }
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   page.FinishProgress();
   return WasInterrupted() ? kExitInterrupted : kExitOk;
 }

@@ -7,8 +7,6 @@
 #include "cli/item_path.h"
 #include "cli/source_session.h"
 #include "output/excluded_types.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
@@ -50,19 +48,20 @@ bool AskOnTerminal(std::string& name) {
 
 }  // namespace
 
-bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page) {
-  ExcludedTypeList.clear();
+bool SetExcludedTypes(const std::vector<std::string>& extensions,
+                      std::forward_list<ExcludedType>& excludedTypeList, TerminalPage& page) {
+  excludedTypeList.clear();
   for (std::string extension : extensions) {
     if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-    if (const int refusal = ExtensionRefusal(extension); refusal != 0) {
+    if (const int refusal = ExtensionRefusal(extension, excludedTypeList); refusal != 0) {
       page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148),
                        MessageIcon::Error, MessageButtons::Ok);
-      ExcludedTypeList.clear();
+      excludedTypeList.clear();
       return false;
     }
-    ExcludedTypeList.push_front({extension});
+    excludedTypeList.push_front({extension});
   }
-  ExcludedTypeList.reverse();
+  excludedTypeList.reverse();
   return true;
 }
 
@@ -109,8 +108,8 @@ void AnswerRenames(TerminalPage& page) {
   }
 }
 
-void WarnIncompleteFiles(const std::string& before, const std::string& after) {
-  for (const IncompleteFile& file : IncompleteFiles) {
+void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after) {
+  for (const IncompleteFile& file : run.IncompleteFiles) {
     std::cerr << "Warning: " << before << file.Path << after
               << " is incomplete: " << file.Gaps.Describe()
               << " could not be read and are zeros.\n";

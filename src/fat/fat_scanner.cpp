@@ -430,11 +430,11 @@ void FatScanner::ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   }
 }
 
-void FatScanner::ListLostDirectoryClusters() {
+void FatScanner::ListLostDirectoryClusters(WorkerPage& page) {
   const PartitionRecord& p = volume_.Partition;
   std::vector<std::uint8_t> buffer(FatClusterBytes(p), 0);
   for (const std::uint32_t c : ContinuationClusters) {
-    if (buffer.empty() || !TestWorkerActive()) break;
+    if (buffer.empty() || !page.TestWorkerActive()) break;
     if (DirectoryClustersRead.contains(c)) continue;
     std::fill(buffer.begin(), buffer.end(), 0);
     if (!volume_.ReadSectors(buffer, FatClusterSector(p, c)) || !ContinuesDirectory(p, buffer)) {
@@ -483,7 +483,7 @@ void FatScanner::SweepFolderClusters(WorkerPage& page) {
         sourceSectors > first ? 2 + (sourceSectors - first - 1) / p.SectorsPerCluster + 1 : 2;
     if (inSource < end) end = static_cast<std::uint32_t>(inSource);
   }
-  for (std::uint32_t c = 2; c < end && TestWorkerActive();) {
+  for (std::uint32_t c = 2; c < end && page.TestWorkerActive();) {
     const std::size_t count = std::min<std::size_t>(perBatch, end - c);
     bool batched = false;
     if (perBatch > 1) {
@@ -492,7 +492,7 @@ void FatScanner::SweepFolderClusters(WorkerPage& page) {
                                     FatClusterSector(p, c));
     }
     for (std::size_t k = 0; k < count; ++k, ++c) {
-      if (k > 0 && !TestWorkerActive()) return;
+      if (k > 0 && !page.TestWorkerActive()) return;
       progress.Send(c, p.FatEntryCount);
       std::span<const std::uint8_t> sector;
       if (batched) {
@@ -562,7 +562,7 @@ std::uint32_t FatScanner::WalkFatFolders(RecoveredItem* folder, WorkerPage& page
     }
     RecoveredItem* child = top.next;
     top.next = child->NextSibling;
-    if (!TestWorkerActive()) return 0;
+    if (!page.TestWorkerActive()) return 0;
     progress.Send(ProgressCount, ProgressTotal);
     if (!child->IsFolder()) {
       ++ProgressCount;
@@ -574,7 +574,7 @@ std::uint32_t FatScanner::WalkFatFolders(RecoveredItem* folder, WorkerPage& page
     }
     enter(child);
   }
-  return TestWorkerActive();
+  return page.TestWorkerActive();
 }
 
 }  // namespace velmora

@@ -50,7 +50,7 @@ class FatScanner {
   // Lost partitions, after the walk: clusters the sweep found that go on a directory without
   // starting one (a later cluster of a folder) and that no folder's reading reached list their
   // entries under a "#<cluster>" folder at the root.
-  void ListLostDirectoryClusters();
+  void ListLostDirectoryClusters(WorkerPage& page);
   // Reads `folder` and all folders below it, reporting file progress. Returns WorkerActive at
   // the end (0: stopped).
   std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly);

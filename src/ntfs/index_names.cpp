@@ -182,7 +182,8 @@ void CollectIndexNames(std::span<const std::uint8_t> node, std::span<const Namel
   }
 }
 
-void NameFromIndexes(const NtfsScanContext& scan, std::vector<NamelessRecord>& nameless,
+void NameFromIndexes(const NtfsScanContext& scan, WorkerPage& page,
+                     std::vector<NamelessRecord>& nameless,
                      const std::vector<FolderRecord>& folders) {
   if (nameless.empty()) return;
   std::vector<std::pair<std::uint32_t, std::size_t>> byNumber;
@@ -192,7 +193,7 @@ void NameFromIndexes(const NtfsScanContext& scan, std::vector<NamelessRecord>& n
   std::vector<IndexName> names(nameless.size());
   std::vector<std::uint8_t> record;
   for (const FolderRecord& folder : folders) {
-    if (!TestWorkerActive()) break;
+    if (!page.TestWorkerActive()) break;
     SearchFolder(scan.Volume, folder, record, nameless, byNumber, names);
   }
   for (std::size_t i = 0; i < nameless.size(); ++i) {

@@ -244,7 +244,7 @@ void ScanMft(const VolumeState& volume, MftLayout& mft, RecoveredTree& tree, Wor
     ScanState state;
     state.Bitmap.Load(volume, mft);  // read while the reader fetches the first chunks
     for (std::size_t c = 0; c < plan.size(); ++c) {
-      if (!TestWorkerActive()) break;
+      if (!page.TestWorkerActive()) break;
       const MftChunk& chunk = plan[c];
       const std::span<std::uint8_t> bytes = reader.Take(c);
       for (std::uint64_t i = 0; i < chunk.Records; ++i) {
@@ -255,11 +255,11 @@ void ScanMft(const VolumeState& volume, MftLayout& mft, RecoveredTree& tree, Wor
       }
       // Records that cannot be visited (a sparse run, past the end of the source) count as
       // done, or the bar would stall there and jump to the end.
-      if (chunk.SkippedTo != 0 && TestWorkerActive()) {
+      if (chunk.SkippedTo != 0 && page.TestWorkerActive()) {
         progress.Send(chunk.SkippedTo, mft.MftRecordCount);
       }
     }
-    NameFromIndexes(scan, state.Nameless, state.Folders);
+    NameFromIndexes(scan, page, state.Nameless, state.Folders);
   }
   FreeDataRuns(mft.MftRunList);
 }

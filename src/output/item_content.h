@@ -5,6 +5,7 @@
 #include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -16,10 +17,11 @@ bool CopyItemContent(const VolumeState& volume, const RecoveredItem& item, Outpu
 
 enum class ContentCopy { Written, Failed, Stopped };
 
-// CopyItemContent for a worker: the hold gate is passed between blocks, so a pause holds and a
-// stop ends inside a large file. Stopped when WorkerActive was found cleared before the last
-// block: the output is then cut short.
-ContentCopy CopyItemForWorker(const VolumeState& volume, const RecoveredItem& item,
-                              OutputSink& sink, ContentGaps* gaps = nullptr);
+// CopyItemContent for the worker of `page`: its hold gate is passed between blocks, so a pause
+// holds and a stop ends inside a large file. Stopped when WorkerActive was found cleared before
+// the last block: the output is then cut short.
+ContentCopy CopyItemForWorker(const VolumeState& volume, WorkerPage& page,
+                              const RecoveredItem& item, OutputSink& sink,
+                              ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

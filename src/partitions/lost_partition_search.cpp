@@ -70,7 +70,7 @@ void SearchLostPartitions(const VolumeState& disk, LostPartitions& LostPartition
   if (total == 0) return;
   const std::uint64_t cylinder = 63 * std::uint64_t{heads == 0 ? kDefaultHeads : heads};
   std::vector<std::uint8_t> buffer;
-  for (std::uint64_t s = 0; s < total && TestWorkerActive() != 0; s += cylinder) {
+  for (std::uint64_t s = 0; s < total && progressWindow.TestWorkerActive() != 0; s += cylinder) {
     const auto [done, all] = SearchProgressValues(s, total);
     progressWindow.SendMessage(WM_SEARCH_PROGRESS, done, all);
     std::vector<Probe> probes = CylinderProbes(s, cylinder, total);

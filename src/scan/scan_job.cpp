@@ -53,12 +53,12 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
       page.SetStatusText(LoadString(238));
       page.Redraw();
       scanner.WalkFatFolders(root, page, false);
-      scanner.ListLostDirectoryClusters();
+      scanner.ListLostDirectoryClusters(page);
     }
   }
   tree.FreeFolderIndex();
   tree.PruneEmptyFolders(root);
-  return TestWorkerActive();
+  return page.TestWorkerActive();
 }
 
 }  // namespace velmora

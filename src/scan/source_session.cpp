@@ -19,8 +19,8 @@ namespace velmora {
 
 namespace {
 
-OpenResult CannotOpen(int error) {
-  TellOpenFailure(error);
+OpenResult CannotOpen(WorkerPage* window, int error) {
+  TellOpenFailure(window, error);
   return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
 }
 
@@ -40,52 +40,55 @@ std::string OpenResult::MessageText() const {
   return Reason.empty() ? LoadString(MessageId) : LoadString(MessageId) + "\n" + Reason;
 }
 
-OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path) {
+OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path, WorkerPage* window) {
   int error = 0;
   auto device = FileDevice::Open(path, error);
   if (!device) {
     CloseVolume(recovery);
     recovery.VolumeContext.DevicePath = path;
-    return CannotOpen(error);
+    return CannotOpen(window, error);
   }
-  return OpenLogicalDrive(recovery, std::move(device), path);
+  return OpenLogicalDrive(recovery, std::move(device), path, window);
 }
 
 OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> device,
-                            const std::string& path) {
-  if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {});
+                            const std::string& path, WorkerPage* window) {
+  if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {}, window);
   const SourceInfo info = ProbeDevice(*device);
-  return OpenLogicalDriveAs(recovery, std::move(device), path, info.FileSystemName);
+  return OpenLogicalDriveAs(recovery, std::move(device), path, info.FileSystemName, window);
 }
 
 OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device,
-                              const std::string& path, const std::string& fileSystemName) {
+                              const std::string& path, const std::string& fileSystemName,
+                              WorkerPage* window) {
   CloseVolume(recovery);
   VolumeState& volume = recovery.VolumeContext;
   volume.DevicePath = path;
-  if (!device) return CannotOpen(EBADF);
+  if (!device) return CannotOpen(window, EBADF);
   const std::uint64_t size = device->Size();
   volume.OpenVolumeOn(std::move(device), path);
   volume.PrimeLogicalDrive(fileSystemName, size);
   return Prepared(recovery, 147);
 }
 
-OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path) {
+OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path, WorkerPage* window) {
   CloseVolume(recovery);
   VolumeState& volume = recovery.VolumeContext;
   volume.DevicePath = path;
   int error = 0;
-  if (!volume.OpenVolume(&error)) return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+  if (!volume.OpenVolume(window, &error)) {
+    return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+  }
   volume.Partition.TotalSectors = volume.DeviceHandle->Size() / kSectorSize;
   return {};
 }
 
 OpenResult OpenPhysicalDisk(Recovery& recovery, std::unique_ptr<Device> device,
-                            const std::string& path) {
+                            const std::string& path, WorkerPage* window) {
   CloseVolume(recovery);
   VolumeState& volume = recovery.VolumeContext;
   volume.DevicePath = path;
-  if (!device) return CannotOpen(EBADF);
+  if (!device) return CannotOpen(window, EBADF);
   const std::uint64_t size = device->Size();
   volume.OpenVolumeOn(std::move(device), path);
   volume.Partition.TotalSectors = size / kSectorSize;

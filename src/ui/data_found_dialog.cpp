@@ -1,6 +1,7 @@
 #include "ui/data_found_dialog.h"
 
 #include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,8 +99,9 @@ void CentreOn(QWidget* window, QWidget* over) {
 
 }  // namespace
 
-CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent)
-    : QDialog(parent), recovery_(recovery) {
+CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent,
+                                                 SaveRun save)
+    : QDialog(parent), nextSave_(std::move(save)), recovery_(recovery) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
@@ -325,12 +327,18 @@ void CVelmoraDataFoundDialog::OnBack() {
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
-  CSavingOptionsSheet options(recovery_.VolumeContext, this);
-  if (options.exec() != QDialog::Accepted) return;
+  CSavingOptionsSheet options(recovery_.VolumeContext, this, nextSave_.Settings);
+  if (options.exec() != QDialog::Accepted) {
+    // Types added to the list stay listed for the next time, as the boxes do not.
+    nextSave_.Settings.ExcludedTypeList = options.Settings().ExcludedTypeList;
+    return;
+  }
   const int mode = options.Mode();
+  SaveRun run = nextSave_.Next();
+  run.Settings = options.Settings();
   // The save worker owns the tree from now on: this page and its views go first.
   done(QDialog::Accepted);
-  CVelmoraQelProcessingDialog processing(recovery_, mode, true, parentWidget());
+  CVelmoraQelProcessingDialog processing(recovery_, mode, std::move(run), parentWidget());
   processing.exec();
 }
 
@@ -535,12 +543,14 @@ void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString&
 
 void CVelmoraDataFoundDialog::PreviewCharacters(RecoveredItem& item, const QString& name) {
   bool read = false;
-  RunWithoutFreezing(this, [&] { read = ReadItemForPreview(recovery_.VolumeContext, item); });
+  PreviewData preview;
+  RunWithoutFreezing(this,
+                     [&] { read = ReadItemForPreview(recovery_.VolumeContext, item, preview); });
   if (!read) {
     UiMessage(this, 235, MessageKind::Error);
     return;
   }
-  auto* window = new CMainFrame(name, this);
+  auto* window = new CMainFrame(name, std::move(preview), this);
   hexPreview_ = window;
   window->show();
   CentreOn(window, this);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "output/save_run.h"
 #include "volume/tree_index.h"
 #include "scan/recovery.h"
 
@@ -32,7 +33,9 @@ class CVelmoraDataFoundDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent = nullptr);
+  // `save` carries the saving choices and archive numbers on to the page's next save.
+  explicit CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent = nullptr,
+                                   SaveRun save = {});
   ~CVelmoraDataFoundDialog() override;
 
   // A name counts as a picture when its extension (the text after the last ".", or the whole
@@ -47,6 +50,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   QPushButton* SaveButton() const { return save_; }
   CHoverButton* FindNextButton() const { return findNext_; }
   QWidget* OpenPreview() const;
+  // What the next save starts from.
+  const SaveRun& NextSave() const { return nextSave_; }
 
   void done(int result) override;
 
@@ -87,6 +92,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   void ClosePreviews();
   void ReleaseTree();
 
+  SaveRun nextSave_;
   std::unique_ptr<TreeIndex> index_;
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;

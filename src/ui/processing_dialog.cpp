@@ -8,10 +8,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
-#include "output/burn_engine.h"
 #include "output/save_engine.h"
-#include "output/save_settings.h"
 #include "presentation/size_text.h"
 #include "scan/scan_job.h"
 #include "ui/data_found_dialog.h"
@@ -48,6 +47,15 @@ CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int
                                                          bool deletedOnly, QWidget* parent)
     : QDialog(parent), GuiWorkerPage(this), recovery_(recovery) {
   DeletedOnly = deletedOnly ? 1 : 0;
+  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
+    Mode = static_cast<std::uint8_t>(mode);
+  BuildControls();
+  InitialiseTexts();
+}
+
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
+                                                         QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), run_(std::move(run)), recovery_(recovery) {
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
     Mode = static_cast<std::uint8_t>(mode);
   BuildControls();
@@ -185,20 +193,21 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
         UiFormat(218, QString::fromStdString(FormatSize(selected.SelectedBytes)),
                  selected.SelectedFiles, selected.SelectedFolders);
     totalsLine_->setText(totals);
-    const QString destination = QString::fromStdString(DestinationText);
+    const std::uint32_t compressed = run_.Settings.CompressOutput;
+    const QString destination = QString::fromStdString(run_.Settings.DestinationText);
     if (Mode == MODE_SAVE) {
       what = QStringLiteral("saving");
-      detailLine_->setText(UiFormat(217, destination + (CompressOutput ? QStringLiteral("/DRC.zip")
-                                                                       : QStringLiteral("/DRC"))));
+      detailLine_->setText(UiFormat(217, destination + (compressed ? QStringLiteral("/DRC.zip")
+                                                                   : QStringLiteral("/DRC"))));
       explanation_->setText(UiString(185));
-      statusLine_->setText(UiString(CompressOutput ? 228 : 223));
-      animation_->Open(CompressOutput ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
+      statusLine_->setText(UiString(compressed ? 228 : 223));
+      animation_->Open(compressed ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
     } else {
       what = QStringLiteral("burning");
       detailLine_->setText(UiFormat(217, destination));
       explanation_->setText(UiFormat(187, QStringLiteral("CD/DVD")));
       statusLine_->setText(UiString(227));
-      animation_->Open(CompressOutput ? CLIP_BURN_COMPRESSED : CLIP_BURN);
+      animation_->Open(compressed ? CLIP_BURN_COMPRESSED : CLIP_BURN);
     }
   }
   StopPrompt = UiFormat(202, what);
@@ -245,11 +254,12 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
       break;
     case WM_START_SAVE:
       WorkerActive = 1;
-      StartWorker([this] { SaveThreadProc(recovery_, *this); });
+      StartWorker([this] { SaveThreadProc(recovery_, *this, run_); });
       break;
     case WM_START_BURN:
       WorkerActive = 1;
-      StartWorker([this] { BurnThreadProc(recovery_, *this); });
+      burn_ = std::make_unique<BurnJob>(run_);
+      StartWorker([this] { BurnThreadProc(recovery_, *this, *burn_); });
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);
@@ -314,7 +324,7 @@ void CVelmoraQelProcessingDialog::EndPage() {
   timer_.stop();
   done(QDialog::Accepted);  // disappears now; the next page opens from within this handler
   WorkerActive = 0;
-  CVelmoraDataFoundDialog found(recovery_, parentWidget());
+  CVelmoraDataFoundDialog found(recovery_, parentWidget(), run_.Next());
   found.exec();
 }
 

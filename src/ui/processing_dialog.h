@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
+#include "output/burn_engine.h"
+#include "output/save_run.h"
 #include "presentation/time_remaining.h"
 #include "ui/gui_worker_page.h"
 #include "scan/recovery.h"
@@ -34,7 +37,15 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
  public:
   CVelmoraQelProcessingDialog(Recovery& recovery, int mode, bool deletedOnly = true,
                               QWidget* parent = nullptr);
+  // A save or burn (by `mode`) with `run` and its settings; the page owns the run.
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
+                              QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
+
+  // The save or burn's run, to read once the worker has ended.
+  const SaveRun& Run() const { return run_; }
+  // The burn's result (BurnJob::LastBurnResult); 0 before a burn ended.
+  std::uint32_t LastBurnResult() const { return burn_ ? burn_->LastBurnResult : 0; }
 
   std::uint8_t DeletedOnly = 1;
   std::uint8_t Mode = MODE_NONE;
@@ -89,6 +100,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QLabel* totalsLine_ = nullptr;
   ProcessingAnimation* animation_ = nullptr;
 
+  SaveRun run_;
+  std::unique_ptr<BurnJob> burn_;  // made when the burn starts, over run_
   QTimer timer_;
   QTimer redrawTimer_;
   QElapsedTimer lastRedraw_;

@@ -1,5 +1,5 @@
-// The application object: one copy at a time, the main window for messages that belong to no
-// page, and the wizard that starts at the drive-selection page.
+// The application object: one copy at a time, and the wizard that starts at the drive-selection
+// page.
 #pragma once
 
 #include <QString>

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "output/burning_kit.h"
-#include "output/save_settings.h"
 #include "platform/device.h"
 #include "platform/same_device.h"
 #include "ui/burn_page.h"
@@ -42,8 +42,9 @@ void Pair(QCheckBox* a, QCheckBox* b) {
 
 }  // namespace
 
-CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* parent)
-    : QDialog(parent) {
+CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* parent,
+                                         SaveSettings settings)
+    : QDialog(parent), settings_(std::move(settings)) {
   setWindowTitle(UiString(178));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   source_ = SourceBlockDevice(volume);
@@ -51,8 +52,8 @@ CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* par
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("savingPages"));
-  local_ = new CLocalDrivePage(tabs_, source);
-  burn_ = new CBurnPage(tabs_, source);
+  local_ = new CLocalDrivePage(tabs_, source, settings_);
+  burn_ = new CBurnPage(tabs_, source, settings_);
   tabs_->addTab(local_, UiString(180));
   tabs_->addTab(burn_, UiString(179));
   const QRect page = DialogRect(0, 0, 216, 113);
@@ -89,9 +90,9 @@ bool CSavingOptionsSheet::ConfirmLocal() {
           QMessageBox::Yes) {
     return false;
   }
-  DestinationDrive = folder.toStdString();
-  DestinationText = DestinationDrive;
-  BurnToDisc = 0;
+  settings_.DestinationDrive = folder.toStdString();
+  settings_.DestinationText = settings_.DestinationDrive;
+  settings_.BurnToDisc = 0;
   mode_ = MODE_SAVE;
   return true;
 }
@@ -105,17 +106,17 @@ bool CSavingOptionsSheet::ConfirmBurn() {
     return false;
   }
   Burner().SetRecorder(burn_->Recorder().toStdString());
-  DestinationDrive = folder.toStdString();
-  DestinationText = burn_->RecorderList()->currentText().toStdString();
-  BurnToDisc = 1;
+  settings_.DestinationDrive = folder.toStdString();
+  settings_.DestinationText = burn_->RecorderList()->currentText().toStdString();
+  settings_.BurnToDisc = 1;
   mode_ = MODE_BURN;
   return true;
 }
 
 void CSavingOptionsSheet::accept() {
   if (!(tabs_->currentWidget() == local_ ? ConfirmLocal() : ConfirmBurn())) return;
-  CompressOutput = local_->CompressBox()->isChecked() ? 1 : 0;
-  ExcludeTypes = local_->IgnoreBox()->isChecked() ? 1 : 0;
+  settings_.CompressOutput = local_->CompressBox()->isChecked() ? 1 : 0;
+  settings_.ExcludeTypes = local_->IgnoreBox()->isChecked() ? 1 : 0;
   QDialog::accept();
 }
 

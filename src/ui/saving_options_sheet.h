@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "output/save_settings.h"
 #include "volume/volume_context.h"
 
 class QPushButton;
@@ -19,11 +20,15 @@ class CSavingOptionsSheet : public QDialog {
   Q_OBJECT
 
  public:
-  // `source` is the volume recovered from, which the destination lists warn about.
-  explicit CSavingOptionsSheet(const VolumeState& source, QWidget* parent = nullptr);
+  // `source` is the volume recovered from, which the destination lists warn about. The pages
+  // start from `settings` (the choices of the save before); OK writes the choices made into
+  // Settings().
+  explicit CSavingOptionsSheet(const VolumeState& source, QWidget* parent = nullptr,
+                               SaveSettings settings = {});
 
   // MODE_SAVE or MODE_BURN, by the page that was confirmed.
   int Mode() const { return mode_; }
+  const SaveSettings& Settings() const { return settings_; }
 
   QTabWidget* Tabs() const { return tabs_; }
   CLocalDrivePage* LocalPage() const { return local_; }
@@ -38,6 +43,7 @@ class CSavingOptionsSheet : public QDialog {
   bool ConfirmLocal();
   bool ConfirmBurn();
 
+  SaveSettings settings_;
   QTabWidget* tabs_ = nullptr;
   CLocalDrivePage* local_ = nullptr;
   CBurnPage* burn_ = nullptr;

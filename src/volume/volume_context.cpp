@@ -8,12 +8,12 @@
 
 namespace velmora {
 
-bool VolumeState::OpenVolume(int* error) {
+bool VolumeState::OpenVolume(WorkerPage* window, int* error) {
   int why = 0;
   auto device = FileDevice::Open(DevicePath, why);
   if (error) *error = why;
   if (!device) {
-    TellOpenFailure(why);
+    TellOpenFailure(window, why);
     return false;
   }
   DeviceHandle = std::move(device);
@@ -22,8 +22,8 @@ bool VolumeState::OpenVolume(int* error) {
 
 std::string OpenFailureText(int error) { return LoadString(147) + "\n" + std::strerror(error); }
 
-void TellOpenFailure(int error) {
-  if (WorkerPage* window = MainWindow()) {
+void TellOpenFailure(WorkerPage* window, int error) {
+  if (window) {
     window->ShowMessage(OpenFailureText(error), LoadString(148), MessageIcon::Error,
                         MessageButtons::Ok);
   }

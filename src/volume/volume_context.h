@@ -8,6 +8,7 @@
 
 #include "platform/device.h"
 #include "volume/content_gaps.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -49,9 +50,9 @@ struct VolumeState {
   std::unique_ptr<Device> DeviceHandle;  // null when closed
   PartitionRecord Partition;
 
-  // Opens DevicePath read-only. On failure tells the main window (TellOpenFailure), stores the
-  // errno in `error` when given, and returns false.
-  bool OpenVolume(int* error = nullptr);
+  // Opens DevicePath read-only. On failure tells `window` (TellOpenFailure), stores the errno in
+  // `error` when given, and returns false.
+  bool OpenVolume(WorkerPage* window, int* error = nullptr);
 
   // Installs an already opened device (a memory device in tests and fuzzing).
   void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
@@ -85,8 +86,8 @@ struct VolumeState {
 
 // String 147 and the system's reason for `error` on a line of its own.
 std::string OpenFailureText(int error);
-// Shows OpenFailureText on the main window, when there is one.
-void TellOpenFailure(int error);
+// Shows OpenFailureText on `window` (the caller's main window), when there is one.
+void TellOpenFailure(WorkerPage* window, int error);
 
 // The same as VolumeState::ReadSectorsByUnit on `device` itself: safe on a thread of its own.
 bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,

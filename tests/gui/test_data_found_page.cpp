@@ -71,9 +71,9 @@ bool ScanFixture(Recovery& recovery, const QString& name) {
   const OpenResult opened = OpenLogicalDrive(recovery, test::FixturePath(name).toStdString());
   if (!opened.Ok()) return false;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(recovery, 1, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return recovery.Tree.RootItem != nullptr;
 }
 
@@ -572,7 +572,7 @@ class DataFoundPageTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(frame));
       CHexView* view = frame->View();
       QCOMPARE(view->LineCount(), c.lines);
-      const std::span<const std::uint8_t> bytes(PreviewBuffer.data(), PreviewLength);
+      const std::span<const std::uint8_t> bytes = view->Preview().Filled();
       if (c.lines > 0) {
         const QString first = CHexView::LineText(bytes, 0);
         QVERIFY(first.startsWith(QStringLiteral("Line 00000000:    ")));
@@ -592,10 +592,11 @@ class DataFoundPageTest : public QObject {
                   QStyle::SE_ItemViewItemText);
       QCOMPARE(page.OpenPreview(), frame);
       test::SaveScreenshot(frame, QStringLiteral("preview_characters"));
+      // The buffer belongs to the view: it is freed when the view goes with its window.
+      const QPointer<CHexView> buffer(view);
       frame->close();
       QTRY_VERIFY(page.OpenPreview() == nullptr);
-      QCOMPARE(PreviewLength, std::uint64_t{0});
-      QVERIFY(PreviewBuffer.empty());
+      QTRY_VERIFY(buffer.isNull());
     }
     // A text file, for the reviewer's eye.
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -613,11 +614,11 @@ class DataFoundPageTest : public QObject {
   }
 
   void CharacterPreviewScrollsByLinesAndPaintsOnlyWhatIsShown() {
-    FreePreview();
-    QVERIFY(AllocatePreview(32 * 1000));
-    PreviewBuffer.assign(32 * 1000, 'x');
-    PreviewLength = 32 * 1000;
-    auto* frame = new CMainFrame(QStringLiteral("big.bin"), nullptr);
+    PreviewData preview;
+    QVERIFY(preview.AllocatePreview(32 * 1000));
+    preview.PreviewBuffer.assign(32 * 1000, 'x');
+    preview.PreviewLength = 32 * 1000;
+    auto* frame = new CMainFrame(QStringLiteral("big.bin"), std::move(preview), nullptr);
     frame->resize(600, 300);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
@@ -638,12 +639,14 @@ class DataFoundPageTest : public QObject {
     view->viewport()->repaint();
     QVERIFY(view->LastPaintedLines().first >= 499);
     QVERIFY(view->LastPaintedLines().second < 500 + view->viewport()->height() / lineHeight + 2);
+    const QPointer<CHexView> buffer(view);
     frame->close();
-    QTRY_VERIFY(PreviewBuffer.empty());
+    QTRY_VERIFY(buffer.isNull());
 
     // An empty file: no line, no scroll range.
-    QVERIFY(AllocatePreview(512));
-    auto* empty = new CMainFrame(QStringLiteral("empty.txt"), nullptr);
+    PreviewData nothing;
+    QVERIFY(nothing.AllocatePreview(512));
+    auto* empty = new CMainFrame(QStringLiteral("empty.txt"), std::move(nothing), nullptr);
     empty->show();
     QVERIFY(QTest::qWaitForWindowExposed(empty));
     QCOMPARE(empty->View()->LineCount(), std::uint64_t{0});
@@ -704,9 +707,11 @@ class DataFoundPageTest : public QObject {
     // A PDF goes to the character preview.
     DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Report.pdf")),
                 QStyle::SE_ItemViewItemText);
-    QVERIFY(qobject_cast<CMainFrame*>(page.OpenPreview()));
+    auto* characters = qobject_cast<CMainFrame*>(page.OpenPreview());
+    QVERIFY(characters);
+    const QPointer<CHexView> buffer(characters->View());
     page.done(QDialog::Rejected);  // previews close with the page
-    QTRY_VERIFY(PreviewBuffer.empty());
+    QTRY_VERIFY(buffer.isNull());
     qunsetenv("TMPDIR");
     QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
   }

@@ -32,9 +32,9 @@ namespace {
 bool ScanFixture(Recovery& recovery, const QString& name) {
   if (!OpenLogicalDrive(recovery, test::FixturePath(name).toStdString()).Ok()) return false;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(recovery, 1, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return recovery.Tree.RootItem != nullptr;
 }
 

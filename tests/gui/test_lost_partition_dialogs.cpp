@@ -341,7 +341,7 @@ void TestLostPartitionDialogs::stopQuestion() {
   });
   QCOMPARE(search.exec(), int(QDialog::Accepted));
   QVERIFY(reported);
-  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(search.WorkerActive.load(), 0u);
 }
 
 QTEST_MAIN(TestLostPartitionDialogs)

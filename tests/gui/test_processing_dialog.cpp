@@ -84,9 +84,9 @@ void ExpectFoundPage(bool* seen) {
 std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path, std::uint8_t deletedOnly) {
   if (!OpenGatedDrive(recovery, path)) return 0;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(recovery, deletedOnly, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   const std::uint64_t count = CountItems(recovery);
   return OpenGatedDrive(recovery, path) ? count : 0;
 }
@@ -96,9 +96,9 @@ std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path, std::
 bool ScanAndTickAll(Recovery& recovery, const std::string& path) {
   if (DirectScanCount(recovery, path, 1) == 0) return false;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(recovery, 1, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   SetCheckMark(recovery.Tree.RootItem, 1);
   RecountSelection(recovery.Tree);
   return recovery.Tree.Totals.SelectedFiles > 0;
@@ -227,7 +227,7 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QCOMPARE(LabelText(&page, "statusLine"), UiString(157));
   QVERIFY(page.ProgressRedraws() >= 1);
   QVERIFY(page.ProgressRedraws() <= 100);
-  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(page.WorkerActive.load(), 0u);
   QCOMPARE(CountItems(recovery), expected);
 }
 
@@ -355,7 +355,7 @@ void TestProcessingDialog::stopQuestion() {
   QCOMPARE(page.exec(), int(QDialog::Accepted));
   QCOMPARE(completed, !yes);
   QVERIFY(found);
-  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(page.WorkerActive.load(), 0u);
   QVERIFY(recovery.Tree.RootItem != nullptr);
   if (yes) {
     QVERIFY(CountItems(recovery) < whole);
@@ -368,14 +368,15 @@ void TestProcessingDialog::stopQuestion() {
 void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QVERIFY(ScanAndTickAll(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString()));
   QTemporaryDir destination;
-  DestinationDrive = destination.path().toStdString();
-  DestinationText = DestinationDrive;
-  CompressOutput = 0;
+  SaveSettings settings;
+  settings.DestinationDrive = destination.path().toStdString();
+  settings.DestinationText = settings.DestinationDrive;
+  settings.CompressOutput = 0;
   FolderOpener opener;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(recovery, MODE_SAVE);
+  CVelmoraQelProcessingDialog page(recovery, MODE_SAVE, SaveRun(settings));
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
@@ -404,11 +405,9 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QVERIFY(completed);
   QVERIFY(found);
   QCOMPARE(LabelText(&page, "statusLine"), UiString(224));
-  QCOMPARE(shownRoot, QString::fromStdString(DestinationPath));
+  QCOMPARE(shownRoot, QString::fromStdString(page.Run().DestinationPath));
   QCOMPARE(opener.opened, QStringList{shownRoot});
   QVERIFY(!QDir(shownRoot).isEmpty());
-  DestinationDrive.clear();
-  DestinationText.clear();
 }
 
 void TestProcessingDialog::burnModeBurnsToADisc() {
@@ -416,15 +415,16 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QTemporaryDir work;
   const QString disc = work.path() + QStringLiteral("/disc.iso");
   QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
-  DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
-  DestinationText = "disc.iso";
-  CompressOutput = 0;
+  SaveSettings settings;
+  settings.DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
+  settings.DestinationText = "disc.iso";
+  settings.CompressOutput = 0;
   Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
   FolderOpener opener;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(recovery, MODE_BURN);
+  CVelmoraQelProcessingDialog page(recovery, MODE_BURN, SaveRun(settings));
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
            UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
@@ -460,10 +460,8 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QVERIFY(completed);
   QVERIFY(found);
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
-  QCOMPARE(LastBurnResult, 1u);
+  QCOMPARE(page.LastBurnResult(), 1u);
   QVERIFY(QFileInfo(disc).size() > 0);
-  DestinationDrive.clear();
-  DestinationText.clear();
 }
 
 void TestProcessingDialog::destinationChanged_data() {
@@ -479,13 +477,13 @@ void TestProcessingDialog::destinationChanged() {
   QFETCH(int, mode);
   QFETCH(int, lParam);
   QFETCH(bool, shown);
-  DestinationText = "/media/stick";
-  CVelmoraQelProcessingDialog page(recovery, mode);
+  SaveSettings settings;
+  settings.DestinationText = "/media/stick";
+  CVelmoraQelProcessingDialog page(recovery, mode, SaveRun(settings));
   const QString before = LabelText(&page, "detailLine");
   page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
   QCOMPARE(LabelText(&page, "detailLine"),
            shown ? UiFormat(217, "/media/stick/Undelete7") : before);
-  DestinationText.clear();
 }
 
 QTEST_MAIN(TestProcessingDialog)

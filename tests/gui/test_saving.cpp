@@ -123,9 +123,9 @@ bool ScanImage(Recovery& recovery, const QString& path) {
   const OpenResult opened = OpenLogicalDrive(recovery, path.toStdString());
   if (!opened.Ok()) return false;
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanJob(recovery, 1, page);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return recovery.Tree.RootItem != nullptr;
 }
 
@@ -199,9 +199,7 @@ class SavingTest : public QObject {
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
   void init() {
     urls_.Opened.clear();
-    ExcludedTypeList.clear();
-    ExcludeTypes = 0;
-    CompressOutput = 0;
+    afterSave_ = {};
   }
 
   void SavesTickedItemsWithTheirFolders_data();
@@ -225,6 +223,7 @@ class SavingTest : public QObject {
                const QString& screenshots = {});
 
   UrlRecorder urls_;
+  SaveSettings afterSave_;  // what the found-data page after RunSave's save would save with
 };
 
 namespace {
@@ -360,6 +359,7 @@ void SavingTest::RunSave(const QString& destination,
         // The same tree again, with every tick cleared.
         cleared = found != &page && LabelText(found, "selectedFiles") == UiFormat(231, 0) &&
                   !found->SaveButton()->isEnabled();
+        afterSave_ = found->NextSave().Settings;
         Click(found, "exit");
       });
   script.Start();
@@ -432,7 +432,7 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
         it.value());
   }
   QCOMPARE(urls_.Opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
-  QCOMPARE(CompressOutput, 0U);
+  QCOMPARE(afterSave_.CompressOutput, 0U);
 }
 
 void SavingTest::ExcludedTypeIsLeftOut() {
@@ -453,7 +453,7 @@ void SavingTest::ExcludedTypeIsLeftOut() {
       ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
   QVERIFY(expected.remove(QStringLiteral("Archive 2024/Taxes/Return 2024.pdf")) == 1);
   QCOMPARE(FilesBelow(destination.path() + QStringLiteral("/Undelete0")), expected);
-  QVERIFY(ExcludedTypeList.empty());  // a save uses the list up
+  QVERIFY(afterSave_.ExcludedTypeList.empty());  // a save uses the list up
 }
 
 void SavingTest::ExtensionsAreChecked() {
@@ -583,8 +583,8 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
     ChooseFolder(sheet.LocalPage()->DriveList(), work.path());
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);  // no question comes
     QCOMPARE(sheet.result(), static_cast<int>(QDialog::Accepted));
-    QCOMPARE(QString::fromStdString(DestinationDrive), work.path());
-    QCOMPARE(QString::fromStdString(DestinationText), work.path());
+    QCOMPARE(QString::fromStdString(sheet.Settings().DestinationDrive), work.path());
+    QCOMPARE(QString::fromStdString(sheet.Settings().DestinationText), work.path());
   }
   CloseVolume(recovery);
 
@@ -632,7 +632,7 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
     QCOMPARE(sheet.isVisible(), answer == QMessageBox::No);  // No returns to the sheet
   }
   QCOMPARE(sheet.result(), static_cast<int>(QDialog::Accepted));
-  QCOMPARE(QString::fromStdString(DestinationDrive), mountPoint);
+  QCOMPARE(QString::fromStdString(sheet.Settings().DestinationDrive), mountPoint);
 }
 
 void SavingTest::NameTooLongGoesThroughRename() {
@@ -730,9 +730,9 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
   QVERIFY(test::OpenGatedDrive(recovery, image.toStdString()));
   {
     SilentPage silent;
-    WorkerActive = 1;
+    silent.WorkerActive = 1;
     ScanJob(recovery, 1, silent);
-    WorkerActive = 0;
+    silent.WorkerActive = 0;
   }
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
@@ -791,9 +791,11 @@ void SavingTest::BurnModeWritesTheTickedItems() {
   QTemporaryDir work;
   const QString disc = work.filePath(QStringLiteral("disc.iso"));
   Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
-  DestinationDrive = work.path().toStdString();
-  DestinationText = "CD/DVD";
-  BurnToDisc = 1;
+  SaveSettings settings;
+  settings.DestinationDrive = work.path().toStdString();
+  settings.DestinationText = "CD/DVD";
+  settings.BurnToDisc = 1;
+  std::uint32_t burnToDisc = 1;
   QString told;
   ModalScript script;
   script
@@ -804,9 +806,10 @@ void SavingTest::BurnModeWritesTheTickedItems() {
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) { Click(found, "exit"); });
   script.Start();
   {
-    CVelmoraQelProcessingDialog page(recovery, MODE_BURN);
+    CVelmoraQelProcessingDialog page(recovery, MODE_BURN, SaveRun(settings));
     QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, QStringLiteral("CD/DVD")));
     page.exec();
+    burnToDisc = page.Run().Settings.BurnToDisc;
   }
   QVERIFY(script.Finished());
   QCOMPARE(told, UiString(264));
@@ -818,7 +821,7 @@ void SavingTest::BurnModeWritesTheTickedItems() {
   for (const QString& name : {QStringLiteral("Summary.txt"), QStringLiteral("Receipt 001.png")}) {
     QVERIFY2(listing.contains(name.toUtf8()), listing.constData());
   }
-  QCOMPARE(BurnToDisc, 0U);
+  QCOMPARE(burnToDisc, 0U);
   // Only the disc image is left in the cache folder's place.
   QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("disc.iso")});

@@ -49,9 +49,9 @@ constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";  // the sandbox folder
 
 std::uint64_t ScanAndCount(Recovery& recovery) {
   SilentPage page;
-  WorkerActive = 1;
+  page.WorkerActive = 1;
   ScanThreadProc(recovery, page, 1);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   return velmora::test::CountItems(recovery);
 }
 
