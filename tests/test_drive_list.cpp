@@ -328,12 +328,12 @@ TEST(DrivesAndDisksCommands, RunOnThisMachine) {
     launchers.push_back("setpriv --reuid=65534 --regid=65534 --clear-groups");
   }
   const std::regex drive(
-      R"re(\{"letter": ".+", "fileSystemText": "(NTFS|FAT32|FAT16|FAT|)", "serialText": "[^"]+")re"
-      R"re("sizeText": "[0-9.]+ [KMG]B", "freeSpaceText": "[^"]+", "mediaType": (12|0))re"
+      R"re(\{"letter": ".+", "fileSystemText": "(NTFS|FAT32|FAT16|FAT|)", "serialText": "[^"]+", )re"
+      R"re("sizeText": "[0-9.]+ [KMG]B", "freeSpaceText": "[^"]+", "mediaType": (12|0), )re"
       R"re("devicePath": "[^"]+", "mountPoint": (null|"[^"]+"), "sizeBytes": [0-9]+\})re");
   const std::regex disk(
-      R"re(\{"displayName": "Disk # [0-9]+", "label": ".+ \([0-9.]+ [MG]B\)", "model": ".+")re"
-      R"re("devicePath": "[^"]+", "sizeBytes": [1-9][0-9]*, "totalSectors": [0-9]+)re"
+      R"re(\{"displayName": "Disk # [0-9]+", "label": ".+ \([0-9.]+ [MG]B\)", "model": ".+", )re"
+      R"re("devicePath": "[^"]+", "sizeBytes": [1-9][0-9]*, "totalSectors": [0-9]+, )re"
       R"re("heads": [0-9]+, "removable": (true|false)\})re");
   for (const std::string& launcher : launchers) {
     SCOPED_TRACE(launcher);
