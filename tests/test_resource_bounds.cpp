@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "ntfs/data_runs.h"
+#include "output/temporary_copy.h"
 #include "platform/device.h"
 #include "scan/source_session.h"
 #include "test_support.h"
@@ -239,6 +241,49 @@ TEST_F(ResourceBounds, SmallVolumeAtTheStartOfAHugeSparseFileIsScannedOnlyWithin
   ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
   EXPECT_EQ(test::ListPaths(recovery), clean);
   EXPECT_EQ(device.PastEnd, 0u);
+}
+
+TEST(TemporaryCopyBounds, APictureCopyIsRefusedAbove256MiBOrTheFreeSpace) {
+  constexpr std::uint64_t kLimit = std::uint64_t{256} << 20;
+  constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
+  struct Case {
+    std::uint64_t size, freeBytes;
+    CopyRefusal refusal;
+  } cases[] = {
+      {kLimit, kPlenty, CopyRefusal::None},          {kLimit + 1, kPlenty, CopyRefusal::TooLarge},
+      {1000, 1000, CopyRefusal::None},               {1001, 1000, CopyRefusal::NoRoom},
+      {kLimit + 1, 10, CopyRefusal::TooLarge},       {0, 0, CopyRefusal::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RefuseTemporaryCopy(c.size, c.freeBytes), c.refusal) << c.size << " " << c.freeBytes;
+  }
+
+  // A picture claiming 16 GiB leaves nothing behind in $TMPDIR.
+  Recovery recovery;
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs.img")));
+  std::string folder = ::testing::TempDir() + "velmora_tmpdir_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  RecoveredItem& item = *recovery.Tree.NewItem();
+  recovery.Tree.SetName(item, u"huge.png");
+  item.Size = std::uint64_t{16} << 30;
+  CopyRefusal refused = CopyRefusal::None;
+  EXPECT_EQ(TemporaryCopy::Make(recovery.VolumeContext, item, &refused), nullptr);
+  EXPECT_EQ(refused, CopyRefusal::TooLarge);
+  item.Size = 100;
+  auto copy = TemporaryCopy::Make(recovery.VolumeContext, item, &refused);
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(refused, CopyRefusal::None);
+  copy.reset();
+  if (before) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
