@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "output/output_names.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
@@ -37,6 +39,19 @@ TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/Old Photos/Winter/Snow.png")),
             "6f738768ed379d3d5104946ed45d9e048605ad5220128e61f8501bd66ff47339");
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/README.TXT"));  // live: only with --all
+}
+
+// The holes of a sparse file stay holes in its saved copy.
+TEST_F(CliRecover, SparseFilesAreSavedWithHoles) {
+  const test::CliResult run = Recover("ntfs_compressed.img", "--all --select sparse");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string saved = destination + "/Undelete0/sparse/hole_live.bin";  // 5 of 256 clusters
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(saved)),
+            "3396219ea1cebc0e2e84040f3ffd20be591b56b978ff0995d22d7f1ceb209c53");
+  struct stat st {};
+  ASSERT_EQ(::stat(saved.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 1048576);
+  EXPECT_LE(st.st_blocks * 512, 256 * 1024);
 }
 
 TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
