@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/single_instance_lock.h"
+
 namespace velmora::ui {
 
 class CRecoveryApp {
@@ -25,11 +27,12 @@ class CRecoveryApp {
   // when its last page closes.
   void Run(const QStringList& imageFiles);
 
-  // The lock file: named after the mutex, in $XDG_RUNTIME_DIR, else /tmp.
+  // The lock file: named after the mutex, in $XDG_RUNTIME_DIR, else /tmp (where a file not of
+  // this user's own in its way sends the lock to a name with the user's id).
   static QString LockFilePath();
 
  private:
-  int lockFd_ = -1;
+  SingleInstanceLock lock_;
 };
 
 }  // namespace velmora::ui

@@ -1,10 +1,13 @@
 // The start-up and the drive-selection page, driven as a user would: the single-instance lock,
 // choosing an entry, images that open or do not, help, and Next into the scan.
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -196,6 +199,39 @@ class TestDriveSelect : public QObject {
     first.reset();
     CRecoveryApp after;
     QVERIFY(after.InitInstance());
+  }
+
+  // Links left at the lock's names: the first sends the lock to the per-user name, a second
+  // one there is named in the message.
+  void lockNamesInTheWayAreAvoidedOrNamed() {
+    const QString plain = CRecoveryApp::LockFilePath();
+    const QString perUser = runtimeDir.path() + QStringLiteral("/") +
+                            QString::fromLatin1(CRecoveryApp::kMutexName) + QStringLiteral("-") +
+                            QString::number(::geteuid()) + QStringLiteral(".lock");
+    QVERIFY(QFile::remove(plain) || !QFileInfo::exists(plain));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), plain));
+    {
+      CRecoveryApp app;
+      SeenBox box;
+      AnswerBox(box);
+      QVERIFY2(app.InitInstance(), qPrintable(box.text));
+      QVERIFY(!box.seen);
+      QVERIFY(QFileInfo(perUser).isFile());
+    }
+    QVERIFY(QFile::remove(perUser));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), perUser));
+    {
+      CRecoveryApp app;
+      SeenBox box;
+      AnswerBox(box);
+      QVERIFY(!app.InitInstance());
+      QVERIFY(box.seen);
+      QVERIFY2(box.text.startsWith(QStringLiteral("Failed to load Velmora Undelete\n") + perUser +
+                                   QStringLiteral(" is in the way")),
+               qPrintable(box.text));
+    }
+    QVERIFY(QFile::remove(plain));
+    QVERIFY(QFile::remove(perUser));
   }
 
   void listsImagesAndChoosesOnlyByStateIconOrSpace() {
