@@ -189,5 +189,29 @@ TEST_F(CliEscapedNames, PathsThatMatchNothingOrDoNotParseAreToldEscaped) {
   }
 }
 
+// The warnings about content that could not be read name the file as list does: the image is cut
+// in front of the first file's data.
+TEST_F(CliEscapedNames, IncompleteContentWarningsEscapeTheName) {
+  const std::vector<std::uint8_t> bytes = test::ReadWholeFile(image);
+  const std::string data = "file 0\n";
+  const auto at = std::search(bytes.begin(), bytes.end(), data.begin(), data.end());
+  ASSERT_NE(at, bytes.end());
+  std::filesystem::resize_file(image, static_cast<std::uintmax_t>(at - bytes.begin()));
+  const test::CliResult cat = RunCli("cat --all '" + image + "' '" + Cases()[0].Printed + "'");
+  EXPECT_EQ(cat.ExitCode, 3) << cat.Err;
+  EXPECT_NE(cat.Err.find("Warning: " + Cases()[0].Printed + " is incomplete"), std::string::npos)
+      << cat.Err;
+  const std::string out = dir + "/out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  const test::CliResult recover =
+      RunCli("recover --all '" + image + "' --to '" + out + "' --select '" + Cases()[1].Printed + "'");
+  EXPECT_EQ(recover.ExitCode, 3) << recover.Err;
+  // The name as the destination holds it, with its control characters escaped.
+  EXPECT_NE(recover.Err.find("Warning: " + out + "/Undelete0/a\\nb\\tc\\rd\\x7fefghi.txt is incomplete"),
+            std::string::npos)
+      << recover.Err;
+  EXPECT_EQ(cat.Err.find('\x1b'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmora
