@@ -108,13 +108,13 @@ test::RecordedMessage LastProgress(const test::RecordingPage& page) {
 
 // Every intact file of the manifest that the scan listed is below `root` (as saved, or with the
 // clash prefix of a same-named stream) with the manifest's hash. Returns how many were checked.
-int CheckManifest(const std::string& imageName, const std::string& root) {
+int CheckManifest(const Recovery& recovery, const std::string& imageName, const std::string& root) {
   int checked = 0;
   for (const test::ManifestLine& line : test::ReadManifest(imageName)) {
     if (line.Kind != "file" || line.State == "overwritten" || line.Size == 0) continue;
     if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
     const std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
-    if (!test::FindItem(path)) continue;  // not listed by this scan (see the manifest notes)
+    if (!test::FindItem(recovery, path)) continue;  // not listed by this scan (see the manifest notes)
     SCOPED_TRACE(line.Path);
     const auto slash = path.rfind('/');
     const std::string folder =
@@ -139,6 +139,9 @@ int CheckManifest(const std::string& imageName, const std::string& root) {
 }
 
 class BurnTest : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     VELMORA_REQUIRE_TOOLS("xorriso");
@@ -150,7 +153,7 @@ class BurnTest : public ::testing::Test {
     test::ResetSaveSettings(saveRun, cache);
   }
   void TearDown() override {
-    CloseVolume();
+    CloseVolume(recovery);
     page.WorkerActive = 0;
     if (!work.empty()) fs::remove_all(work);
   }
@@ -158,10 +161,10 @@ class BurnTest : public ::testing::Test {
                         bool compress = false) {
     Burner().SetRecorder(address);
     saveRun.Settings.CompressOutput = compress ? 1 : 0;
-    SetCheckMark(RootItem, 1);
-    RecountSelection();
+    SetCheckMark(recovery.Tree.RootItem, 1);
+    RecountSelection(recovery.Tree);
     runPage.WorkerActive = 1;
-    BurnThreadProc(runPage, job);
+    BurnThreadProc(recovery, runPage, job);
     runPage.WorkerActive = 0;
     return job.LastBurnResult;
   }
@@ -181,7 +184,7 @@ class BurnTest : public ::testing::Test {
 TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
   for (const std::string image : {"fat16", "ntfs"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(image + ".img"), true, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image + ".img"), true, page), 1u);
     page.Clear();
     const std::string disc = work + "/" + image + ".iso";
     ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
@@ -200,7 +203,7 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
     // Every item of the tree is on the disc by its name (NTFS streams take clash names).
     if (image == "fat16") {
       std::set<std::string> expected;
-      for (std::string path : test::ListPaths()) {
+      for (std::string path : test::ListPaths(recovery)) {
         if (path.back() == '/') path.pop_back();
         expected.insert("/Undelete0/" + path);
       }
@@ -211,9 +214,9 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
 
     const std::string extracted = work + "/extracted_" + image;
     ASSERT_TRUE(Extract(disc, extracted));
-    EXPECT_GT(CheckManifest(image, extracted + "/Undelete0"), 3);
+    EXPECT_GT(CheckManifest(recovery, image, extracted + "/Undelete0"), 3);
     EXPECT_TRUE(test::ListFolder(cache).empty());
-    CloseVolume();
+    CloseVolume(recovery);
   }
 }
 
@@ -222,7 +225,7 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
 TEST_F(BurnTest, CompressedBurnLeavesAnExistingTempFolderAlone) {
   fs::create_directory(cache + "/Temp");
   std::ofstream(cache + "/Temp/mine.txt") << "not for the disc";
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat32.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat32.img"), true, page), 1u);
   page.Clear();
   const std::string disc = work + "/zip.iso";
   ASSERT_EQ(BurnAll(PseudoDriveAddress(disc), true), 1u) << ::testing::PrintToString(page.Boxes);
@@ -254,7 +257,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
   const std::string old = work + "/old";
   fs::create_directory(old);
   std::ofstream(old + "/Old Letter.txt") << "written before";
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   const struct Case {
     std::string name;
     std::string options;
@@ -285,7 +288,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
     std::string text;
     std::getline(letter, text);
     EXPECT_EQ(text, "written before");
-    EXPECT_GT(CheckManifest("fat16", extracted + "/Undelete0_1"), 3);
+    EXPECT_GT(CheckManifest(recovery, "fat16", extracted + "/Undelete0_1"), 3);
   }
 }
 
@@ -305,7 +308,7 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
     ~Detach() { RunCommand("losetup -d " + Device); }
   } detach{device};
 
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.Clear();
   EXPECT_EQ(BurnAll(PseudoDriveAddress(device)), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(189))) << ::testing::PrintToString(page.Boxes);
@@ -367,7 +370,7 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   const std::string fifo = work + "/slow";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   SlowReader reader(fifo);
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   FinalizingPage stopper;
   stopper.CacheFolder = cache;
   stopper.Job = &job;
@@ -394,7 +397,7 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
 // Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
 // save again (BurnToDisc cleared).
 TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.Clear();
   int created = 0;
   page.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t) {
@@ -407,7 +410,7 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
   // Undelete0 with what was made before the stop.
   EXPECT_GT(test::ListFolder(cache).size(), 1u);
-  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths().size());
+  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths(recovery).size());
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
   EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
   EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
@@ -417,9 +420,9 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
 // reaches the disc.
 TEST_F(BurnTest, LongNameIsShortenedInTheCacheAndKeptOnTheDisc) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  RecoveredItem* folder = test::AddItem(RootItem, u"Folder", true, donor);
-  RecoveredItem* file = test::AddItem(folder, std::u16string(125, u'a') + u".jpeg", false, donor);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  RecoveredItem* folder = test::AddItem(recovery, recovery.Tree.RootItem, u"Folder", true, donor);
+  RecoveredItem* file = test::AddItem(recovery, folder, std::u16string(125, u'a') + u".jpeg", false, donor);
   const std::string disc = work + "/long.iso";
   ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
   const std::string shortened = std::string(94, 'a') + "_TRUNCATED.jpe";
@@ -484,7 +487,7 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
       {"a file that is no image", work + "/notes.txt", 191, true},
       {"recorder not ready", work + "/gone/disc.iso", 263, false},
   };
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.Clear();

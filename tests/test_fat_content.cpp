@@ -23,8 +23,8 @@ namespace {
 using test::MemorySink;
 
 // A manifest path found in the tree; a deleted 8.3 name's erased first letter shows as "X".
-const RecoveredItem* FindManifestItem(const std::string& path) {
-  const RecoveredItem* at = RootItem;
+const RecoveredItem* FindManifestItem(const Recovery& recovery, const std::string& path) {
+  const RecoveredItem* at = recovery.Tree.RootItem;
   std::stringstream ss(path);
   std::string part;
   while (at && std::getline(ss, part, '/')) {
@@ -41,7 +41,7 @@ const RecoveredItem* FindManifestItem(const std::string& path) {
     }
     at = found;
   }
-  return at == RootItem ? nullptr : at;
+  return at == recovery.Tree.RootItem ? nullptr : at;
 }
 
 std::string NoteValue(const std::string& note, const std::string& key) {
@@ -52,10 +52,13 @@ std::string NoteValue(const std::string& note, const std::string& key) {
 }
 
 class FatContent : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void TearDown() override {
     preview.FreePreview();
-    CloseVolume();
+    CloseVolume(recovery);
   }
   test::RecordingPage page;
   PreviewData preview;
@@ -66,7 +69,7 @@ class FatContent : public ::testing::Test {
 TEST_F(FatContent, FixtureFilesMatchTheirManifests) {
   for (const char* image : {"fat16.img", "fat32.img", "fat32_lost.img"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(image), false, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image), false, page), 1u);
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(std::string(image).substr(0, std::string(image).size() - 4))) {
       if (line.Kind != "file" || line.State == "overwritten") continue;
@@ -74,12 +77,12 @@ TEST_F(FatContent, FixtureFilesMatchTheirManifests) {
       std::string path = line.Path;
       const std::string scannerName = NoteValue(line.Note, "scanner_name");
       if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
-      const RecoveredItem* item = FindManifestItem(path);
+      const RecoveredItem* item = FindManifestItem(recovery, path);
       if (!item) continue;  // the lost-partition image keeps some files only under "#" folders
       SCOPED_TRACE(line.Path);
       EXPECT_EQ(item->Size, line.Size);
       MemorySink sink;
-      EXPECT_TRUE(CopyFatItem(*item, sink));
+      EXPECT_TRUE(CopyFatItem(recovery.VolumeContext, *item, sink));
       EXPECT_EQ(sink.Bytes.size(), line.Size);
       EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
       ++checked;
@@ -99,17 +102,17 @@ TEST_F(FatContent, NamedCasesMatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(c.image), c.deletedOnly, page), 1u);
-    const RecoveredItem* item = test::FindItem(c.path);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(c.image), c.deletedOnly, page), 1u);
+    const RecoveredItem* item = test::FindItem(recovery, c.path);
     ASSERT_NE(item, nullptr);
     std::string expected;
     for (const auto& line : test::ReadManifest(std::string(c.image).substr(0, std::string(c.image).size() - 4))) {
       if (line.Path == std::string("/") + c.path) expected = line.Sha256;
     }
     MemorySink sink;
-    ASSERT_TRUE(CopyFatItem(*item, sink));
+    ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, *item, sink));
     EXPECT_EQ(test::Sha256Hex(sink.Bytes), expected);
-    ASSERT_TRUE(ReadItemForPreview(*item, preview));
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, *item, preview));
     EXPECT_EQ(preview.PreviewLength, item->Size);
     EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), preview.PreviewBuffer.begin()));
     preview.FreePreview();
@@ -158,7 +161,7 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
   SetFat16(image, 21, 30);
   SetFat16(image, 30, 40);
   SetFat16(image, 40, 0xFFFF);
-  ASSERT_TRUE(test::OpenBytesAsDrive(image, "FAT"));
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "FAT"));
   struct Case {
     std::uint64_t size;
     std::vector<std::uint8_t> expected;
@@ -176,9 +179,9 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
     item.Key = 21;
     item.Size = c.size;
     MemorySink sink;
-    ASSERT_TRUE(CopyFatItem(item, sink));
+    ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink));
     EXPECT_EQ(sink.Bytes, c.expected);
-    ASSERT_TRUE(ReadItemForPreview(item, preview));
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
     EXPECT_EQ(preview.PreviewLength, c.size);
     EXPECT_EQ(preview.PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
     EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), preview.PreviewBuffer.begin()));
@@ -186,11 +189,11 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
 }
 
 TEST_F(FatContent, ZeroSizeWritesNothing) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
   RecoveredItem item;
   item.Key = 21;
   MemorySink sink;
-  EXPECT_TRUE(CopyFatItem(item, sink));
+  EXPECT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink));
   EXPECT_EQ(sink.Writes, 0);
 }
 
@@ -205,13 +208,13 @@ TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
   std::fill_n(image.begin() + ClusterOffset(30), 3 * kCluster, 0x33);
   auto device = std::make_unique<MemoryDevice>(image);
   device->FailSectors(196 + (31 - 2) * 4 + 1, 1);  // one sector of cluster 31
-  ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), "memory", "FAT").Ok());
+  ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), "memory", "FAT").Ok());
 
   RecoveredItem tail;
   tail.Key = last - 1;
   tail.Size = 5 * kCluster - 10;
   MemorySink sink;
-  ASSERT_TRUE(CopyFatItem(tail, sink));
+  ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, tail, sink));
   ASSERT_EQ(sink.Bytes.size(), tail.Size);
   std::vector<std::uint8_t> expected(tail.Size, 0);
   std::fill_n(expected.begin(), 2 * kCluster, 0x5A);
@@ -221,43 +224,43 @@ TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
   bad.Key = 30;
   bad.Size = 3 * kCluster;
   MemorySink out;
-  ASSERT_TRUE(CopyFatItem(bad, out));
+  ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, bad, out));
   std::vector<std::uint8_t> want(bad.Size, 0x33);
   std::fill_n(want.begin() + kCluster, kCluster, 0);
   EXPECT_EQ(out.Bytes, want);
 }
 
 TEST_F(FatContent, AFailedWriteStopsAndKeepsWhatWasWritten) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  const RecoveredItem* item = test::FindItem("Three Clusters.bin");
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  const RecoveredItem* item = test::FindItem(recovery, "Three Clusters.bin");
   ASSERT_NE(item, nullptr);
   MemorySink whole;
-  ASSERT_TRUE(CopyFatItem(*item, whole));
+  ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, *item, whole));
   MemorySink full(100);  // the first write already does not fit
-  EXPECT_FALSE(CopyFatItem(*item, full));
+  EXPECT_FALSE(CopyFatItem(recovery.VolumeContext, *item, full));
   EXPECT_EQ(full.Writes, 1);
   EXPECT_TRUE(full.Bytes.empty());
 
   int error = 0;
   auto devFull = OutputFile::Create("/dev/full", error);
   ASSERT_NE(devFull, nullptr) << error;
-  EXPECT_FALSE(CopyFatItem(*item, *devFull));
+  EXPECT_FALSE(CopyFatItem(recovery.VolumeContext, *item, *devFull));
   EXPECT_EQ(devFull->LastError(), ENOSPC);
 }
 
 TEST_F(FatContent, PreviewTakesThirtyMebibytesAndNotOneByteMore) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
   RecoveredItem item;
   item.Key = 2;
   item.Size = kPreviewLimit;
-  ASSERT_TRUE(ReadItemForPreview(item, preview));
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
   EXPECT_EQ(preview.PreviewLength, kPreviewLimit);
   EXPECT_EQ(preview.PreviewBuffer.size(), kPreviewLimit + kCluster);
   preview.FreePreview();
   EXPECT_TRUE(preview.PreviewBuffer.empty());
   EXPECT_EQ(preview.PreviewLength, 0u);
   item.Size = kPreviewLimit + 1;
-  EXPECT_FALSE(ReadItemForPreview(item, preview));
+  EXPECT_FALSE(ReadItemForPreview(recovery.VolumeContext, item, preview));
   EXPECT_TRUE(preview.PreviewBuffer.empty());
   EXPECT_EQ(preview.PreviewLength, 0u);
 

@@ -85,7 +85,9 @@ std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
   return lines;
 }
 
-bool OpenImageAsDrive(const std::string& path) { return OpenLogicalDrive(path).Ok(); }
+bool OpenImageAsDrive(Recovery& recovery, const std::string& path) {
+  return OpenLogicalDrive(recovery, path).Ok();
+}
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -96,26 +98,28 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName) {
-  return OpenLogicalDriveAs(std::make_unique<MemoryDevice>(std::move(bytes)), "memory",
+bool OpenBytesAsDrive(Recovery& recovery, std::vector<std::uint8_t> bytes,
+                      const std::string& fileSystemName) {
+  return OpenLogicalDriveAs(recovery, std::make_unique<MemoryDevice>(std::move(bytes)), "memory",
                             fileSystemName)
       .Ok();
 }
 
-std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
+std::uint32_t ScanPrepared(Recovery& recovery, bool deletedOnly, WorkerPage& page) {
   page.WorkerActive = 1;
-  const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
+  const std::uint32_t result = ScanJob(recovery, deletedOnly ? 1 : 0, page);
   page.WorkerActive = 0;
   return result;
 }
 
-std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page) {
-  if (!OpenImageAsDrive(path)) return 0;
-  return ScanPrepared(deletedOnly, page);
+std::uint32_t ScanImage(Recovery& recovery, const std::string& path, bool deletedOnly,
+                        WorkerPage& page) {
+  if (!OpenImageAsDrive(recovery, path)) return 0;
+  return ScanPrepared(recovery, deletedOnly, page);
 }
 
-const RecoveredItem* FindItem(const std::string& path) {
-  const RecoveredItem* at = RootItem;
+const RecoveredItem* FindItem(const Recovery& recovery, const std::string& path) {
+  const RecoveredItem* at = recovery.Tree.RootItem;
   std::stringstream ss(path);
   std::string part;
   while (at && std::getline(ss, part, '/')) {
@@ -129,14 +133,14 @@ const RecoveredItem* FindItem(const std::string& path) {
     }
     at = found;
   }
-  return at == RootItem ? nullptr : at;
+  return at == recovery.Tree.RootItem ? nullptr : at;
 }
 
-std::vector<const RecoveredItem*> ItemsReachedTwice() {
+std::vector<const RecoveredItem*> ItemsReachedTwice(const Recovery& recovery) {
   std::vector<const RecoveredItem*> twice;
-  std::unordered_set<const RecoveredItem*> seen{RootItem};
+  std::unordered_set<const RecoveredItem*> seen{recovery.Tree.RootItem};
   std::vector<const RecoveredItem*> folders;
-  if (RootItem) folders.push_back(RootItem);
+  if (recovery.Tree.RootItem) folders.push_back(recovery.Tree.RootItem);
   while (!folders.empty()) {
     const RecoveredItem* folder = folders.back();
     folders.pop_back();
@@ -151,16 +155,16 @@ std::vector<const RecoveredItem*> ItemsReachedTwice() {
   return twice;
 }
 
-std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths(const Recovery& recovery) {
   std::vector<std::pair<std::string, const RecoveredItem*>> out;
   // Every listing a test makes also checks that each item has exactly one place in the tree.
-  if (const auto twice = ItemsReachedTwice(); !twice.empty()) {
+  if (const auto twice = ItemsReachedTwice(recovery); !twice.empty()) {
     ADD_FAILURE() << twice.size() << " item(s) reached twice, the first named "
                   << ToUtf8(twice.front()->Name);
     return out;
   }
   std::vector<std::string> stack;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
+  WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem* item, int depth) {
     stack.resize(static_cast<std::size_t>(depth));
     stack.push_back(ToUtf8(item->Name));
     std::string joined;
@@ -171,9 +175,9 @@ std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
   return out;
 }
 
-std::vector<std::string> ListPaths() {
+std::vector<std::string> ListPaths(const Recovery& recovery) {
   std::vector<std::string> paths;
-  for (const auto& [path, item] : ItemsWithPaths()) paths.push_back(path + (item->IsFolder() ? "/" : ""));
+  for (const auto& [path, item] : ItemsWithPaths(recovery)) paths.push_back(path + (item->IsFolder() ? "/" : ""));
   return paths;
 }
 
@@ -256,9 +260,9 @@ std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string&
   return out;
 }
 
-std::vector<ListedEntry> TreeEntries() {
+std::vector<ListedEntry> TreeEntries(const Recovery& recovery) {
   std::vector<ListedEntry> out;
-  for (const auto& [path, item] : ItemsWithPaths()) {
+  for (const auto& [path, item] : ItemsWithPaths(recovery)) {
     out.push_back({path, item->IsFolder(), !item->IsInUse(), item->Size, std::to_string(item->Key)});
   }
   return out;

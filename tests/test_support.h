@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "scan/recovery.h"
 #include "worker/worker_page.h"
 #include "volume/recovered_item.h"
 
@@ -99,27 +100,29 @@ class RecordingPage : public WorkerPage {
 
 // Opens `path` as a logical drive (primed from libblkid's file-system name and the size) and
 // prepares it; false when that fails.
-bool OpenImageAsDrive(const std::string& path);
+bool OpenImageAsDrive(Recovery& recovery, const std::string& path);
 // The whole content of a file (a fixture image), empty when unreadable.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // Opens `bytes` as an in-memory logical drive primed with `fileSystemName` ("FAT", "FAT32",
 // "NTFS") and prepares it; false when that fails.
-bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName);
+bool OpenBytesAsDrive(Recovery& recovery, std::vector<std::uint8_t> bytes,
+                      const std::string& fileSystemName);
 // Runs the scan job on the prepared volume with a silent page.
-std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page);
+std::uint32_t ScanPrepared(Recovery& recovery, bool deletedOnly, WorkerPage& page);
 
 // Opens and prepares, then runs the scan job; returns its result.
-std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page);
+std::uint32_t ScanImage(Recovery& recovery, const std::string& path, bool deletedOnly,
+                        WorkerPage& page);
 
 // Item at a "/"-separated path of UTF-8 names below the root, or null.
-const RecoveredItem* FindItem(const std::string& path);
+const RecoveredItem* FindItem(const Recovery& recovery, const std::string& path);
 // Items that more than one link of the tree leads to (each should have exactly one place).
-std::vector<const RecoveredItem*> ItemsReachedTwice();
+std::vector<const RecoveredItem*> ItemsReachedTwice(const Recovery& recovery);
 // Every item below the root with its "/"-joined path of UTF-8 names, depth first; fails the
 // test when an item is reached twice.
-std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths();
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths(const Recovery& recovery);
 // Every item below the root as "path" (folders end in "/"), depth first.
-std::vector<std::string> ListPaths();
+std::vector<std::string> ListPaths(const Recovery& recovery);
 
 struct CliResult {
   int ExitCode = -1;
@@ -176,7 +179,7 @@ struct ListedEntry {
 // The entries `fls -l <options> IMAGE` prints (options such as "-r -d -p").
 std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options);
 // Every item below the root, depth first.
-std::vector<ListedEntry> TreeEntries();
+std::vector<ListedEntry> TreeEntries(const Recovery& recovery);
 
 // An output sink in memory; after `capacity` bytes every write fails (a full destination).
 class MemorySink final : public OutputSink {

@@ -150,20 +150,23 @@ bool MakesProgress(const Progress& progress) {
 }
 
 // Swaps the open volume's device for a slow one over it, `size` bytes large.
-void SlowDownVolume(std::uint64_t size, std::chrono::microseconds delay) {
+void SlowDownVolume(Recovery& recovery, std::uint64_t size, std::chrono::microseconds delay) {
   SlowDevice::reads = 0;
-  VolumeContext.DeviceHandle =
-      std::make_unique<SlowDevice>(std::move(VolumeContext.DeviceHandle), size, delay);
+  recovery.VolumeContext.DeviceHandle =
+      std::make_unique<SlowDevice>(std::move(recovery.VolumeContext.DeviceHandle), size, delay);
 }
 
 // What the page does: the worker runs on a thread started here, with WorkerActive set first.
 class WorkerThreads : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void TearDown() override {
     page.ReleaseWorker();
     page.WorkerActive = 0;
     if (worker.joinable()) worker.join();
-    CloseVolume();
+    CloseVolume(recovery);
     if (!destination.empty()) fs::remove_all(destination);
   }
   void Start(std::function<void()> job) {
@@ -207,25 +210,25 @@ class WorkerThreads : public ::testing::Test {
 };
 
 TEST_F(WorkerThreads, ScanIsHeldResumedAndStopped) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
-  SlowDownVolume(VolumeContext.DeviceHandle->Size(), 2ms);
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
+  SlowDownVolume(recovery, recovery.VolumeContext.DeviceHandle->Size(), 2ms);
   std::uint32_t scanned = 2;
-  Start([&] { scanned = ScanJob(0, page); });
+  Start([&] { scanned = ScanJob(recovery, 0, page); });
   PauseResumeAndStop();
   worker.join();
   EXPECT_EQ(scanned, 0u);  // stopped
-  ASSERT_NE(RootItem, nullptr);  // with what was found so far
+  ASSERT_NE(recovery.Tree.RootItem, nullptr);  // with what was found so far
 }
 
 TEST_F(WorkerThreads, PartitionSweepIsHeldResumedAndStopped) {
-  CloseVolume();
-  OpenVolumeOn(std::make_unique<SlowDevice>(nullptr, std::uint64_t{4} << 30, 2ms), "memory");
+  CloseVolume(recovery);
+  recovery.VolumeContext.OpenVolumeOn(std::make_unique<SlowDevice>(nullptr, std::uint64_t{4} << 30, 2ms), "memory");
   SlowDevice::reads = 0;
-  VolumeContext.Partition.TotalSectors = VolumeContext.DeviceHandle->Size() / kSectorSize;
-  Start([&] { SearchLostPartitions(page, 255); });
+  recovery.VolumeContext.Partition.TotalSectors = recovery.VolumeContext.DeviceHandle->Size() / kSectorSize;
+  Start([&] { SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, 255); });
   PauseResumeAndStop();
   worker.join();
-  EXPECT_TRUE(LostPartitionList.empty());
+  EXPECT_TRUE(recovery.LostPartitionList.empty());
 }
 
 // A save of one file of 1 GiB, whose clusters run on past the fixture into made-up zeros:
@@ -236,18 +239,18 @@ class WorkerThreadsOnLargeFile : public WorkerThreads {
 
   void SetUp() override {
     RecoveredItem donor;
-    ASSERT_TRUE(test::StartHandBuiltTree(donor));
+    ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
     destination = test::MakeTempFolder();
     test::ResetSaveSettings(run, destination);
-    RecoveredItem* big = test::AddItem(RootItem, u"big.bin", false, donor);
+    RecoveredItem* big = test::AddItem(recovery, recovery.Tree.RootItem, u"big.bin", false, donor);
     big->Size = kFileBytes;  // its short chain does not fit: the clusters are read in a row
     // The volume is made large enough to hold those clusters.
-    PartitionRecord& p = VolumeContext.Partition;
+    PartitionRecord& p = recovery.VolumeContext.Partition;
     const std::uint64_t sectors = p.TotalSectors + 2 * kFileBytes / kSectorSize;
     p.TotalSectors = sectors;
-    SlowDownVolume(sectors * kSectorSize + p.StartSector * kSectorSize, 3ms);
-    SetCheckMark(RootItem, 1);
-    RecountSelection();
+    SlowDownVolume(recovery, sectors * kSectorSize + p.StartSector * kSectorSize, 3ms);
+    SetCheckMark(recovery.Tree.RootItem, 1);
+    RecountSelection(recovery.Tree);
   }
   std::uint64_t OutputBytes() {
     std::error_code error;
@@ -257,7 +260,7 @@ class WorkerThreadsOnLargeFile : public WorkerThreads {
 };
 
 TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFile) {
-  Start([&] { SaveThreadProc(page, run); });
+  Start([&] { SaveThreadProc(recovery, page, run); });
   ASSERT_TRUE(WaitUntil([&] { return OutputBytes() > (std::uint64_t{1} << 20); }));
   PauseResumeAndStop();
   worker.join();
@@ -273,7 +276,7 @@ TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFile) {
 
 TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFileWhilePacking) {
   run.Settings.CompressOutput = 1;
-  Start([&] { SaveThreadProc(page, run); });
+  Start([&] { SaveThreadProc(recovery, page, run); });
   ASSERT_TRUE(WaitUntil([&] { return OutputBytes() > (std::uint64_t{1} << 20); }));
   PauseResumeAndStop();
   worker.join();

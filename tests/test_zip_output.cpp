@@ -89,6 +89,9 @@ std::string ReadText(const std::string& path) {
 }
 
 class ZipOutput : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     destination = test::MakeTempFolder();
@@ -97,7 +100,7 @@ class ZipOutput : public ::testing::Test {
     test::ResetSaveSettings(run, destination);
   }
   void TearDown() override {
-    CloseVolume();
+    CloseVolume(recovery);
     fs::remove_all(destination);
     fs::remove_all(plain);
   }
@@ -111,7 +114,7 @@ class ZipOutput : public ::testing::Test {
   }
   std::uint32_t SaveCompressed() {
     run.Settings.CompressOutput = 1;
-    return test::SaveEverything(page, run);
+    return test::SaveEverything(recovery, page, run);
   }
   std::string destination;
   std::string plain;
@@ -124,9 +127,9 @@ class ZipOutput : public ::testing::Test {
 TEST_F(ZipOutput, ArchivesHoldEveryRecoveredFileAndReplaceTheWorkingCopies) {
   for (const char* image : {"fat16.img", "fat32.img"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(image), false, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image), false, page), 1u);
     test::ResetSaveSettings(run, plain);
-    ASSERT_EQ(test::SaveEverything(page, run), 1u);
+    ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
     test::ResetSaveSettings(run, destination);
     const std::uint32_t first = run.Archives.ArchiveNumber + 1;
     page.Clear();
@@ -158,12 +161,12 @@ TEST_F(ZipOutput, ArchivesHoldEveryRecoveredFileAndReplaceTheWorkingCopies) {
 
 TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  AddItem(RootItem, u"a.tar.GZ", false, donor);
-  AddItem(RootItem, u"a.gz.txt", false, donor);
-  RecoveredItem* folder = AddItem(RootItem, u"..", true, donor);
-  AddItem(folder, u"\u00e9t\u00e9.zip", false, donor);
-  AddItem(folder, u"/abs", false, donor);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  AddItem(recovery, recovery.Tree.RootItem, u"a.tar.GZ", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"a.gz.txt", false, donor);
+  RecoveredItem* folder = AddItem(recovery, recovery.Tree.RootItem, u"..", true, donor);
+  AddItem(recovery, folder, u"\u00e9t\u00e9.zip", false, donor);
+  AddItem(recovery, folder, u"/abs", false, donor);
   const std::uint32_t k = run.Archives.ArchiveNumber + 1;
   ASSERT_EQ(SaveCompressed(), 1u);
   const auto entries = ReadArchive(destination + "/Undelete0" + std::to_string(k) + ".zip");
@@ -186,7 +189,7 @@ TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
 // archive already there carries (a compressed save removes its folder), so the archives of two
 // saves never look like parts of one.
 TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndNoSaveRootSharesANumberWithAnArchive) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   const std::uint32_t first = run.Archives.ArchiveNumber + 1;
   ASSERT_EQ(SaveCompressed(), 1u);
   EXPECT_EQ(run.Archives.ArchiveNumber, first);
@@ -204,8 +207,8 @@ TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndNoSaveRootSharesANumberWithAnA
 // WM_DESTINATION_CHANGED brings its path along: the save root of a plain save, each archive of a
 // packed one as it is started.
 TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  ASSERT_EQ(test::SaveEverything(page, run), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(page.Destinations, (std::vector<std::string>{destination + "/Undelete0"}));
   page.Destinations.clear();
   ASSERT_EQ(SaveCompressed(), 1u);
@@ -216,7 +219,7 @@ TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
 
 // An archive that cannot be written: its working copies stay and the save is not a success.
 TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
     if (message != WM_DESTINATION_CHANGED) return;
     // A folder where the archive should go makes writing it fail at the end.

@@ -98,9 +98,12 @@ int RunBurn(const BurnOptions& options) {
     return kExitFailure;
   }
 
-  const int status = OpenAndScan(options.Source, page);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
-  if (const int ticked = TickSelection(options.Select); ticked != kExitOk) return ticked;
+  if (const int ticked = TickSelection(recovery.Tree, options.Select); ticked != kExitOk) {
+    return ticked;
+  }
 
   if (DestinationOnSource(options.Cache, options.Source.Source) &&
       page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question,
@@ -119,7 +122,7 @@ int RunBurn(const BurnOptions& options) {
   BurnJob job(run);
   page.WorkerActive = 1;
   page.SetStatusText(LoadString(227));
-  BurnThreadProc(page, job);
+  BurnThreadProc(recovery, page, job);
   page.WorkerActive = 0;
   page.FinishProgress();
   // The cache is gone: the files are named as the disc (or, with --zip, its archives) holds them.

@@ -39,7 +39,8 @@ class InterruptibleOutput final : public OutputSink {
 int RunCat(const CatOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  const int status = OpenAndScan(options.Source, page);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
   const auto parts = ParseItemPath(options.Path);
@@ -50,7 +51,7 @@ int RunCat(const CatOptions& options) {
   const std::string shown = EscapedPath(*parts);
   const RecoveredItem* file = nullptr;
   bool sawFolder = false;
-  for (const RecoveredItem* item : FindItems(*parts)) {
+  for (const RecoveredItem* item : FindItems(recovery.Tree, *parts)) {
     if (item->IsFolder()) {
       sawFolder = true;
       continue;
@@ -73,7 +74,7 @@ int RunCat(const CatOptions& options) {
 
   InterruptibleOutput out;
   ContentGaps gaps;
-  const bool ok = CopyItemContent(*file, out, &gaps);
+  const bool ok = CopyItemContent(recovery.VolumeContext, *file, out, &gaps);
   if (WasInterrupted()) return kExitInterrupted;
   if (!ok) {
     if (out.LastError() != 0) {

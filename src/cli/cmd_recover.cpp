@@ -45,10 +45,11 @@ int RunRecover(const RecoverOptions& options) {
   SaveRun run;
   if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
 
-  const int status = OpenAndScan(options.Source, page);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
-  const int ticked = TickSelection(options.Select, options.SkipOverwritten);
+  const int ticked = TickSelection(recovery.Tree, options.Select, options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
@@ -66,7 +67,7 @@ int RunRecover(const RecoverOptions& options) {
   settings.BurnToDisc = 0;
   settings.ExcludeTypes = options.Exclude.empty() ? 0 : 1;
   page.WorkerActive = 1;
-  SaveThreadProc(page, run);
+  SaveThreadProc(recovery, page, run);
   page.WorkerActive = 0;
   page.FinishProgress();
   WarnIncompleteFiles(run, options.To + (options.To.ends_with('/') ? "" : "/"), "");

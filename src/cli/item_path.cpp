@@ -164,9 +164,10 @@ std::string ShownPath(std::string_view path) {
   return TerminalText(path);
 }
 
-std::vector<RecoveredItem*> FindItems(const std::vector<std::u16string>& parts) {
+std::vector<RecoveredItem*> FindItems(const RecoveredTree& tree,
+                                      const std::vector<std::u16string>& parts) {
   std::vector<RecoveredItem*> level;
-  if (RootItem && !parts.empty()) level.push_back(RootItem);
+  if (tree.RootItem && !parts.empty()) level.push_back(tree.RootItem);
   for (const std::u16string& name : parts) {
     std::vector<RecoveredItem*> next;
     for (RecoveredItem* folder : level) {
@@ -179,9 +180,9 @@ std::vector<RecoveredItem*> FindItems(const std::vector<std::u16string>& parts) 
   return level;
 }
 
-std::vector<RecoveredItem*> FindItemsByPath(const std::string& path) {
+std::vector<RecoveredItem*> FindItemsByPath(const RecoveredTree& tree, const std::string& path) {
   const auto parts = ParseItemPath(path);
-  return parts ? FindItems(*parts) : std::vector<RecoveredItem*>{};
+  return parts ? FindItems(tree, *parts) : std::vector<RecoveredItem*>{};
 }
 
 }  // namespace velmora::cli

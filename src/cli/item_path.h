@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "volume/recovered_item.h"
+#include "volume/recovered_tree.h"
 
 namespace velmora::cli {
 
@@ -37,10 +37,11 @@ inline constexpr const char* kPathEscapesHelp =
     "a backslash starts an escape: \\\\ for a backslash, \\x2f for a \"/\" inside a name, \\n, "
     "\\t, \\r, \\xHH or \\uHHHH";
 
-// Every item whose names from the root down are `parts`, in tree order. Several items can share
+// Every item of `tree` whose names from the root down are `parts`, in tree order. Several items can share
 // a path: the streams of one NTFS file, or a live and a deleted entry of the same name.
-std::vector<RecoveredItem*> FindItems(const std::vector<std::u16string>& parts);
+std::vector<RecoveredItem*> FindItems(const RecoveredTree& tree,
+                                      const std::vector<std::u16string>& parts);
 // FindItems of ParseItemPath(path) (a leading "/" is allowed); none when it does not parse.
-std::vector<RecoveredItem*> FindItemsByPath(const std::string& path);
+std::vector<RecoveredItem*> FindItemsByPath(const RecoveredTree& tree, const std::string& path);
 
 }  // namespace velmora::cli

@@ -65,10 +65,11 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions,
   return true;
 }
 
-int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
-  SetCheckMark(RootItem, 0);
+int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
+                  bool skipOverwritten) {
+  SetCheckMark(tree.RootItem, 0);
   if (paths.empty()) {
-    SetCheckMark(RootItem, 1);
+    SetCheckMark(tree.RootItem, 1);
   } else {
     for (const std::string& path : paths) {
       const auto parts = ParseItemPath(path);
@@ -76,7 +77,7 @@ int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
         std::cerr << TerminalText(path) << ": " << kPathEscapesHelp << ".\n";
         return kExitUsage;
       }
-      const std::vector<RecoveredItem*> items = FindItems(*parts);
+      const std::vector<RecoveredItem*> items = FindItems(tree, *parts);
       if (items.empty()) {
         std::cerr << "Nothing was found at " << EscapedPath(*parts)
                   << " (see the paths that list prints).\n";
@@ -87,12 +88,12 @@ int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
     }
   }
   if (skipOverwritten) {
-    if (const std::uint64_t left = UntickOverwritten(RootItem); left != 0) {
+    if (const std::uint64_t left = UntickOverwritten(tree.RootItem); left != 0) {
       std::cerr << left << " overwritten file(s) left out.\n";
     }
   }
-  RecountSelection();
-  if (SelectedFiles == 0) {
+  RecountSelection(tree);
+  if (tree.Totals.SelectedFiles == 0) {
     std::cerr << "No file is selected: nothing to recover.\n";
     return kExitFailure;
   }

@@ -8,6 +8,7 @@
 
 #include "cli/terminal_page.h"
 #include "output/save_run.h"
+#include "volume/recovered_tree.h"
 
 namespace velmora::cli {
 
@@ -18,7 +19,8 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions,
 // Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
 // there are none, then with `skipOverwritten` unticks the files whose condition is "overwritten",
 // and recounts. kExitOk, or an exit code after telling the user why.
-int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten = false);
+int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
+                  bool skipOverwritten = false);
 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);

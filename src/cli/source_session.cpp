@@ -13,17 +13,19 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
   AddLostPartitionOptions(command, options);
 }
 
-int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
+int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
   if (options.Partition) {
     // A lost volume has no deleted-only view: everything on it is what was lost.
-    if (const int status = OpenLostPartition(options, page); status != kExitOk) return status;
+    if (const int status = OpenLostPartition(recovery, options, page); status != kExitOk) {
+      return status;
+    }
     page.WorkerActive = 1;
-    ScanThreadProc(page, 0);
+    ScanThreadProc(recovery, page, 0);
     page.WorkerActive = 0;
     page.FinishProgress();
     return WasInterrupted() ? kExitInterrupted : kExitOk;
   }
-  const OpenResult opened = OpenLogicalDrive(options.Source, &page);
+  const OpenResult opened = OpenLogicalDrive(recovery, options.Source, &page);
   if (!opened.Ok()) {
     // A source that cannot be opened has been told on the page already.
     if (opened.Status != OpenStatus::CannotOpen) {
@@ -34,7 +36,7 @@ int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
     return kExitFailure;
   }
   page.WorkerActive = 1;
-  ScanThreadProc(page, options.All ? 0 : 1);
+  ScanThreadProc(recovery, page, options.All ? 0 : 1);
   page.WorkerActive = 0;
   page.FinishProgress();
   return WasInterrupted() ? kExitInterrupted : kExitOk;

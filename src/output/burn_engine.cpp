@@ -126,20 +126,22 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
   return page.WorkerActive.load();
 }
 
-std::uint32_t BurnThreadProc(WorkerPage& page, BurnJob& job) {
+std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job) {
   SaveRun& run = job.Run;
   SaveSettings& settings = run.Settings;
   BurningKit& kit = Burner();
   job.LastBurnResult = 0;
   kit.LockTray();
   if (settings.ExcludeTypes) {
-    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild, settings.ExcludedTypeList);
+    if (RecoveredItem* root = recovery.Tree.RootItem) {
+      ApplyExcludedTypes(root->FirstChild, settings.ExcludedTypeList);
+    }
     FreeExcludedTypes(settings);
   }
   settings.BurnToDisc = 1;
   run.Archives.ArchiveFolder.clear();
   run.DestinationPath.clear();
-  const std::uint32_t r = SaveSelection(page, run, 1);
+  const std::uint32_t r = SaveSelection(recovery, page, run, 1);
   if (r == 1) {
     page.SetStatusText(LoadString(settings.CompressOutput ? 229 : 225));
     page.Redraw();

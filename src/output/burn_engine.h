@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "output/save_run.h"
+#include "scan/recovery.h"
 #include "worker/worker_page.h"
 
 namespace velmora {
@@ -31,7 +32,7 @@ struct BurnJob {
 };
 
 // Worker entry point of a burn, started by the processing page in burn mode. Returns 1.
-std::uint32_t BurnThreadProc(WorkerPage& page, BurnJob& job);
+std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job);
 
 // Writes the cache to the medium: media checks, image, write with progress, clean-up of the
 // cache. WorkerActive when the burn ended normally, 0 when it ended at a media check.

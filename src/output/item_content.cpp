@@ -34,20 +34,21 @@ class WorkerGatedSink final : public OutputSink {
 
 }  // namespace
 
-bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
-  switch (VolumeContext.Partition.FileSystem) {
+bool CopyItemContent(const VolumeState& volume, const RecoveredItem& item, OutputSink& sink,
+                     ContentGaps* gaps) {
+  switch (volume.Partition.FileSystem) {
     case FS_FAT16:
     case FS_FAT32:
-      return CopyFatItem(item, sink, gaps);
+      return CopyFatItem(volume, item, sink, gaps);
     default:
-      return CopyNtfsItem(item, sink, gaps);
+      return CopyNtfsItem(volume, item, sink, gaps);
   }
 }
 
-ContentCopy CopyItemForWorker(WorkerPage& page, const RecoveredItem& item, OutputSink& sink,
-                              ContentGaps* gaps) {
+ContentCopy CopyItemForWorker(const VolumeState& volume, WorkerPage& page,
+                              const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
   WorkerGatedSink gated(page, sink);
-  if (CopyItemContent(item, gated, gaps)) return ContentCopy::Written;
+  if (CopyItemContent(volume, item, gated, gaps)) return ContentCopy::Written;
   return gated.Stopped() ? ContentCopy::Stopped : ContentCopy::Failed;
 }
 

@@ -5,12 +5,13 @@
 
 namespace velmora {
 
-bool ReadItemForPreview(const RecoveredItem& item, PreviewData& preview) {
+bool ReadItemForPreview(const VolumeState& volume, const RecoveredItem& item,
+                        PreviewData& preview) {
   if (item.Size > kPreviewLimit) return false;
-  const std::uint64_t c = std::uint64_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
+  const std::uint64_t c = std::uint64_t{volume.Partition.SectorsPerCluster} * kSectorSize;
   if (c == 0 || !preview.AllocatePreview((item.Size / c + 1) * c)) return false;
   PreviewSink sink(preview, item.Size);
-  CopyItemContent(item, sink);
+  CopyItemContent(volume, item, sink);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "output/preview_buffer.h"
 #include "volume/recovered_item.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -10,6 +11,7 @@ namespace velmora {
 // clusters, zeroed, and fills it through a PreviewSink. False when the item is above 30 MiB or
 // the buffer cannot be had; the readers' own failures do not change the result (what was read is
 // shown).
-bool ReadItemForPreview(const RecoveredItem& item, PreviewData& preview);
+bool ReadItemForPreview(const VolumeState& volume, const RecoveredItem& item,
+                        PreviewData& preview);
 
 }  // namespace velmora

@@ -36,9 +36,11 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 // What the running save holds open. Paths are relative to the destination folder, which is
 // also what the ZIP entry names are.
 struct SaveWalk {
-  SaveWalk(WorkerPage& page, SaveRun& save) : Page(page), Save(save) {}
+  SaveWalk(WorkerPage& page, SaveRun& save, Recovery& source)
+      : Page(page), Save(save), Source(source) {}
   WorkerPage& Page;
   SaveRun& Save;
+  Recovery& Source;  // the tree saved and the volume its content is read from
   FolderHandle Destination;
   FolderHandle Root;
   std::string RootName;  // "Undelete<n>"
@@ -160,7 +162,8 @@ enum class ItemOutcome { Done, EnterLevel, EndLevel };
 // the level its children go to.
 ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& inner) {
   WorkerPage& page = run.Page;
-  if (run.ForBurn) child.Name = ShortenForDisc(child.Name);
+  RecoveredTree& tree = run.Source.Tree;
+  if (run.ForBurn) tree.SetName(child, ShortenForDisc(child.Name));
   const bool folder = MakesFolder(child);
   const FolderHandle* target = &level.Out;
   const std::string* targetPath = &run.Path;
@@ -200,7 +203,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
         targetPath = &orphanPath;
         std::string typed = ToUtf8(child.Name);
         if (page.AskNewName(typed)) {
-          child.Name = RenamedName(FromUtf8(typed), child.Name);
+          tree.SetName(child, RenamedName(FromUtf8(typed), child.Name));
         } else {
           cancelled = true;
         }
@@ -213,7 +216,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     }
   }
   ++run.Save.SavedItemCount;
-  run.Progress->Send(run.Save.SavedItemCount & 0xFFFFFFFFU, SelectedFiles);
+  run.Progress->Send(run.Save.SavedItemCount & 0xFFFFFFFFU, tree.Totals.SelectedFiles);
   if (folder) {
     int error = 0;
     // An orphaned folder stays empty: its children go straight into "Orphan Files".
@@ -237,7 +240,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     return ItemOutcome::EnterLevel;
   }
   ContentGaps gaps;
-  const ContentCopy copied = CopyItemForWorker(page, child, *file, &gaps);
+  const ContentCopy copied = CopyItemForWorker(run.Source.VolumeContext, page, child, *file, &gaps);
   SetItemTime(file->Descriptor(), child);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   if (copied == ContentCopy::Stopped) {
@@ -337,10 +340,11 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
 
 }  // namespace
 
-std::uint32_t SaveSelection(WorkerPage& page, SaveRun& save, std::uint32_t forBurn) {
+std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
+                            std::uint32_t forBurn) {
   const SaveSettings& settings = save.Settings;
   ArchiveWriter& archives = save.Archives;
-  SaveWalk state(page, save);
+  SaveWalk state(page, save, recovery);
   state.ForBurn = forBurn != 0;
   state.Progress = std::make_unique<ProgressSender>(page, WM_WORKER_PROGRESS);
   const auto fail = [&](const std::string& path, int error) {
@@ -385,7 +389,8 @@ std::uint32_t SaveSelection(WorkerPage& page, SaveRun& save, std::uint32_t forBu
   } else {
     page.DestinationChanged(save.DestinationPath, forBurn);
   }
-  if (started && RootItem) SaveChildren(state, RootItem);
+  RecoveredItem* root = recovery.Tree.RootItem;
+  if (started && root) SaveChildren(state, root);
   save.SavedItemCount = 0;
   if (settings.CompressOutput) {
     if (archives.CloseArchive(page) == ArchiveClose::Failed) {
@@ -412,15 +417,17 @@ std::uint32_t SaveSelection(WorkerPage& page, SaveRun& save, std::uint32_t forBu
   return page.WorkerActive.load();
 }
 
-std::uint32_t SaveThreadProc(WorkerPage& page, SaveRun& run) {
+std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run) {
   SaveSettings& settings = run.Settings;
   if (settings.ExcludeTypes) {
-    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild, settings.ExcludedTypeList);
+    if (RecoveredItem* root = recovery.Tree.RootItem) {
+      ApplyExcludedTypes(root->FirstChild, settings.ExcludedTypeList);
+    }
     FreeExcludedTypes(settings);
   }
   const std::uint32_t compressed = settings.CompressOutput;
   run.DestinationPath.clear();
-  const std::uint32_t result = SaveSelection(page, run, 0);
+  const std::uint32_t result = SaveSelection(recovery, page, run, 0);
   run.LastSaveResult = result;
   if (result == 1) {
     page.SetStatusText(LoadString(224));

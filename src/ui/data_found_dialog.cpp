@@ -99,27 +99,30 @@ void CentreOn(QWidget* window, QWidget* over) {
 
 }  // namespace
 
-CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent, SaveRun save)
-    : QDialog(parent), nextSave_(std::move(save)) {
+CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent,
+                                                 SaveRun save)
+    : QDialog(parent), nextSave_(std::move(save)), recovery_(recovery) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
   CreateControls();
 
-  if (RootItem) ClearCheckMarks(RootItem);
-  SelectedBytes = 0;
-  SelectedFiles = 0;
-  SelectedFolders = 0;
-  TotalFiles = 0;
-  TotalFolders = 0;
+  RecoveredTree& tree = recovery_.Tree;
+  TreeTotals& totals = tree.Totals;
+  if (tree.RootItem) ClearCheckMarks(tree.RootItem);
+  totals.SelectedBytes = 0;
+  totals.SelectedFiles = 0;
+  totals.SelectedFolders = 0;
+  totals.TotalFiles = 0;
+  totals.TotalFolders = 0;
   FillTree();
   save_->setEnabled(false);
   findNext_->setEnabled(false);
-  LastFoundItem = nullptr;
+  tree.Find.LastFoundItem = nullptr;
 
-  totalFiles_->setText(UiFormat(230, TotalFiles));
-  totalFolders_->setText(UiFormat(232, TotalFolders));
-  totalData_->setText(UiString(240) + SizeText(TotalBytes));
+  totalFiles_->setText(UiFormat(230, totals.TotalFiles));
+  totalFolders_->setText(UiFormat(232, totals.TotalFolders));
+  totalData_->setText(UiString(240) + SizeText(totals.TotalBytes));
   WriteSelectionLabels();
 
   programOnRemovable_ =
@@ -231,18 +234,22 @@ void CVelmoraDataFoundDialog::FillTree() {
   treeModel_.reset();
   listModel_.reset();
   ticks_.reset();
-  TotalBytes = 0;
+  RecoveredTree& tree = recovery_.Tree;
+  TreeTotals& totals = tree.Totals;
+  totals.TotalBytes = 0;
   std::size_t foldersBelow = 0;
-  if (RootItem) {
-    CountTree(RootItem);
-    foldersBelow = TotalFolders;
-    TotalFolders += 1;  // the root counts as a folder
+  if (tree.RootItem) {
+    totals.CountTree(tree.RootItem);
+    foldersBelow = totals.TotalFolders;
+    totals.TotalFolders += 1;  // the root counts as a folder
   }
-  index_ = std::make_unique<TreeIndex>(RootItem, TotalFiles + foldersBelow, foldersBelow);
-  ticks_ = std::make_unique<TreeSelection>(*index_);
+  index_ = std::make_unique<TreeIndex>(tree.RootItem, totals.TotalFiles + foldersBelow,
+                                       foldersBelow);
+  ticks_ = std::make_unique<TreeSelection>(*index_, totals);
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
-  listModel_ = std::make_unique<FolderListModel>(*index_, [this](int row) { TickListRow(row); });
+  listModel_ = std::make_unique<FolderListModel>(*index_, tree.Find,
+                                                 [this](int row) { TickListRow(row); });
   tree_->setModel(treeModel_.get());
   list_->setModel(listModel_.get());
   list_->header()->resizeSection(0, 150);
@@ -309,18 +316,18 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
   listModel_.reset();
   ticks_.reset();
   index_.reset();
-  StartFindSeries();
+  recovery_.Tree.Find.StartFindSeries();
 }
 
 void CVelmoraDataFoundDialog::OnBack() {
   done(QDialog::Rejected);
   // The old page is gone from the screen; the new drive page starts the wizard over.
-  CDriveSelectDialog drives({}, parentWidget());
+  CDriveSelectDialog drives(recovery_, {}, parentWidget());
   drives.exec();
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
-  CSavingOptionsSheet options(this, nextSave_.Settings);
+  CSavingOptionsSheet options(recovery_.VolumeContext, this, nextSave_.Settings);
   if (options.exec() != QDialog::Accepted) {
     // Types added to the list stay listed for the next time, as the boxes do not.
     nextSave_.Settings.ExcludedTypeList = options.Settings().ExcludedTypeList;
@@ -331,7 +338,7 @@ void CVelmoraDataFoundDialog::OnSave() {
   run.Settings = options.Settings();
   // The save worker owns the tree from now on: this page and its views go first.
   done(QDialog::Accepted);
-  CVelmoraQelProcessingDialog processing(mode, std::move(run), parentWidget());
+  CVelmoraQelProcessingDialog processing(recovery_, mode, std::move(run), parentWidget());
   processing.exec();
 }
 
@@ -359,9 +366,10 @@ void CVelmoraDataFoundDialog::RefreshListChecks(const RecoveredItem* item) {
 }
 
 void CVelmoraDataFoundDialog::WriteSelectionLabels() {
-  selectedFiles_->setText(UiFormat(231, SelectedFiles));
-  selectedFolders_->setText(UiFormat(233, SelectedFolders));
-  selectedData_->setText(UiString(241) + SizeText(SelectedBytes));
+  const TreeTotals& totals = recovery_.Tree.Totals;
+  selectedFiles_->setText(UiFormat(231, totals.SelectedFiles));
+  selectedFolders_->setText(UiFormat(233, totals.SelectedFolders));
+  selectedData_->setText(UiString(241) + SizeText(totals.SelectedBytes));
 }
 
 void CVelmoraDataFoundDialog::RevealChildFolder(const RecoveredItem* folder) {
@@ -520,7 +528,7 @@ void CVelmoraDataFoundDialog::Preview(int row) {
 
 void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString& name) {
   std::unique_ptr<TemporaryCopy> copy;
-  RunWithoutFreezing(this, [&] { copy = TemporaryCopy::Make(item); });
+  RunWithoutFreezing(this, [&] { copy = TemporaryCopy::Make(recovery_.VolumeContext, item); });
   if (!copy) return;
   auto* window = new CImageViewWindow(name, this);
   imagePreview_ = window;
@@ -536,7 +544,8 @@ void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString&
 void CVelmoraDataFoundDialog::PreviewCharacters(RecoveredItem& item, const QString& name) {
   bool read = false;
   PreviewData preview;
-  RunWithoutFreezing(this, [&] { read = ReadItemForPreview(item, preview); });
+  RunWithoutFreezing(this,
+                     [&] { read = ReadItemForPreview(recovery_.VolumeContext, item, preview); });
   if (!read) {
     UiMessage(this, 235, MessageKind::Error);
     return;
@@ -554,15 +563,16 @@ void CVelmoraDataFoundDialog::ClosePreviews() {
 }
 
 void CVelmoraDataFoundDialog::OnFind() {
-  CFindDialog dialog(this);
+  FindState& find = recovery_.Tree.Find;
+  CFindDialog dialog(find, this);
   if (dialog.exec() != QDialog::Accepted) {
-    LastFoundItem = nullptr;
+    find.LastFoundItem = nullptr;
     findNext_->setEnabled(false);
     list_->RefreshLastFound();
     return;
   }
-  StartFindSeries();
-  if (const RecoveredItem* hit = FindNextItem(*index_)) {
+  find.StartFindSeries();
+  if (const RecoveredItem* hit = find.FindNextItem(*index_)) {
     findNext_->setEnabled(true);
     ReportHit(hit);
     return;
@@ -574,7 +584,7 @@ void CVelmoraDataFoundDialog::OnFind() {
 
 void CVelmoraDataFoundDialog::OnFindNext() {
   if (!findNext_->isEnabled()) return;
-  if (const RecoveredItem* hit = FindNextItem(*index_)) {
+  if (const RecoveredItem* hit = recovery_.Tree.Find.FindNextItem(*index_)) {
     ReportHit(hit);
   } else {
     UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);

@@ -9,6 +9,7 @@
 
 #include "output/save_run.h"
 #include "volume/tree_index.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QPushButton;
@@ -33,7 +34,8 @@ class CVelmoraDataFoundDialog : public QDialog {
 
  public:
   // `save` carries the saving choices and archive numbers on to the page's next save.
-  explicit CVelmoraDataFoundDialog(QWidget* parent = nullptr, SaveRun save = {});
+  explicit CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent = nullptr,
+                                   SaveRun save = {});
   ~CVelmoraDataFoundDialog() override;
 
   // A name counts as a picture when its extension (the text after the last ".", or the whole
@@ -117,6 +119,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   CHoverButton* find_ = nullptr;
   CHoverButton* findNext_ = nullptr;
   CHoverButton* help_ = nullptr;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

@@ -87,8 +87,9 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 
 }  // namespace
 
-CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* parent)
-    : QDialog(parent), model_(new QStandardItemModel(this)) {
+CDriveSelectDialog::CDriveSelectDialog(Recovery& recovery, const QStringList& imageFiles,
+                                       QWidget* parent)
+    : QDialog(parent), model_(new QStandardItemModel(this)), recovery_(recovery) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
@@ -205,8 +206,9 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   entries_.clear();
   chosen_ = -1;
   if (showingLostPartitions_) {
-    for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
-      const LostDriveInfo lost = DescribeLostPartition(i, LostPartitionList[i]);
+    const LostPartitions& found = recovery_.LostPartitionList;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const LostDriveInfo lost = DescribeLostPartition(i, found[i]);
       Entry entry;
       entry.Info.Letter = lost.Letter;
       entry.Info.SerialText = lost.SerialText;
@@ -308,7 +310,7 @@ void CDriveSelectDialog::OnNext() {
   const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
   bool deletedOnly = true;
   if (entry.LostIndex) {
-    const OpenResult result = PrepareLostPartition(*entry.LostIndex);
+    const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);
@@ -324,7 +326,7 @@ void CDriveSelectDialog::OnNext() {
       next_->setEnabled(false);
       return;
     }
-    const OpenResult result = OpenLogicalDrive(std::move(device), entry.Info.DevicePath);
+    const OpenResult result = OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);
@@ -336,20 +338,20 @@ void CDriveSelectDialog::OnNext() {
   SourceSizeText = Text(entry.Info.SizeText);
   // This page ends, and the scan's page runs in its place.
   done(QDialog::Accepted);
-  CVelmoraQelProcessingDialog processing(MODE_SCAN, deletedOnly);
+  CVelmoraQelProcessingDialog processing(recovery_, MODE_SCAN, deletedOnly);
   processing.exec();
 }
 
 void CDriveSelectDialog::OnLostPartitionSwitch() {
   if (showingLostPartitions_) {
     showingLostPartitions_ = false;
-    FreeLostPartitions();
+    FreeLostPartitions(recovery_.LostPartitionList);
     PostLoadDrives();
     lostSwitch_->setText(UiString(213));
     SetPanelText(UiString(162));
     return;
   }
-  CPhysicalDrivesDialog disks(DriveListRoots(), this);
+  CPhysicalDrivesDialog disks(recovery_, DriveListRoots(), this);
   if (disks.exec() != QDialog::Accepted) return;
   showingLostPartitions_ = true;
   if (!RefreshDriveTree()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/drive_list.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QPushButton;
@@ -32,7 +33,8 @@ class CDriveSelectDialog : public QDialog {
  public:
   // The images given are listed beside the drives, the last one chosen, ready to scan. Every
   // image opened in this run is listed too.
-  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
+  explicit CDriveSelectDialog(Recovery& recovery, const QStringList& imageFiles = {},
+                              QWidget* parent = nullptr);
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {
@@ -96,6 +98,7 @@ class CDriveSelectDialog : public QDialog {
   QPushButton* lostSwitch_;
   CHoverButton* help_;
   QLabel* banner_;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

@@ -24,7 +24,8 @@ int SelfTest(const QStringList& images) {
     }
   });
   boxes.start(20);
-  velmora::ui::CDriveSelectDialog page(images);
+  velmora::Recovery recovery;
+  velmora::ui::CDriveSelectDialog page(recovery, images);
   page.show();
   QTimer::singleShot(200, &page, [&page] { page.done(0); });
   page.exec();

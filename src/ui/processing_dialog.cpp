@@ -43,9 +43,9 @@ QString ElapsedText(std::int64_t e) {
   return QString::asprintf("%02u:%02u:%02u", hours, minutes, seconds);
 }
 
-CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedOnly,
-                                                         QWidget* parent)
-    : QDialog(parent), GuiWorkerPage(this) {
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode,
+                                                         bool deletedOnly, QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), recovery_(recovery) {
   DeletedOnly = deletedOnly ? 1 : 0;
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
     Mode = static_cast<std::uint8_t>(mode);
@@ -53,8 +53,9 @@ CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, bool deletedO
   InitialiseTexts();
 }
 
-CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, SaveRun run, QWidget* parent)
-    : QDialog(parent), GuiWorkerPage(this), run_(std::move(run)) {
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
+                                                         QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), run_(std::move(run)), recovery_(recovery) {
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
     Mode = static_cast<std::uint8_t>(mode);
   BuildControls();
@@ -181,14 +182,16 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   if (Mode == MODE_SCAN) {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
-    totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
+    totalsLine_->setText(UiFormat(204, QString::fromStdString(recovery_.VolumeContext.DevicePath),
                                   SourceFileSystem, SourceSizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
     animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
-    const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
-                                    SelectedFiles, SelectedFolders);
+    const TreeTotals& selected = recovery_.Tree.Totals;
+    const QString totals =
+        UiFormat(218, QString::fromStdString(FormatSize(selected.SelectedBytes)),
+                 selected.SelectedFiles, selected.SelectedFolders);
     totalsLine_->setText(totals);
     const std::uint32_t compressed = run_.Settings.CompressOutput;
     const QString destination = QString::fromStdString(run_.Settings.DestinationText);
@@ -247,16 +250,16 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
   switch (message) {
     case WM_START_SCAN:
       WorkerActive = 1;
-      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(*this, deletedOnly); });
+      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(recovery_, *this, deletedOnly); });
       break;
     case WM_START_SAVE:
       WorkerActive = 1;
-      StartWorker([this] { SaveThreadProc(*this, run_); });
+      StartWorker([this] { SaveThreadProc(recovery_, *this, run_); });
       break;
     case WM_START_BURN:
       WorkerActive = 1;
       burn_ = std::make_unique<BurnJob>(run_);
-      StartWorker([this] { BurnThreadProc(*this, *burn_); });
+      StartWorker([this] { BurnThreadProc(recovery_, *this, *burn_); });
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);
@@ -321,7 +324,7 @@ void CVelmoraQelProcessingDialog::EndPage() {
   timer_.stop();
   done(QDialog::Accepted);  // disappears now; the next page opens from within this handler
   WorkerActive = 0;
-  CVelmoraDataFoundDialog found(parentWidget(), run_.Next());
+  CVelmoraDataFoundDialog found(recovery_, parentWidget(), run_.Next());
   found.exec();
 }
 

@@ -13,6 +13,7 @@
 #include "output/save_run.h"
 #include "presentation/time_remaining.h"
 #include "ui/gui_worker_page.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QProgressBar;
@@ -34,10 +35,11 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true,
-                                       QWidget* parent = nullptr);
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, bool deletedOnly = true,
+                              QWidget* parent = nullptr);
   // A save or burn (by `mode`) with `run` and its settings; the page owns the run.
-  CVelmoraQelProcessingDialog(int mode, SaveRun run, QWidget* parent = nullptr);
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
+                              QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
 
   // The save or burn's run, to read once the worker has ended.
@@ -115,6 +117,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   bool donePending_ = false;  // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

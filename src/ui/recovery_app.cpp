@@ -11,14 +11,11 @@
 
 namespace velmora::ui {
 
-CRecoveryApp::CRecoveryApp() {
-  VolumeContext.DevicePath.clear();
-  VolumeContext.DeviceHandle.reset();
-}
+CRecoveryApp::CRecoveryApp() = default;
 
 CRecoveryApp::~CRecoveryApp() {
-  CloseVolume();
-  VolumeContext.DevicePath.clear();
+  CloseVolume(recovery_);
+  recovery_.VolumeContext.DevicePath.clear();
 }
 
 QString CRecoveryApp::LockFilePath() {
@@ -56,7 +53,7 @@ bool CRecoveryApp::InitInstance() {
 }
 
 void CRecoveryApp::Run(const QStringList& imageFiles) {
-  CDriveSelectDialog page(imageFiles);
+  CDriveSelectDialog page(recovery_, imageFiles);
   page.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/single_instance_lock.h"
+#include "scan/recovery.h"
 
 namespace velmora::ui {
 
@@ -33,6 +34,8 @@ class CRecoveryApp {
 
  private:
   SingleInstanceLock lock_;
+  // The one recovery of the wizard: every page works on it.
+  Recovery recovery_;
 };
 
 }  // namespace velmora::ui

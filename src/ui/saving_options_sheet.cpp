@@ -24,13 +24,13 @@ namespace {
 
 // The block device the recovery reads from, by its open descriptor (a lost partition's label
 // names no path); 0 for an image file, whose bytes no save can overwrite.
-dev_t SourceBlockDevice() {
+dev_t SourceBlockDevice(const VolumeState& source) {
   struct stat st {};
-  if (const auto* file = dynamic_cast<const FileDevice*>(VolumeContext.DeviceHandle.get())) {
+  if (const auto* file = dynamic_cast<const FileDevice*>(source.DeviceHandle.get())) {
     if (::fstat(file->Descriptor(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
     return 0;
   }
-  if (::stat(VolumeContext.DevicePath.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
+  if (::stat(source.DevicePath.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
   return 0;
 }
 
@@ -42,11 +42,13 @@ void Pair(QCheckBox* a, QCheckBox* b) {
 
 }  // namespace
 
-CSavingOptionsSheet::CSavingOptionsSheet(QWidget* parent, SaveSettings settings)
+CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* parent,
+                                         SaveSettings settings)
     : QDialog(parent), settings_(std::move(settings)) {
   setWindowTitle(UiString(178));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  const dev_t source = SourceBlockDevice();
+  source_ = SourceBlockDevice(volume);
+  const dev_t source = source_;
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("savingPages"));
@@ -83,7 +85,7 @@ void CSavingOptionsSheet::UpdateOk() {
 bool CSavingOptionsSheet::ConfirmLocal() {
   const QString folder = local_->DriveList()->Folder();
   if (folder.isEmpty()) return false;
-  if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
+  if (FolderOnDevice(folder.toStdString(), source_) &&
       UiMessage(this, 237, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
           QMessageBox::Yes) {
     return false;
@@ -98,7 +100,7 @@ bool CSavingOptionsSheet::ConfirmLocal() {
 bool CSavingOptionsSheet::ConfirmBurn() {
   const QString folder = burn_->CacheList()->Folder();
   if (folder.isEmpty() || burn_->Recorder().isEmpty()) return false;
-  if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
+  if (FolderOnDevice(folder.toStdString(), source_) &&
       UiMessage(this, 247, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
           QMessageBox::Yes) {
     return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "scan/recovery.h"
 #include "wizard_support.h"
 
 class QMessageBox;
@@ -36,16 +37,16 @@ class GateDevice final : public Device {
 
 // Opens a fixture image as a logical drive on a GateDevice (open while preparing) and sets the
 // texts the drive page would set; false when it cannot be prepared.
-bool OpenGatedDrive(const std::string& path);
+bool OpenGatedDrive(Recovery& recovery, const std::string& path);
 
 // Clicks the state icon of `index` in a CStateIconTree, as a user chooses an entry.
 void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index);
 
 // Files and folders below RootItem.
-std::uint64_t CountItems();
+std::uint64_t CountItems(const Recovery& recovery);
 
 // The item at "/"-separated `path` below RootItem (UTF-8 names), or null.
-const RecoveredItem* FindTreeItem(const std::string& path);
+const RecoveredItem* FindTreeItem(const Recovery& recovery, const std::string& path);
 
 // Calls `answer` with the next modal window of type Widget once it is the active one, passing
 // over other modal windows (RunModalScript).

@@ -47,10 +47,10 @@ using namespace velmora::ui;
 
 namespace {
 
-RecoveredItem* Add(RecoveredItem* parent, const std::u16string& name, bool folder,
+RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
                    std::uint64_t size = 0) {
-  RecoveredItem* item = NewItem();
-  item->Name = name;
+  RecoveredItem* item = recovery.Tree.NewItem();
+  recovery.Tree.SetName(*item, name);
   item->Flags = folder ? (Folder | InUse) : 0;
   item->Size = size;
   item->Parent = parent;
@@ -60,22 +60,21 @@ RecoveredItem* Add(RecoveredItem* parent, const std::u16string& name, bool folde
   return item;
 }
 
-void NewRoot() {
-  CloseVolume();
-  FreeWholeTree();
-  RootItem = NewItem();
-  RootItem->Name = u".";
-  RootItem->Flags = InUse | Folder;
+void NewRoot(Recovery& recovery) {
+  CloseVolume(recovery);
+  recovery.Tree.RootItem = recovery.Tree.NewItem();
+  recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
+  recovery.Tree.RootItem->Flags = InUse | Folder;
 }
 
-bool ScanFixture(const QString& name) {
-  const OpenResult opened = OpenLogicalDrive(test::FixturePath(name).toStdString());
+bool ScanFixture(Recovery& recovery, const QString& name) {
+  const OpenResult opened = OpenLogicalDrive(recovery, test::FixturePath(name).toStdString());
   if (!opened.Ok()) return false;
   SilentPage page;
   page.WorkerActive = 1;
-  ScanJob(1, page);
+  ScanJob(recovery, 1, page);
   page.WorkerActive = 0;
-  return RootItem != nullptr;
+  return recovery.Tree.RootItem != nullptr;
 }
 
 QString LabelText(QWidget* page, const char* name) {
@@ -143,14 +142,11 @@ class DataFoundPageTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    CloseVolume();
-    FreeWholeTree();
-  }
 
   void ModelsPassTheModelTester() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester treeTester(page.TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester listTester(page.ListModel(),
@@ -170,8 +166,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void ListShowsColumnsIconsAndTotals() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(page.size(), QSize(650, 500));
@@ -213,13 +210,14 @@ class DataFoundPageTest : public QObject {
   }
 
   void TicksFollowTheRulesWithCountsAndImages() {
-    NewRoot();
-    RecoveredItem* a = Add(RootItem, u"A", true);
-    Add(a, u"a1", false, 1536);
-    Add(a, u"a2", false, 1048575 - 1536);
-    RecoveredItem* b = Add(RootItem, u"B", true);
-    Add(b, u"b1", false, 1);
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    NewRoot(recovery);
+    RecoveredItem* a = Add(recovery, recovery.Tree.RootItem, u"A", true);
+    Add(recovery, a, u"a1", false, 1536);
+    Add(recovery, a, u"a2", false, 1048575 - 1536);
+    RecoveredItem* b = Add(recovery, recovery.Tree.RootItem, u"B", true);
+    Add(recovery, b, u"b1", false, 1);
+    CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester treeTester(page.TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     page.show();
@@ -269,7 +267,7 @@ class DataFoundPageTest : public QObject {
     ClickName(page.Tree(), treeB);
     ClickCheck(page.List(), ListRow(list, QStringLiteral("b1")));
     QCOMPARE(states(), (QList<int>{1, 1, 1}));
-    QCOMPARE(RootItem->CheckMark, 0);
+    QCOMPARE(recovery.Tree.RootItem->CheckMark, 0);
     QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
     QVERIFY(!page.SaveButton()->isEnabled());
 
@@ -333,12 +331,13 @@ class DataFoundPageTest : public QObject {
   }
 
   void SortingThenTickingInTheTreeKeepsEveryRowOnItsItem() {
-    NewRoot();
-    RecoveredItem* big = Add(RootItem, u"Big", true);
-    Add(big, u"inside", false, 10);
-    Add(RootItem, u"zeta.txt", false, 5);
-    Add(RootItem, u"alpha.txt", false, 500);
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    NewRoot(recovery);
+    RecoveredItem* big = Add(recovery, recovery.Tree.RootItem, u"Big", true);
+    Add(recovery, big, u"inside", false, 10);
+    Add(recovery, recovery.Tree.RootItem, u"zeta.txt", false, 5);
+    Add(recovery, recovery.Tree.RootItem, u"alpha.txt", false, 500);
+    CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester listTester(page.ListModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     page.show();
@@ -369,11 +368,12 @@ class DataFoundPageTest : public QObject {
   }
 
   void TickingFoldersWithoutFilesLeavesSaveDisabled() {
-    NewRoot();
-    RecoveredItem* empty = Add(RootItem, u"Empty", true);
-    Add(empty, u"Inner", true);
-    Add(RootItem, u"file.bin", false, 1048576);
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    NewRoot(recovery);
+    RecoveredItem* empty = Add(recovery, recovery.Tree.RootItem, u"Empty", true);
+    Add(recovery, empty, u"Inner", true);
+    Add(recovery, recovery.Tree.RootItem, u"file.bin", false, 1048576);
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [1.00 MB]"));
@@ -385,8 +385,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void EnterListsTheSelectedFolderEscapeAndCloseDoNothing() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QModelIndex text = ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -411,8 +412,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void FindAndFindNextWalkTheSeries() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
 
@@ -442,7 +444,7 @@ class DataFoundPageTest : public QObject {
     // Every name starting with "note", in the order of a depth-first walk.
     std::vector<QString> expected;
     bool folderBeforeContents = false;
-    WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+    WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem* item, int) {
       if (MatchPattern(u"note*", item->Name, false)) {
         expected.push_back(QString::fromStdU16String(item->Name));
         if (item->IsFolder() && item->FirstChild) folderBeforeContents = true;
@@ -490,7 +492,8 @@ class DataFoundPageTest : public QObject {
   }
 
   void FindDialogSizesAndSizeChecks() {
-    CFindDialog dialog;
+    Recovery recovery;
+    CFindDialog dialog(recovery.Tree.Find);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.size(), CFindDialog::kCollapsed);
@@ -539,14 +542,15 @@ class DataFoundPageTest : public QObject {
       QCOMPARE(shown, c.message);
       QCOMPARE(dialog.isVisible(), !c.message.isEmpty());
     }
-    QCOMPARE(FindSizeLimit, std::uint64_t{4294967296});
-    QVERIFY(FindSizeOn);
-    QCOMPARE(FindPattern, std::u16string(u"*.txt"));
+    QCOMPARE(recovery.Tree.Find.FindSizeLimit, std::uint64_t{4294967296});
+    QVERIFY(recovery.Tree.Find.FindSizeOn);
+    QCOMPARE(recovery.Tree.Find.FindPattern, std::u16string(u"*.txt"));
   }
 
   void CharacterPreviewShowsLinesOfThirtyTwoBytes() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -653,12 +657,13 @@ class DataFoundPageTest : public QObject {
   }
 
   void PicturePreviewsDecodeFromATemporaryCopyThatIsGoneAfterwards() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
     const QString tmp = QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX");
     QByteArray pattern = tmp.toLocal8Bit();
     QVERIFY(mkdtemp(pattern.data()));
     qputenv("TMPDIR", pattern);
-    CVelmoraDataFoundDialog page;
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -712,8 +717,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void BackReturnsToTheDrivePageAndANewScanWorks() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     bool drivePage = false;
@@ -746,8 +752,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void ScreenshotWithTicksAndAHighlightedFind() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QModelIndex root = page.TreeModel()->index(0, 0);
@@ -756,8 +763,8 @@ class DataFoundPageTest : public QObject {
     ClickCheck(page.List(), ListRow(page.ListModel(), QStringLiteral("Lake.jpg")));
     ClickCheck(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Notes")));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
-    FindPattern = u"lake*";
-    FindMatchCase = FindSizeOn = FindDateOn = false;
+    recovery.Tree.Find.FindPattern = u"lake*";
+    recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = false;
     test::AnswerNextModal(
         [](QWidget* modal) {
           auto* dialog = qobject_cast<CFindDialog*>(modal);

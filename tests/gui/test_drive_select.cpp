@@ -83,7 +83,7 @@ void AnswerBox(SeenBox& seen, const QString& screenshot = {}) {
 
 // The page over `images`, shown, with its drive list loaded.
 struct OpenPage {
-  explicit OpenPage(const QStringList& images) : page(images) {
+  OpenPage(Recovery& recovery, const QStringList& images) : page(recovery, images) {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTRY_VERIFY(!page.Entries().empty());
@@ -235,9 +235,10 @@ class TestDriveSelect : public QObject {
   }
 
   void listsImagesAndChoosesOnlyByStateIconOrSpace() {
+    Recovery recovery;
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     const QString ntfs = FixturePath(QStringLiteral("ntfs.img"));
-    OpenPage open({fat, ntfs});
+    OpenPage open(recovery, {fat, ntfs});
     CDriveSelectDialog& page = open.page;
     QCOMPARE(page.windowTitle(), QStringLiteral("Velmora Undelete"));
     QCOMPARE(page.size(), QSize(650, 500));
@@ -298,8 +299,9 @@ class TestDriveSelect : public QObject {
   }
 
   void sampleImageIsListedAsScriptsRunStartsIt() {
+    Recovery recovery;
     const QString sample = FixturePath(QStringLiteral("sample.img"));
-    OpenPage open({sample});
+    OpenPage open(recovery, {sample});
     const QModelIndex index = open.EntryIndex(sample);
     QVERIFY(index.isValid());
     QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
@@ -311,6 +313,7 @@ class TestDriveSelect : public QObject {
   }
 
   void emptyMachineLoadsThenSaysNothingWasFound() {
+    Recovery recovery;
     // A machine without drives: the list is read while the page says so in blue and waits.
     QTemporaryDir machine;
     QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
@@ -322,7 +325,7 @@ class TestDriveSelect : public QObject {
     roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
     roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
     CDriveSelectDialog::SetSystemRoots(roots);
-    CDriveSelectDialog page;
+    CDriveSelectDialog page(recovery);
     QLabel* panel = InformationPanel(&page);
     struct Loading {
       bool seen = false;
@@ -370,11 +373,12 @@ class TestDriveSelect : public QObject {
   }
 
   void nextScansTheImageAndLeadsToTheFoundData() {
+    Recovery recovery;
     QFETCH(QString, image);
     QFETCH(QString, fileSystem);
     QFETCH(QString, deletedItem);
     const QString path = FixturePath(image);
-    OpenPage open({path});
+    OpenPage open(recovery, {path});
     const QModelIndex index = open.EntryIndex(path);
     QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(index));
     bool processing = false;
@@ -386,22 +390,23 @@ class TestDriveSelect : public QObject {
     QVERIFY(!open.page.isVisible());  // the drive page ended before the scan began
     QCOMPARE(open.page.result(), int(QDialog::Accepted));
     QCOMPARE(SourceFileSystem, fileSystem);
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), path);
-    QVERIFY(CountItems() > 0);
+    QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath), path);
+    QVERIFY(CountItems(recovery) > 0);
     if (!deletedItem.isEmpty()) {
-      const RecoveredItem* item = FindTreeItem(deletedItem.toStdString());
+      const RecoveredItem* item = FindTreeItem(recovery, deletedItem.toStdString());
       QVERIFY(item != nullptr && !item->IsInUse());
     }
     // Deleted items only, with the live folders leading to them: no live file at the top.
-    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr;
+    for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; item != nullptr;
          item = item->NextSibling)
       QVERIFY(item->IsFolder() || !item->IsInUse());
-    CloseVolume();
+    CloseVolume(recovery);
   }
 
   void lostPartitionsAreListedAndScannedWithEveryEntry() {
+    Recovery recovery;
     EmptyMachine machine;
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
     QString completion;
     QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
                                  &completion));
@@ -427,27 +432,28 @@ class TestDriveSelect : public QObject {
     QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
     QVERIFY(processing && found);
     QCOMPARE(SourceFileSystem, QStringLiteral("FAT32"));
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath),
+    QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath),
              QStringLiteral("Lost logical drive 1"));
     // A lost volume lists every entry, the live ones too.
     for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT"}) {
-      const RecoveredItem* found_item = FindTreeItem(item);
+      const RecoveredItem* found_item = FindTreeItem(recovery, item);
       QVERIFY2(found_item != nullptr, item);
     }
-    QVERIFY(FindTreeItem("README.TXT")->IsInUse());
-    CloseVolume();
+    QVERIFY(FindTreeItem(recovery, "README.TXT")->IsInUse());
+    CloseVolume(recovery);
   }
 
   void switchGoesBackToTheDrives() {
+    Recovery recovery;
     EmptyMachine machine;
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
-    OpenPage open({fat});
+    OpenPage open(recovery, {fat});
     QString completion;
     QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
                                  &completion));
     QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
     QVERIFY(!open.page.ShowingLostPartitions());
-    QVERIFY(LostPartitionList.empty());
+    QVERIFY(recovery.LostPartitionList.empty());
     QCOMPARE(InformationPanel(&open.page)->text(), UiString(162));  // until the list is loaded
     QVERIFY(ButtonNamed(&open.page, 213) != nullptr);
     QTRY_COMPARE(InformationPanel(&open.page)->text(), UiString(249));
@@ -456,15 +462,16 @@ class TestDriveSelect : public QObject {
   }
 
   void laterPagesListTheImagesOpenedBefore() {
+    Recovery recovery;
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
     {
-      OpenPage first({fat});
+      OpenPage first(recovery, {fat});
       QVERIFY(first.page.AddImageFile(fat32));
       QVERIFY(first.page.AddImageFile(fat));  // once is enough
     }
     // The page Back opens: both images, none chosen.
-    OpenPage later({});
+    OpenPage later(recovery, {});
     QVERIFY(later.EntryIndex(fat).isValid());
     QVERIFY(later.EntryIndex(fat32).isValid());
     QCOMPARE(later.tree->model()->rowCount(later.tree->model()->index(0, 0)),
@@ -477,13 +484,14 @@ class TestDriveSelect : public QObject {
   }
 
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
+    Recovery recovery;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("blank.img"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1 << 20, '\0'));
     file.close();
-    OpenPage open({path});
+    OpenPage open(recovery, {path});
     const QModelIndex index = open.EntryIndex(path);
     QVERIFY(index.isValid());
     QCOMPARE(index.data().toString(), QStringLiteral("Local Disk (blank.img)  "));
@@ -501,7 +509,8 @@ class TestDriveSelect : public QObject {
   }
 
   void imageThatCannotBeReadIsTold() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
     SeenBox box;
     AnswerBox(box);
     QVERIFY(!open.page.AddImageFile(QStringLiteral("/nonexistent/disk.img")));
@@ -511,8 +520,9 @@ class TestDriveSelect : public QObject {
   }
 
   void openDiskImageAddsAndChoosesTheFile() {
+    Recovery recovery;
     const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
     bool answered = false;
     AnswerNextModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -531,7 +541,8 @@ class TestDriveSelect : public QObject {
   }
 
   void helpButtonAndF1OpenTheDriveTopic() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
     auto* help = open.page.findChild<CHoverButton*>();
     QVERIFY(help != nullptr);
     QCOMPARE(help->toolTip(), QStringLiteral("Help"));
@@ -549,7 +560,8 @@ class TestDriveSelect : public QObject {
   }
 
   void pageDragsByItsFace() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
     open.page.move(100, 100);
     const QPoint start = open.page.pos();
     const QPoint face(330, 470);  // between the help button and Next
@@ -564,7 +576,8 @@ class TestDriveSelect : public QObject {
   }
 
   void everyControlHasAnAccessibleName() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))});
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
     for (QWidget* widget : open.page.findChildren<QWidget*>()) {
       if (!widget->isVisible() || widget->parentWidget() != &open.page) continue;
       QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());

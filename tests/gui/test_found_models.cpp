@@ -29,13 +29,13 @@ using velmora::test::ChildNamed;
 
 namespace {
 
-bool ScanFixture(const QString& name) {
-  if (!OpenLogicalDrive(test::FixturePath(name).toStdString()).Ok()) return false;
+bool ScanFixture(Recovery& recovery, const QString& name) {
+  if (!OpenLogicalDrive(recovery, test::FixturePath(name).toStdString()).Ok()) return false;
   SilentPage page;
   page.WorkerActive = 1;
-  ScanJob(1, page);
+  ScanJob(recovery, 1, page);
   page.WorkerActive = 0;
-  return RootItem != nullptr;
+  return recovery.Tree.RootItem != nullptr;
 }
 
 RecoveredItem* ItemOf(const QModelIndex& index) {
@@ -46,21 +46,22 @@ RecoveredItem* ItemOf(const QModelIndex& index) {
 // TreeSelection, then the models told what changed. The view only says which folders are
 // expanded.
 struct Found {
-  TreeIndex index{RootItem};
-  TreeSelection ticks{index};
+  TreeIndex index;
+  TreeSelection ticks;
   QTreeView view;
   std::unique_ptr<FolderTreeModel> tree;
   std::unique_ptr<FolderListModel> list;
   std::unique_ptr<QAbstractItemModelTester> treeTester, listTester;
 
-  Found() {
+  explicit Found(Recovery& recovery)
+      : index(recovery.Tree.RootItem), ticks(index, recovery.Tree.Totals) {
     const auto expanded = [this](const QModelIndex& at) { return view.isExpanded(at); };
     tree = std::make_unique<FolderTreeModel>(index, [this, expanded](std::uint32_t node) {
       const auto changes = ticks.TickTreeNode(node);
       tree->StatesChanged(changes.changedNodes, changes.changedSubtree, expanded);
       list->ChecksChanged(list->RowOf(index.Node(node).item));
     });
-    list = std::make_unique<FolderListModel>(index, [this, expanded](int row) {
+    list = std::make_unique<FolderListModel>(index, recovery.Tree.Find, [this, expanded](int row) {
       const auto changes = ticks.TickListItem(list->Folder(), list->ItemAt(row));
       list->ChecksChanged(row);
       tree->StatesChanged(changes.changedNodes, changes.changedSubtree, expanded);
@@ -136,23 +137,22 @@ class FoundModelsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { CloseVolume(); }
-
   // Every folder of the scanned tree is one row of the tree model, under its parent's row, and
   // nothing else is: walked through index() and parent(), then expanded in a view.
   void TreeHoldsEveryFolderOnce_data() { ImageRows(); }
   void TreeHoldsEveryFolderOnce() {
+    Recovery recovery;
     QFETCH(QString, image);
-    QVERIFY(ScanFixture(image));
-    Found f;
+    QVERIFY(ScanFixture(recovery, image));
+    Found f(recovery);
     QCOMPARE(f.tree->rowCount(), 1);
     QCOMPARE(f.tree->columnCount(), 1);
     const QModelIndex root = f.tree->index(0, 0);
-    QCOMPARE(ItemOf(root), RootItem);
+    QCOMPARE(ItemOf(root), recovery.Tree.RootItem);
     QVERIFY(!f.tree->index(1, 0).isValid());
     QVERIFY(!f.tree->index(0, 1).isValid());
 
-    std::set<const RecoveredItem*> reached{RootItem};
+    std::set<const RecoveredItem*> reached{recovery.Tree.RootItem};
     std::vector<QModelIndex> pending{root};
     while (!pending.empty()) {
       const QModelIndex at = pending.back();
@@ -192,9 +192,10 @@ class FoundModelsTest : public QObject {
   // still on their items.
   void ListShowsEachFolderAndSorts_data() { ImageRows(); }
   void ListShowsEachFolderAndSorts() {
+    Recovery recovery;
     QFETCH(QString, image);
-    QVERIFY(ScanFixture(image));
-    Found f;
+    QVERIFY(ScanFixture(recovery, image));
+    Found f(recovery);
     QCOMPARE(f.list->rowCount(), 0);
     std::uint32_t widest = 0;
     for (std::uint32_t node = 0; node < f.index.NodeCount(); ++node) {
@@ -274,8 +275,9 @@ class FoundModelsTest : public QObject {
   // new marks, every check state a view shows that changed was announced, and nothing below a
   // collapsed folder was (the view asks for those when it expands them).
   void TicksAreReadAndAnnounced() {
-    QVERIFY(ScanFixture(QStringLiteral("fat32.img")));
-    Found f;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("fat32.img")));
+    Found f(recovery);
     f.view.expandAll();
     f.view.collapse(f.TreeIndexOf(QStringLiteral("Archive 2024/Taxes")));
     f.view.collapse(f.TreeIndexOf(QStringLiteral("Users/Jane Doe/Documents")));
@@ -366,9 +368,10 @@ class FoundModelsTest : public QObject {
   // Showing another folder resets the list: persistent indexes into the old rows go invalid.
   // A tree with nothing below the root, or no tree at all, gives models without rows.
   void ResetsAndEmptyTrees() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
     {
-      Found f;
+      Found f(recovery);
       f.list->ShowFolder(0);
       QVERIFY(f.list->rowCount() > 0);
       const QPersistentModelIndex old = f.list->index(0, 0);
@@ -383,13 +386,12 @@ class FoundModelsTest : public QObject {
       QCOMPARE(reset.size(), 2);
       QVERIFY(f.list->rowCount() > 0);
     }
-    CloseVolume();
-    FreeWholeTree();
-    RootItem = NewItem();
-    RootItem->Name = u".";
-    RootItem->Flags = InUse | Folder;
+    CloseVolume(recovery);
+    recovery.Tree.RootItem = recovery.Tree.NewItem();
+    recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
+    recovery.Tree.RootItem->Flags = InUse | Folder;
     {
-      Found f;
+      Found f(recovery);
       QCOMPARE(f.tree->rowCount(), 1);
       QCOMPARE(f.tree->rowCount(f.tree->index(0, 0)), 0);
       f.list->ShowFolder(0);
@@ -398,10 +400,10 @@ class FoundModelsTest : public QObject {
       f.list->ChecksChanged(-1);
       QCOMPARE(f.list->rowCount(), 0);
     }
-    FreeWholeTree();
-    RootItem = nullptr;
+    recovery.Tree.FreeWholeTree();
+    recovery.Tree.RootItem = nullptr;
     {
-      Found f;
+      Found f(recovery);
       QCOMPARE(f.tree->rowCount(), 0);
       QVERIFY(!f.tree->index(0, 0).isValid());
       QVERIFY(!f.tree->IndexOfNode(0).isValid());

@@ -121,6 +121,9 @@ QString LabelText(QWidget* dialog, const char* name) {
 class TestLostPartitionDialogs : public QObject {
   Q_OBJECT
 
+  // The recovery of the test that runs; cleanup closes it for the next.
+  Recovery recovery;
+
  private slots:
   void disksAreListedLastFoundFirst();
   void searchOfADiskListsBothVolumes();
@@ -133,13 +136,13 @@ class TestLostPartitionDialogs : public QObject {
 
 void TestLostPartitionDialogs::cleanup() {
   GateDevice::Open();
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
   FakeMachine machine;
   BuildMachine(machine);
-  CPhysicalDrivesDialog dialog(machine.roots);
+  CPhysicalDrivesDialog dialog(recovery, machine.roots);
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   QCOMPARE(dialog.windowTitle(), UiString(215));
@@ -171,7 +174,7 @@ void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
 void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   FakeMachine machine;
   BuildMachine(machine);
-  CPhysicalDrivesDialog dialog(machine.roots);
+  CPhysicalDrivesDialog dialog(recovery, machine.roots);
   bool reported = false;
   QTimer::singleShot(0, &dialog, [&] {
     ClickDisk(&dialog, 0, true);  // Disk # 2, the disk with the lost volumes
@@ -190,18 +193,18 @@ void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   });
   QCOMPARE(dialog.exec(), int(QDialog::Accepted));
   QVERIFY(reported);
-  QCOMPARE(LostPartitionList.size(), std::size_t{2});
-  QCOMPARE(LostPartitionList[0].FileSystem, FS_NTFS);
-  QCOMPARE(LostPartitionList[0].StartSector, std::uint64_t{2048});
-  QCOMPARE(LostPartitionList[1].FileSystem, FS_FAT32);
-  QCOMPARE(LostPartitionList[1].StartSector, std::uint64_t{36864});
+  QCOMPARE(recovery.LostPartitionList.size(), std::size_t{2});
+  QCOMPARE(recovery.LostPartitionList[0].FileSystem, FS_NTFS);
+  QCOMPARE(recovery.LostPartitionList[0].StartSector, std::uint64_t{2048});
+  QCOMPARE(recovery.LostPartitionList[1].FileSystem, FS_FAT32);
+  QCOMPARE(recovery.LostPartitionList[1].StartSector, std::uint64_t{36864});
 }
 
 // No disk at all: the user is told, and the dialog stays for a disk image file.
 void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
   FakeMachine machine;
   machine.Disk("sdd", "8:48", 0, "Card Reader", true);  // an empty card reader is no disk
-  CPhysicalDrivesDialog dialog(machine.roots);
+  CPhysicalDrivesDialog dialog(recovery, machine.roots);
   bool told = false;
   bool searched = false;
   AnswerNextMessageBox([&](QMessageBox* box) {
@@ -230,7 +233,7 @@ void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
 // the disk dialog), the search, the found volumes listed, Next on one, its scan and found data.
 void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
   // An image entry, so that the page has something to list on a machine without drives.
-  CDriveSelectDialog drives({FixturePath(QStringLiteral("fat16.img"))});
+  CDriveSelectDialog drives(recovery, {FixturePath(QStringLiteral("fat16.img"))});
   bool searched = false;
   bool scanned = false;
   bool found = false;
@@ -281,10 +284,10 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     LeaveNextFoundPage(
-        [](QWidget*) {
+        [&](QWidget*) {
           // Every entry of the lost volume, the live ones too.
           for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
-            QVERIFY2(FindTreeItem(item) != nullptr, item);
+            QVERIFY2(FindTreeItem(recovery, item) != nullptr, item);
         },
         &found);
     QTest::mouseClick(button(1009), Qt::LeftButton);
@@ -307,9 +310,9 @@ void TestLostPartitionDialogs::stopQuestion() {
   int error = 0;
   auto file = FileDevice::Open(path, error);
   QVERIFY(file != nullptr);
-  QVERIFY(OpenPhysicalDisk(std::make_unique<GateDevice>(std::move(file)), path).Ok());
+  QVERIFY(OpenPhysicalDisk(recovery, std::make_unique<GateDevice>(std::move(file)), path).Ok());
   GateDevice::Shut();
-  CSearchingLogicalDrives search(255);
+  CSearchingLogicalDrives search(recovery, 255);
   bool reported = false;
   QTimer::singleShot(50, &search, [&] {
     if (!yes) SaveScreenshot(&search, QStringLiteral("search_running"));
@@ -326,7 +329,7 @@ void TestLostPartitionDialogs::stopQuestion() {
         QVERIFY(!search.WorkerRunning() || !yes);
         const QString percentage = LabelText(&search, "percentage");
         QCOMPARE(percentage == QStringLiteral("100%"), !yes);
-        const int count = static_cast<int>(LostPartitionList.size());
+        const int count = static_cast<int>(recovery.LostPartitionList.size());
         QVERIFY(yes ? count < 3 : count == 3);
         QCOMPARE(box->text(), UiFormat(253, count));
         reported = true;

@@ -70,7 +70,7 @@ void AnswerBox(const QString& expectedText, QMessageBox::StandardButton button, 
 // Leaves the found-data page that follows, after checking that it lists the root's children.
 void ExpectFoundPage(bool* seen) {
   LeaveNextFoundPage(
-      [](QWidget* widget) {
+      [&](QWidget* widget) {
         auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
         QVERIFY(found != nullptr);
         QVERIFY(found->List()->model() != nullptr);
@@ -81,27 +81,27 @@ void ExpectFoundPage(bool* seen) {
 
 // Items the engine finds on `path` when it scans on this thread, for comparison; the image is
 // then opened again for the page (an NTFS scan uses up the prepared $MFT runs).
-std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly) {
-  if (!OpenGatedDrive(path)) return 0;
+std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path, std::uint8_t deletedOnly) {
+  if (!OpenGatedDrive(recovery, path)) return 0;
   SilentPage page;
   page.WorkerActive = 1;
-  ScanJob(deletedOnly, page);
+  ScanJob(recovery, deletedOnly, page);
   page.WorkerActive = 0;
-  const std::uint64_t count = CountItems();
-  return OpenGatedDrive(path) ? count : 0;
+  const std::uint64_t count = CountItems(recovery);
+  return OpenGatedDrive(recovery, path) ? count : 0;
 }
 
 // The tree of `path` with every item ticked, as the found-data page leaves it for a save; the
 // image is open again for the save's reads.
-bool ScanAndTickAll(const std::string& path) {
-  if (DirectScanCount(path, 1) == 0) return false;
+bool ScanAndTickAll(Recovery& recovery, const std::string& path) {
+  if (DirectScanCount(recovery, path, 1) == 0) return false;
   SilentPage page;
   page.WorkerActive = 1;
-  ScanJob(1, page);
+  ScanJob(recovery, 1, page);
   page.WorkerActive = 0;
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
-  return SelectedFiles > 0;
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  RecountSelection(recovery.Tree);
+  return recovery.Tree.Totals.SelectedFiles > 0;
 }
 
 // Stands in for the file browser the save opens at its end.
@@ -117,6 +117,9 @@ class FolderOpener : public QObject {
 
 class TestProcessingDialog : public QObject {
   Q_OBJECT
+
+  // The recovery of the test that runs; cleanup closes it for the next.
+  Recovery recovery;
 
  private slots:
   void elapsedTimeWrapsAfterADay_data();
@@ -139,7 +142,7 @@ class TestProcessingDialog : public QObject {
 
 void TestProcessingDialog::cleanup() {
   GateDevice::Open();
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 void TestProcessingDialog::elapsedTimeWrapsAfterADay_data() {
@@ -171,7 +174,7 @@ void TestProcessingDialog::percentage() {
   QFETCH(quint64, done);
   QFETCH(quint64, total);
   QFETCH(QString, shown);
-  CVelmoraQelProcessingDialog page(MODE_NONE);
+  CVelmoraQelProcessingDialog page(recovery, MODE_NONE);
   // The same whole percentage twice is one redraw (none when it stays at 0).
   page.SendMessage(WM_WORKER_PROGRESS, done, total);
   page.SendMessage(WM_WORKER_PROGRESS, done, total);
@@ -190,11 +193,11 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QFETCH(QString, image);
   QFETCH(QString, fileSystem);
   const std::string path = FixturePath(image).toStdString();
-  const std::uint64_t expected = DirectScanCount(path, 1);
+  const std::uint64_t expected = DirectScanCount(recovery, path, 1);
   QVERIFY(expected > 0);
   GateDevice::Shut();  // the first screenshot shows the page at work
 
-  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  CVelmoraQelProcessingDialog page(recovery, MODE_SCAN, true);
   QCOMPARE(page.windowTitle(), UiString(150));
   QCOMPARE(page.size(), QSize(650, 500));
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
@@ -225,7 +228,7 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QVERIFY(page.ProgressRedraws() >= 1);
   QVERIFY(page.ProgressRedraws() <= 100);
   QCOMPARE(page.WorkerActive.load(), 0u);
-  QCOMPARE(CountItems(), expected);
+  QCOMPARE(CountItems(recovery), expected);
 }
 
 void TestProcessingDialog::nextOnTheDrivePageScans_data() {
@@ -237,7 +240,7 @@ void TestProcessingDialog::nextOnTheDrivePageScans_data() {
 void TestProcessingDialog::nextOnTheDrivePageScans() {
   QFETCH(QString, image);
   const QString path = FixturePath(image);
-  CDriveSelectDialog drives({path});
+  CDriveSelectDialog drives(recovery, {path});
   bool completed = false;
   bool found = false;
   QTimer::singleShot(50, &drives, [&] {
@@ -276,9 +279,9 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
 }
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
-  QVERIFY(OpenGatedDrive(FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  QVERIFY(OpenGatedDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()));
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  CVelmoraQelProcessingDialog page(recovery, MODE_SCAN, true);
   bool completed = false;
   bool found = false;
   ExpectFoundPage(&found);
@@ -318,10 +321,10 @@ void TestProcessingDialog::stopQuestion_data() {
 void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
   const std::uint64_t whole =
-      DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
+      DirectScanCount(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
   QVERIFY(whole > 1);
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  CVelmoraQelProcessingDialog page(recovery, MODE_SCAN, true);
   bool completed = false;
   bool found = false;
   // Stopped or not, the scan leads on to the found-data page with what it found.
@@ -353,17 +356,17 @@ void TestProcessingDialog::stopQuestion() {
   QCOMPARE(completed, !yes);
   QVERIFY(found);
   QCOMPARE(page.WorkerActive.load(), 0u);
-  QVERIFY(RootItem != nullptr);
+  QVERIFY(recovery.Tree.RootItem != nullptr);
   if (yes) {
-    QVERIFY(CountItems() < whole);
+    QVERIFY(CountItems(recovery) < whole);
     QVERIFY(LabelText(&page, "percentage") != QStringLiteral("100%"));
   } else {
-    QCOMPARE(CountItems(), whole);
+    QCOMPARE(CountItems(recovery), whole);
   }
 }
 
 void TestProcessingDialog::saveModeShowsWhereItSaves() {
-  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat32.img")).toStdString()));
+  QVERIFY(ScanAndTickAll(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString()));
   QTemporaryDir destination;
   SaveSettings settings;
   settings.DestinationDrive = destination.path().toStdString();
@@ -373,12 +376,12 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SAVE, SaveRun(settings));
+  CVelmoraQelProcessingDialog page(recovery, MODE_SAVE, SaveRun(settings));
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
-                    SelectedFolders));
+           UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
+                    recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiString(185));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
   bool completed = false;
@@ -408,7 +411,7 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
 }
 
 void TestProcessingDialog::burnModeBurnsToADisc() {
-  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  QVERIFY(ScanAndTickAll(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()));
   QTemporaryDir work;
   const QString disc = work.path() + QStringLiteral("/disc.iso");
   QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
@@ -421,11 +424,11 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_BURN, SaveRun(settings));
+  CVelmoraQelProcessingDialog page(recovery, MODE_BURN, SaveRun(settings));
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
-                    SelectedFolders));
+           UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
+                    recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
   const QString before = LabelText(&page, "detailLine");
@@ -476,7 +479,7 @@ void TestProcessingDialog::destinationChanged() {
   QFETCH(bool, shown);
   SaveSettings settings;
   settings.DestinationText = "/media/stick";
-  CVelmoraQelProcessingDialog page(mode, SaveRun(settings));
+  CVelmoraQelProcessingDialog page(recovery, mode, SaveRun(settings));
   const QString before = LabelText(&page, "detailLine");
   page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
   QCOMPARE(LabelText(&page, "detailLine"),

@@ -118,16 +118,15 @@ class ModalScript {
   QElapsedTimer timer_;
 };
 
-bool ScanImage(const QString& path) {
-  CloseVolume();
-  FreeWholeTree();
-  const OpenResult opened = OpenLogicalDrive(path.toStdString());
+bool ScanImage(Recovery& recovery, const QString& path) {
+  CloseVolume(recovery);
+  const OpenResult opened = OpenLogicalDrive(recovery, path.toStdString());
   if (!opened.Ok()) return false;
   SilentPage page;
   page.WorkerActive = 1;
-  ScanJob(1, page);
+  ScanJob(recovery, 1, page);
   page.WorkerActive = 0;
-  return RootItem != nullptr;
+  return recovery.Tree.RootItem != nullptr;
 }
 
 using test::ChildNamed;
@@ -192,17 +191,15 @@ void ChooseFolder(CFolderList* list, const QString& folder) {
 class SavingTest : public QObject {
   Q_OBJECT
 
+  // The recovery of the test that runs; cleanup closes it for the next.
+  Recovery recovery;
+
  private slots:
   void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open"); }
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
   void init() {
     urls_.Opened.clear();
     afterSave_ = {};
-  }
-  void cleanup() {
-    test::GateDevice::Open();
-    CloseVolume();
-    FreeWholeTree();
   }
 
   void SavesTickedItemsWithTheirFolders_data();
@@ -334,7 +331,7 @@ void SavingTest::RunSave(const QString& destination,
                          const std::function<void(CVelmoraDataFoundDialog*)>& tick,
                          const std::function<void(CSavingOptionsSheet*)>& configure, int doneId,
                          const QString& screenshots) {
-  CVelmoraDataFoundDialog page;
+  CVelmoraDataFoundDialog page(recovery);
   bool cleared = false;
   ModalScript script;
   script
@@ -388,7 +385,7 @@ void SavingTest::SavesTickedItemsWithTheirFolders() {
   QFETCH(QString, folder);
   QFETCH(QString, fileFolder);
   QFETCH(QString, file);
-  QVERIFY(ScanImage(test::FixturePath(image + QStringLiteral(".img"))));
+  QVERIFY(ScanImage(recovery, test::FixturePath(image + QStringLiteral(".img"))));
   QTemporaryDir destination;
   const QMap<QString, QString> expected =
       ManifestFiles(image, {folder, fileFolder + QLatin1Char('/') + file});
@@ -405,7 +402,7 @@ void SavingTest::SavesTickedItemsWithTheirFolders() {
 }
 
 void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
   QTemporaryDir destination;
   const auto tick = [](CVelmoraDataFoundDialog* page) {
     Tick(page, QStringLiteral("Archive 2024"), {}, {});
@@ -439,7 +436,7 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
 }
 
 void SavingTest::ExcludedTypeIsLeftOut() {
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
   QTemporaryDir destination;
   const auto tick = [](CVelmoraDataFoundDialog* page) {
     Tick(page, QStringLiteral("Archive 2024"), {}, {});
@@ -460,7 +457,7 @@ void SavingTest::ExcludedTypeIsLeftOut() {
 }
 
 void SavingTest::ExtensionsAreChecked() {
-  CSavingOptionsSheet sheet;
+  CSavingOptionsSheet sheet(recovery.VolumeContext);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QCOMPARE(sheet.windowTitle(), UiString(178));
@@ -552,8 +549,8 @@ void SavingTest::ExtensionsAreChecked() {
 }
 
 void SavingTest::CancelLeavesTheFoundPageAsItWas() {
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
-  CVelmoraDataFoundDialog page;
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
+  CVelmoraDataFoundDialog page(recovery);
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
   Tick(&page, QStringLiteral("Archive 2024"), {}, {});
@@ -579,9 +576,9 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
   QVERIFY(QFile::copy(test::FixturePath(QStringLiteral("ntfs.img")), image));
 
   // An image file as source: writing beside it cannot touch what is inside it.
-  QVERIFY(OpenLogicalDrive(image.toStdString()).Ok());
+  QVERIFY(OpenLogicalDrive(recovery, image.toStdString()).Ok());
   {
-    CSavingOptionsSheet sheet;
+    CSavingOptionsSheet sheet(recovery.VolumeContext);
     sheet.show();
     ChooseFolder(sheet.LocalPage()->DriveList(), work.path());
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);  // no question comes
@@ -589,7 +586,7 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
     QCOMPARE(QString::fromStdString(sheet.Settings().DestinationDrive), work.path());
     QCOMPARE(QString::fromStdString(sheet.Settings().DestinationText), work.path());
   }
-  CloseVolume();
+  CloseVolume(recovery);
 
   if (::geteuid() != 0) QSKIP("a loop device and a mount need root");
   VELMORA_QREQUIRE_INSTALLED(
@@ -603,20 +600,21 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
   const QString mountPoint = work.filePath(QStringLiteral("mounted"));
   QDir().mkpath(mountPoint);
   struct Undo {
+    Recovery& recovery;
     QString device, mountPoint;
     bool mounted = false;
     ~Undo() {
-      CloseVolume();
+      CloseVolume(recovery);
       if (mounted) Run(QStringLiteral("umount"), {mountPoint});
       Run(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
-  } undo{device, mountPoint};
+  } undo{recovery, device, mountPoint};
   if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint}))
     QSKIP("ntfs-3g cannot mount here");  // no FUSE
   undo.mounted = true;
-  QVERIFY(OpenLogicalDrive(device.toStdString()).Ok());
+  QVERIFY(OpenLogicalDrive(recovery, device.toStdString()).Ok());
 
-  CSavingOptionsSheet sheet;
+  CSavingOptionsSheet sheet(recovery.VolumeContext);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CFolderList* list = sheet.LocalPage()->DriveList();
@@ -664,12 +662,12 @@ void SavingTest::NameTooLongGoesThroughRename() {
     file.seek(0);
     file.write(bytes);
   }
-  QVERIFY(ScanImage(image));
+  QVERIFY(ScanImage(recovery, image));
   const QString longName = QString(130, QChar(0x65E5)) + QStringLiteral(".document");
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
 
-  CVelmoraDataFoundDialog page;
+  CVelmoraDataFoundDialog page(recovery);
   bool renamed = false;
   ModalScript script;
   script
@@ -729,17 +727,17 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
       work.path(), 96,
       {{QStringLiteral("Big File.bin"), big}, {QStringLiteral("small note.txt"), "first\n"}});
   QVERIFY(!image.isEmpty());
-  QVERIFY(test::OpenGatedDrive(image.toStdString()));
+  QVERIFY(test::OpenGatedDrive(recovery, image.toStdString()));
   {
     SilentPage silent;
     silent.WorkerActive = 1;
-    ScanJob(1, silent);
+    ScanJob(recovery, 1, silent);
     silent.WorkerActive = 0;
   }
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
 
-  CVelmoraDataFoundDialog page;
+  CVelmoraDataFoundDialog page(recovery);
   QElapsedTimer sinceStop;
   qint64 stopTook = -1;
   ModalScript script;
@@ -785,11 +783,11 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
 
 void SavingTest::BurnModeWritesTheTickedItems() {
   // The sheet offers real recorders only; a pseudo drive backed by an image file stands in here.
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
-  RecoveredItem* archive = const_cast<RecoveredItem*>(test::FindTreeItem("Archive 2024"));
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
+  RecoveredItem* archive = const_cast<RecoveredItem*>(test::FindTreeItem(recovery, "Archive 2024"));
   QVERIFY(archive);
   SetCheckMark(archive, 1);
-  RecountSelection();
+  RecountSelection(recovery.Tree);
   QTemporaryDir work;
   const QString disc = work.filePath(QStringLiteral("disc.iso"));
   Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
@@ -808,7 +806,7 @@ void SavingTest::BurnModeWritesTheTickedItems() {
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) { Click(found, "exit"); });
   script.Start();
   {
-    CVelmoraQelProcessingDialog page(MODE_BURN, SaveRun(settings));
+    CVelmoraQelProcessingDialog page(recovery, MODE_BURN, SaveRun(settings));
     QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, QStringLiteral("CD/DVD")));
     page.exec();
     burnToDisc = page.Run().Settings.BurnToDisc;

@@ -47,12 +47,12 @@ constexpr auto kChildLoop = "VELMORA_UDISKS_LOOP";        // set in the child: t
 constexpr auto kChildItems = "VELMORA_UDISKS_ITEMS";      // what a direct scan found
 constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";  // the sandbox folder
 
-std::uint64_t ScanAndCount() {
+std::uint64_t ScanAndCount(Recovery& recovery) {
   SilentPage page;
   page.WorkerActive = 1;
-  ScanThreadProc(page, 1);
+  ScanThreadProc(recovery, page, 1);
   page.WorkerActive = 0;
-  return velmora::test::CountItems();
+  return velmora::test::CountItems(recovery);
 }
 
 QString RefusedText(int reasonId) {
@@ -65,6 +65,8 @@ QString RefusedText(int reasonId) {
 // Runs as "nobody" in the child: the page, a click on the device's state icon, Next.
 class TestUdisksAsUser : public QObject {
   Q_OBJECT
+
+  Recovery recovery;
 
  private slots:
   void initTestCase() {
@@ -85,17 +87,17 @@ class TestUdisksAsUser : public QObject {
     QVERIFY2(!ChooseLoopAndPressNext(&failure, [&] { FollowScan(&processing, &found); }),
              qPrintable(failure));
     QVERIFY(processing && found);
-    QCOMPARE(VolumeContext.Partition.FileSystem, FS_FAT16);
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), loop);
-    QCOMPARE(CountItems(), qEnvironmentVariable(kChildItems).toULongLong());
-    CloseVolume();
+    QCOMPARE(recovery.VolumeContext.Partition.FileSystem, FS_FAT16);
+    QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath), loop);
+    QCOMPARE(CountItems(recovery), qEnvironmentVariable(kChildItems).toULongLong());
+    CloseVolume(recovery);
   }
 
   void refused() {
     QString failure;
     QVERIFY(ChooseLoopAndPressNext(&failure));
     QCOMPARE(failure, RefusedText(1011));
-    QVERIFY(VolumeContext.DeviceHandle == nullptr);
+    QVERIFY(recovery.VolumeContext.DeviceHandle == nullptr);
   }
 
   void absent() {
@@ -113,7 +115,7 @@ class TestUdisksAsUser : public QObject {
   // whether a message box came up, with its text in `failure`.
   // `follow`, when given, answers what comes after Next instead of a message box.
   bool ChooseLoopAndPressNext(QString* failure, const std::function<void()>& follow = {}) {
-    CDriveSelectDialog page;
+    CDriveSelectDialog page(recovery);
     page.show();
     if (!QTest::qWaitForWindowExposed(&page) ||
         !QTest::qWaitFor([&] { return !page.Entries().empty(); }, 10000)) {
@@ -183,6 +185,7 @@ class TestUdisksOpen : public QObject {
 
  private slots:
   void initTestCase() {
+    Recovery recovery;
     // Not a missing package: only root can start these.
     if (geteuid() != 0)
       QSKIP(
@@ -224,10 +227,10 @@ class TestUdisksOpen : public QObject {
     QVERIFY(!bus.isEmpty() && !loop.isEmpty());
 
     // What the same image gives when read directly, for the child to compare the device with.
-    QVERIFY(OpenLogicalDrive(FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
-    directItems = ScanAndCount();
+    QVERIFY(OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
+    directItems = ScanAndCount(recovery);
     QVERIFY(directItems > 0);
-    CloseVolume();
+    CloseVolume(recovery);
   }
 
   void cleanupTestCase() {
