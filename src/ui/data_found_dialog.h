@@ -31,8 +31,15 @@ class CVelmoraDataFoundDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // How the page ended: Exit, Back to a new drive page, or Save confirmed in the options.
+  enum class Ending { Exit, Back, Save };
+
   explicit CVelmoraDataFoundDialog(QWidget* parent = nullptr);
   ~CVelmoraDataFoundDialog() override;
+
+  Ending End() const { return ending_; }
+  // MODE_SAVE or MODE_BURN, as the saving options gave it.
+  int SaveMode() const { return saveMode_; }
 
   // A name counts as a picture when its extension (the text after the last ".", or the whole
   // name) is a format Qt's image readers know, without regard to case; "pdf" never does.
@@ -91,6 +98,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   std::unique_ptr<FolderTreeModel> treeModel_;
   std::unique_ptr<FolderListModel> listModel_;
   std::unique_ptr<QStyle> checkStyle_;
+  Ending ending_ = Ending::Exit;
+  int saveMode_ = 0;
   std::uint32_t currentNode_ = 0;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

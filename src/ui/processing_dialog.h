@@ -10,17 +10,13 @@
 
 #include "presentation/time_remaining.h"
 #include "ui/gui_worker_page.h"
+#include "ui/wizard_steps.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace velmora::ui {
-
-inline constexpr int MODE_SCAN = 0;
-inline constexpr int MODE_SAVE = 1;
-inline constexpr int MODE_BURN = 2;
-inline constexpr int MODE_NONE = 4;
 
 class ProcessingAnimation;
 
@@ -31,7 +27,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  explicit CVelmoraQelProcessingDialog(int mode, bool deletedOnly = true,
+  // `source` is what a scan shows of its source (and whether it lists deleted entries only).
+  explicit CVelmoraQelProcessingDialog(int mode, const ScanSource& source = {},
                                        QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
 
@@ -53,6 +50,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void HandleWorkerFinished() override;
   void closeEvent(QCloseEvent* event) override;
 
  public slots:
@@ -98,6 +96,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   std::int64_t StartTime = 0;
   std::uint32_t Percent = 0;
   QString StopPrompt;
+  ScanSource source_;
   bool started_ = false;
   bool asking_ = false;       // the stop question is open
   bool donePending_ = false;  // the worker ended while the question was open

@@ -12,7 +12,6 @@
 
 #include "worker/worker_page.h"
 #include "scan/source_session.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
 
@@ -83,11 +82,6 @@ bool CRecoveryApp::InitInstance() {
   lockFd_ = fd;
   SetMainWindow(&TheMainWindowPage());
   return true;
-}
-
-void CRecoveryApp::Run(const QStringList& imageFiles) {
-  CDriveSelectDialog page(imageFiles);
-  page.exec();
 }
 
 }  // namespace velmora::ui

@@ -1,9 +1,8 @@
-// The application object: one copy at a time, the main window for messages that belong to no
-// page, and the wizard that starts at the drive-selection page.
+// The application object: one copy at a time, and the main window for messages that belong to
+// no page. The wizard (CRecoveryWizard) runs the pages.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace velmora::ui {
 
@@ -21,10 +20,6 @@ class CRecoveryApp {
   // Takes the single-instance lock. When another copy holds it, or it cannot be taken, tells the
   // user and returns false: the program should end.
   bool InitInstance();
-  // Runs the wizard from the drive-selection page, listing `imageFiles` beside the drives; returns
-  // when its last page closes.
-  void Run(const QStringList& imageFiles);
-
   // The lock file: named after the mutex, in $XDG_RUNTIME_DIR, else /tmp.
   static QString LockFilePath();
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "ui/wizard_steps.h"
 #include "wizard_support.h"
 
 class QMessageBox;
@@ -34,9 +35,9 @@ class GateDevice final : public Device {
   std::unique_ptr<Device> inner_;
 };
 
-// Opens a fixture image as a logical drive on a GateDevice (open while preparing) and sets the
-// texts the drive page would set; false when it cannot be prepared.
-bool OpenGatedDrive(const std::string& path);
+// Opens a fixture image as a logical drive on a GateDevice (open while preparing) and gives the
+// texts the drive page would hand on in `source` (when given); false when it cannot be prepared.
+bool OpenGatedDrive(const std::string& path, ui::ScanSource* source = nullptr);
 
 // Clicks the state icon of `index` in a CStateIconTree, as a user chooses an entry.
 void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index);

@@ -29,6 +29,7 @@
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
 #include "ui/processing_dialog.h"
+#include "ui/recovery_wizard.h"
 #include "ui/state_icon_tree.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
@@ -80,15 +81,39 @@ void ExpectFoundPage(bool* seen) {
 }
 
 // Items the engine finds on `path` when it scans on this thread, for comparison; the image is
-// then opened again for the page (an NTFS scan uses up the prepared $MFT runs).
-std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly) {
+// then opened again for the page (an NTFS scan uses up the prepared $MFT runs), with what the
+// drive page would hand on in `source`.
+std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly,
+                              ScanSource* source = nullptr) {
   if (!OpenGatedDrive(path)) return 0;
   SilentPage page;
   WorkerActive = 1;
   ScanJob(deletedOnly, page);
   WorkerActive = 0;
   const std::uint64_t count = CountItems();
-  return OpenGatedDrive(path) ? count : 0;
+  return OpenGatedDrive(path, source) ? count : 0;
+}
+
+// What a processing page showed as it ended.
+struct PageEnd {
+  int result = -1;
+  bool hidden = false;
+  QString percentage;
+  QString statusLine;
+  int bar = -1;
+  int redraws = 0;
+};
+
+// Records `page`'s PageEnd into `end` when it ends.
+void RecordEnd(CVelmoraQelProcessingDialog* page, PageEnd* end) {
+  AtPageEnd(page, [page, end] {
+    end->result = page->result();
+    end->hidden = page->isHidden();
+    end->percentage = LabelText(page, "percentage");
+    end->statusLine = LabelText(page, "statusLine");
+    end->bar = page->findChild<QProgressBar*>(QStringLiteral("progressBar"))->value();
+    end->redraws = page->ProgressRedraws();
+  });
 }
 
 // The tree of `path` with every item ticked, as the found-data page leaves it for a save; the
@@ -190,11 +215,15 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QFETCH(QString, image);
   QFETCH(QString, fileSystem);
   const std::string path = FixturePath(image).toStdString();
-  const std::uint64_t expected = DirectScanCount(path, 1);
+  ScanSource source;
+  const std::uint64_t expected = DirectScanCount(path, 1, &source);
   QVERIFY(expected > 0);
   GateDevice::Shut();  // the first screenshot shows the page at work
 
-  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  CRecoveryWizard wizard;
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
+  PageEnd end;
+  RecordEnd(&page, &end);
   QCOMPARE(page.windowTitle(), UiString(150));
   QCOMPARE(page.size(), QSize(650, 500));
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
@@ -215,15 +244,16 @@ void TestProcessingDialog::scanRunsToTheEnd() {
               QStringLiteral("processing_scan_completed_message"), &completed);
     GateDevice::Open();
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QVERIFY(completed);
   QVERIFY(found);
-  QVERIFY(page.isHidden());
-  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
-  QCOMPARE(page.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
-  QCOMPARE(LabelText(&page, "statusLine"), UiString(157));
-  QVERIFY(page.ProgressRedraws() >= 1);
-  QVERIFY(page.ProgressRedraws() <= 100);
+  QVERIFY(end.hidden);
+  QCOMPARE(end.percentage, QStringLiteral("100%"));
+  QCOMPARE(end.bar, 100);
+  QCOMPARE(end.statusLine, UiString(157));
+  QVERIFY(end.redraws >= 1);
+  QVERIFY(end.redraws <= 100);
   QCOMPARE(WorkerActive.load(), 0u);
   QCOMPARE(CountItems(), expected);
 }
@@ -237,7 +267,11 @@ void TestProcessingDialog::nextOnTheDrivePageScans_data() {
 void TestProcessingDialog::nextOnTheDrivePageScans() {
   QFETCH(QString, image);
   const QString path = FixturePath(image);
-  CDriveSelectDialog drives({path});
+  CRecoveryWizard wizard({path});
+  wizard.Start();
+  auto& drives = *qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
+  int result = -1;
+  AtPageEnd(&drives, [&] { result = drives.result(); });
   bool completed = false;
   bool found = false;
   QTimer::singleShot(50, &drives, [&] {
@@ -270,15 +304,20 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
     QVERIFY(next != buttons.end());
     QTest::mouseClick(*next, Qt::LeftButton);
   });
-  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(completed);
   QVERIFY(found);
 }
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
-  QVERIFY(OpenGatedDrive(FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  ScanSource source;
+  QVERIFY(OpenGatedDrive(FixturePath(QStringLiteral("fat16.img")).toStdString(), &source));
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  CRecoveryWizard wizard;
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
+  PageEnd end;
+  RecordEnd(&page, &end);
   bool completed = false;
   bool found = false;
   ExpectFoundPage(&found);
@@ -303,10 +342,11 @@ void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
     QVERIFY(stop->isEnabled());
     AnswerBox(UiString(221), QMessageBox::Ok, &page, QString(), &completed);
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QVERIFY(completed);
   QVERIFY(found);
-  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+  QCOMPARE(end.percentage, QStringLiteral("100%"));
 }
 
 void TestProcessingDialog::stopQuestion_data() {
@@ -317,11 +357,15 @@ void TestProcessingDialog::stopQuestion_data() {
 
 void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
+  ScanSource source;
   const std::uint64_t whole =
-      DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
+      DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1, &source);
   QVERIFY(whole > 1);
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SCAN, true);
+  CRecoveryWizard wizard;
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
+  PageEnd end;
+  RecordEnd(&page, &end);
   bool completed = false;
   bool found = false;
   // Stopped or not, the scan leads on to the found-data page with what it found.
@@ -349,14 +393,15 @@ void TestProcessingDialog::stopQuestion() {
     QCOMPARE(stop->isEnabled(), !yes);
     QCOMPARE(pause->isEnabled(), !yes);
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QCOMPARE(completed, !yes);
   QVERIFY(found);
   QCOMPARE(WorkerActive.load(), 0u);
   QVERIFY(RootItem != nullptr);
   if (yes) {
     QVERIFY(CountItems() < whole);
-    QVERIFY(LabelText(&page, "percentage") != QStringLiteral("100%"));
+    QVERIFY(end.percentage != QStringLiteral("100%"));
   } else {
     QCOMPARE(CountItems(), whole);
   }
@@ -372,7 +417,10 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_SAVE);
+  CRecoveryWizard wizard;
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SAVE);
+  PageEnd end;
+  RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
@@ -396,11 +444,12 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
     shownRoot = detail.mid(UiFormat(217, QString()).size());
     SaveScreenshot(&page, QStringLiteral("processing_save"));
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   QVERIFY(completed);
   QVERIFY(found);
-  QCOMPARE(LabelText(&page, "statusLine"), UiString(224));
+  QCOMPARE(end.statusLine, UiString(224));
   QCOMPARE(shownRoot, QString::fromStdString(DestinationPath));
   QCOMPARE(opener.opened, QStringList{shownRoot});
   QVERIFY(!QDir(shownRoot).isEmpty());
@@ -421,7 +470,10 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(MODE_BURN);
+  CRecoveryWizard wizard;
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_BURN);
+  PageEnd end;
+  RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
            UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
@@ -452,11 +504,12 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
     QTRY_VERIFY(help->isVisible());
     help->close();
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   QVERIFY(completed);
   QVERIFY(found);
-  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+  QCOMPARE(end.percentage, QStringLiteral("100%"));
   QCOMPARE(LastBurnResult, 1u);
   QVERIFY(QFileInfo(disc).size() > 0);
   DestinationDrive.clear();
