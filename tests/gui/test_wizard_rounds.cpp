@@ -15,9 +15,12 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 
 #include "gui_test_support.h"
 #include "item_view_support.h"
@@ -42,9 +45,26 @@ namespace {
 
 constexpr int kScanRounds = 5;
 
-int ThreadCount() {
+// Qt's own pool (it scales the pages' images) keeps idle threads for a while, as many as it
+// happened to need: they are let go first, so that only threads that stay are counted.
+int TaskCount() {
   return static_cast<int>(
       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Qt's own pool (it scales the pages' images) keeps idle threads for a while, as many as it
+// happened to need: they are let go first, and given a moment to leave the kernel's list (a
+// pool thread is waited for before it has quite exited), so that only threads that stay count.
+int ThreadCount() {
+  QThreadPool::globalInstance()->waitForDone();
+  int count = TaskCount();
+  for (int quiet = 0, waited = 0; quiet < 5 && waited < 200; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int now = TaskCount();
+    quiet = now == count ? quiet + 1 : 0;
+    count = now;
+  }
+  return count;
 }
 
 int TopLevelCount() { return static_cast<int>(QApplication::topLevelWidgets().size()); }
