@@ -41,12 +41,12 @@ std::u16string LongName(const char* kind, std::uint32_t n) {
   return std::u16string(text.begin(), text.end());
 }
 
-RecoveredItem* MakeItem(std::uint32_t key, std::uint32_t parentKey, std::u16string name, bool folder,
+RecoveredItem* MakeItem(Recovery& recovery, std::uint32_t key, std::uint32_t parentKey, std::u16string name, bool folder,
                         std::uint64_t size) {
-  RecoveredItem* item = NewItem();
+  RecoveredItem* item = recovery.Tree.NewItem();
   item->Key = key;
   item->ParentKey = parentKey;
-  item->Name = std::move(name);
+  recovery.Tree.SetName(*item, std::move(name));
   item->Flags = folder ? Folder : 0;
   item->Size = size;
   item->CreationDate = item->AccessDate = static_cast<std::uint16_t>((44 << 9) | (3 << 5) | (1 + key % 28));
@@ -55,23 +55,23 @@ RecoveredItem* MakeItem(std::uint32_t key, std::uint32_t parentKey, std::u16stri
 
 // Builds the tree as a scan does: folders by key through the folder index, every item attached
 // under its parent's key, orphans adopted, the index freed.
-void BuildTree() {
-  RootItem = MakeItem(2, 2, u".", true, 0);
-  RootItem->Flags = InUse | Folder;
-  FindOrAddFolder(RootItem);
+void BuildTree(Recovery& recovery) {
+  recovery.Tree.RootItem = MakeItem(recovery, 2, 2, u".", true, 0);
+  recovery.Tree.RootItem->Flags = InUse | Folder;
+  recovery.Tree.FindOrAddFolder(recovery.Tree.RootItem);
   std::uint32_t key = 100;
   std::uint32_t items = 0;
   std::vector<std::uint32_t> folderKeys;
   folderKeys.reserve(kTopFolders * (kSubFolders + 1));
   for (std::uint32_t t = 0; t < kTopFolders; ++t) {
     const std::uint32_t top = key++;
-    RecoveredItem* folder = FindOrAddFolder(MakeItem(top, 2, LongName("Folder", t), true, 0));
-    AttachItem(folder);
+    RecoveredItem* folder = recovery.Tree.FindOrAddFolder(MakeItem(recovery, top, 2, LongName("Folder", t), true, 0));
+    recovery.Tree.AttachItem(folder);
     folderKeys.push_back(top);
     ++items;
     for (std::uint32_t s = 0; s < kSubFolders; ++s) {
       const std::uint32_t sub = key++;
-      AttachItem(FindOrAddFolder(MakeItem(sub, top, LongName("Subfolder", s), true, 0)));
+      recovery.Tree.AttachItem(recovery.Tree.FindOrAddFolder(MakeItem(recovery, sub, top, LongName("Subfolder", s), true, 0)));
       folderKeys.push_back(sub);
       ++items;
     }
@@ -79,17 +79,17 @@ void BuildTree() {
   // The big folder, then the rest spread evenly; one file at the end matches the Find pattern.
   const std::uint32_t big = folderKeys[1];
   // Attached first, listed last: the depth-first walk reaches it at its very end.
-  AttachItem(MakeItem(key++, big, u"the-one-to-find.txt", false, 42));
+  recovery.Tree.AttachItem(MakeItem(recovery, key++, big, u"the-one-to-find.txt", false, 42));
   ++items;
   for (std::uint32_t f = 0; f < kBigFolderFiles - 1; ++f, ++items) {
-    AttachItem(MakeItem(key++, big, LongName("Document", f) + u".doc", false, (f * 7919ull) % 5000000));
+    recovery.Tree.AttachItem(MakeItem(recovery, key++, big, LongName("Document", f) + u".doc", false, (f * 7919ull) % 5000000));
   }
   for (std::uint32_t f = 0; items < kItems; ++f, ++items) {
-    AttachItem(MakeItem(key++, folderKeys[f % folderKeys.size()], LongName("Picture", f) + u".jpg",
+    recovery.Tree.AttachItem(MakeItem(recovery, key++, folderKeys[f % folderKeys.size()], LongName("Picture", f) + u".jpg",
                         false, 1000 + f % 100000));
   }
-  AdoptOrphanFolders();
-  FreeFolderIndex();
+  recovery.Tree.AdoptOrphanFolders();
+  recovery.Tree.FreeFolderIndex();
 }
 
 long PeakKb() {
@@ -106,23 +106,24 @@ double Ms(Clock::time_point since) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  Recovery recovery;
   {
     // Warm up Qt's own caches (fonts, styles, icons) on a tiny tree.
-    RootItem = MakeItem(2, 2, u".", true, 0);
-    ui::CVelmoraDataFoundDialog warm;
+    recovery.Tree.RootItem = MakeItem(recovery, 2, 2, u".", true, 0);
+    ui::CVelmoraDataFoundDialog warm(recovery);
     warm.show();
     QApplication::processEvents();
     warm.done(0);
-    FreeWholeTree();
+    recovery.Tree.FreeWholeTree();
   }
 
   auto start = Clock::now();
-  BuildTree();
+  BuildTree(recovery);
   std::printf("tree of %u items built in %.0f ms\n", kItems, Ms(start));
   const long before = PeakKb();
 
   start = Clock::now();
-  auto page = std::make_unique<ui::CVelmoraDataFoundDialog>();
+  auto page = std::make_unique<ui::CVelmoraDataFoundDialog>(recovery);
   page->show();
   QApplication::processEvents();
   const double openMs = Ms(start);
@@ -158,26 +159,26 @@ int main(int argc, char** argv) {
   tree->setData(root, Qt::Checked, Qt::CheckStateRole);
   page->Tree()->viewport()->repaint();
   std::printf("ticking the root with the recount (%u files, %u folders ticked): %.1f ms  (target < 100)\n",
-              SelectedFiles, SelectedFolders, Ms(start));
+              recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders, Ms(start));
 
   const long after = PeakKb();
   std::printf("peak memory added by the page (open, listed, sorted, ticked): %.1f bytes per item  (target <= 40)\n",
               static_cast<double>(after - before) * 1024.0 / kItems);
 
   // As after a Find whose criteria match only the item the walk reaches last.
-  FindPattern = u"the-one-to-find*";
-  FindMatchCase = FindSizeOn = FindDateOn = false;
-  StartFindSeries();
+  recovery.Tree.Find.FindPattern = u"the-one-to-find*";
+  recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = false;
+  recovery.Tree.Find.StartFindSeries();
   page->FindNextButton()->setEnabled(true);
   start = Clock::now();
   page->OnFindNext();
   page->List()->viewport()->repaint();
   std::printf("Find Next over the whole tree, with the report (%s): %.1f ms  (target < 100)\n",
-              LastFoundItem ? "found the last item" : "nothing found", Ms(start));
+              recovery.Tree.Find.LastFoundItem ? "found the last item" : "nothing found", Ms(start));
 
   // The engine's part of a tick alone, on an index of its own.
-  TreeIndex rulesIndex(RootItem, kItems, 100000);
-  TreeSelection ticks(rulesIndex);
+  TreeIndex rulesIndex(recovery.Tree.RootItem, kItems, 100000);
+  TreeSelection ticks(rulesIndex, recovery.Tree.Totals);
   ticks.TickTreeNode(0);  // the page left the root ticked
   start = Clock::now();
   ticks.TickTreeNode(0);
@@ -187,6 +188,6 @@ int main(int argc, char** argv) {
   std::printf(" the recount alone: %.1f ms\n", Ms(start));
   page->done(0);
   page.reset();
-  FreeWholeTree();
+  recovery.Tree.FreeWholeTree();
   return 0;
 }

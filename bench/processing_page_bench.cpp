@@ -64,14 +64,15 @@ PageRun RunPage(const std::string& image) {
   RunWatcher watcher;
   qApp->installEventFilter(&watcher);
   const auto start = Clock::now();
-  const velmora::OpenResult opened = velmora::OpenLogicalDrive(image);
+  velmora::Recovery recovery;
+  const velmora::OpenResult opened = velmora::OpenLogicalDrive(recovery, image);
   if (!opened.Ok()) {
     std::fprintf(stderr, "cannot open %s: %s\n", image.c_str(), opened.MessageText().c_str());
     std::exit(1);
   }
   velmora::ui::ScanSource source;
   source.FileSystem = QStringLiteral("NTFS");
-  velmora::ui::CVelmoraQelProcessingDialog page(velmora::ui::MODE_SCAN, source);
+  velmora::ui::CVelmoraQelProcessingDialog page(recovery, velmora::ui::MODE_SCAN, source);
   watcher.percentage = page.findChild<QLabel*>(QStringLiteral("percentage"));
   page.exec();
   qApp->removeEventFilter(&watcher);

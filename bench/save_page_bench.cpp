@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
@@ -70,26 +70,28 @@ void Empty(const std::string& folder) {
 
 double RunPage(const std::string& image, const std::string& output) {
   using namespace velmora;
+  Recovery recovery;
   Empty(output);
   RunWatcher watcher;
   qApp->installEventFilter(&watcher);
   const auto start = Clock::now();
-  if (!OpenLogicalDrive(image).Ok()) {
+  if (!OpenLogicalDrive(recovery, image).Ok()) {
     std::fprintf(stderr, "cannot open %s\n", image.c_str());
     std::exit(1);
   }
   SilentPage silent;
-  WorkerActive = 1;
-  ScanJob(1, silent);
-  WorkerActive = 0;
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
-  const std::uint32_t ticked = SelectedFiles;
-  DestinationDrive = output;
-  DestinationText = output;
+  silent.WorkerActive = 1;
+  ScanJob(recovery, 1, silent);
+  silent.WorkerActive = 0;
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  RecountSelection(recovery.Tree);
+  const std::uint32_t ticked = recovery.Tree.Totals.SelectedFiles;
+  SaveSettings settings;
+  settings.DestinationDrive = output;
+  settings.DestinationText = output;
   const auto saveStart = Clock::now();
   {
-    ui::CVelmoraQelProcessingDialog page(ui::MODE_SAVE);
+    ui::CVelmoraQelProcessingDialog page(recovery, ui::MODE_SAVE, SaveRun(settings));
     page.exec();
   }
   qApp->removeEventFilter(&watcher);
@@ -101,7 +103,7 @@ double RunPage(const std::string& image, const std::string& output) {
                ticked, FilesBelow(output), Seconds(saveStart - start),
                Seconds(watcher.completed - saveStart));
   const double seconds = Seconds(watcher.completed - start);
-  CloseVolume();
+  CloseVolume(recovery);
   return seconds;
 }
 

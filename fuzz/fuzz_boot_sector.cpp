@@ -26,22 +26,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryDevice device(std::vector<std::uint8_t>(data, data + size));
   for (const char* kind : {"FAT", "FAT32", "NTFS"}) {
-    fuzz::ResetEngine();
-    if (OpenLogicalDriveAs(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz", kind).Ok() &&
-        VolumeContext.Partition.FileSystem == FS_NTFS) {
-      for (std::uint32_t record : {0u, 5u, 64u, 0xFFFFFFFFu}) LocateMftRecord(record);
+    Recovery recovery;
+    if (OpenLogicalDriveAs(recovery, std::make_unique<fuzz::BorrowedDevice>(device), "fuzz", kind)
+            .Ok() &&
+        recovery.VolumeContext.Partition.FileSystem == FS_NTFS) {
+      for (std::uint32_t record : {0u, 5u, 64u, 0xFFFFFFFFu}) {
+        LocateMftRecord(recovery.VolumeContext, recovery.Mft, record);
+      }
     }
   }
 
-  fuzz::ResetEngine();
-  OpenPhysicalDisk(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
+  Recovery recovery;
+  OpenPhysicalDisk(recovery, std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
   // The disk claims a cylinder more than the input holds: the probes there cannot be read.
-  VolumeContext.Partition.TotalSectors = size / 512 + 63;
+  recovery.VolumeContext.Partition.TotalSectors = size / 512 + 63;
   SilentPage page;
-  WorkerActive = 1;
-  SearchLostPartitions(page, 1);
-  WorkerActive = 0;
-  for (std::size_t i = 0; i < LostPartitionList.size(); ++i) PrepareLostPartition(i);
-  fuzz::ResetEngine();
+  page.WorkerActive = 1;
+  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, 1);
+  page.WorkerActive = 0;
+  for (std::size_t i = 0; i < recovery.LostPartitionList.size(); ++i) {
+    PrepareLostPartition(recovery, i);
+  }
   return 0;
 }

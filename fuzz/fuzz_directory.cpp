@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fat32 = (flags & 2) != 0;
   const std::span<const std::uint8_t> entries = input.subspan(kHeader);
 
-  fuzz::ResetEngine();
-  PartitionRecord& p = VolumeContext.Partition;
+  Recovery recovery;
+  PartitionRecord& p = recovery.VolumeContext.Partition;
   p.FileSystem = fat32 ? FS_FAT32 : FS_FAT16;
   p.FatKind = fat32 ? 2 : 1;
   p.SectorsPerCluster = kClusterBytes / 512;
@@ -39,15 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.FatStartSector = 4;
   p.RootDirSector = 260;
 
-  RootItem = NewItem();
-  RootItem->Key = RootItem->ParentKey = p.FatKind;
-  RootItem->Flags = InUse | Folder;
-  RootItem->Name = u".";
-  FolderIndex.emplace(RootItem->Key, RootItem);
+  recovery.Tree.RootItem = recovery.Tree.NewItem();
+  recovery.Tree.RootItem->Key = recovery.Tree.RootItem->ParentKey = p.FatKind;
+  recovery.Tree.RootItem->Flags = InUse | Folder;
+  recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
+  recovery.Tree.FolderIndex.emplace(recovery.Tree.RootItem->Key, recovery.Tree.RootItem);
 
-  RecoveredItem* folder = NewItem();
+  RecoveredItem* folder = recovery.Tree.NewItem();
   folder->Flags = (flags & 4) ? Folder : (Folder | InUse);
-  folder->Name = u"folder";
+  recovery.Tree.SetName(*folder, u"folder");
   if (flags & 8) {
     folder->Key = (std::uint32_t{le16(entries, 0x14)} << 16) | le16(entries, 0x1A);
     folder->ParentKey = (std::uint32_t{le16(entries, 32 + 0x14)} << 16) | le16(entries, 32 + 0x1A);
@@ -57,26 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder->Key = 100;
     folder->ParentKey = p.FatKind;
   }
-  AttachItemTo(RootItem, folder);
+  AttachItemTo(recovery.Tree.RootItem, folder);
   if (!deletedOnly) {
-    RecoveredItem* known = NewItem();
+    RecoveredItem* known = recovery.Tree.NewItem();
     known->Flags = Folder;
     known->Key = le32(input, 1);
     known->ParentKey = folder->Key;
     known->CreationDate = le16(input, 5);
-    known->Name = PlaceholderName(known->Key);
+    recovery.Tree.SetName(*known, PlaceholderName(known->Key));
     AttachItemTo(folder, known);
   }
 
   std::u16string longName;
   for (std::size_t at = 0; at < entries.size(); at += kClusterBytes) {
     const std::size_t n = std::min(kClusterBytes, entries.size() - at);
-    if (ParseDirectoryBuffer(entries.subspan(at, n), folder, longName, deletedOnly) == 1) break;
+    if (FatScanner(recovery.VolumeContext, recovery.Tree).ParseDirectoryBuffer(entries.subspan(at, n), folder, longName, deletedOnly) == 1) break;
     if (longName.size() > 255) __builtin_trap();  // a long name never outgrows its buffer
   }
-  AdoptOrphanFolders();
-  FreeFolderIndex();
-  PruneEmptyFolders(RootItem);
-  fuzz::ResetEngine();
+  recovery.Tree.AdoptOrphanFolders();
+  recovery.Tree.FreeFolderIndex();
+  recovery.Tree.PruneEmptyFolders(recovery.Tree.RootItem);
   return 0;
 }

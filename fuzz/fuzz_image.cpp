@@ -52,16 +52,16 @@ struct Patch {
 };
 
 void ScanAndRead(Seed& seed, std::uint64_t badFirst, bool deletedOnly) {
-  fuzz::ResetEngine();
+  Recovery recovery;
   const OpenResult opened = OpenLogicalDriveAs(
-      std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0), seed.Name,
+      recovery, std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0), seed.Name,
       seed.FileSystem);
   if (!opened.Ok()) return;
   SilentPage page;
-  WorkerActive = 1;
-  ScanJob(deletedOnly ? 1 : 0, page);
-  fuzz::ReadEveryItem(1 << 20, 3 << 20);
-  WorkerActive = 0;
+  page.WorkerActive = 1;
+  ScanJob(recovery, deletedOnly ? 1 : 0, page);
+  fuzz::ReadEveryItem(recovery, 1 << 20, 3 << 20);
+  page.WorkerActive = 0;
 }
 
 }  // namespace
@@ -95,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ScanAndRead(seed, badFirst, true);
   ScanAndRead(seed, badFirst, false);
-  fuzz::ResetEngine();
 
   // Put the image back for the next input, last patch first.
   for (auto it = patches.rbegin(); it != patches.rend(); ++it) {

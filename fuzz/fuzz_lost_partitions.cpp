@@ -66,19 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!IsDuplicateVolume(*found, known)) __builtin_trap();
   }
 
-  fuzz::ResetEngine();
+  Recovery recovery;
   const std::uint64_t sectors = 8192 + c % 65536;
-  OpenPhysicalDisk(std::make_unique<PlacedSectorDisk>(sectors, sector,
+  OpenPhysicalDisk(recovery, std::make_unique<PlacedSectorDisk>(sectors, sector,
                                                       std::initializer_list<std::uint64_t>{
                                                           63, 69, 2047, 2048, 2054, 4095, 6143, c}),
                    "fuzz");
   SilentPage page;
-  WorkerActive = 1;
-  SearchLostPartitions(page, heads);
-  WorkerActive = 0;
-  for (const PartitionRecord& p : LostPartitionList) {
+  page.WorkerActive = 1;
+  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
+  page.WorkerActive = 0;
+  for (const PartitionRecord& p : recovery.LostPartitionList) {
     if (p.FileSystem == FS_NONE || p.TotalSectors == 0) __builtin_trap();
   }
-  fuzz::ResetEngine();
   return 0;
 }

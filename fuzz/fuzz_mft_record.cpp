@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto extension = large ? std::span<const std::uint8_t>() : Part(data, size, 1024, 1024);
   const auto extra = large ? std::span<const std::uint8_t>() : Part(data, size, 2048, kClusterBytes);
 
-  fuzz::ResetEngine();
+  Recovery recovery;
   // One device for all inputs, rewritten in place: a fresh one per input costs more than the rest.
   static MemoryDevice device(std::vector<std::uint8_t>((kExtraCluster + 1) * kClusterBytes, 0));
   std::vector<std::uint8_t>& volume = device.Bytes();
@@ -59,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::copy(extra.begin(), extra.end(),
             volume.begin() + static_cast<std::ptrdiff_t>(kExtraCluster * kClusterBytes));
-  OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
-  PartitionRecord& p = VolumeContext.Partition;
+  recovery.VolumeContext.OpenVolumeOn(std::make_unique<fuzz::BorrowedDevice>(device), "fuzz");
+  PartitionRecord& p = recovery.VolumeContext.Partition;
   p.FileSystem = FS_NTFS;
   p.SectorsPerCluster = kClusterBytes / 512;
   p.MftRecordSectors = static_cast<std::uint8_t>(recordBytes / 512);
   p.MftCluster = 1;
   p.TotalSectors = (kExtraCluster + 1) * p.SectorsPerCluster;
-  MftRunList = {DataRun{static_cast<std::uint32_t>(kMftRecords * 1024 / kClusterBytes), 1}};
+  recovery.Mft.MftRunList = {DataRun{static_cast<std::uint32_t>(kMftRecords * 1024 / kClusterBytes), 1}};
 
   if (!ApplyFixups(record)) return 0;
   const std::size_t end = RecordBytesInUse(record);
@@ -79,22 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   });
 
-  RootItem = NewItem();
-  RootItem->Key = RootItem->ParentKey = 5;
-  RootItem->Flags = InUse | Folder;
-  FolderIndex.emplace(5, RootItem);
-  RecoveredItem* item = NewItem();
+  recovery.Tree.RootItem = recovery.Tree.NewItem();
+  recovery.Tree.RootItem->Key = recovery.Tree.RootItem->ParentKey = 5;
+  recovery.Tree.RootItem->Flags = InUse | Folder;
+  recovery.Tree.FolderIndex.emplace(5, recovery.Tree.RootItem);
+  RecoveredItem* item = recovery.Tree.NewItem();
   item->Key = number;
   const std::uint64_t sector = p.SectorsPerCluster + number * p.MftRecordSectors;
-  if (ReadRecordInfo(record, item)) {
-    ReadAttributeList(record, item);
-    RecoveredItem* folder = NewItem();
+  if (ReadRecordInfo(recovery.Tree, record, item)) {
+    ReadAttributeList(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record, item);
+    RecoveredItem* folder = recovery.Tree.NewItem();
     folder->Key = number + 1;
-    ReadAttributeListName(record, folder);
-    FreeItem(folder);
+    ReadAttributeListName(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record, folder);
+    recovery.Tree.FreeItem(folder);
   } else {
     AppendSector(item, sector);
-    CollectDataStreams(record, item);
+    CollectDataStreams(recovery.Tree, record, item);
   }
   // Every stream's records lie where the content readers will look for them.
   for (const RecoveredItem* s = item; s; s = s->NextSibling) {
@@ -102,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (at < p.SectorsPerCluster || at >= p.TotalSectors) __builtin_trap();
     }
   }
-  AttachItem(item);
-  AdoptOrphanFolders();
-  fuzz::ResetEngine();
+  recovery.Tree.AttachItem(item);
+  recovery.Tree.AdoptOrphanFolders();
   return 0;
 }

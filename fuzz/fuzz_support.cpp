@@ -51,31 +51,28 @@ std::vector<std::uint8_t> LoadFixture(const std::string& name, std::size_t limit
   return bytes;
 }
 
-void ResetEngine() {
-  CloseVolume();
-  TotalFiles = TotalFolders = 0;
-  TotalBytes = 0;
-}
-
-void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget) {
+void ReadEveryItem(const Recovery& recovery, std::uint64_t maxBytes, std::uint64_t budget) {
   std::vector<const RecoveredItem*> files;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+  WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem* item, int) {
     if (!item->IsFolder() && item->Size <= maxBytes) files.push_back(item);
     return true;
   });
-  const bool ntfs = VolumeContext.Partition.FileSystem == FS_NTFS;
+  const bool ntfs = recovery.VolumeContext.Partition.FileSystem == FS_NTFS;
   for (const RecoveredItem* item : files) {
     if (item->Size > budget) continue;
     budget -= item->Size;
     CountingSink sink;
-    const bool copied = CopyItemContent(*item, sink);
+    const bool copied = CopyItemContent(recovery.VolumeContext, *item, sink);
     // A copy never delivers more than the item's size; on FAT it delivers all of it, zeros
     // where the disk cannot be read.
     if (sink.written > item->Size || (!ntfs && copied && sink.written != item->Size)) {
       __builtin_trap();
     }
-    if (ReadItemForPreview(*item) && PreviewLength > item->Size) __builtin_trap();
-    FreePreview();
+    PreviewData preview;
+    if (ReadItemForPreview(recovery.VolumeContext, *item, preview) &&
+        preview.PreviewLength > item->Size) {
+      __builtin_trap();
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // What the fuzz targets share: the fixture images as seeds, a device view that the volume can own
-// while the image stays with the target, and a clean engine state between inputs.
+// while the image stays with the target, and reading every item of a scanned recovery.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "scan/recovery.h"
 
 namespace velmora::fuzz {
 
@@ -37,12 +38,9 @@ class BorrowedDevice final : public Device {
   std::uint64_t badCount_;
 };
 
-// Closes the volume and frees the tree and every list, so one input cannot leak into the next.
-void ResetEngine();
-
 // Reads every item of the tree the way saving and the preview do, into a sink that keeps
 // nothing; items larger than `maxBytes` are skipped, and reading ends once `budget` bytes are
 // read, so that one input cannot take minutes.
-void ReadEveryItem(std::uint64_t maxBytes, std::uint64_t budget);
+void ReadEveryItem(const Recovery& recovery, std::uint64_t maxBytes, std::uint64_t budget);
 
 }  // namespace velmora::fuzz

@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "output/save_engine.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "volume/tree_selection.h"
 
 namespace velmora::test {
@@ -30,21 +28,21 @@ std::vector<std::string> ListFolder(const std::string& folder) {
   return paths;
 }
 
-bool StartHandBuiltTree(RecoveredItem& donor) {
+bool StartHandBuiltTree(Recovery& recovery, RecoveredItem& donor) {
   RecordingPage page;
-  if (ScanImage(FixturePath("fat16.img"), false, page) != 1) return false;
-  const RecoveredItem* readme = FindItem("README.TXT");
+  if (ScanImage(recovery, FixturePath("fat16.img"), false, page) != 1) return false;
+  const RecoveredItem* readme = FindItem(recovery, "README.TXT");
   if (!readme) return false;
   donor.Key = readme->Key;
   donor.Size = readme->Size;
-  FreeItemTree(RootItem);
+  recovery.Tree.FreeItemTree(recovery.Tree.RootItem);
   return true;
 }
 
-RecoveredItem* AddItem(RecoveredItem* parent, const std::u16string& name, bool folder,
+RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
                        const RecoveredItem& donor) {
-  RecoveredItem* item = NewItem();
-  item->Name = name;
+  RecoveredItem* item = recovery.Tree.NewItem();
+  recovery.Tree.SetName(*item, name);
   item->Parent = parent;
   item->Flags = folder ? Folder : 0;
   if (!folder) {
@@ -57,21 +55,22 @@ RecoveredItem* AddItem(RecoveredItem* parent, const std::u16string& name, bool f
   return item;
 }
 
-void ResetSaveSettings(const std::string& destination) {
-  DestinationDrive = destination;
-  CompressOutput = 0;
-  BurnToDisc = 0;
-  ExcludeTypes = 0;
-  ExcludedTypeList.clear();
+void ResetSaveSettings(SaveRun& run, const std::string& destination) {
+  SaveSettings& settings = run.Settings;
+  settings.DestinationDrive = destination;
+  settings.CompressOutput = 0;
+  settings.BurnToDisc = 0;
+  settings.ExcludeTypes = 0;
+  settings.ExcludedTypeList.clear();
 }
 
-std::uint32_t SaveEverything(WorkerPage& page) {
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
-  return LastSaveResult;
+std::uint32_t SaveEverything(Recovery& recovery, WorkerPage& page, SaveRun& run) {
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  RecountSelection(recovery.Tree);
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
+  return run.LastSaveResult;
 }
 
 }  // namespace velmora::test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output/save_run.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 
@@ -17,13 +18,13 @@ std::string MakeTempFolder();
 std::vector<std::string> ListFolder(const std::string& folder);
 // Scans fat16.img (all entries) and empties the tree below the root, keeping README.TXT's
 // first cluster and size in `donor` so that hand-made items have real content.
-bool StartHandBuiltTree(RecoveredItem& donor);
+bool StartHandBuiltTree(Recovery& recovery, RecoveredItem& donor);
 // Appends an item to the end of `parent`'s children; a file takes the donor's content.
-RecoveredItem* AddItem(RecoveredItem* parent, const std::u16string& name, bool folder,
+RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
                        const RecoveredItem& donor);
-// Resets the saving settings to a plain save into `destination`.
-void ResetSaveSettings(const std::string& destination);
-// Ticks the whole tree, recounts, runs SaveThreadProc; returns LastSaveResult.
-std::uint32_t SaveEverything(WorkerPage& page);
+// Resets the saving settings of `run` to a plain save into `destination`.
+void ResetSaveSettings(SaveRun& run, const std::string& destination);
+// Ticks the whole tree, recounts, runs SaveThreadProc with `run`; returns its LastSaveResult.
+std::uint32_t SaveEverything(Recovery& recovery, WorkerPage& page, SaveRun& run);
 
 }  // namespace velmora::test

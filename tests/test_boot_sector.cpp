@@ -149,22 +149,24 @@ TEST(BootSector, NtfsOneFieldMutations) {
 }
 
 class Recognition : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void TearDown() override { CloseVolume(); }
   // A device of `sectors` sectors with the given sectors placed.
-  static void Open(std::uint64_t sectors, const std::vector<std::pair<std::uint64_t, Sector>>& at) {
+  void Open(std::uint64_t sectors, const std::vector<std::pair<std::uint64_t, Sector>>& at) {
     std::vector<std::uint8_t> bytes(sectors * 512, 0);
     for (const auto& [sector, content] : at) std::copy(content.begin(), content.end(), bytes.begin() + sector * 512);
-    CloseVolume();
-    OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(bytes)));
+    CloseVolume(recovery);
+    recovery.VolumeContext.OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(bytes)));
   }
 };
 
 TEST_F(Recognition, Fat16Geometry) {
   Open(8, {{0, Fat16Sector()}});
-  PrimeLogicalDrive("FAT", 8 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  const PartitionRecord& p = VolumeContext.Partition;
+  recovery.VolumeContext.PrimeLogicalDrive("FAT", 8 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  const PartitionRecord& p = recovery.VolumeContext.Partition;
   EXPECT_EQ(p.FileSystem, FS_FAT16);
   EXPECT_EQ(p.FatKind, 1);
   EXPECT_EQ(p.FatEntryCount, 80u * 256);
@@ -179,9 +181,9 @@ TEST_F(Recognition, LargerSectorsScaleEveryCountAndPosition) {
   Sector fat32 = Fat32Sector();
   Put16(fat32, 0x0B, 4096);
   Open(8, {{0, fat32}});
-  PrimeLogicalDrive("FAT32", 8 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  const PartitionRecord& p = VolumeContext.Partition;
+  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 8 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  const PartitionRecord& p = recovery.VolumeContext.Partition;
   EXPECT_EQ(p.SectorsPerCluster, 8u);
   EXPECT_EQ(p.TotalSectors, 131072u * 8);
   EXPECT_EQ(p.FatStartSector, 32u * 8);
@@ -194,11 +196,11 @@ TEST_F(Recognition, LargerSectorsScaleEveryCountAndPosition) {
   ntfs[0x0D] = 128;
   ntfs[0x40] = 0xF4;  // 4096-byte records
   Open(8, {{0, ntfs}});
-  PrimeLogicalDrive("NTFS", 8 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  EXPECT_EQ(VolumeContext.Partition.SectorsPerCluster, 1024u);
-  EXPECT_EQ(VolumeContext.Partition.MftRecordSectors, 8u);
-  EXPECT_EQ(VolumeContext.Partition.TotalSectors, 65535u * 8);
+  recovery.VolumeContext.PrimeLogicalDrive("NTFS", 8 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  EXPECT_EQ(recovery.VolumeContext.Partition.SectorsPerCluster, 1024u);
+  EXPECT_EQ(recovery.VolumeContext.Partition.MftRecordSectors, 8u);
+  EXPECT_EQ(recovery.VolumeContext.Partition.TotalSectors, 65535u * 8);
 }
 
 TEST_F(Recognition, Fat16IsTriedBeforeFat32) {
@@ -208,9 +210,9 @@ TEST_F(Recognition, Fat16IsTriedBeforeFat32) {
   Put16(both, 0x32, 6);
   ASSERT_TRUE(IsFat32BootSector(both));
   Open(8, {{0, both}});
-  PrimeLogicalDrive("FAT32", 8 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_FAT16);
+  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 8 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_FAT16);
 }
 
 TEST_F(Recognition, NtfsRecordSizeRule) {
@@ -222,26 +224,26 @@ TEST_F(Recognition, NtfsRecordSizeRule) {
     s[0x40] = c.recordField;
     s[0x0D] = c.sectorsPerCluster;
     Open(4, {{0, s}});
-    PrimeLogicalDrive("NTFS", 4 * 512);
-    ASSERT_TRUE(RecognizeVolume());
-    EXPECT_EQ(VolumeContext.Partition.MftRecordSectors, c.expected) << int(c.recordField);
-    EXPECT_EQ(VolumeContext.Partition.SerialNumber, 0x1122334455667788ull);
+    recovery.VolumeContext.PrimeLogicalDrive("NTFS", 4 * 512);
+    ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+    EXPECT_EQ(recovery.VolumeContext.Partition.MftRecordSectors, c.expected) << int(c.recordField);
+    EXPECT_EQ(recovery.VolumeContext.Partition.SerialNumber, 0x1122334455667788ull);
   }
 }
 
 TEST_F(Recognition, BackupCopyIsUsedWhenThePrimaryIsGone) {
   // FAT32 keeps its copy at sector 6; NTFS in the last sector of the partition.
   Open(16, {{6, Fat32Sector()}});
-  PrimeLogicalDrive("FAT32", 16 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_FAT32);
-  EXPECT_EQ(VolumeContext.Partition.RootDirSector, 32u + 2 * 1009);
+  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 16 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_FAT32);
+  EXPECT_EQ(recovery.VolumeContext.Partition.RootDirSector, 32u + 2 * 1009);
 
   Open(16, {{15, NtfsSector()}});
-  PrimeLogicalDrive("NTFS", 16 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NTFS);
-  EXPECT_EQ(VolumeContext.Partition.MftCluster, 4u);
+  recovery.VolumeContext.PrimeLogicalDrive("NTFS", 16 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_NTFS);
+  EXPECT_EQ(recovery.VolumeContext.Partition.MftCluster, 4u);
 }
 
 TEST_F(Recognition, BackupCopyOfAVolumeWithLargerSectors) {
@@ -249,40 +251,40 @@ TEST_F(Recognition, BackupCopyOfAVolumeWithLargerSectors) {
   Sector fat32 = Fat32Sector();
   Put16(fat32, 0x0B, 4096);
   Open(64, {{48, fat32}});
-  PrimeLogicalDrive("FAT32", 64 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_FAT32);
-  EXPECT_EQ(VolumeContext.Partition.SectorsPerCluster, 8u);
+  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 64 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_FAT32);
+  EXPECT_EQ(recovery.VolumeContext.Partition.SectorsPerCluster, 8u);
 
   // NTFS with 4096-byte sectors: its copy starts the last 4096 bytes of the partition.
   Sector ntfs = NtfsSector();
   Put16(ntfs, 0x0B, 4096);
   Open(64, {{56, ntfs}});
-  PrimeLogicalDrive("NTFS", 64 * 512);
-  ASSERT_TRUE(RecognizeVolume());
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NTFS);
+  recovery.VolumeContext.PrimeLogicalDrive("NTFS", 64 * 512);
+  ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_NTFS);
 
   // A 512-byte copy where a 4096-byte one would be is not taken for one.
   Open(64, {{56, NtfsSector()}});
-  PrimeLogicalDrive("NTFS", 64 * 512);
-  EXPECT_FALSE(RecognizeVolume());
+  recovery.VolumeContext.PrimeLogicalDrive("NTFS", 64 * 512);
+  EXPECT_FALSE(RecognizeVolume(recovery.VolumeContext));
 }
 
 TEST_F(Recognition, FatDriveGetsNoBackupAttempt) {
   Open(16, {{6, Fat32Sector()}});
-  PrimeLogicalDrive("FAT", 16 * 512);
-  EXPECT_FALSE(RecognizeVolume());
+  recovery.VolumeContext.PrimeLogicalDrive("FAT", 16 * 512);
+  EXPECT_FALSE(RecognizeVolume(recovery.VolumeContext));
 }
 
 TEST_F(Recognition, UnrecognisedAndClosedVolumes) {
   Open(16, {});
-  PrimeLogicalDrive("NTFS", 16 * 512);
-  EXPECT_FALSE(PrepareVolume());
-  CloseVolume();
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NONE);
-  EXPECT_EQ(VolumeContext.DeviceHandle, nullptr);
+  recovery.VolumeContext.PrimeLogicalDrive("NTFS", 16 * 512);
+  EXPECT_FALSE(PrepareVolume(recovery));
+  CloseVolume(recovery);
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_NONE);
+  EXPECT_EQ(recovery.VolumeContext.DeviceHandle, nullptr);
   Sector sector{};
-  EXPECT_FALSE(ReadSectors(sector, 0));
+  EXPECT_FALSE(recovery.VolumeContext.ReadSectors(sector, 0));
 }
 
 }  // namespace

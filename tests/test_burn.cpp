@@ -17,7 +17,7 @@
 
 #include "output/burn_engine.h"
 #include "output/burning_kit.h"
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
@@ -108,13 +108,13 @@ test::RecordedMessage LastProgress(const test::RecordingPage& page) {
 
 // Every intact file of the manifest that the scan listed is below `root` (as saved, or with the
 // clash prefix of a same-named stream) with the manifest's hash. Returns how many were checked.
-int CheckManifest(const std::string& imageName, const std::string& root) {
+int CheckManifest(const Recovery& recovery, const std::string& imageName, const std::string& root) {
   int checked = 0;
   for (const test::ManifestLine& line : test::ReadManifest(imageName)) {
     if (line.Kind != "file" || line.State == "overwritten" || line.Size == 0) continue;
     if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
     const std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
-    if (!test::FindItem(path)) continue;  // not listed by this scan (see the manifest notes)
+    if (!test::FindItem(recovery, path)) continue;  // not listed by this scan (see the manifest notes)
     SCOPED_TRACE(line.Path);
     const auto slash = path.rfind('/');
     const std::string folder =
@@ -139,31 +139,34 @@ int CheckManifest(const std::string& imageName, const std::string& root) {
 }
 
 class BurnTest : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
-    if (!test::HasTool("xorriso")) GTEST_SKIP() << "xorriso missing";
+    VELMORA_REQUIRE_TOOLS("xorriso");
     ASSERT_TRUE(Burner().Ready()) << Burner().LastError();
     work = test::MakeTempFolder();
     ASSERT_FALSE(work.empty());
     cache = work + "/cache";
     fs::create_directory(cache);
-    test::ResetSaveSettings(cache);
+    test::ResetSaveSettings(saveRun, cache);
   }
   void TearDown() override {
-    CloseVolume();
-    WorkerActive = 0;
+    CloseVolume(recovery);
+    page.WorkerActive = 0;
     if (!work.empty()) fs::remove_all(work);
   }
   std::uint32_t BurnAll(test::RecordingPage& runPage, const std::string& address,
                         bool compress = false) {
     Burner().SetRecorder(address);
-    CompressOutput = compress ? 1 : 0;
-    SetCheckMark(RootItem, 1);
-    RecountSelection();
-    WorkerActive = 1;
-    BurnThreadProc(runPage);
-    WorkerActive = 0;
-    return LastBurnResult;
+    saveRun.Settings.CompressOutput = compress ? 1 : 0;
+    SetCheckMark(recovery.Tree.RootItem, 1);
+    RecountSelection(recovery.Tree);
+    runPage.WorkerActive = 1;
+    BurnThreadProc(recovery, runPage, job);
+    runPage.WorkerActive = 0;
+    return job.LastBurnResult;
   }
   std::uint32_t BurnAll(const std::string& address, bool compress = false) {
     return BurnAll(page, address, compress);
@@ -171,6 +174,8 @@ class BurnTest : public ::testing::Test {
   std::string work;
   std::string cache;
   test::RecordingPage page;
+  SaveRun saveRun;
+  BurnJob job{saveRun};
 };
 
 // A blank medium (an image file not made yet): the disc's root holds Undelete0 with every
@@ -179,8 +184,8 @@ class BurnTest : public ::testing::Test {
 TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
   for (const std::string image : {"fat16", "ntfs"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(image + ".img"), true, page), 1u);
-    page = {};
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image + ".img"), true, page), 1u);
+    page.Clear();
     const std::string disc = work + "/" + image + ".iso";
     ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
     EXPECT_TRUE(Contains(page.Boxes, LoadString(264)));
@@ -198,7 +203,7 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
     // Every item of the tree is on the disc by its name (NTFS streams take clash names).
     if (image == "fat16") {
       std::set<std::string> expected;
-      for (std::string path : test::ListPaths()) {
+      for (std::string path : test::ListPaths(recovery)) {
         if (path.back() == '/') path.pop_back();
         expected.insert("/Undelete0/" + path);
       }
@@ -209,9 +214,9 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
 
     const std::string extracted = work + "/extracted_" + image;
     ASSERT_TRUE(Extract(disc, extracted));
-    EXPECT_GT(CheckManifest(image, extracted + "/Undelete0"), 3);
+    EXPECT_GT(CheckManifest(recovery, image, extracted + "/Undelete0"), 3);
     EXPECT_TRUE(test::ListFolder(cache).empty());
-    CloseVolume();
+    CloseVolume(recovery);
   }
 }
 
@@ -220,8 +225,8 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
 TEST_F(BurnTest, CompressedBurnLeavesAnExistingTempFolderAlone) {
   fs::create_directory(cache + "/Temp");
   std::ofstream(cache + "/Temp/mine.txt") << "not for the disc";
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat32.img"), true, page), 1u);
-  page = {};
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat32.img"), true, page), 1u);
+  page.Clear();
   const std::string disc = work + "/zip.iso";
   ASSERT_EQ(BurnAll(PseudoDriveAddress(disc), true), 1u) << ::testing::PrintToString(page.Boxes);
   EXPECT_TRUE(Contains(page.StatusTexts, LoadString(229)));
@@ -233,7 +238,7 @@ TEST_F(BurnTest, CompressedBurnLeavesAnExistingTempFolderAlone) {
   }
   const std::string extracted = work + "/extracted";
   ASSERT_TRUE(Extract(disc, extracted));
-  if (test::HasTool("unzip")) {
+  if (test::HaveOracles({"unzip"})) {
     for (const std::string& path : paths) {
       EXPECT_EQ(RunCommand("unzip -tq " + Quoted(extracted + path)).Status, 0) << path;
     }
@@ -252,7 +257,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
   const std::string old = work + "/old";
   fs::create_directory(old);
   std::ofstream(old + "/Old Letter.txt") << "written before";
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   const struct Case {
     std::string name;
     std::string options;
@@ -267,7 +272,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
     ASSERT_EQ(SessionCount(disc), 1);
     for (int burn = 1; burn <= 2; ++burn) {
       SCOPED_TRACE(burn);
-      page = {};
+      page.Clear();
       ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
       EXPECT_EQ(SessionCount(disc), 1 + burn);
     }
@@ -283,7 +288,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
     std::string text;
     std::getline(letter, text);
     EXPECT_EQ(text, "written before");
-    EXPECT_GT(CheckManifest("fat16", extracted + "/Undelete0_1"), 3);
+    EXPECT_GT(CheckManifest(recovery, "fat16", extracted + "/Undelete0_1"), 3);
   }
 }
 
@@ -294,6 +299,7 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
   fs::resize_file(backing, 64 * 1024);
   const CommandResult attach = RunCommand("losetup -f --show " + Quoted(backing));
   if (attach.Status != 0 || attach.Output.rfind("/dev/", 0) != 0) {
+    // Not a missing tool: without root, or in a container, no loop device can be attached.
     GTEST_SKIP() << "no loop device (needs root): " << attach.Output;
   }
   const std::string device = attach.Output.substr(0, attach.Output.find('\n'));
@@ -302,8 +308,8 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
     ~Detach() { RunCommand("losetup -d " + Device); }
   } detach{device};
 
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  page = {};
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  page.Clear();
   EXPECT_EQ(BurnAll(PseudoDriveAddress(device)), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(189))) << ::testing::PrintToString(page.Boxes);
   EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
@@ -350,11 +356,12 @@ class FinalizingPage : public test::RecordingPage {
   void SetStatusText(const std::string& text) override {
     test::RecordingPage::SetStatusText(text);
     if (text == LoadString(226)) {
-      ReportCameFirst = BurnFinished.load() == 1;
+      ReportCameFirst = Job->BurnFinished.load() == 1;
       CacheWasThere = fs::exists(CacheFolder + "/Undelete0");
     }
   }
   std::string CacheFolder;
+  const BurnJob* Job = nullptr;  // the burn whose report is looked at
   bool ReportCameFirst = false;
   bool CacheWasThere = false;
 };
@@ -363,15 +370,16 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   const std::string fifo = work + "/slow";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   SlowReader reader(fifo);
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   FinalizingPage stopper;
   stopper.CacheFolder = cache;
+  stopper.Job = &job;
   std::uint64_t need = 0;
   stopper.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t lParam) {
     const bool burning = Contains(stopper.StatusTexts, LoadString(225));
     if (message == WM_WORKER_PROGRESS && burning && lParam > 1 && need == 0) {
       need = lParam;
-      WorkerActive = 0;  // Stop, as the page's button does
+      stopper.WorkerActive = 0;  // Stop, as the page's button does
     }
   };
   EXPECT_EQ(BurnAll(stopper, PseudoDriveAddress(fifo)), 0u);
@@ -389,11 +397,11 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
 // Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
 // save again (BurnToDisc cleared).
 TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  page = {};
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  page.Clear();
   int created = 0;
   page.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS && ++created == 3) WorkerActive = 0;
+    if (message == WM_WORKER_PROGRESS && ++created == 3) page.WorkerActive = 0;
   };
   const std::string disc = work + "/never.iso";
   EXPECT_EQ(BurnAll(PseudoDriveAddress(disc)), 0u);
@@ -402,19 +410,19 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
   // Undelete0 with what was made before the stop.
   EXPECT_GT(test::ListFolder(cache).size(), 1u);
-  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths().size());
+  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths(recovery).size());
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
-  EXPECT_EQ(BurnToDisc, 0u);
-  EXPECT_EQ(CompressOutput, 0u);
+  EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
+  EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
 }
 
 // A 130-character name is created shortened to 108 characters in the cache, and that name
 // reaches the disc.
 TEST_F(BurnTest, LongNameIsShortenedInTheCacheAndKeptOnTheDisc) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  RecoveredItem* folder = test::AddItem(RootItem, u"Folder", true, donor);
-  RecoveredItem* file = test::AddItem(folder, std::u16string(125, u'a') + u".jpeg", false, donor);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  RecoveredItem* folder = test::AddItem(recovery, recovery.Tree.RootItem, u"Folder", true, donor);
+  RecoveredItem* file = test::AddItem(recovery, folder, std::u16string(125, u'a') + u".jpeg", false, donor);
   const std::string disc = work + "/long.iso";
   ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
   const std::string shortened = std::string(94, 'a') + "_TRUNCATED.jpe";
@@ -479,10 +487,10 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
       {"a file that is no image", work + "/notes.txt", 191, true},
       {"recorder not ready", work + "/gone/disc.iso", 263, false},
   };
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    page = {};
+    page.Clear();
     fs::remove_all(cache);
     fs::create_directory(cache);
     // The recorder goes away while the cache is written.

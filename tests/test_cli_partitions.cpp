@@ -72,7 +72,7 @@ std::set<std::string> JsonPaths(const std::string& out) {
 
 TEST(CliPartitions, ListsFoundVolumesAsJsonLines) {
   const std::string disk = test::FixturePath("lost_chs.img");
-  if (disk.empty()) GTEST_SKIP();
+  ASSERT_FALSE(disk.empty());
   const test::CliResult run = RunCli("partitions --json " + disk);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
@@ -87,7 +87,7 @@ TEST(CliPartitions, ListsFoundVolumesAsJsonLines) {
 
 TEST(CliPartitions, LabelsVolumesAsTheDriveListDoes) {
   const std::string disk = test::FixturePath("lost_ntfs_chs.img");
-  if (disk.empty()) GTEST_SKIP();
+  ASSERT_FALSE(disk.empty());
   const test::CliResult run = RunCli("partitions " + disk);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out.rfind("Lost logical drive 0  NTFS  784.39 MB  serial ", 0), 0u) << run.Out;
@@ -116,7 +116,7 @@ TEST(CliPartitions, ListPartitionFindsWhatTheManifestHolds) {
   };
   for (const Case& c : cases) {
     const std::string image = test::FixturePath(std::string(c.Image) + ".img");
-    if (image.empty()) GTEST_SKIP() << c.Image;
+    ASSERT_FALSE(image.empty()) << c.Image;
     const WipedCopy copy(c.Wiped.empty() ? std::string() : image, c.Wiped);
     if (!c.Wiped.empty()) {
       ASSERT_TRUE(copy.Ready());
@@ -155,7 +155,7 @@ TEST(CliPartitions, CatReadsAFileOfAFoundVolume) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Image) + " " + c.Path);
     const std::string disk = test::FixturePath(std::string(c.Image) + ".img");
-    if (disk.empty()) GTEST_SKIP();
+    ASSERT_FALSE(disk.empty());
     std::string sha;
     for (const auto& line : test::ReadManifest(c.Image)) {
       if (line.Path == c.Path && line.Note.find("start=" + std::to_string(c.Start)) == 0) {
@@ -172,22 +172,25 @@ TEST(CliPartitions, CatReadsAFileOfAFoundVolume) {
 
 TEST(CliPartitions, RecoverSavesAFoundVolume) {
   const std::string disk = test::FixturePath("lost_chs.img");
-  if (disk.empty()) GTEST_SKIP();
+  ASSERT_FALSE(disk.empty());
   char folder[] = "/tmp/velmora-recover-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
   const test::CliResult run = RunCli("recover --partition 2 " + disk + " --to " + folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  int checked = 0;
   for (const auto& line : test::ReadManifest("lost_chs")) {
     if (line.Kind != "file" || line.State != "live" || line.Note != "start=192780") continue;
     const std::string saved = std::string(folder) + "/Undelete0" + line.Path;
     EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(saved)), line.Sha256) << saved;
+    ++checked;
   }
+  EXPECT_GT(checked, 0);
   EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 
 TEST(CliPartitions, BadRequestsSayWhyAndFail) {
   const std::string aligned = test::FixturePath("lost_aligned.img");
-  if (aligned.empty()) GTEST_SKIP();
+  ASSERT_FALSE(aligned.empty());
   // An NTFS boot sector with nothing behind it: found, but its $MFT cannot be read.
   std::vector<std::uint8_t> boot(512);
   {
@@ -225,7 +228,7 @@ TEST(CliPartitions, BadRequestsSayWhyAndFail) {
 
 TEST(CliPartitions, OtherHeadCountsStillMeetTheBoundaries) {
   const std::string disk = test::FixturePath("lost_aligned.img");
-  if (disk.empty()) GTEST_SKIP();
+  ASSERT_FALSE(disk.empty());
   const test::CliResult run = RunCli("partitions --heads 16 --json " + disk);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Out.find("\"startSector\": 2048, "), std::string::npos) << run.Out;

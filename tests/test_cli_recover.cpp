@@ -60,7 +60,7 @@ TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].rfind("Undelete0", 0), 0u);
   EXPECT_EQ(names[0].substr(names[0].size() - 4), ".zip");
-  if (std::system("unzip -v >/dev/null 2>&1") == 0) {
+  if (test::HaveOracles({"unzip"})) {
     EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + names[0] + "' >/dev/null").c_str()), 0);
   }
 }
@@ -124,9 +124,7 @@ TEST_F(CliRecover, FailuresExitNonZeroWithTheSystemsMessage) {
 // mtools keeps long names up to 130 units: 126 two-byte letters and ".txt" are 256 bytes in
 // UTF-8, one more than Linux takes. Without a terminal the new name is the first 40 characters.
 TEST_F(CliRecover, NameTooLongForLinuxIsSavedUnderADerivedName) {
-  if (std::system("command -v mkfs.vfat >/dev/null && command -v mcopy >/dev/null") != 0) {
-    GTEST_SKIP() << "mkfs.vfat or mcopy missing";
-  }
+  VELMORA_REQUIRE_TOOLS("mkfs.vfat", "mcopy");
   const std::string image = destination + "/long.img";
   const std::string longName = [] {
     std::string name;

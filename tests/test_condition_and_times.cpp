@@ -28,8 +28,13 @@ namespace fs = std::filesystem;
 
 // The tab-separated rows of an NTFS manifest with `fields` columns.
 std::vector<std::vector<std::string>> ManifestRows(const std::string& name, std::size_t fields) {
-  std::ifstream in(std::string(VELMORA_MANIFEST_DIR) + "/" + name + ".manifest");
+  const std::string path = std::string(VELMORA_MANIFEST_DIR) + "/" + name + ".manifest";
+  std::ifstream in(path);
   std::vector<std::vector<std::string>> rows;
+  if (!in) {
+    ADD_FAILURE() << "missing manifest " << path;
+    return rows;
+  }
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> row;
@@ -37,6 +42,7 @@ std::vector<std::vector<std::string>> ManifestRows(const std::string& name, std:
     for (std::string field; std::getline(ss, field, '\t');) row.push_back(field);
     if (row.size() == fields) rows.push_back(row);
   }
+  if (rows.empty()) ADD_FAILURE() << path << " holds no line of " << fields << " columns";
   return rows;
 }
 
@@ -82,6 +88,7 @@ std::string ConditionText(ItemCondition c) {
 }
 
 TEST(ItemCondition, FromTheFatAndTheBitmapOfImagesWithReusedClusters) {
+  Recovery recovery;
   struct Case {
     std::string Image, Path, Condition;
   };
@@ -107,19 +114,19 @@ TEST(ItemCondition, FromTheFatAndTheBitmapOfImagesWithReusedClusters) {
         test::RecordingPage page;
         if (!deletedOnly && c.Image.rfind("fat", 0) == 0)
           continue;  // FAT: all entries is the lost-partition sweep
-        ASSERT_EQ(test::ScanImage(test::FixturePath(c.Image), deletedOnly, page), 1u);
+        ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(c.Image), deletedOnly, page), 1u);
         scanned = c.Image;
       }
-      const RecoveredItem* item = test::FindItem(c.Path);
+      const RecoveredItem* item = test::FindItem(recovery, c.Path);
       ASSERT_NE(item, nullptr) << c.Path;
       EXPECT_EQ(ConditionText(item->Condition()), c.Condition) << c.Image << " " << c.Path;
     }
   }
   // Live files are "live", folders carry none.
   test::RecordingPage page;
-  ASSERT_EQ(test::ScanImage(test::FixturePath("ntfs_extra.img"), false, page), 1u);
-  EXPECT_EQ(test::FindItem("Keep/NEW.BIN")->Condition(), ItemCondition::Live);
-  EXPECT_EQ(test::FindItem("Keep")->Condition(), ItemCondition::Unknown);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs_extra.img"), false, page), 1u);
+  EXPECT_EQ(test::FindItem(recovery, "Keep/NEW.BIN")->Condition(), ItemCondition::Live);
+  EXPECT_EQ(test::FindItem(recovery, "Keep")->Condition(), ItemCondition::Unknown);
 }
 
 TEST(ItemCondition, SkipOverwrittenLeavesOnlyThoseOut) {
@@ -137,6 +144,7 @@ TEST(ItemCondition, SkipOverwrittenLeavesOnlyThoseOut) {
 // reading of the image's first FAT; once with the images whole and once with every third FAT
 // sector unreadable, where only the files whose entries lie there become "unknown".
 TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
+  Recovery recovery;
   std::map<std::string, int> seen;
   std::size_t crossingWords = 0;
   for (const char* name :
@@ -146,8 +154,8 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
       ASSERT_FALSE(image.empty()) << name;
       auto device = std::make_unique<MemoryDevice>(image);
       MemoryDevice& source = *device;
-      ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), name, "FAT").Ok()) << name;
-      const PartitionRecord p = VolumeContext.Partition;
+      ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), name, "FAT").Ok()) << name;
+      const PartitionRecord p = recovery.VolumeContext.Partition;
       const bool fat32 = p.FileSystem == FS_FAT32;
       const std::uint64_t perSector = fat32 ? 128 : 256;
       const auto badSector = [&](std::uint64_t cluster) {
@@ -166,8 +174,8 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
       const std::uint64_t clusterBytes = std::uint64_t{p.SectorsPerCluster} * kSectorSize;
 
       test::RecordingPage page;
-      ASSERT_EQ(test::ScanPrepared(true, page), 1u) << name;
-      WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+      ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u) << name;
+      WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem* item, int) {
         if (item->IsFolder() || item->IsInUse()) return true;
         std::string want = "intact";
         if (item->Size == 0) {
@@ -206,7 +214,7 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
     EXPECT_GT(seen[want], 0) << want;
   }
   EXPECT_GT(crossingWords, 0u);
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 TEST(ModifiedTime, ListedAndCarriedByTheCopiesFoldersAndZipEntries) {
@@ -364,39 +372,41 @@ TEST(IndexNames, NewestEntryWithAMatchingSequenceNamesTheRecord) {
 }
 
 TEST(IndexNames, NamelessFolderWithoutAnEntryIsShownByItsRecordNumber) {
+  Recovery recovery;
   // ntfs-3g removed the deleted big folder's $FILE_NAME: its files stay together under "#68".
   test::RecordingPage page;
-  ASSERT_EQ(test::ScanImage(test::FixturePath("ntfs_extra.img"), true, page), 1u);
-  const RecoveredItem* folder = test::FindItem("#68");
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs_extra.img"), true, page), 1u);
+  const RecoveredItem* folder = test::FindItem(recovery, "#68");
   ASSERT_NE(folder, nullptr);
   EXPECT_TRUE(folder->IsFolder());
-  EXPECT_EQ(folder->Parent, RootItem);
+  EXPECT_EQ(folder->Parent, recovery.Tree.RootItem);
   std::size_t files = 0;
   for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) files += !c->IsFolder();
   EXPECT_EQ(files, 600u);
-  for (const auto& [path, item] : test::ItemsWithPaths()) EXPECT_FALSE(item->Name.empty()) << path;
+  for (const auto& [path, item] : test::ItemsWithPaths(recovery)) EXPECT_FALSE(item->Name.empty()) << path;
 }
 
 TEST(IndexNames, FolderLeftNamelessIsPlacedByTheCopyOfItsEntryInItsParentsSlack) {
+  Recovery recovery;
   // ntfs-3g removed the folder's $FILE_NAME; only a stale copy of its entry in Reports' index
   // block still names it (fls places none of its files). Every file must be at its true path.
   const auto rows = ManifestRows("ntfs_names", 4);  // kind path size state
   ASSERT_EQ(rows.size(), 2003u);
   for (const bool deletedOnly : {true, false}) {
     test::RecordingPage page;
-    ASSERT_EQ(test::ScanImage(test::FixturePath("ntfs_names.img"), deletedOnly, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs_names.img"), deletedOnly, page), 1u);
     for (const auto& row : rows) {
-      const RecoveredItem* item = test::FindItem(row[1]);
+      const RecoveredItem* item = test::FindItem(recovery, row[1]);
       ASSERT_NE(item, nullptr) << row[1];
       EXPECT_EQ(item->IsFolder(), row[0] == "dir") << row[1];
       EXPECT_EQ(std::to_string(item->Size), row[2]) << row[1];
       EXPECT_EQ(item->IsInUse(), row[3] == "live") << row[1];
     }
-    const RecoveredItem* folder = test::FindItem("Reports/Zz big folder");
+    const RecoveredItem* folder = test::FindItem(recovery, "Reports/Zz big folder");
     std::size_t files = 0;
     for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) ++files;
     EXPECT_EQ(files, 2000u);
-    for (const auto& [path, item] : test::ItemsWithPaths()) EXPECT_NE(path[0], '#') << path;
+    for (const auto& [path, item] : test::ItemsWithPaths(recovery)) EXPECT_NE(path[0], '#') << path;
   }
 }
 

@@ -37,25 +37,27 @@ bool StartsWithAny(const std::string& path, const std::vector<std::string>& pref
 }
 
 class DamagedDisk : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void TearDown() override { CloseVolume(); }
 
   // Opens the fixture as a logical drive whose reads fail in `bad`, and scans it.
   bool Scan(const std::string& name, const std::string& fileSystem, bool deletedOnly,
             const std::vector<BadRange>& bad) {
-    CloseVolume();
+    CloseVolume(recovery);
     image_ = test::ReadWholeFile(test::FixturePath(name));
     if (image_.empty()) return false;
     auto device = std::make_unique<MemoryDevice>(image_);
     for (const BadRange& r : bad) device->FailSectors(r.First, r.Count);
-    if (!OpenLogicalDriveAs(std::move(device), name, fileSystem).Ok()) return false;
-    return test::ScanPrepared(deletedOnly, page_) == 1;
+    if (!OpenLogicalDriveAs(recovery, std::move(device), name, fileSystem).Ok()) return false;
+    return test::ScanPrepared(recovery, deletedOnly, page_) == 1;
   }
 
   std::vector<std::string> CleanPaths(const std::string& name, const std::string& fileSystem,
                                       bool deletedOnly) {
     EXPECT_TRUE(Scan(name, fileSystem, deletedOnly, {}));
-    return test::ListPaths();
+    return test::ListPaths(recovery);
   }
 
   std::vector<std::uint8_t> image_;
@@ -81,7 +83,7 @@ TEST_F(DamagedDisk, FatRootSectorLostKeepsTheEntriesOfTheOtherRootSectors) {
     }
     ASSERT_GE(expected.size(), 4u);
     ASSERT_TRUE(Scan("fat16.img", "FAT", deletedOnly, {{164, 1}}));
-    auto paths = test::ListPaths();
+    auto paths = test::ListPaths(recovery);
     std::sort(paths.begin(), paths.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(paths, expected);
@@ -93,7 +95,7 @@ TEST_F(DamagedDisk, FatDirectoryClusterLostKeepsTheFolderSOtherClusters) {
   // FILL061-120) and 163 (the deleted budget report). Cluster 100 goes bad.
   const std::vector<std::string> clean = CleanPaths("fat16.img", "FAT", false);
   ASSERT_TRUE(Scan("fat16.img", "FAT", false, {{Fat16Cluster(100), 4}}));
-  const auto paths = test::ListPaths();
+  const auto paths = test::ListPaths(recovery);
   for (const std::string& p : clean) {
     const bool inLostCluster =
         p == "Boundary Tests/Quarterly Budget Report.xls" ||
@@ -111,7 +113,7 @@ TEST_F(DamagedDisk, FatFileWithABadClusterComesOutWithZerosInItsPlace) {
   // Three Clusters.bin: deleted, 4873 bytes from cluster 21, stored contiguously. Cluster 22 goes
   // bad: the copy keeps its full size, with 2048 zeros between the two readable clusters.
   ASSERT_TRUE(Scan("fat16.img", "FAT", true, {{Fat16Cluster(22), 4}}));
-  const RecoveredItem* item = test::FindItem("Three Clusters.bin");
+  const RecoveredItem* item = test::FindItem(recovery, "Three Clusters.bin");
   ASSERT_NE(item, nullptr);
   ASSERT_EQ(item->Size, 4873u);
   std::vector<std::uint8_t> expected(image_.begin() + Fat16Cluster(21) * 512,
@@ -119,7 +121,7 @@ TEST_F(DamagedDisk, FatFileWithABadClusterComesOutWithZerosInItsPlace) {
   std::fill(expected.begin() + 2048, expected.begin() + 4096, 0);
   MemorySink sink;
   ContentGaps gaps;
-  EXPECT_TRUE(CopyFatItem(*item, sink, &gaps));
+  EXPECT_TRUE(CopyFatItem(recovery.VolumeContext, *item, sink, &gaps));
   EXPECT_EQ(sink.Bytes, expected);
   EXPECT_EQ(gaps.Describe(), "bytes 2048-4095");  // the copy says it is incomplete
 }
@@ -134,7 +136,7 @@ TEST_F(DamagedDisk, NtfsRecordOnABadSectorCostsOnlyThatRecord) {
       if (p != "deleted_in_live/contiguous_81000.bin") expected.push_back(p);
     }
     ASSERT_TRUE(Scan("ntfs.img", "NTFS", deletedOnly, {{32 + 79 * 2 + 1, 1}}));
-    EXPECT_EQ(test::ListPaths(), expected);
+    EXPECT_EQ(test::ListPaths(recovery), expected);
   }
 }
 
@@ -142,7 +144,7 @@ TEST_F(DamagedDisk, NtfsFileWithABadClusterComesOutWithZerosInItsPlace) {
   // deleted_in_live/contiguous_text.txt: 150,000 bytes in 37 clusters from cluster 4642 (4 KiB
   // clusters of 8 sectors). Its ninth cluster, 4650, goes bad.
   ASSERT_TRUE(Scan("ntfs.img", "NTFS", true, {{4650 * 8, 8}}));
-  const RecoveredItem* item = test::FindItem("deleted_in_live/contiguous_text.txt");
+  const RecoveredItem* item = test::FindItem(recovery, "deleted_in_live/contiguous_text.txt");
   ASSERT_NE(item, nullptr);
   ASSERT_EQ(item->Size, 150000u);
   std::vector<std::uint8_t> expected(image_.begin() + 4642 * 4096,
@@ -150,7 +152,7 @@ TEST_F(DamagedDisk, NtfsFileWithABadClusterComesOutWithZerosInItsPlace) {
   std::fill(expected.begin() + 8 * 4096, expected.begin() + 9 * 4096, 0);
   MemorySink sink;
   ContentGaps gaps;
-  EXPECT_TRUE(CopyNtfsItem(*item, sink, &gaps));
+  EXPECT_TRUE(CopyNtfsItem(recovery.VolumeContext, *item, sink, &gaps));
   EXPECT_EQ(sink.Bytes, expected);
   EXPECT_EQ(gaps.Describe(), "bytes 32768-36863");
 }
@@ -162,10 +164,10 @@ TEST_F(DamagedDisk, UnitReadsLoseOnlyTheBadUnitAndZeroPastTheEnd) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(1 + i / kSectorSize);
   auto device = std::make_unique<MemoryDevice>(bytes);
   device->FailSectors(5, 1);
-  OpenVolumeOn(std::move(device), "memory");
+  recovery.VolumeContext.OpenVolumeOn(std::move(device), "memory");
 
   std::vector<std::uint8_t> buffer(8 * kSectorSize, 0xEE);
-  EXPECT_FALSE(ReadSectorsByUnit(buffer, 0, 2));  // units of two sectors; sector 5 is bad
+  EXPECT_FALSE(recovery.VolumeContext.ReadSectorsByUnit(buffer, 0, 2));  // units of two sectors; sector 5 is bad
   for (std::size_t s = 0; s < 8; ++s) {
     const std::uint8_t want = (s == 4 || s == 5) ? 0 : static_cast<std::uint8_t>(1 + s);
     EXPECT_EQ(buffer[s * kSectorSize], want) << "sector " << s;
@@ -173,7 +175,7 @@ TEST_F(DamagedDisk, UnitReadsLoseOnlyTheBadUnitAndZeroPastTheEnd) {
   }
 
   std::fill(buffer.begin(), buffer.end(), 0xEE);
-  EXPECT_TRUE(ReadSectorsByUnit(buffer, 12, 2));  // sectors 12-15 exist, 16-19 do not
+  EXPECT_TRUE(recovery.VolumeContext.ReadSectorsByUnit(buffer, 12, 2));  // sectors 12-15 exist, 16-19 do not
   EXPECT_EQ(buffer[0], 13);
   EXPECT_EQ(buffer[4 * kSectorSize - 1], 16);
   EXPECT_TRUE(std::all_of(buffer.begin() + 4 * kSectorSize, buffer.end(),
@@ -182,9 +184,9 @@ TEST_F(DamagedDisk, UnitReadsLoseOnlyTheBadUnitAndZeroPastTheEnd) {
 
 TEST_F(DamagedDisk, UnreadablePrimaryBootSectorFallsBackToTheBackup) {
   ASSERT_TRUE(Scan("fat32.img", "FAT32", true, {{0, 1}}));
-  EXPECT_FALSE(test::ListPaths().empty());
+  EXPECT_FALSE(test::ListPaths(recovery).empty());
   ASSERT_TRUE(Scan("ntfs.img", "NTFS", true, {{0, 1}}));
-  EXPECT_FALSE(test::ListPaths().empty());
+  EXPECT_FALSE(test::ListPaths(recovery).empty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "output/delete_folder_tree.h"
 #include "output/folder_handle.h"
 #include "output/save_engine.h"
-#include "output/save_settings.h"
+#include "output/save_run.h"
 #include "output/zip_output.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
@@ -55,13 +55,13 @@ bool HasFile(int folder, const char* name) {
   return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-// Runs in a child process with the descriptor limit lowered.
-void SaveZipAndDelete(const std::string& destination) {
+// Runs in a child process with the descriptor limit lowered, saving with `run`.
+void SaveZipAndDelete(Recovery& recovery, const std::string& destination, SaveRun& run) {
   const rlimit limit{64, 64};
   Check(::setrlimit(RLIMIT_NOFILE, &limit) == 0, "setrlimit");
   test::RecordingPage page;
 
-  Check(test::SaveEverything(page) == 1, "the plain save completes");
+  Check(test::SaveEverything(recovery, page, run) == 1, "the plain save completes");
   const std::string root = destination + "/Undelete0";
   const int bottom = OpenChain(root, kDepth);
   Check(bottom >= 0, "the deepest folder exists");
@@ -70,9 +70,9 @@ void SaveZipAndDelete(const std::string& destination) {
   DeleteFolderTree(root);
   Check(!fs::exists(root), "the saved tree is deleted");
 
-  CompressOutput = 1;
+  run.Settings.CompressOutput = 1;
   page.Boxes.clear();
-  Check(test::SaveEverything(page) == 1, "the compressed save completes");
+  Check(test::SaveEverything(recovery, page, run) == 1, "the compressed save completes");
   // Entry names hold two bytes a level: files down to about 32,000 levels are packed; deeper
   // ones would need a longer name than a ZIP entry takes and stay as they are.
   int error = 0;
@@ -104,21 +104,23 @@ void SaveZipAndDelete(const std::string& destination) {
 }
 
 TEST(DeepTree, SavedPackedAndDeletedWithinSixtyFourDescriptors) {
+  Recovery recovery;
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
   // In memory when the system has a tmpfs at hand: disks remove deep folders slowly.
   std::string pattern = "/dev/shm/velmora_deep_XXXXXX";
   const char* inMemory = ::access("/dev/shm", W_OK) == 0 ? ::mkdtemp(pattern.data()) : nullptr;
   const std::string destination = inMemory ? std::string(inMemory) : test::MakeTempFolder();
-  test::ResetSaveSettings(destination);
-  RecoveredItem* folder = RootItem;
+  SaveRun run;
+  test::ResetSaveSettings(run, destination);
+  RecoveredItem* folder = recovery.Tree.RootItem;
   for (int level = 1; level <= kDepth; ++level) {
-    folder = test::AddItem(folder, u"d", true, donor);
-    if (level % kFileEvery == 0) test::AddItem(folder, u"f.txt", false, donor);
+    folder = test::AddItem(recovery, folder, u"d", true, donor);
+    if (level % kFileEvery == 0) test::AddItem(recovery, folder, u"f.txt", false, donor);
   }
-  test::AddItem(folder, u"bottom.txt", false, donor);
+  test::AddItem(recovery, folder, u"bottom.txt", false, donor);
   ::testing::FLAGS_gtest_death_test_style = "fast";
-  EXPECT_EXIT(SaveZipAndDelete(destination), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(SaveZipAndDelete(recovery, destination, run), ::testing::ExitedWithCode(0), "");
   DeleteFolderTree(destination);  // what the packed save left, deeper than remove_all goes
 }
 

@@ -23,8 +23,8 @@ namespace {
 using test::MemorySink;
 
 // A manifest path found in the tree; a deleted 8.3 name's erased first letter shows as "X".
-const RecoveredItem* FindManifestItem(const std::string& path) {
-  const RecoveredItem* at = RootItem;
+const RecoveredItem* FindManifestItem(const Recovery& recovery, const std::string& path) {
+  const RecoveredItem* at = recovery.Tree.RootItem;
   std::stringstream ss(path);
   std::string part;
   while (at && std::getline(ss, part, '/')) {
@@ -41,7 +41,7 @@ const RecoveredItem* FindManifestItem(const std::string& path) {
     }
     at = found;
   }
-  return at == RootItem ? nullptr : at;
+  return at == recovery.Tree.RootItem ? nullptr : at;
 }
 
 std::string NoteValue(const std::string& note, const std::string& key) {
@@ -52,12 +52,16 @@ std::string NoteValue(const std::string& note, const std::string& key) {
 }
 
 class FatContent : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void TearDown() override {
-    FreePreview();
-    CloseVolume();
+    preview.FreePreview();
+    CloseVolume(recovery);
   }
   test::RecordingPage page;
+  PreviewData preview;
 };
 
 // Every file the manifests say is intact comes back byte for byte, live files through their
@@ -65,7 +69,7 @@ class FatContent : public ::testing::Test {
 TEST_F(FatContent, FixtureFilesMatchTheirManifests) {
   for (const char* image : {"fat16.img", "fat32.img", "fat32_lost.img"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(image), false, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image), false, page), 1u);
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(std::string(image).substr(0, std::string(image).size() - 4))) {
       if (line.Kind != "file" || line.State == "overwritten") continue;
@@ -73,12 +77,12 @@ TEST_F(FatContent, FixtureFilesMatchTheirManifests) {
       std::string path = line.Path;
       const std::string scannerName = NoteValue(line.Note, "scanner_name");
       if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
-      const RecoveredItem* item = FindManifestItem(path);
+      const RecoveredItem* item = FindManifestItem(recovery, path);
       if (!item) continue;  // the lost-partition image keeps some files only under "#" folders
       SCOPED_TRACE(line.Path);
       EXPECT_EQ(item->Size, line.Size);
       MemorySink sink;
-      EXPECT_TRUE(CopyFatItem(*item, sink));
+      EXPECT_TRUE(CopyFatItem(recovery.VolumeContext, *item, sink));
       EXPECT_EQ(sink.Bytes.size(), line.Size);
       EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
       ++checked;
@@ -98,20 +102,20 @@ TEST_F(FatContent, NamedCasesMatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(c.image), c.deletedOnly, page), 1u);
-    const RecoveredItem* item = test::FindItem(c.path);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(c.image), c.deletedOnly, page), 1u);
+    const RecoveredItem* item = test::FindItem(recovery, c.path);
     ASSERT_NE(item, nullptr);
     std::string expected;
     for (const auto& line : test::ReadManifest(std::string(c.image).substr(0, std::string(c.image).size() - 4))) {
       if (line.Path == std::string("/") + c.path) expected = line.Sha256;
     }
     MemorySink sink;
-    ASSERT_TRUE(CopyFatItem(*item, sink));
+    ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, *item, sink));
     EXPECT_EQ(test::Sha256Hex(sink.Bytes), expected);
-    ASSERT_TRUE(ReadItemForPreview(*item));
-    EXPECT_EQ(PreviewLength, item->Size);
-    EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), PreviewBuffer.begin()));
-    FreePreview();
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, *item, preview));
+    EXPECT_EQ(preview.PreviewLength, item->Size);
+    EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), preview.PreviewBuffer.begin()));
+    preview.FreePreview();
   }
 }
 
@@ -157,7 +161,7 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
   SetFat16(image, 21, 30);
   SetFat16(image, 30, 40);
   SetFat16(image, 40, 0xFFFF);
-  ASSERT_TRUE(test::OpenBytesAsDrive(image, "FAT"));
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "FAT"));
   struct Case {
     std::uint64_t size;
     std::vector<std::uint8_t> expected;
@@ -175,21 +179,21 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
     item.Key = 21;
     item.Size = c.size;
     MemorySink sink;
-    ASSERT_TRUE(CopyFatItem(item, sink));
+    ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink));
     EXPECT_EQ(sink.Bytes, c.expected);
-    ASSERT_TRUE(ReadItemForPreview(item));
-    EXPECT_EQ(PreviewLength, c.size);
-    EXPECT_EQ(PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
-    EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), PreviewBuffer.begin()));
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+    EXPECT_EQ(preview.PreviewLength, c.size);
+    EXPECT_EQ(preview.PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
+    EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), preview.PreviewBuffer.begin()));
   }
 }
 
 TEST_F(FatContent, ZeroSizeWritesNothing) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
   RecoveredItem item;
   item.Key = 21;
   MemorySink sink;
-  EXPECT_TRUE(CopyFatItem(item, sink));
+  EXPECT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink));
   EXPECT_EQ(sink.Writes, 0);
 }
 
@@ -204,13 +208,13 @@ TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
   std::fill_n(image.begin() + ClusterOffset(30), 3 * kCluster, 0x33);
   auto device = std::make_unique<MemoryDevice>(image);
   device->FailSectors(196 + (31 - 2) * 4 + 1, 1);  // one sector of cluster 31
-  ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), "memory", "FAT").Ok());
+  ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), "memory", "FAT").Ok());
 
   RecoveredItem tail;
   tail.Key = last - 1;
   tail.Size = 5 * kCluster - 10;
   MemorySink sink;
-  ASSERT_TRUE(CopyFatItem(tail, sink));
+  ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, tail, sink));
   ASSERT_EQ(sink.Bytes.size(), tail.Size);
   std::vector<std::uint8_t> expected(tail.Size, 0);
   std::fill_n(expected.begin(), 2 * kCluster, 0x5A);
@@ -220,58 +224,58 @@ TEST_F(FatContent, ClustersPastTheVolumeOrUnreadableGiveZeros) {
   bad.Key = 30;
   bad.Size = 3 * kCluster;
   MemorySink out;
-  ASSERT_TRUE(CopyFatItem(bad, out));
+  ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, bad, out));
   std::vector<std::uint8_t> want(bad.Size, 0x33);
   std::fill_n(want.begin() + kCluster, kCluster, 0);
   EXPECT_EQ(out.Bytes, want);
 }
 
 TEST_F(FatContent, AFailedWriteStopsAndKeepsWhatWasWritten) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  const RecoveredItem* item = test::FindItem("Three Clusters.bin");
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  const RecoveredItem* item = test::FindItem(recovery, "Three Clusters.bin");
   ASSERT_NE(item, nullptr);
   MemorySink whole;
-  ASSERT_TRUE(CopyFatItem(*item, whole));
+  ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, *item, whole));
   MemorySink full(100);  // the first write already does not fit
-  EXPECT_FALSE(CopyFatItem(*item, full));
+  EXPECT_FALSE(CopyFatItem(recovery.VolumeContext, *item, full));
   EXPECT_EQ(full.Writes, 1);
   EXPECT_TRUE(full.Bytes.empty());
 
   int error = 0;
   auto devFull = OutputFile::Create("/dev/full", error);
   ASSERT_NE(devFull, nullptr) << error;
-  EXPECT_FALSE(CopyFatItem(*item, *devFull));
+  EXPECT_FALSE(CopyFatItem(recovery.VolumeContext, *item, *devFull));
   EXPECT_EQ(devFull->LastError(), ENOSPC);
 }
 
 TEST_F(FatContent, PreviewTakesThirtyMebibytesAndNotOneByteMore) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
   RecoveredItem item;
   item.Key = 2;
   item.Size = kPreviewLimit;
-  ASSERT_TRUE(ReadItemForPreview(item));
-  EXPECT_EQ(PreviewLength, kPreviewLimit);
-  EXPECT_EQ(PreviewBuffer.size(), kPreviewLimit + kCluster);
-  FreePreview();
-  EXPECT_TRUE(PreviewBuffer.empty());
-  EXPECT_EQ(PreviewLength, 0u);
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+  EXPECT_EQ(preview.PreviewLength, kPreviewLimit);
+  EXPECT_EQ(preview.PreviewBuffer.size(), kPreviewLimit + kCluster);
+  preview.FreePreview();
+  EXPECT_TRUE(preview.PreviewBuffer.empty());
+  EXPECT_EQ(preview.PreviewLength, 0u);
   item.Size = kPreviewLimit + 1;
-  EXPECT_FALSE(ReadItemForPreview(item));
-  EXPECT_TRUE(PreviewBuffer.empty());
-  EXPECT_EQ(PreviewLength, 0u);
+  EXPECT_FALSE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+  EXPECT_TRUE(preview.PreviewBuffer.empty());
+  EXPECT_EQ(preview.PreviewLength, 0u);
 
   // The sink itself keeps to its limit, the buffer and 30 MiB, whatever a reader hands it.
   const std::vector<std::uint8_t> block(kCluster, 0x5A);
-  ASSERT_TRUE(AllocatePreview(kPreviewLimit + 4 * kCluster));
-  PreviewSink unlimited(~std::uint64_t{0});
-  while (PreviewLength < kPreviewLimit) ASSERT_TRUE(unlimited.Write(block));
+  ASSERT_TRUE(preview.AllocatePreview(kPreviewLimit + 4 * kCluster));
+  PreviewSink unlimited(preview, ~std::uint64_t{0});
+  while (preview.PreviewLength < kPreviewLimit) ASSERT_TRUE(unlimited.Write(block));
   EXPECT_FALSE(unlimited.Write(block));
-  EXPECT_EQ(PreviewLength, kPreviewLimit);
-  ASSERT_TRUE(AllocatePreview(2 * kCluster));
-  PreviewSink limited(kCluster + 10);
+  EXPECT_EQ(preview.PreviewLength, kPreviewLimit);
+  ASSERT_TRUE(preview.AllocatePreview(2 * kCluster));
+  PreviewSink limited(preview, kCluster + 10);
   EXPECT_TRUE(limited.Write(block));
   EXPECT_FALSE(limited.Write(block));
-  EXPECT_EQ(PreviewLength, kCluster + 10);
+  EXPECT_EQ(preview.PreviewLength, kCluster + 10);
   EXPECT_TRUE(limited.IsPreview());
 }
 
@@ -305,7 +309,7 @@ TEST(CatCommand, FatFilesAndErrors) {
 
 // Where The Sleuth Kit is installed, our copy of each live file equals icat's.
 TEST(CatCommand, LiveFatFilesEqualIcat) {
-  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
+  VELMORA_REQUIRE_TOOLS("icat");  // The Sleuth Kit
   const std::string image = test::FixturePath("fat16.img");
   int compared = 0;
   for (const auto& line : test::ReadManifest("fat16")) {

@@ -33,26 +33,28 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) {
 }
 
 class FatRobustness : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void TearDown() override { CloseVolume(); }
   test::RecordingPage page;
 };
 
 TEST_F(FatRobustness, TruncatedImageStillScans) {
   auto bytes = Fixture("fat32.img");
   bytes.resize(bytes.size() * 3 / 5);
-  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
-  EXPECT_EQ(test::ScanPrepared(true, page), 1u);
-  EXPECT_EQ(test::ScanPrepared(false, page), 1u);
-  EXPECT_FALSE(test::ListPaths().empty());
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT32"));
+  EXPECT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  EXPECT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  EXPECT_FALSE(test::ListPaths(recovery).empty());
 }
 
 TEST_F(FatRobustness, BlankAndRandomImagesAreNotRecognised) {
-  EXPECT_FALSE(test::OpenBytesAsDrive(std::vector<std::uint8_t>(8 << 20, 0), "FAT32"));
+  EXPECT_FALSE(test::OpenBytesAsDrive(recovery, std::vector<std::uint8_t>(8 << 20, 0), "FAT32"));
   std::mt19937 random(12345);
   std::vector<std::uint8_t> noise(8 << 20);
   for (auto& b : noise) b = static_cast<std::uint8_t>(random());
-  EXPECT_FALSE(test::OpenBytesAsDrive(noise, "FAT32"));
+  EXPECT_FALSE(test::OpenBytesAsDrive(recovery, noise, "FAT32"));
 }
 
 TEST_F(FatRobustness, RandomBytesOverTheFatAndDirectoriesGiveACompletedScan) {
@@ -64,9 +66,9 @@ TEST_F(FatRobustness, RandomBytesOverTheFatAndDirectoriesGiveACompletedScan) {
     for (std::size_t i = 4 * 512; i < 260 * 512; ++i) {
       if (random() % 7 == 0) bytes[i] = static_cast<std::uint8_t>(random());
     }
-    ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
-    EXPECT_EQ(test::ScanPrepared(true, page), 1u) << seed;
-    EXPECT_EQ(test::ScanPrepared(false, page), 1u) << seed;
+    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT"));
+    EXPECT_EQ(test::ScanPrepared(recovery, true, page), 1u) << seed;
+    EXPECT_EQ(test::ScanPrepared(recovery, false, page), 1u) << seed;
   }
 }
 
@@ -74,9 +76,9 @@ TEST_F(FatRobustness, LoopingFolderChainEndsAndListsEachEntryOnce) {
   auto bytes = Fixture("fat16.img");
   // "Boundary Tests" runs through clusters 37 -> 100 -> 163; point 163 back at 37.
   Put16(bytes, 4 * 512 + 163 * 2, 37);
-  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
-  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
-  const auto paths = test::ListPaths();
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT"));
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  const auto paths = test::ListPaths(recovery);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Quarterly Budget Report.xls"), 1);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Deleted Budget Report 1.xls"), 1);
 }
@@ -87,9 +89,9 @@ TEST_F(FatRobustness, FolderWhoseParentIsItsOwnChildIsAdopted) {
   // C is cluster 13 with ".." = 5. Make B's ".." point at C: B and C now parent each other.
   const std::size_t dotdotOfB = (1292 + 5 - 2) * 512 + 32;
   Put16(bytes, dotdotOfB + 0x1A, 13);
-  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
-  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
-  const auto paths = test::ListPaths();
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT32"));
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  const auto paths = test::ListPaths(recovery);
   // Both folders and their files are still in the tree, reachable from the root.
   bool photo = false, deepNote = false;
   for (const auto& p : paths) {
@@ -120,9 +122,9 @@ TEST_F(FatRobustness, DirectoryThatListsItselfIsReadOnce) {
   const std::size_t cluster = (196 + (10000 - 2) * 4) * 512;
   entry(cluster, "\xE5OOPY      ", 0x10, 10000, 0);
   entry(cluster + 32, "\xE5NSIDE  TXT", 0x20, 10001, 100);
-  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
-  ASSERT_EQ(test::ScanPrepared(true, page), 1u);
-  const auto paths = test::ListPaths();
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT"));
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  const auto paths = test::ListPaths(recovery);
   EXPECT_TRUE(Contains(paths, "#10000/XNSIDE.TXT"));
   EXPECT_FALSE(Contains(paths, "XOOP/"));
   EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
@@ -155,16 +157,16 @@ TEST_F(FatRobustness, LoopingFileChainsEndAtTheirFirstRepeatAndCopyTheirSize) {
     SCOPED_TRACE(c.what);
     auto bytes = Fixture("fat16.img");
     for (const auto& [from, to] : c.links) Put16(bytes, 4 * 512 + from * 2, to);
-    ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT"));
+    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT"));
     std::vector<std::uint32_t> chain{1, 2, 3};  // stale contents are replaced
-    EXPECT_TRUE(BuildClusterChain(5000, chain));
+    EXPECT_TRUE(BuildClusterChain(recovery.VolumeContext, 5000, chain));
     EXPECT_EQ(chain, c.chain);
     for (const std::uint64_t size : {std::uint64_t{c.chain.size()} * 2048, std::uint64_t{1} << 20}) {
       RecoveredItem item;
       item.Key = 5000;
       item.Size = size;
       CountingSink sink;
-      EXPECT_TRUE(CopyFatItem(item, sink));
+      EXPECT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink));
       EXPECT_EQ(sink.written, size);
     }
   }

@@ -68,32 +68,34 @@ std::vector<std::uint8_t> Buffer(const std::vector<Entry>& entries, std::size_t 
 }
 
 class DirectoryBuffer : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
-    CloseVolume();
-    PartitionRecord& p = VolumeContext.Partition;
+    CloseVolume(recovery);
+    PartitionRecord& p = recovery.VolumeContext.Partition;
     p.FileSystem = FS_FAT32;
     p.FatKind = 2;
     p.FatEntryCount = 1000;
     p.SectorsPerCluster = 1;
-    RootItem = NewItem();
-    RootItem->Name = u".";
-    RootItem->Flags = InUse | Folder;
-    RootItem->Key = RootItem->ParentKey = 2;
-    FolderIndex.emplace(2, RootItem);
+    recovery.Tree.RootItem = recovery.Tree.NewItem();
+    recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
+    recovery.Tree.RootItem->Flags = InUse | Folder;
+    recovery.Tree.RootItem->Key = recovery.Tree.RootItem->ParentKey = 2;
+    recovery.Tree.FolderIndex.emplace(2, recovery.Tree.RootItem);
   }
-  void TearDown() override { CloseVolume(); }
   std::vector<std::string> Parse(const std::vector<std::vector<std::uint8_t>>& buffers,
                                  bool deletedOnly, RecoveredItem* folder = nullptr,
                                  int* lastResult = nullptr) {
     std::u16string longName;
     int result = 0;
     for (const auto& b : buffers) {
-      result = ParseDirectoryBuffer(b, folder ? folder : RootItem, longName, deletedOnly);
+      result = FatScanner(recovery.VolumeContext, recovery.Tree).ParseDirectoryBuffer(b, folder ? folder : recovery.Tree.RootItem, longName, deletedOnly);
       if (result == 1) break;
     }
     if (lastResult) *lastResult = result;
-    return ListPaths();
+    return ListPaths(recovery);
   }
 };
 
@@ -166,17 +168,17 @@ TEST_F(DirectoryBuffer, OverlongLongNameStaysWithinItsBuffer) {
   for (int n = 31; n >= 1; --n) entries.push_back(LongEntry(name, n, static_cast<std::uint8_t>(n)));
   entries.push_back(ShortEntry("AAAAAA~1   ", 0x20, 10, 1));
   Parse({Buffer(entries, 2048)}, false);
-  ASSERT_NE(RootItem->FirstChild, nullptr);
-  EXPECT_EQ(RootItem->FirstChild->Name.size(), 255u);
+  ASSERT_NE(recovery.Tree.RootItem->FirstChild, nullptr);
+  EXPECT_EQ(recovery.Tree.RootItem->FirstChild->Name.size(), 255u);
 }
 
 TEST_F(DirectoryBuffer, DeletedOnlyChecksThatTheClusterStillBelongsToTheFolder) {
-  RecoveredItem* folder = NewItem();
+  RecoveredItem* folder = recovery.Tree.NewItem();
   folder->Key = 40;
   folder->ParentKey = 2;
   folder->CreationDate = 0x5C25;
   folder->Flags = Folder;  // deleted
-  AttachItemTo(RootItem, folder);
+  AttachItemTo(recovery.Tree.RootItem, folder);
   const Entry file = ShortEntry("\xE5" "ATA    BIN", 0x20, 41, 10);
   struct Case {
     const char* what;
@@ -188,31 +190,31 @@ TEST_F(DirectoryBuffer, DeletedOnlyChecksThatTheClusterStillBelongsToTheFolder) 
                        Case{"other parent", 40, 7, 0x5C25, false},
                        Case{"other date", 40, 0, 0x5C26, false}}) {
     folder->FirstChild = nullptr;
-    FolderIndex.erase(40);
+    recovery.Tree.FolderIndex.erase(40);
     int result = 0;
     Parse({Buffer({ShortEntry(".          ", 0x10, c.dot, 0, 0, c.date),
                    ShortEntry("..         ", 0x10, c.dotdot, 0, 0, c.date), file})},
           true, folder, &result);
     EXPECT_EQ(folder->FirstChild != nullptr, c.read) << c.what;
-    EXPECT_EQ(FolderIndex.count(40), c.read ? 1u : 0u) << c.what;
+    EXPECT_EQ(recovery.Tree.FolderIndex.count(40), c.read ? 1u : 0u) << c.what;
     EXPECT_EQ(result, 1) << c.what;  // a mismatch ends at once; a match ends at the zeros after
   }
 }
 
 TEST_F(DirectoryBuffer, EverythingInsideADeletedFolderCountsAsDeleted) {
-  RecoveredItem* folder = NewItem();
+  RecoveredItem* folder = recovery.Tree.NewItem();
   folder->Key = 40;
   folder->ParentKey = 2;
   folder->Flags = Folder;
-  AttachItemTo(RootItem, folder);
-  FindOrAddFolder(folder);  // as when its first cluster's "." and ".." matched
+  AttachItemTo(recovery.Tree.RootItem, folder);
+  recovery.Tree.FindOrAddFolder(folder);  // as when its first cluster's "." and ".." matched
   Parse({Buffer({ShortEntry("LIVE    TXT", 0x20, 41, 10), ShortEntry("SUB        ", 0x10, 42, 0)})}, true,
         folder);
-  const RecoveredItem* live = FindItem("XXX");
+  const RecoveredItem* live = FindItem(recovery, "XXX");
   EXPECT_EQ(live, nullptr);
-  ASSERT_NE(FindItem("/LIVE.TXT"), nullptr);
-  EXPECT_EQ(FindItem("/LIVE.TXT")->Flags & kRecordStateFlags, 0);
-  EXPECT_EQ(FindItem("/SUB")->Flags, Folder);
+  ASSERT_NE(FindItem(recovery, "/LIVE.TXT"), nullptr);
+  EXPECT_EQ(FindItem(recovery, "/LIVE.TXT")->Flags & kRecordStateFlags, 0);
+  EXPECT_EQ(FindItem(recovery, "/SUB")->Flags, Folder);
 }
 
 TEST_F(DirectoryBuffer, Cp437HighBytesInShortNames) {
@@ -225,22 +227,24 @@ TEST_F(DirectoryBuffer, Cp437HighBytesInShortNames) {
 // --- Images ------------------------------------------------------------------------------------
 
 class FatImage : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void TearDown() override { CloseVolume(); }
   std::uint32_t Scan(const std::string& image, bool deletedOnly) {
     const std::string path = test::FixturePath(image);
     if (path.empty()) {
       ADD_FAILURE() << image << " missing";
       return 0;
     }
-    return test::ScanImage(path, deletedOnly, page);
+    return test::ScanImage(recovery, path, deletedOnly, page);
   }
   test::RecordingPage page;
 };
 
 TEST_F(FatImage, Fat16DeletedOnlyListing) {
   ASSERT_EQ(Scan("fat16.img", true), 1u);
-  EXPECT_EQ(RootItem->Key, 1u);
+  EXPECT_EQ(recovery.Tree.RootItem->Key, 1u);
   const std::vector<std::string> expected = {
       "Boundary Tests/",
       "Boundary Tests/Deleted Budget Report 1.xls",
@@ -261,14 +265,14 @@ TEST_F(FatImage, Fat16DeletedOnlyListing) {
       "My Documents/Projects 2026/",
       "My Documents/Projects 2026/Old Draft.txt",
   };
-  EXPECT_EQ(ListPaths(), expected);
+  EXPECT_EQ(ListPaths(recovery), expected);
   // A live file inside a deleted folder is listed as deleted; live folders that lead to deleted
   // files are live.
-  EXPECT_EQ(FindItem("XALFDEL/Still Here.txt")->Flags & kRecordStateFlags, 0);
-  EXPECT_EQ(FindItem("My Documents")->Flags, InUse | Folder);
+  EXPECT_EQ(FindItem(recovery, "XALFDEL/Still Here.txt")->Flags & kRecordStateFlags, 0);
+  EXPECT_EQ(FindItem(recovery, "My Documents")->Flags, InUse | Folder);
   // The deleted 3-cluster file keeps its size and first cluster.
-  EXPECT_EQ(FindItem("Three Clusters.bin")->Size, 4873u);
-  EXPECT_EQ(FindItem("Three Clusters.bin")->Key, 21u);
+  EXPECT_EQ(FindItem(recovery, "Three Clusters.bin")->Size, 4873u);
+  EXPECT_EQ(FindItem(recovery, "Three Clusters.bin")->Key, 21u);
   // No sweep on a logical drive: only file progress, then completion.
   EXPECT_TRUE(std::none_of(page.StatusTexts.begin(), page.StatusTexts.end(),
                            [](const std::string& s) { return s == "Populating tree structure"; }));
@@ -279,14 +283,14 @@ TEST_F(FatImage, ClusterThatNoLongerStartsItsFolderListsUnderItsNumber) {
   // has grown into it, deleted LATE.TXT included. A shows nothing of LIVEDIR's; the entries
   // read through A's entry hang under "#3", beside LIVEDIR's own reading of them.
   ASSERT_EQ(Scan("fat16_reused.img", true), 1u);
-  EXPECT_EQ(ListPaths(),
+  EXPECT_EQ(ListPaths(recovery),
             (std::vector<std::string>{"LIVEDIR/", "LIVEDIR/XATE.TXT", "#3/", "#3/XATE.TXT"}));
-  EXPECT_EQ(FindItem("LIVEDIR/XATE.TXT")->Size, 900u);
+  EXPECT_EQ(FindItem(recovery, "LIVEDIR/XATE.TXT")->Size, 900u);
 }
 
 TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   ASSERT_EQ(Scan("fat16.img", false), 1u);
-  const auto paths = ListPaths();
+  const auto paths = ListPaths(recovery);
   for (const char* p : {"README.TXT", "notes.txt", "My Documents/Projects 2026/Plan.txt",
                         "My Documents/My Downloads and more.txt", "New Project Folder/Kickoff.txt",
                         "Boundary Tests/Quarterly Budget Report.xls", "XEPORT.DOC"}) {
@@ -296,8 +300,10 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
   EXPECT_FALSE(Contains(paths, "EMPTY.TXT"));
   EXPECT_FALSE(Contains(paths, "Zero Length.txt"));
   // Every manifest file that is still reachable and not empty is listed by its path.
+  int checked = 0;
   for (const auto& m : test::ReadManifest("fat16")) {
     if (m.Kind != "file" || m.State != "live" || m.Size == 0) continue;
+    ++checked;
     std::string path = m.Path.substr(1);
     if (m.Note.find("lfn=no") != std::string::npos &&
         m.Note.find("case=0x18") == std::string::npos) {
@@ -307,12 +313,13 @@ TEST_F(FatImage, Fat16AllEntriesListsLiveFilesToo) {
     }
     EXPECT_TRUE(Contains(paths, path) || m.Note.find("entry_live") != std::string::npos) << path;
   }
+  EXPECT_GT(checked, 5);
 }
 
 TEST_F(FatImage, Fat32DeletedOnlyFindsDeepAndDeletedFolders) {
   ASSERT_EQ(Scan("fat32.img", true), 1u);
-  EXPECT_EQ(RootItem->Key, 2u);
-  const auto paths = ListPaths();
+  EXPECT_EQ(recovery.Tree.RootItem->Key, 2u);
+  const auto paths = ListPaths(recovery);
   for (const char* p : {"Users/Jane Doe/Documents/Work Projects/Client Acme/Reports 2025/Draft Summary.txt",
                         "Archive 2024/Taxes/Receipts/Receipt 001.png", "XAF\xC3\x89.TXT",
                         "Photos/Sunset.png", "Data/Part A.bin"}) {
@@ -323,7 +330,7 @@ TEST_F(FatImage, Fat32DeletedOnlyFindsDeepAndDeletedFolders) {
 
 TEST_F(FatImage, LostPartitionSweepNamesFoldersByClusterWhenTheirEntryIsGone) {
   ASSERT_EQ(Scan("fat32_lost.img", false), 1u);
-  const auto paths = ListPaths();
+  const auto paths = ListPaths(recovery);
   for (const char* p : {"#31/Old Photo.png", "#31/Sub/Xnner.txt", "#3/#5/Photo.png",
                         "#3/#5/X/Deep Note.txt", "Keep/Fragmented.bin", "New File.txt"}) {
     EXPECT_TRUE(Contains(paths, p)) << p;
@@ -333,32 +340,32 @@ TEST_F(FatImage, LostPartitionSweepNamesFoldersByClusterWhenTheirEntryIsGone) {
   EXPECT_EQ(page.StatusTexts.front(), "Populating tree structure");
   ASSERT_FALSE(page.Messages.empty());
   EXPECT_EQ(page.Messages.front().Message, WM_WORKER_PROGRESS);
-  EXPECT_EQ(page.Messages.front().LParam, VolumeContext.Partition.FatEntryCount);
+  EXPECT_EQ(page.Messages.front().LParam, recovery.VolumeContext.Partition.FatEntryCount);
   EXPECT_EQ(page.Boxes, (std::vector<std::string>{}));  // ScanJob alone shows nothing
 }
 
 TEST_F(FatImage, StopDuringTheSweepEndsTheWalkAtOnce) {
   std::size_t progress = 0;
   page.OnMessage = [&](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS && ++progress == 10) WorkerActive = 0;
+    if (message == WM_WORKER_PROGRESS && ++progress == 10) page.WorkerActive = 0;
   };
   const std::string path = test::FixturePath("fat32_lost.img");
-  ASSERT_TRUE(test::OpenImageAsDrive(path));
-  WorkerActive = 1;
-  EXPECT_EQ(ScanThreadProc(page, 0), 1u);
-  EXPECT_EQ(WorkerActive.load(), 0u);
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, path));
+  page.WorkerActive = 1;
+  EXPECT_EQ(ScanThreadProc(recovery, page, 0), 1u);
+  EXPECT_EQ(page.WorkerActive.load(), 0u);
   EXPECT_TRUE(page.Boxes.empty());  // no "Scanning completed"
   ASSERT_FALSE(page.Messages.empty());
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
   EXPECT_EQ(progress, 10u);  // nothing after the stop: the walk stopped at once
-  ASSERT_NE(RootItem, nullptr);  // a tidy tree of what was found
+  ASSERT_NE(recovery.Tree.RootItem, nullptr);  // a tidy tree of what was found
 }
 
 TEST_F(FatImage, CompletedScanReportsToItsPage) {
   const std::string path = test::FixturePath("sample.img");
-  ASSERT_TRUE(test::OpenImageAsDrive(path));
-  WorkerActive = 1;
-  ScanThreadProc(page, 1);
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, path));
+  page.WorkerActive = 1;
+  ScanThreadProc(recovery, page, 1);
   EXPECT_EQ(page.Boxes, (std::vector<std::string>{"Scanning completed"}));
   EXPECT_EQ(page.StatusTexts.back(), "Process completed");
   ASSERT_GE(page.Messages.size(), 2u);
@@ -367,26 +374,38 @@ TEST_F(FatImage, CompletedScanReportsToItsPage) {
   EXPECT_EQ(last.WParam, 1u);
   EXPECT_EQ(last.LParam, 1u);
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-  WorkerActive = 0;
+  page.WorkerActive = 0;
 }
 
 TEST_F(FatImage, NoDeletionsGiveAnEmptyTreeAndASecondScanStartsAfresh) {
   ASSERT_EQ(Scan("sample.img", true), 1u);
-  const auto first = ListPaths();
+  const auto first = ListPaths(recovery);
   EXPECT_FALSE(first.empty());
   ASSERT_EQ(Scan("sample.img", true), 1u);
-  EXPECT_EQ(ListPaths(), first);
-  EXPECT_EQ(ProgressCount, ProgressTotal);
+  EXPECT_EQ(ListPaths(recovery), first);
+  // The walk's own counters, on a walk of its own as the scan job starts it.
+  RecoveredTree& tree = recovery.Tree;
+  tree.FreeWholeTree();
+  RecoveredItem* root = tree.RootItem = tree.NewItem();
+  root->Flags = InUse | Folder;
+  root->Key = root->ParentKey = recovery.VolumeContext.Partition.FatKind;
+  tree.FolderIndex.emplace(root->Key, root);
+  FatScanner scanner(recovery.VolumeContext, tree);
+  page.WorkerActive = 1;
+  scanner.WalkFatFolders(root, page, true);
+  page.WorkerActive = 0;
+  EXPECT_GT(scanner.ProgressTotal, 0u);
+  EXPECT_EQ(scanner.ProgressCount, scanner.ProgressTotal);
 }
 
 // mtools stores memo.txt and one_byte.bin as MEMO.TXT and ONE_BYTE.BIN with the lower-case
 // bits set; they are shown as written, the deleted one with the X in front.
 TEST_F(FatImage, ShortNamesFollowTheirCaseBits) {
   ASSERT_EQ(Scan("fat32_folders.img", false), 1u);
-  EXPECT_NE(FindItem("memo.txt"), nullptr);
+  EXPECT_NE(FindItem(recovery, "memo.txt"), nullptr);
   ASSERT_EQ(Scan("fat32_folders.img", true), 1u);
-  EXPECT_NE(FindItem("Xne_byte.bin"), nullptr);
-  EXPECT_EQ(FindItem("memo.txt"), nullptr);  // live
+  EXPECT_NE(FindItem(recovery, "Xne_byte.bin"), nullptr);
+  EXPECT_EQ(FindItem(recovery, "memo.txt"), nullptr);  // live
 }
 
 // Twenty's directory takes four 512-byte clusters, each allocated as the folder grew, after the
@@ -398,17 +417,17 @@ TEST_F(FatImage, DeletedFolderOfSeveralClustersListsAllItsFiles) {
     int found = 0;
     for (const auto& line : test::ReadManifest("fat32_folders")) {
       if (line.Kind != "file" || !line.Path.starts_with("/Twenty/")) continue;
-      const RecoveredItem* item = FindItem(line.Path.substr(1));
+      const RecoveredItem* item = FindItem(recovery, line.Path.substr(1));
       ASSERT_NE(item, nullptr) << line.Path;
       EXPECT_FALSE(item->IsInUse());
       test::MemorySink content;
-      ASSERT_TRUE(CopyItemContent(*item, content));
+      ASSERT_TRUE(CopyItemContent(recovery.VolumeContext, *item, content));
       EXPECT_EQ(test::Sha256Hex(content.Bytes), line.Sha256) << line.Path;
       ++found;
     }
     EXPECT_EQ(found, 20);
     std::size_t children = 0;
-    for (const RecoveredItem* c = FindItem("Twenty")->FirstChild; c; c = c->NextSibling) ++children;
+    for (const RecoveredItem* c = FindItem(recovery, "Twenty")->FirstChild; c; c = c->NextSibling) ++children;
     EXPECT_EQ(children, 20u);
   }
 }
@@ -418,31 +437,31 @@ TEST_F(FatImage, DeletedFolderOfSeveralClustersListsAllItsFiles) {
 // list says how to look further.
 TEST_F(FatImage, LaterClustersOfALostFolderListUnderTheirCluster) {
   ASSERT_EQ(Scan("fat32_folders.img", true), 1u);
-  ASSERT_NE(FindItem("Twenty"), nullptr);
-  const std::uint32_t key = FindItem("Twenty")->Key;
-  const std::size_t clusterBytes = FatClusterBytes();
-  const std::size_t at = FatClusterSector(key) * 512;
-  const std::size_t root = FatClusterSector(2) * 512;
-  CloseVolume();
+  ASSERT_NE(FindItem(recovery, "Twenty"), nullptr);
+  const std::uint32_t key = FindItem(recovery, "Twenty")->Key;
+  const std::size_t clusterBytes = FatClusterBytes(recovery.VolumeContext.Partition);
+  const std::size_t at = FatClusterSector(recovery.VolumeContext.Partition, key) * 512;
+  const std::size_t root = FatClusterSector(recovery.VolumeContext.Partition, 2) * 512;
+  CloseVolume(recovery);
   std::vector<std::uint8_t> bytes = test::ReadWholeFile(test::FixturePath("fat32_folders.img"));
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), clusterBytes, 0);
 
-  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
-  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT32"));
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
   int underCluster = 0;
-  for (const std::string& path : ListPaths()) {
+  for (const std::string& path : ListPaths(recovery)) {
     if (path.starts_with("#") && !path.ends_with("/")) ++underCluster;
     EXPECT_FALSE(path.starts_with("Twenty/")) << path;
   }
   // Files 5 to 20; the first cluster held files 1 to 4. A long name begun in the cluster before
   // is lost with it, and its file is listed by its short name.
   EXPECT_EQ(underCluster, 16);
-  CloseVolume();
+  CloseVolume(recovery);
 
-  ASSERT_TRUE(test::OpenBytesAsDrive(bytes, "FAT32"));
-  ASSERT_EQ(test::ScanPrepared(true, page), 1u);
-  EXPECT_EQ(ListPaths(), std::vector<std::string>{"Xne_byte.bin"});
-  CloseVolume();
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT32"));
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  EXPECT_EQ(ListPaths(recovery), std::vector<std::string>{"Xne_byte.bin"});
+  CloseVolume(recovery);
 
   // The root folder itself lost: list without --all finds nothing and says what to try.
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(root), 512, 0);

@@ -49,26 +49,29 @@ std::map<std::string, Listed> FlsListing(const std::string& image) {
   return out;
 }
 
-std::map<std::string, Listed> OurListing() {
+std::map<std::string, Listed> OurListing(const Recovery& recovery) {
   std::map<std::string, Listed> out;
   // Live folders are listed only as the way to deleted items; fls -d leaves them out.
-  for (const auto& e : test::TreeEntries()) {
+  for (const auto& e : test::TreeEntries(recovery)) {
     if (!e.Folder || e.Deleted) out[e.Path] = {e.Folder, e.Size};
   }
   return out;
 }
 
-class FatVersusFls : public ::testing::TestWithParam<const char*> {};
+class FatVersusFls : public ::testing::TestWithParam<const char*> {
+ public:
+  Recovery recovery;
+};
 
 TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
-  if (!test::HasTool("fls")) GTEST_SKIP() << "The Sleuth Kit is not installed";
+  VELMORA_REQUIRE_TOOLS("fls");  // The Sleuth Kit
   const std::string image = test::FixturePath(GetParam());
   ASSERT_FALSE(image.empty());
   test::RecordingPage page;
-  ASSERT_EQ(test::ScanImage(image, true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, image, true, page), 1u);
 
   std::map<std::string, Listed> ours;
-  for (const auto& [path, l] : OurListing()) ours[Normalise(path)] = l;
+  for (const auto& [path, l] : OurListing(recovery)) ours[Normalise(path)] = l;
   std::map<std::string, Listed> theirs;
   for (const auto& [path, l] : FlsListing(image)) theirs[Normalise(path)] = l;
   ASSERT_FALSE(theirs.empty());
@@ -128,7 +131,7 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
   for (const auto& u : unexplained) ADD_FAILURE() << GetParam() << ": " << u;
   EXPECT_GE(matched, 1u);
   for (const auto& [why, count] : explained) std::printf("  %s: %d\n", why.c_str(), count);
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FatVersusFls,

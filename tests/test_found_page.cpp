@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/removable_device.h"
+#include "scan/recovery.h"
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
@@ -24,22 +25,23 @@ namespace velmora {
 namespace {
 
 class FoundPageTest : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
-    FreeWholeTree();
-    RootItem = NewItem();
-    RootItem->Name = u".";
-    RootItem->Flags = InUse | Folder;
-    StartFindSeries();
-    FindSizeOn = FindDateOn = FindMatchCase = false;
+    recovery.Tree.RootItem = recovery.Tree.NewItem();
+    recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
+    recovery.Tree.RootItem->Flags = InUse | Folder;
+    recovery.Tree.Find.StartFindSeries();
+    recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = recovery.Tree.Find.FindMatchCase = false;
   }
-  void TearDown() override { FreeWholeTree(); }
 
   // Appends in sibling order (AttachItemTo prepends, so the chain is rebuilt at the end).
-  static RecoveredItem* Add(RecoveredItem* parent, std::u16string name, bool folder,
+  RecoveredItem* Add(RecoveredItem* parent, std::u16string name, bool folder,
                             std::uint64_t size = 0) {
-    RecoveredItem* item = NewItem();
-    item->Name = std::move(name);
+    RecoveredItem* item = recovery.Tree.NewItem();
+    recovery.Tree.SetName(*item, std::move(name));
     item->Flags = folder ? (Folder | InUse) : InUse;
     item->Size = size;
     item->Parent = parent;
@@ -55,13 +57,13 @@ class TickTest : public FoundPageTest {
  protected:
   void SetUp() override {
     FoundPageTest::SetUp();
-    a = Add(RootItem, u"A", true);
+    a = Add(recovery.Tree.RootItem, u"A", true);
     a1 = Add(a, u"a1", false, 100);
     a2 = Add(a, u"a2", false, 200);
-    b = Add(RootItem, u"B", true);
+    b = Add(recovery.Tree.RootItem, u"B", true);
     b1 = Add(b, u"b1", false, 400);
-    index = std::make_unique<TreeIndex>(RootItem);
-    ticks = std::make_unique<TreeSelection>(*index);
+    index = std::make_unique<TreeIndex>(recovery.Tree.RootItem);
+    ticks = std::make_unique<TreeSelection>(*index, recovery.Tree.Totals);
   }
   std::uint8_t State(const RecoveredItem* folder) { return index->Node(*index->NodeOf(folder)).state; }
   std::uint32_t NodeOf(const RecoveredItem* folder) { return *index->NodeOf(folder); }
@@ -73,7 +75,7 @@ class TickTest : public FoundPageTest {
 
 TEST_F(TickTest, IndexListsFoldersBreadthFirstWithRows) {
   ASSERT_EQ(index->NodeCount(), 3u);
-  EXPECT_EQ(index->Node(0).item, RootItem);
+  EXPECT_EQ(index->Node(0).item, recovery.Tree.RootItem);
   EXPECT_EQ(index->Node(0).folderCount, 2u);
   EXPECT_EQ(index->Node(index->ChildFolder(0, 1)).item, b);
   EXPECT_EQ(index->Node(NodeOf(b)).row, 1u);
@@ -88,38 +90,38 @@ TEST_F(TickTest, IndexListsFoldersBreadthFirstWithRows) {
 TEST_F(TickTest, ListTicksSpreadUpAsPartialThenWhole) {
   ticks->TickListItem(NodeOf(a), a1);
   EXPECT_EQ(State(a), kStatePartial);
-  EXPECT_EQ(State(RootItem), kStatePartial);
-  EXPECT_EQ(SelectedFiles, 1u);
-  EXPECT_EQ(SelectedFolders, 2u);
-  EXPECT_EQ(SelectedBytes, 100u);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 1u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 2u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedBytes, 100u);
   EXPECT_TRUE(ticks->SaveAllowed());
 
   ticks->TickListItem(NodeOf(a), a2);
   EXPECT_EQ(State(a), kStateTicked);
-  EXPECT_EQ(State(RootItem), kStatePartial);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
 
   ticks->TickListItem(NodeOf(b), b1);
   EXPECT_EQ(State(b), kStateTicked);
-  EXPECT_EQ(State(RootItem), kStateTicked);
-  EXPECT_EQ(SelectedFiles, 3u);
-  EXPECT_EQ(SelectedFolders, 3u);
-  EXPECT_EQ(SelectedBytes, 700u);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStateTicked);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 3u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 3u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedBytes, 700u);
 
   ticks->TickListItem(NodeOf(a), a2);
   EXPECT_EQ(State(a), kStatePartial);
-  EXPECT_EQ(State(RootItem), kStatePartial);
-  EXPECT_EQ(SelectedFiles, 2u);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 2u);
 }
 
 TEST_F(TickTest, UntickingTheLastFileClearsTheFolderAndItsAncestors) {
   ticks->TickListItem(NodeOf(a), a1);
   ticks->TickListItem(NodeOf(a), a1);
   EXPECT_EQ(State(a), kStateUnticked);
-  EXPECT_EQ(State(RootItem), kStateUnticked);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStateUnticked);
   EXPECT_EQ(a->CheckMark, 0);
-  EXPECT_EQ(RootItem->CheckMark, 0);
-  EXPECT_EQ(SelectedFiles, 0u);
-  EXPECT_EQ(SelectedFolders, 0u);
+  EXPECT_EQ(recovery.Tree.RootItem->CheckMark, 0);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 0u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 0u);
   EXPECT_FALSE(ticks->SaveAllowed());
 }
 
@@ -129,28 +131,28 @@ TEST_F(TickTest, TickingTheRootTicksEverythingAndUntickingClearsIt) {
   for (const RecoveredItem* item : {a, a1, a2, b, b1}) EXPECT_EQ(item->CheckMark, 1);
   EXPECT_EQ(State(a), kStateTicked);
   EXPECT_EQ(State(b), kStateTicked);
-  EXPECT_EQ(SelectedFiles, 3u);
-  EXPECT_EQ(SelectedFolders, 3u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 3u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 3u);
   ticks->TickTreeNode(0);
-  for (const RecoveredItem* item : {RootItem, a, a1, a2, b, b1}) EXPECT_EQ(item->CheckMark, 0);
+  for (const RecoveredItem* item : {recovery.Tree.RootItem, a, a1, a2, b, b1}) EXPECT_EQ(item->CheckMark, 0);
   EXPECT_EQ(State(b), kStateUnticked);
-  EXPECT_EQ(SelectedFiles, 0u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 0u);
 }
 
 TEST_F(TickTest, RecountThroughTheIndexAgreesWithTheTreeWalk) {
   RecoveredItem* deep = Add(a, u"deep", true);
   Add(deep, u"d1", false, 7);
-  TreeIndex deeper(RootItem);
-  TreeSelection rules(deeper);
+  TreeIndex deeper(recovery.Tree.RootItem);
+  TreeSelection rules(deeper, recovery.Tree.Totals);
   rules.TickListItem(*deeper.NodeOf(a), deep);
   rules.TickListItem(*deeper.NodeOf(b), b1);
-  const auto counts = [] { return std::tuple(SelectedFiles, SelectedFolders, SelectedBytes); };
+  const auto counts = [&] { return std::tuple(recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders, recovery.Tree.Totals.SelectedBytes); };
   rules.Recount();
   const auto viaIndex = counts();
-  RecountSelection();
+  RecountSelection(recovery.Tree);
   EXPECT_EQ(viaIndex, counts());
-  EXPECT_EQ(SelectedFiles, 2u);
-  EXPECT_EQ(SelectedFolders, 4u);  // deep, A, B and the root
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 2u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 4u);  // deep, A, B and the root
 }
 
 TEST_F(TickTest, TreeTickOfAFolderMarksItsSubtreeAndItsAncestorsPartly) {
@@ -158,36 +160,36 @@ TEST_F(TickTest, TreeTickOfAFolderMarksItsSubtreeAndItsAncestorsPartly) {
   EXPECT_EQ(a1->CheckMark, 1);
   EXPECT_EQ(a2->CheckMark, 1);
   EXPECT_EQ(State(a), kStateTicked);
-  EXPECT_EQ(State(RootItem), kStatePartial);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
   EXPECT_EQ(State(b), kStateUnticked);
   ticks->TickTreeNode(NodeOf(b));
-  EXPECT_EQ(State(RootItem), kStateTicked);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStateTicked);
   ticks->TickTreeNode(NodeOf(a));
-  EXPECT_EQ(State(RootItem), kStatePartial);
-  EXPECT_EQ(RootItem->CheckMark, 1);
-  EXPECT_EQ(SelectedFiles, 1u);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
+  EXPECT_EQ(recovery.Tree.RootItem->CheckMark, 1);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 1u);
 }
 
 TEST_F(TickTest, ListTickOfAFolderRowTicksItsSubtreeAndItsTreeState) {
   ticks->TickListItem(0, a);
   EXPECT_EQ(State(a), kStateTicked);
-  EXPECT_EQ(State(RootItem), kStatePartial);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
   EXPECT_EQ(a1->CheckMark, 1);
-  EXPECT_EQ(SelectedFiles, 2u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 2u);
   ticks->TickListItem(0, a);
   EXPECT_EQ(State(a), kStateUnticked);
-  EXPECT_EQ(State(RootItem), kStateUnticked);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStateUnticked);
   EXPECT_EQ(a2->CheckMark, 0);
 }
 
 TEST_F(FoundPageTest, TickingOnlyFoldersWithoutFilesLeavesSaveDisabled) {
-  RecoveredItem* empty = Add(RootItem, u"Empty", true);
+  RecoveredItem* empty = Add(recovery.Tree.RootItem, u"Empty", true);
   Add(empty, u"Inner", true);
-  TreeIndex index(RootItem);
-  TreeSelection ticks(index);
+  TreeIndex index(recovery.Tree.RootItem);
+  TreeSelection ticks(index, recovery.Tree.Totals);
   ticks.TickTreeNode(*index.NodeOf(empty));
-  EXPECT_EQ(SelectedFiles, 0u);
-  EXPECT_EQ(SelectedFolders, 2u);  // Empty (it has a child) and the root
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 0u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 2u);  // Empty (it has a child) and the root
   EXPECT_FALSE(ticks.SaveAllowed());
 }
 
@@ -246,41 +248,41 @@ TEST(LeadingDecimal, StopsAtTheFirstNonDigitAndSaturates) {
 
 // Photos (p.jpg, Old (old.jpg)), notes.txt, report.jpg
 TEST_F(FoundPageTest, FindSeriesReportsAFolderBeforeItsContentsThenEnds) {
-  RecoveredItem* photos = Add(RootItem, u"Photos.jpg", true);
+  RecoveredItem* photos = Add(recovery.Tree.RootItem, u"Photos.jpg", true);
   RecoveredItem* p = Add(photos, u"p.jpg", false, 10);
   RecoveredItem* old = Add(photos, u"Old", true);
   RecoveredItem* oldJpg = Add(old, u"OLD.JPG", false, 20);
-  Add(RootItem, u"notes.txt", false, 5);
-  RecoveredItem* report = Add(RootItem, u"report.jpg", false, 30);
-  FindPattern = u"*.jpg";
+  Add(recovery.Tree.RootItem, u"notes.txt", false, 5);
+  RecoveredItem* report = Add(recovery.Tree.RootItem, u"report.jpg", false, 30);
+  recovery.Tree.Find.FindPattern = u"*.jpg";
   std::vector<const RecoveredItem*> hits;
-  while (const RecoveredItem* hit = FindNextItem(TreeIndex(RootItem))) {
-    EXPECT_EQ(LastFoundItem, hit);
+  while (const RecoveredItem* hit = recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem))) {
+    EXPECT_EQ(recovery.Tree.Find.LastFoundItem, hit);
     hits.push_back(hit);
   }
   EXPECT_EQ(hits, (std::vector<const RecoveredItem*>{photos, p, oldJpg, report}));
-  EXPECT_TRUE(FoundItems.empty());
-  EXPECT_EQ(LastFoundItem, nullptr);
+  EXPECT_TRUE(recovery.Tree.Find.FoundItems.empty());
+  EXPECT_EQ(recovery.Tree.Find.LastFoundItem, nullptr);
   // A new series starts from the first match again.
-  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), photos);
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), photos);
 }
 
 TEST_F(FoundPageTest, SizeCriterionIsStrictAndRejectsFolders) {
-  Add(RootItem, u"Folder", true);
-  const RecoveredItem* below = Add(RootItem, u"below", false, 1048575);
-  Add(RootItem, u"exact", false, 1048576);  // found in neither mode
-  const RecoveredItem* above = Add(RootItem, u"above", false, 1048577);
-  FindPattern = u"*";
-  FindSizeOn = true;
-  FindSizeLimit = 1024 * 1024;
-  const auto series = [] {
+  Add(recovery.Tree.RootItem, u"Folder", true);
+  const RecoveredItem* below = Add(recovery.Tree.RootItem, u"below", false, 1048575);
+  Add(recovery.Tree.RootItem, u"exact", false, 1048576);  // found in neither mode
+  const RecoveredItem* above = Add(recovery.Tree.RootItem, u"above", false, 1048577);
+  recovery.Tree.Find.FindPattern = u"*";
+  recovery.Tree.Find.FindSizeOn = true;
+  recovery.Tree.Find.FindSizeLimit = 1024 * 1024;
+  const auto series = [&] {
     std::vector<const RecoveredItem*> hits;
-    while (const RecoveredItem* hit = FindNextItem(TreeIndex(RootItem))) hits.push_back(hit);
+    while (const RecoveredItem* hit = recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem))) hits.push_back(hit);
     return hits;
   };
-  FindSizeMode = FindSizeModeKind::AtMost;
+  recovery.Tree.Find.FindSizeMode = FindSizeModeKind::AtMost;
   EXPECT_EQ(series(), (std::vector<const RecoveredItem*>{below}));
-  FindSizeMode = FindSizeModeKind::AtLeast;
+  recovery.Tree.Find.FindSizeMode = FindSizeModeKind::AtLeast;
   EXPECT_EQ(series(), (std::vector<const RecoveredItem*>{above}));
   EXPECT_EQ(LeadingDecimal(u"4194304") * 1024, 4294967296u);
 }
@@ -289,32 +291,32 @@ TEST_F(FoundPageTest, DateCriterionUsesTheChosenDateKind) {
   using namespace std::chrono;
   const std::uint16_t march = CalendarToDosDate(2004y / March / 17);
   const std::uint16_t june = CalendarToDosDate(2010y / June / 1);
-  RecoveredItem* made = Add(RootItem, u"made.txt", false, 1);
+  RecoveredItem* made = Add(recovery.Tree.RootItem, u"made.txt", false, 1);
   made->CreationDate = march;
   made->AccessDate = june;
-  RecoveredItem* folder = Add(RootItem, u"dir", true);
+  RecoveredItem* folder = Add(recovery.Tree.RootItem, u"dir", true);
   folder->CreationDate = june;
   folder->AccessDate = march;
-  FindPattern = u"*";
-  FindDateOn = true;
-  FindDateFrom = CalendarToDosDate(2004y / March / 1);
-  FindDateTo = march;  // both ends belong to the range
-  FindDateKind = FindDateKindValue::Creation;
-  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), made);
-  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
-  FindDateKind = FindDateKindValue::LastAccess;
-  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), folder);  // folders take part in the date test
-  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
-  FindDateFrom = june;  // "from" after "to" finds nothing
-  FindDateTo = march;
-  EXPECT_EQ(FindNextItem(TreeIndex(RootItem)), nullptr);
+  recovery.Tree.Find.FindPattern = u"*";
+  recovery.Tree.Find.FindDateOn = true;
+  recovery.Tree.Find.FindDateFrom = CalendarToDosDate(2004y / March / 1);
+  recovery.Tree.Find.FindDateTo = march;  // both ends belong to the range
+  recovery.Tree.Find.FindDateKind = FindDateKindValue::Creation;
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), made);
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), nullptr);
+  recovery.Tree.Find.FindDateKind = FindDateKindValue::LastAccess;
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), folder);  // folders take part in the date test
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), nullptr);
+  recovery.Tree.Find.FindDateFrom = june;  // "from" after "to" finds nothing
+  recovery.Tree.Find.FindDateTo = march;
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), nullptr);
 }
 
 TEST_F(FoundPageTest, SortingByEachColumn) {
   using namespace std::chrono;
-  RecoveredItem* x = Add(RootItem, u"beta", false, 30);
-  RecoveredItem* y = Add(RootItem, u"Alpha", false, 5000000000);
-  RecoveredItem* z = Add(RootItem, u"gamma", false, 4);
+  RecoveredItem* x = Add(recovery.Tree.RootItem, u"beta", false, 30);
+  RecoveredItem* y = Add(recovery.Tree.RootItem, u"Alpha", false, 5000000000);
+  RecoveredItem* z = Add(recovery.Tree.RootItem, u"gamma", false, 4);
   x->AccessDate = CalendarToDosDate(2004y / March / 17);
   y->AccessDate = 0;  // no date sorts first
   z->AccessDate = CalendarToDosDate(1999y / December / 31);
@@ -345,6 +347,7 @@ TEST(FolderOnRemovableDevice, ReadsTheRemovableFlagOfTheDiskOrItsPartition) {
   const fs::path root = fs::temp_directory_path() / ("velmora-sysfs-" + std::to_string(::getpid()));
   struct stat st {};
   ASSERT_EQ(::stat(fs::temp_directory_path().c_str(), &st), 0);
+  // A tmpfs or overlay /tmp: there is no disk to link, which is this machine, not a fault.
   if (major(st.st_dev) == 0) GTEST_SKIP() << "the temporary folder has no block device";
   const fs::path link = root / "dev" / "block" /
                         (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)));

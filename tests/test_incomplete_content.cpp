@@ -29,6 +29,9 @@ constexpr const char* kWhole = "deleted_in_live/contiguous_81000.bin";
 constexpr std::uint64_t kKeptClusters = 10;
 
 class IncompleteContent : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     original_ = test::ReadWholeFile(test::FixturePath("ntfs.img"));
@@ -36,7 +39,7 @@ class IncompleteContent : public ::testing::Test {
     folder_ = test::MakeTempFolder();
   }
   void TearDown() override {
-    CloseVolume();
+    CloseVolume(recovery);
     fs::remove_all(folder_);
   }
 
@@ -50,13 +53,13 @@ class IncompleteContent : public ::testing::Test {
   std::vector<std::uint8_t> ShortRunList() {
     std::vector<std::uint8_t> bytes = original_;
     EXPECT_TRUE(Open(bytes, true));
-    const RecoveredItem* item = test::FindItem(kCut);
+    const RecoveredItem* item = test::FindItem(recovery, kCut);
     EXPECT_NE(item, nullptr);
     if (!item) return bytes;
     EXPECT_FALSE(item->SectorList.empty());
     const std::uint64_t sector = item->SectorList.front();
     std::vector<std::uint8_t> record;
-    EXPECT_TRUE(ReadMftRecord(sector, record));
+    EXPECT_TRUE(ReadMftRecord(recovery.VolumeContext, sector, record));
     ForEachAttribute(record, [&](std::size_t at, std::span<const std::uint8_t> attribute) {
       if (le32(attribute, kAttrType) != kAttrData) return true;
       const std::size_t runs = at + le16(attribute, kAttrRunListOffset);
@@ -67,22 +70,22 @@ class IncompleteContent : public ::testing::Test {
       bytes[place] = kKeptClusters;
       return false;
     });
-    CloseVolume();
+    CloseVolume(recovery);
     return bytes;
   }
 
   bool Open(std::vector<std::uint8_t> bytes, bool deletedOnly) {
-    if (!test::OpenBytesAsDrive(std::move(bytes), "NTFS")) return false;
-    return test::ScanPrepared(deletedOnly, page_) == 1;
+    if (!test::OpenBytesAsDrive(recovery, std::move(bytes), "NTFS")) return false;
+    return test::ScanPrepared(recovery, deletedOnly, page_) == 1;
   }
 
   // Copies `path` of the open volume; the gaps it reports.
   ContentGaps Copy(const char* path, test::MemorySink& sink) {
     ContentGaps gaps;
-    const RecoveredItem* item = test::FindItem(path);
+    const RecoveredItem* item = test::FindItem(recovery, path);
     EXPECT_NE(item, nullptr) << path;
     if (item) {
-      EXPECT_TRUE(CopyItemContent(*item, sink, &gaps));
+      EXPECT_TRUE(CopyItemContent(recovery.VolumeContext, *item, sink, &gaps));
     }
     return gaps;
   }
@@ -98,6 +101,7 @@ class IncompleteContent : public ::testing::Test {
   std::vector<std::uint8_t> original_;
   std::string folder_;
   test::RecordingPage page_;
+  SaveRun run_;
 };
 
 TEST_F(IncompleteContent, TheReadersNameTheZeroFilledBytesAndKeepWhatCouldBeRead) {
@@ -121,7 +125,7 @@ TEST_F(IncompleteContent, TheReadersNameTheZeroFilledBytesAndKeepWhatCouldBeRead
     test::MemorySink whole;
     EXPECT_TRUE(Copy(kWhole, whole).Empty());
     EXPECT_EQ(whole.Bytes.size(), 81000u);
-    CloseVolume();
+    CloseVolume(recovery);
   }
 }
 
@@ -156,14 +160,14 @@ TEST_F(IncompleteContent, CatAndRecoverExit3WithAWarningAndCompleteFilesStillGiv
 
 TEST_F(IncompleteContent, TheSavesClosingMessageCountsTheIncompleteFiles) {
   ASSERT_TRUE(Open(Truncated(), true));
-  test::ResetSaveSettings(folder_);
-  EXPECT_EQ(test::SaveEverything(page_), 1u);
-  ASSERT_FALSE(IncompleteFiles.empty());
+  test::ResetSaveSettings(run_, folder_);
+  EXPECT_EQ(test::SaveEverything(recovery, page_, run_), 1u);
+  ASSERT_FALSE(run_.IncompleteFiles.empty());
   EXPECT_TRUE(std::any_of(
-      IncompleteFiles.begin(), IncompleteFiles.end(),
+      run_.IncompleteFiles.begin(), run_.IncompleteFiles.end(),
       [](const IncompleteFile& f) { return f.Path == std::string("Undelete0/") + kCut; }));
   ASSERT_FALSE(page_.Boxes.empty());
-  EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(IncompleteFiles.size())));
+  EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(run_.IncompleteFiles.size())));
 }
 
 TEST(ContentGaps, RangesMergeClipAndDescribe) {

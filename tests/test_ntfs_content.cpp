@@ -44,8 +44,8 @@ std::vector<Extent> DataExtents(const std::string& note) {
 }
 
 // The item at `path` (FILE or FILE:STREAM as the manifest writes it) with attribute id `id`.
-const RecoveredItem* FindStream(const std::string& path, std::uint16_t id) {
-  std::vector<const RecoveredItem*> level{RootItem};
+const RecoveredItem* FindStream(const Recovery& recovery, const std::string& path, std::uint16_t id) {
+  std::vector<const RecoveredItem*> level{recovery.Tree.RootItem};
   std::stringstream ss(path.substr(0, path.find(':')));
   std::string part;
   while (std::getline(ss, part, '/')) {
@@ -64,27 +64,31 @@ const RecoveredItem* FindStream(const std::string& path, std::uint16_t id) {
 }
 
 class NtfsContent : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void TearDown() override {
-    FreePreview();
-    CloseVolume();
+    preview.FreePreview();
+    CloseVolume(recovery);
   }
 
   // Copies and previews `item`; checks both against the manifest line.
   void Check(const RecoveredItem& item, const test::ManifestLine& line) {
     MemorySink sink;
-    EXPECT_TRUE(CopyNtfsItem(item, sink));
+    EXPECT_TRUE(CopyNtfsItem(recovery.VolumeContext, item, sink));
     EXPECT_EQ(sink.Bytes.size(), line.Size);
     EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
-    ASSERT_TRUE(ReadItemForPreview(item));
-    EXPECT_EQ(PreviewLength, line.Size);
-    EXPECT_EQ(test::Sha256Hex({PreviewBuffer.begin(), PreviewBuffer.begin() +
-                                                          static_cast<std::ptrdiff_t>(PreviewLength)}),
+    ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+    EXPECT_EQ(preview.PreviewLength, line.Size);
+    EXPECT_EQ(test::Sha256Hex({preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() +
+                                                          static_cast<std::ptrdiff_t>(preview.PreviewLength)}),
               line.Sha256);
-    FreePreview();
+    preview.FreePreview();
   }
 
   test::RecordingPage page;
+  PreviewData preview;
 };
 
 // The streams that must be there, named by what makes each one hard.
@@ -109,33 +113,36 @@ const std::map<std::string, std::string> kRequired = {
 
 TEST_F(NtfsContent, HandBuiltItemsMatchTheManifests) {
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
-    ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath(std::string(image) + ".img")));
+    ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath(std::string(image) + ".img")));
+    int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       const auto extents = DataExtents(line.Note);
       if (line.Kind == "dir" || extents.empty()) continue;
       SCOPED_TRACE(line.Path);
+      ++checked;
       RecoveredItem item;
       item.Size = line.Size;
       item.DataAttributeId = extents[0].Id;
       for (const Extent& e : extents) {
-        const auto sector = LocateMftRecord(e.Record);
+        const auto sector = LocateMftRecord(recovery.VolumeContext, recovery.Mft, e.Record);
         ASSERT_TRUE(sector.has_value());
         AppendSector(&item, *sector);
       }
       Check(item, line);
     }
+    EXPECT_GT(checked, 5) << image;
   }
 }
 
 TEST_F(NtfsContent, ScannedItemsMatchTheManifests) {
   std::set<std::string> found;
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
-    ASSERT_EQ(test::ScanImage(test::FixturePath(std::string(image) + ".img"), false, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       const auto extents = DataExtents(line.Note);
       if (line.Kind == "dir" || extents.empty() || line.Size == 0) continue;
       SCOPED_TRACE(line.Path);
-      const RecoveredItem* item = FindStream(line.Path, extents[0].Id);
+      const RecoveredItem* item = FindStream(recovery, line.Path, extents[0].Id);
       if (!item) {
         // Not listed: a file under a reused folder, or one whose base record lost its $DATA.
         EXPECT_EQ(kRequired.count(line.Path), 0u);
@@ -151,9 +158,9 @@ TEST_F(NtfsContent, ScannedItemsMatchTheManifests) {
 
 // ntfs.img: 4 KiB clusters, 8192 of them; contiguous_81000.bin lies in clusters 4622..4641.
 TEST_F(NtfsContent, HandMadeRunLists) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs.img")));
   MemorySink whole;
-  ASSERT_TRUE(WriteDataRuns({{20, 4622}}, 81000, whole));
+  ASSERT_TRUE(WriteDataRuns(recovery.VolumeContext, {{20, 4622}}, 81000, whole));
   ASSERT_EQ(whole.Bytes.size(), 81000u);
   EXPECT_EQ(test::Sha256Hex(whole.Bytes),
             "f887bcd59f2501896ae812bacf3aab49fb15a899277fcadee4dcaaeb32923f10");
@@ -161,34 +168,34 @@ TEST_F(NtfsContent, HandMadeRunLists) {
 
   // A leading hole gives zeros, never the start of the volume.
   MemorySink holed;
-  ASSERT_TRUE(WriteDataRuns({{3, 0}, {2, 4622}}, 5 * 4096, holed));
+  ASSERT_TRUE(WriteDataRuns(recovery.VolumeContext, {{3, 0}, {2, 4622}}, 5 * 4096, holed));
   std::vector<std::uint8_t> expected(3 * 4096, 0);
   expected.insert(expected.end(), first.begin(), first.end());
   EXPECT_EQ(holed.Bytes, expected);
 
   // Runs past the volume: zeros for the copy, bounded by the size; the preview stops with false.
   MemorySink past;
-  ASSERT_TRUE(WriteDataRuns({{0xFFFFFFFF, 0xFFFFFFFFFFull}, {7, 9000}}, 100000, past));
+  ASSERT_TRUE(WriteDataRuns(recovery.VolumeContext, {{0xFFFFFFFF, 0xFFFFFFFFFFull}, {7, 9000}}, 100000, past));
   EXPECT_EQ(past.Bytes, std::vector<std::uint8_t>(100000, 0));
-  ASSERT_TRUE(AllocatePreview((100000 / 4096 + 1) * 4096));
-  PreviewSink cut(100000);
-  EXPECT_FALSE(WriteDataRuns({{2, 4622}, {5, 9000}}, 100000, cut));
-  EXPECT_EQ(PreviewLength, 8192u);
+  ASSERT_TRUE(preview.AllocatePreview((100000 / 4096 + 1) * 4096));
+  PreviewSink cut(preview, 100000);
+  EXPECT_FALSE(WriteDataRuns(recovery.VolumeContext, {{2, 4622}, {5, 9000}}, 100000, cut));
+  EXPECT_EQ(preview.PreviewLength, 8192u);
 
   // The preview never passes the size, whatever the runs cover.
-  ASSERT_TRUE(AllocatePreview((5000 / 4096 + 1) * 4096));
-  PreviewSink small(5000);
-  EXPECT_TRUE(WriteDataRuns({{20, 4622}}, 5000, small));
-  EXPECT_EQ(PreviewLength, 5000u);
-  EXPECT_TRUE(std::equal(PreviewBuffer.begin(), PreviewBuffer.begin() + 5000, first.begin()));
+  ASSERT_TRUE(preview.AllocatePreview((5000 / 4096 + 1) * 4096));
+  PreviewSink small(preview, 5000);
+  EXPECT_TRUE(WriteDataRuns(recovery.VolumeContext, {{20, 4622}}, 5000, small));
+  EXPECT_EQ(preview.PreviewLength, 5000u);
+  EXPECT_TRUE(std::equal(preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() + 5000, first.begin()));
 }
 
 // An item whose $DATA claims 5,000 bytes but an initialized size of 0: the copy writes nothing
 // and succeeds, the preview reads the clusters.
 TEST_F(NtfsContent, InitializedSizeZeroWritesNothing) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs.img")));
-  const std::uint64_t sector = *LocateMftRecord(79);
-  CloseVolume();
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs.img")));
+  const std::uint64_t sector = *LocateMftRecord(recovery.VolumeContext, recovery.Mft, 79);
+  CloseVolume(recovery);
   auto image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
   std::vector<std::uint8_t> record(image.begin() + static_cast<std::ptrdiff_t>(sector * 512),
                                    image.begin() + static_cast<std::ptrdiff_t>(sector * 512 + 1024));
@@ -200,54 +207,54 @@ TEST_F(NtfsContent, InitializedSizeZeroWritesNothing) {
   });
   ASSERT_NE(data, 0u);
   for (int k = 0; k < 8; ++k) image[sector * 512 + data + kAttrInitializedSize + k] = 0;
-  ASSERT_TRUE(test::OpenBytesAsDrive(image, "NTFS"));
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
   RecoveredItem item;
   item.Size = 5000;
   item.DataAttributeId = 1;
   AppendSector(&item, sector);
   MemorySink sink;
-  EXPECT_TRUE(CopyNtfsItem(item, sink));
+  EXPECT_TRUE(CopyNtfsItem(recovery.VolumeContext, item, sink));
   EXPECT_EQ(sink.Writes, 0);
-  ASSERT_TRUE(ReadItemForPreview(item));
-  EXPECT_EQ(PreviewLength, 5000u);
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
+  EXPECT_EQ(preview.PreviewLength, 5000u);
 }
 
 TEST_F(NtfsContent, ARejectedRecordFailsAndAFullDestinationFails) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs.img")));
   RecoveredItem broken;
   broken.Size = 300;
   AppendSector(&broken, 1000);  // a sector that holds no MFT record
   MemorySink sink;
-  EXPECT_FALSE(CopyNtfsItem(broken, sink));
+  EXPECT_FALSE(CopyNtfsItem(recovery.VolumeContext, broken, sink));
   EXPECT_TRUE(sink.Bytes.empty());
-  ASSERT_TRUE(ReadItemForPreview(broken));  // the dispatch shows what was read: nothing
-  EXPECT_EQ(PreviewLength, 0u);
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, broken, preview));  // the dispatch shows what was read: nothing
+  EXPECT_EQ(preview.PreviewLength, 0u);
 
   RecoveredItem item;  // contiguous_81000.bin
   item.Size = 81000;
   item.DataAttributeId = 1;
-  AppendSector(&item, *LocateMftRecord(79));
+  AppendSector(&item, *LocateMftRecord(recovery.VolumeContext, recovery.Mft, 79));
   MemorySink full(100);
-  EXPECT_FALSE(CopyNtfsItem(item, full));
+  EXPECT_FALSE(CopyNtfsItem(recovery.VolumeContext, item, full));
   EXPECT_EQ(full.Writes, 1);
   int error = 0;
   auto devFull = OutputFile::Create("/dev/full", error);
   ASSERT_NE(devFull, nullptr);
-  EXPECT_FALSE(CopyNtfsItem(item, *devFull));
+  EXPECT_FALSE(CopyNtfsItem(recovery.VolumeContext, item, *devFull));
   EXPECT_EQ(devFull->LastError(), ENOSPC);
 }
 
 // A destination that fills up in the middle of a file keeps every byte written before.
 TEST_F(NtfsContent, AWriteFailingMidwayKeepsTheBytesBefore) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs_compressed.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs_compressed.img")));
   RecoveredItem item;  // compressed/text_5units.txt: six units, one write each
   item.Size = 350000;
   item.DataAttributeId = 1;
-  AppendSector(&item, *LocateMftRecord(65));
+  AppendSector(&item, *LocateMftRecord(recovery.VolumeContext, recovery.Mft, 65));
   MemorySink whole;
-  ASSERT_TRUE(CopyNtfsItem(item, whole));
+  ASSERT_TRUE(CopyNtfsItem(recovery.VolumeContext, item, whole));
   MemorySink full(3 * 65536 + 10);
-  EXPECT_FALSE(CopyNtfsItem(item, full));
+  EXPECT_FALSE(CopyNtfsItem(recovery.VolumeContext, item, full));
   EXPECT_EQ(full.Writes, 4);
   ASSERT_EQ(full.Bytes.size(), 3u * 65536);
   EXPECT_TRUE(std::equal(full.Bytes.begin(), full.Bytes.end(), whole.Bytes.begin()));
@@ -266,7 +273,7 @@ std::string CommandOutput(const std::string& command) {
 
 // Our cat of live files and streams equals The Sleuth Kit's icat.
 TEST(CatCommand, LiveNtfsFilesEqualIcat) {
-  if (!test::HasTool("icat")) GTEST_SKIP() << "The Sleuth Kit (icat) is not installed";
+  VELMORA_REQUIRE_TOOLS("icat");  // The Sleuth Kit
   struct Case {
     const char* image;
     const char* path;

@@ -128,17 +128,19 @@ TEST(NtfsRunLists, Decoding) {
 
 // ---------------------------------------------------------------- volume-level rules
 
-// A small in-memory volume: records are placed at sectors, MftRunList is set by hand or by
+// A small in-memory volume: records are placed at sectors, recovery.Mft.MftRunList is set by hand or by
 // PrepareMft.
 class NtfsVolume : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void SetUp() override { CloseVolume(); }
-  void TearDown() override { CloseVolume(); }
+  void SetUp() override { CloseVolume(recovery); }
 
   void Open(std::uint8_t sectorsPerCluster, std::uint8_t recordSectors, std::uint64_t mftCluster,
             std::uint64_t mirrorCluster, std::uint64_t startSector = 0) {
-    OpenVolumeOn(std::make_unique<MemoryDevice>(disk_), "memory");
-    PartitionRecord& p = VolumeContext.Partition;
+    recovery.VolumeContext.OpenVolumeOn(std::make_unique<MemoryDevice>(disk_), "memory");
+    PartitionRecord& p = recovery.VolumeContext.Partition;
     p.FileSystem = FS_NTFS;
     p.SectorsPerCluster = sectorsPerCluster;
     p.MftRecordSectors = recordSectors;
@@ -166,38 +168,39 @@ class NtfsVolume : public ::testing::Test {
 TEST_F(NtfsVolume, MftRecordCountFromLastVcn) {
   Put(8, MftRecord(99, 8));
   Open(1, 2, 8, 200);
-  ASSERT_TRUE(PrepareMft());
-  EXPECT_EQ(MftRecordCount, 50u);
-  EXPECT_EQ(MftRunList, (RunList{{100, 8}}));
+  ASSERT_TRUE(PrepareMft(recovery.VolumeContext, recovery.Mft));
+  EXPECT_EQ(recovery.Mft.MftRecordCount, 50u);
+  EXPECT_EQ(recovery.Mft.MftRunList, (RunList{{100, 8}}));
 }
 
 TEST_F(NtfsVolume, MirrorStandsInForAnUnreadableMftRecord) {
   Put(200, MftRecord(99, 8));
   Open(1, 2, 8, 200);
-  ASSERT_TRUE(PrepareMft());
-  EXPECT_EQ(MftRecordCount, 50u);
+  ASSERT_TRUE(PrepareMft(recovery.VolumeContext, recovery.Mft));
+  EXPECT_EQ(recovery.Mft.MftRecordCount, 50u);
 
   Bytes broken = MftRecord(99, 8);
   broken[1022] ^= 1;  // fix-up mismatch in the mirror too
   Put(200, broken);
   Open(1, 2, 8, 200);
-  EXPECT_FALSE(PrepareMft());
-  EXPECT_TRUE(MftRunList.empty());
+  EXPECT_FALSE(PrepareMft(recovery.VolumeContext, recovery.Mft));
+  EXPECT_TRUE(recovery.Mft.MftRunList.empty());
 }
 
 TEST_F(NtfsVolume, RecordsAreLocatedAcrossRuns) {
   Open(2, 2, 4, 100, 63);
-  MftRunList = {{8, 100}, {4, 300}};  // records 0-7, then 8-11
-  EXPECT_EQ(LocateMftRecord(0), 100u * 2 + 63);
-  EXPECT_EQ(LocateMftRecord(7), 100u * 2 + 63 + 14);
-  EXPECT_EQ(LocateMftRecord(8), 300u * 2 + 63);
-  EXPECT_EQ(LocateMftRecord(11), 300u * 2 + 63 + 6);
-  EXPECT_FALSE(LocateMftRecord(12).has_value());
+  recovery.Mft.MftRunList = {{8, 100}, {4, 300}};  // records 0-7, then 8-11
+  EXPECT_EQ(LocateMftRecord(recovery.VolumeContext, recovery.Mft, 0), 100u * 2 + 63);
+  EXPECT_EQ(LocateMftRecord(recovery.VolumeContext, recovery.Mft, 7), 100u * 2 + 63 + 14);
+  EXPECT_EQ(LocateMftRecord(recovery.VolumeContext, recovery.Mft, 8), 300u * 2 + 63);
+  EXPECT_EQ(LocateMftRecord(recovery.VolumeContext, recovery.Mft, 11), 300u * 2 + 63 + 6);
+  EXPECT_FALSE(LocateMftRecord(recovery.VolumeContext, recovery.Mft, 12).has_value());
 }
 
 // ---------------------------------------------------------------- names, dates, flags
 
 TEST(NtfsRecordInfo, NamesDatesAndFlags) {
+  Recovery recovery;
   const Bytes si = StandardInformation(Ft(2001, 2, 3), Ft(2015, 7, 8));
   const Bytes dos = FileName(40, 2, u"LONGNA~1.TXT");
   const Bytes win = FileName(41, 1, u"long name.txt");
@@ -228,7 +231,7 @@ TEST(NtfsRecordInfo, NamesDatesAndFlags) {
     Bytes record = c.record;
     ASSERT_TRUE(ApplyFixups(record)) << c.what;
     RecoveredItem item;
-    EXPECT_EQ(ReadRecordInfo(record, &item), c.hasList) << c.what;
+    EXPECT_EQ(ReadRecordInfo(recovery.Tree, record, &item), c.hasList) << c.what;
     EXPECT_EQ(item.Name, c.name) << c.what;
     EXPECT_EQ(item.NameLength(), c.name.size()) << c.what;
     EXPECT_EQ(item.ParentKey, c.parent) << c.what;
@@ -238,16 +241,18 @@ TEST(NtfsRecordInfo, NamesDatesAndFlags) {
 }
 
 TEST(NtfsRecordInfo, FlagsAreTheLowFourBits) {
+  Recovery recovery;
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x010D}) {
     Bytes record = RecordBuilder(flags).Resident(0x30, 3, FileName(5, 1, u"x")).Finish();
     ASSERT_TRUE(ApplyFixups(record));
     RecoveredItem item;
-    ReadRecordInfo(record, &item);
+    ReadRecordInfo(recovery.Tree, record, &item);
     EXPECT_EQ(item.Flags, flags & kRecordStateFlags);
   }
 }
 
 TEST(NtfsRecordInfo, DatesOutsideTheDosRangeGiveZero) {
+  Recovery recovery;
   EXPECT_EQ(FileTimeToDosDate(116444736000000000ULL), 0) << "1970-01-01";
   EXPECT_EQ(FileTimeToDosDate(Ft(1979, 12, 31) + 863'999'999'999ULL), 0);
   EXPECT_EQ(FileTimeToDosDate(Ft(1980, 1, 1)), 0x21);
@@ -264,7 +269,7 @@ TEST(NtfsRecordInfo, DatesOutsideTheDosRangeGiveZero) {
                      .Finish();
   ASSERT_TRUE(ApplyFixups(record));
   RecoveredItem item;
-  ReadRecordInfo(record, &item);
+  ReadRecordInfo(recovery.Tree, record, &item);
   EXPECT_EQ(item.AccessDate, 0);
   EXPECT_EQ(item.CreationDate, Dos(2001, 2, 3));
 }
@@ -296,6 +301,7 @@ std::vector<StreamView> Chain(const RecoveredItem* head) {
 }
 
 TEST(NtfsDataStreams, WithoutAttributeList) {
+  Recovery recovery;
   const Bytes si = StandardInformation(Ft(2020, 1, 1), Ft(2020, 1, 2));
   const Bytes fn = FileName(77, 1, u"file.txt");
   struct Case {
@@ -328,14 +334,14 @@ TEST(NtfsDataStreams, WithoutAttributeList) {
   for (const Case& c : cases) {
     Bytes record = c.record;
     ASSERT_TRUE(ApplyFixups(record)) << c.what;
-    RecoveredItem* item = NewItem();
+    RecoveredItem* item = recovery.Tree.NewItem();
     item->Key = 70;
-    ReadRecordInfo(record, item);
+    ReadRecordInfo(recovery.Tree, record, item);
     AppendSector(item, 900);
-    CollectDataStreams(record, item);
+    CollectDataStreams(recovery.Tree, record, item);
     EXPECT_EQ(Chain(item), c.streams) << c.what;
   }
-  FreeWholeTree();
+  recovery.Tree.FreeWholeTree();
 }
 
 // ---------------------------------------------------------------- streams through a list
@@ -367,14 +373,14 @@ class NtfsAttributeList : public NtfsVolume {
   }
   std::vector<StreamView> Scan(std::uint32_t base = kBase) {
     Open(2, 2, 4, 100);
-    MftRunList = {{16, 4}};
+    recovery.Mft.MftRunList = {{16, 4}};
     Bytes record(1024, 0);
-    ReadSectors(record, SectorOf(base));
+    recovery.VolumeContext.ReadSectors(record, SectorOf(base));
     EXPECT_TRUE(ApplyFixups(record));
-    item_ = NewItem();
+    item_ = recovery.Tree.NewItem();
     item_->Key = base;
-    EXPECT_TRUE(ReadRecordInfo(record, item_));
-    ReadAttributeList(record, item_);
+    EXPECT_TRUE(ReadRecordInfo(recovery.Tree, record, item_));
+    ReadAttributeList(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record, item_);
     return Chain(item_);
   }
   RecoveredItem* item_ = nullptr;

@@ -27,12 +27,14 @@ constexpr std::uint32_t kLinkedLive = 94;     // attrlist/linked_live.txt, non-r
 constexpr std::size_t kLinkedLiveList = 4728 * 4096;  // the cluster holding its list
 
 class NtfsDamage : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     image_ = test::ReadWholeFile(test::FixturePath("ntfs.img"));
     ASSERT_FALSE(image_.empty());
   }
-  void TearDown() override { CloseVolume(); }
 
   static std::size_t RecordAt(std::uint32_t r) { return kMftStart + kRecordBytes * r; }
 
@@ -54,11 +56,11 @@ class NtfsDamage : public ::testing::Test {
 
   // Paths found in the (damaged) image; "no volume" when it cannot be prepared.
   std::vector<std::string> Scan(const Bytes& image, bool deletedOnly) {
-    if (!test::OpenBytesAsDrive(image, "NTFS")) return {"no volume"};
+    if (!test::OpenBytesAsDrive(recovery, image, "NTFS")) return {"no volume"};
     test::RecordingPage page;
-    EXPECT_EQ(test::ScanPrepared(deletedOnly, page), 1u);
-    auto paths = test::ListPaths();
-    CloseVolume();
+    EXPECT_EQ(test::ScanPrepared(recovery, deletedOnly, page), 1u);
+    auto paths = test::ListPaths(recovery);
+    CloseVolume(recovery);
     return paths;
   }
   std::vector<std::string> Scan(bool deletedOnly) { return Scan(image_, deletedOnly); }

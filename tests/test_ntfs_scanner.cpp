@@ -83,20 +83,22 @@ std::vector<ExpectedItem> ExpectedFiles(const std::string& image, bool deletedOn
 }
 
 class NtfsScan : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void TearDown() override { CloseVolume(); }
 
   // Opens and prepares `image`, notes where every record is, and scans it.
   void Scan(const std::string& image, bool deletedOnly) {
     const std::string path = test::FixturePath(image);
     ASSERT_FALSE(path.empty()) << image;
-    ASSERT_TRUE(test::OpenImageAsDrive(path));
+    ASSERT_TRUE(test::OpenImageAsDrive(recovery, path));
     NoteRecordSectors();
-    ASSERT_EQ(test::ScanPrepared(deletedOnly, page_), 1u);
+    ASSERT_EQ(test::ScanPrepared(recovery, deletedOnly, page_), 1u);
   }
   void NoteRecordSectors() {
     sectors_.clear();
-    for (std::uint32_t r = 0; r < MftRecordCount; ++r) sectors_[r] = LocateMftRecord(r).value_or(0);
+    for (std::uint32_t r = 0; r < recovery.Mft.MftRecordCount; ++r) sectors_[r] = LocateMftRecord(recovery.VolumeContext, recovery.Mft, r).value_or(0);
   }
   std::vector<std::uint64_t> SectorsOf(const std::vector<std::uint32_t>& records) {
     std::vector<std::uint64_t> out;
@@ -127,7 +129,7 @@ TEST_P(NtfsManifestScan, EveryFileAndFolderIsWhereItBelongs) {
   // Files: the same paths and sizes, each with its record, stream id and record sectors.
   std::multiset<ExpectedItem> expected(expectedFiles.begin(), expectedFiles.end());
   std::set<std::string> folders;
-  for (const auto& [path, item] : test::ItemsWithPaths()) {
+  for (const auto& [path, item] : test::ItemsWithPaths(recovery)) {
     if (item->IsFolder()) {
       folders.insert(path);
       continue;
@@ -175,41 +177,41 @@ INSTANTIATE_TEST_SUITE_P(Images, NtfsManifestScan,
 TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
   Scan("ntfs.img", true);
   // The folder's record now holds a file: its deleted child is under "#64" below the root.
-  const RecoveredItem* lost = test::FindItem("#64");
+  const RecoveredItem* lost = test::FindItem(recovery, "#64");
   ASSERT_NE(lost, nullptr);
-  EXPECT_EQ(lost->Parent, RootItem);
+  EXPECT_EQ(lost->Parent, recovery.Tree.RootItem);
   EXPECT_EQ(lost->Flags, Folder);
   EXPECT_EQ(lost->ParentKey, 5u);
-  EXPECT_NE(test::FindItem("#64/orphan.txt"), nullptr);
+  EXPECT_NE(test::FindItem(recovery, "#64/orphan.txt"), nullptr);
   // Children met before their folder: the placeholder took the folder's name and place.
-  const RecoveredItem* late = test::FindItem("late_parent");
+  const RecoveredItem* late = test::FindItem(recovery, "late_parent");
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->Key, 68u);
   EXPECT_EQ(late->Flags, InUse | Folder);
-  EXPECT_EQ(late->Parent, RootItem);
-  EXPECT_EQ(test::FindItem("#68"), nullptr);
+  EXPECT_EQ(late->Parent, recovery.Tree.RootItem);
+  EXPECT_EQ(test::FindItem(recovery, "#68"), nullptr);
   // A folder tree removed as a whole.
-  const RecoveredItem* sub = test::FindItem("deleted_folder/sub");
+  const RecoveredItem* sub = test::FindItem(recovery, "deleted_folder/sub");
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->Flags, Folder);
   // Two non-empty streams: the file is listed twice under one name.
   int copies = 0;
-  for (const RecoveredItem* c = test::FindItem("streams")->FirstChild; c; c = c->NextSibling) {
+  for (const RecoveredItem* c = test::FindItem(recovery, "streams")->FirstChild; c; c = c->NextSibling) {
     copies += c->Name == u"deleted_with_stream.txt";
   }
   EXPECT_EQ(copies, 2);
   // A live tree without deleted files is pruned; its files are there with --all.
-  EXPECT_EQ(test::FindItem("docs"), nullptr);
+  EXPECT_EQ(test::FindItem(recovery, "docs"), nullptr);
   Scan("ntfs.img", false);
-  EXPECT_NE(test::FindItem("docs/nested/deeper/leaf.bin"), nullptr);
-  EXPECT_NE(test::FindItem("late_parent/early_file.txt"), nullptr);
-  EXPECT_EQ(test::FindItem("late_parent/early_file.txt")->Flags & kRecordStateFlags, InUse);
+  EXPECT_NE(test::FindItem(recovery, "docs/nested/deeper/leaf.bin"), nullptr);
+  EXPECT_NE(test::FindItem(recovery, "late_parent/early_file.txt"), nullptr);
+  EXPECT_EQ(test::FindItem(recovery, "late_parent/early_file.txt")->Flags & kRecordStateFlags, InUse);
 }
 
 TEST_F(NtfsScan, SystemAndExtensionRecordsNeverBecomeItems) {
   Scan("ntfs.img", false);
   const std::set<std::uint32_t> extension{96, 98, 99, 100};
-  for (const auto& e : test::TreeEntries()) {
+  for (const auto& e : test::TreeEntries(recovery)) {
     const auto key = static_cast<std::uint32_t>(std::stoul(e.Address));
     if (e.Path.rfind('#', 0) == 0 && e.Folder) continue;  // placeholders carry their lost folder's key
     EXPECT_GE(key, 11u) << e.Path;
@@ -234,7 +236,7 @@ TEST_F(NtfsScan, ProgressCountsRecordsOfTheMft) {
     last = m.WParam;
   }
   EXPECT_GE(last, kRecords - 2);
-  EXPECT_TRUE(MftRunList.empty());
+  EXPECT_TRUE(recovery.Mft.MftRunList.empty());
 }
 
 TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
@@ -245,7 +247,7 @@ TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
     const char* Name;
     std::size_t ImageBytes;  // the source is cut here
     RunList Runs;            // empty: $MFT's own
-    std::uint32_t Records;   // MftRecordCount with these runs
+    std::uint32_t Records;   // recovery.Mft.MftRecordCount with these runs
     std::uint64_t LastDone;  // of the scan's last progress message
   };
   const std::vector<Case> cases = {
@@ -258,14 +260,14 @@ TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     page_.Messages.clear();
-    ASSERT_TRUE(test::OpenBytesAsDrive(
+    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, 
         {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.ImageBytes)}, "NTFS"));
     if (!c.Runs.empty()) {
-      MftRunList = c.Runs;
-      MftRecordCount = c.Records;
+      recovery.Mft.MftRunList = c.Runs;
+      recovery.Mft.MftRecordCount = c.Records;
     }
-    ASSERT_EQ(MftRecordCount, c.Records);
-    ASSERT_EQ(test::ScanPrepared(true, page_), 1u);
+    ASSERT_EQ(recovery.Mft.MftRecordCount, c.Records);
+    ASSERT_EQ(test::ScanPrepared(recovery, true, page_), 1u);
     ASSERT_FALSE(page_.Messages.empty());
     std::uint32_t shown = 0;
     for (const auto& m : page_.Messages) {
@@ -274,29 +276,29 @@ TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
       shown = ProgressPercent(m.WParam, m.LParam);
     }
     EXPECT_EQ(page_.Messages.back().WParam, c.LastDone);
-    CloseVolume();
+    CloseVolume(recovery);
   }
 }
 
 TEST_F(NtfsScan, StopEndsTheScanAfterTheChunkInHand) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("ntfs.img")));
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs.img")));
   // The same $MFT as runs of one cluster (4 records): each run is a chunk of its own.
   RunList split;
-  for (const DataRun& run : MftRunList) {
+  for (const DataRun& run : recovery.Mft.MftRunList) {
     for (std::uint32_t c = 0; c < run.ClusterCount; ++c) split.push_back({1, run.Lcn + c});
   }
-  MftRunList = split;
-  page_.OnMessage = [](std::uint32_t, std::uint64_t record, std::uint64_t) {
-    if (record >= 80) WorkerActive = 0;
+  recovery.Mft.MftRunList = split;
+  page_.OnMessage = [this](std::uint32_t, std::uint64_t record, std::uint64_t) {
+    if (record >= 80) page_.WorkerActive = 0;
   };
-  EXPECT_EQ(test::ScanPrepared(true, page_), 0u);
+  EXPECT_EQ(test::ScanPrepared(recovery, true, page_), 0u);
   // Records 80 to 83 share the chunk in hand; 84 and later are never looked at.
-  EXPECT_NE(test::FindItem("deleted_in_live/contiguous_text.txt"), nullptr);
-  EXPECT_NE(test::FindItem("deleted_in_live/frag_deleted.txt"), nullptr);
-  EXPECT_EQ(test::FindItem("deleted_folder"), nullptr);
-  EXPECT_EQ(test::FindItem("dates"), nullptr);
+  EXPECT_NE(test::FindItem(recovery, "deleted_in_live/contiguous_text.txt"), nullptr);
+  EXPECT_NE(test::FindItem(recovery, "deleted_in_live/frag_deleted.txt"), nullptr);
+  EXPECT_EQ(test::FindItem(recovery, "deleted_folder"), nullptr);
+  EXPECT_EQ(test::FindItem(recovery, "dates"), nullptr);
   EXPECT_EQ(page_.Messages.back().WParam, 83u);
-  EXPECT_TRUE(MftRunList.empty());
+  EXPECT_TRUE(recovery.Mft.MftRunList.empty());
 }
 
 TEST_F(NtfsScan, FileRecordWithOtherFlagsOnlyIsNotDeleted) {
@@ -306,9 +308,9 @@ TEST_F(NtfsScan, FileRecordWithOtherFlagsOnlyIsNotDeleted) {
   ASSERT_FALSE(image.empty());
   image[4 * 4096 + 78 * 1024 + 0x16] = 0x04;
   for (bool deletedOnly : {true, false}) {
-    ASSERT_TRUE(test::OpenBytesAsDrive(image, "NTFS"));
-    ASSERT_EQ(test::ScanPrepared(deletedOnly, page_), 1u);
-    const RecoveredItem* item = test::FindItem("deleted_in_live/small_resident.txt");
+    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
+    ASSERT_EQ(test::ScanPrepared(recovery, deletedOnly, page_), 1u);
+    const RecoveredItem* item = test::FindItem(recovery, "deleted_in_live/small_resident.txt");
     if (deletedOnly) {
       EXPECT_EQ(item, nullptr);
     } else {

@@ -28,21 +28,24 @@ void PrintTo(const FlsCase& c, std::ostream* out) {
   *out << c.image << (c.deletedOnly ? " -d" : "");
 }
 
-class NtfsVersusFls : public ::testing::TestWithParam<FlsCase> {};
+class NtfsVersusFls : public ::testing::TestWithParam<FlsCase> {
+ public:
+  Recovery recovery;
+};
 
 TEST_P(NtfsVersusFls, EveryDifferenceIsExplained) {
-  if (!test::HasTool("fls")) GTEST_SKIP() << "The Sleuth Kit is not installed";
+  VELMORA_REQUIRE_TOOLS("fls");  // The Sleuth Kit
   const auto [name, deletedOnly] = GetParam();
   const std::string image = test::FixturePath(name);
   ASSERT_FALSE(image.empty());
   test::RecordingPage page;
-  ASSERT_EQ(test::ScanImage(image, deletedOnly, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, image, deletedOnly, page), 1u);
 
   // Ours: files by (path, size), each with its record; folders by path. Live folders of a
   // deleted-only listing are only the way to deleted items, and fls -d leaves them out.
   std::multimap<std::pair<std::string, std::uint64_t>, std::uint32_t> ourFiles;
   std::set<std::string> ourFolders;
-  for (const auto& e : test::TreeEntries()) {
+  for (const auto& e : test::TreeEntries(recovery)) {
     if (!e.Folder) {
       ourFiles.emplace(std::pair{e.Path, e.Size}, RecordOf(e.Address));
     } else if (!deletedOnly || e.Deleted) {
@@ -132,7 +135,7 @@ TEST_P(NtfsVersusFls, EveryDifferenceIsExplained) {
   for (const auto& u : unexplained) ADD_FAILURE() << name << ": " << u;
   EXPECT_GE(matched, 1u);
   for (const auto& [why, count] : explained) std::printf("  %s: %d\n", why.c_str(), count);
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, NtfsVersusFls,

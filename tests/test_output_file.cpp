@@ -87,7 +87,7 @@ TEST(OutputFileTest, CreateAtStaysInTheFolder) {
 
 TEST(OutputFileTest, FullDeviceReportsFalse) {
   const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";  // a sandbox without the device node
   OutputFile full(fd, true);
   EXPECT_FALSE(full.Write(Pattern(4096)));
   EXPECT_EQ(full.LastError(), ENOSPC);

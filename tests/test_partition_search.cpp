@@ -102,20 +102,21 @@ std::vector<std::uint8_t> SectorOf(const std::string& path, std::uint64_t sector
   return bytes;
 }
 
-void Sweep(std::unique_ptr<Device> disk, WorkerPage& page, std::uint32_t heads = 255) {
-  OpenPhysicalDisk(std::move(disk), "disk");
-  WorkerActive = 1;
-  SearchLostPartitions(page, heads);
-  WorkerActive = 0;
+void Sweep(Recovery& recovery, std::unique_ptr<Device> disk, WorkerPage& page,
+           std::uint32_t heads = 255) {
+  OpenPhysicalDisk(recovery, std::move(disk), "disk");
+  page.WorkerActive = 1;
+  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
+  page.WorkerActive = 0;
 }
 
 // Sweeps a fixture disk with some sectors wiped; false when the fixture is missing.
-bool SweepFixture(const std::string& name, const std::set<std::uint64_t>& wiped, WorkerPage& page) {
+bool SweepFixture(Recovery& recovery, const std::string& name, const std::set<std::uint64_t>& wiped, WorkerPage& page) {
   const std::string path = test::FixturePath(name);
   int error = 0;
   auto file = path.empty() ? nullptr : FileDevice::Open(path, error);
   if (!file) return false;
-  Sweep(std::make_unique<WipedSectorsDevice>(std::move(file), wiped), page);
+  Sweep(recovery, std::make_unique<WipedSectorsDevice>(std::move(file), wiped), page);
   return true;
 }
 
@@ -145,6 +146,7 @@ struct SweepCase {
 };
 
 TEST(LostPartitionSweep, FindsTheVolumesOfWipedTables) {
+  Recovery recovery;
   const std::vector<SweepCase> cases = {
       {"FAT32 at 63 and two FAT16 twins", "lost_chs.img", {},
        {{FS_FAT32, 63, 81921, 69, 0x1234ABCD},
@@ -166,10 +168,10 @@ TEST(LostPartitionSweep, FindsTheVolumesOfWipedTables) {
   for (const SweepCase& c : cases) {
     SCOPED_TRACE(c.Name);
     RecordingPage page;
-    ASSERT_TRUE(SweepFixture(c.Image, c.Wiped, page)) << c.Image << " is missing";
-    ASSERT_EQ(LostPartitionList.size(), c.Found.size()) << Describe(LostPartitionList);
+    ASSERT_TRUE(SweepFixture(recovery, c.Image, c.Wiped, page)) << c.Image << " is missing";
+    ASSERT_EQ(recovery.LostPartitionList.size(), c.Found.size()) << Describe(recovery.LostPartitionList);
     for (std::size_t i = 0; i < c.Found.size(); ++i) {
-      const PartitionRecord& p = LostPartitionList[i];
+      const PartitionRecord& p = recovery.LostPartitionList[i];
       const Expected& e = c.Found[i];
       EXPECT_EQ(p.FileSystem, e.FileSystem) << i;
       EXPECT_EQ(p.StartSector, e.StartSector) << i;
@@ -188,11 +190,12 @@ TEST(LostPartitionSweep, FindsTheVolumesOfWipedTables) {
       EXPECT_EQ(p, bare) << i;
     }
   }
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 // Every found volume, copied over the partition record, prepares and lists what was put on it.
 TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
+  Recovery recovery;
   struct Case {
     const char* Image;
     std::set<std::uint64_t> Wiped;
@@ -203,19 +206,19 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Image) + (c.Wiped.empty() ? "" : " wiped"));
     RecordingPage page;
-    ASSERT_TRUE(SweepFixture(c.Image, c.Wiped, page));
-    const std::vector<PartitionRecord> found = LostPartitionList;
+    ASSERT_TRUE(SweepFixture(recovery, c.Image, c.Wiped, page));
+    const std::vector<PartitionRecord> found = recovery.LostPartitionList;
     const std::string imageName = std::string(c.Image).substr(0, std::string(c.Image).size() - 4);
     ASSERT_FALSE(test::ReadManifest(imageName).empty());
     for (std::size_t i = 0; i < found.size(); ++i) {
       const PartitionRecord& volume = found[i];
       SCOPED_TRACE("volume at " + std::to_string(volume.StartSector));
-      ASSERT_TRUE(PrepareLostPartition(i).Ok());
-      ASSERT_EQ(test::ScanPrepared(false, page), 1u);
+      ASSERT_TRUE(PrepareLostPartition(recovery, i).Ok());
+      ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
       int expected = 0;
       for (const auto& [line, path] : test::VolumeManifest(imageName, volume.StartSector)) {
         ++expected;
-        const RecoveredItem* item = test::FindItem(path);
+        const RecoveredItem* item = test::FindItem(recovery, path);
         ASSERT_NE(item, nullptr) << path;
         EXPECT_EQ(item->IsFolder(), line.Kind == "dir") << path;
         if (line.Kind == "file") {
@@ -226,14 +229,15 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
       EXPECT_GT(expected, 0);
     }
   }
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 TEST(LostPartitionSweep, ReportsEveryCylinderAndStopsBetweenCylinders) {
+  Recovery recovery;
   const std::uint64_t cylinder = 16065;
   {
     RecordingPage page;
-    ASSERT_TRUE(SweepFixture("lost_chs.img", {}, page));
+    ASSERT_TRUE(SweepFixture(recovery, "lost_chs.img", {}, page));
     ASSERT_EQ(page.Messages.size(), 17u);  // 273,105 sectors are 17 cylinders
     for (std::size_t i = 0; i < page.Messages.size(); ++i) {
       EXPECT_EQ(page.Messages[i].Message, WM_SEARCH_PROGRESS);
@@ -244,18 +248,19 @@ TEST(LostPartitionSweep, ReportsEveryCylinderAndStopsBetweenCylinders) {
   // Stopped when cylinder 8 is announced: the FAT32 and the first FAT16 (cylinder 6) stay.
   RecordingPage page;
   page.OnMessage = [&](std::uint32_t, std::uint64_t sector, std::uint64_t) {
-    if (sector >= 7 * cylinder) WorkerActive = 0;
+    if (sector >= 7 * cylinder) page.WorkerActive = 0;
   };
-  ASSERT_TRUE(SweepFixture("lost_chs.img", {}, page));
+  ASSERT_TRUE(SweepFixture(recovery, "lost_chs.img", {}, page));
   EXPECT_EQ(page.Messages.size(), 8u);
-  ASSERT_EQ(LostPartitionList.size(), 2u) << Describe(LostPartitionList);
-  EXPECT_EQ(LostPartitionList[0].FileSystem, FS_FAT32);
-  EXPECT_EQ(LostPartitionList[1].StartSector, 96390u);
-  CloseVolume();
-  EXPECT_TRUE(LostPartitionList.empty());
+  ASSERT_EQ(recovery.LostPartitionList.size(), 2u) << Describe(recovery.LostPartitionList);
+  EXPECT_EQ(recovery.LostPartitionList[0].FileSystem, FS_FAT32);
+  EXPECT_EQ(recovery.LostPartitionList[1].StartSector, 96390u);
+  CloseVolume(recovery);
+  EXPECT_TRUE(recovery.LostPartitionList.empty());
 }
 
 TEST(LostPartitionSweep, ScalesProgressOfDisksBeyond32BitSectorCounts) {
+  Recovery recovery;
   EXPECT_EQ(SearchProgressValues(16065, 1000000), (std::pair<std::uint32_t, std::uint32_t>{16065, 1000000}));
   const std::uint64_t total = (std::uint64_t{3} << 32) + 12345;  // about 6 TiB
   const auto [done, all] = SearchProgressValues(total / 2, total);
@@ -268,45 +273,50 @@ TEST(LostPartitionSweep, ScalesProgressOfDisksBeyond32BitSectorCounts) {
   auto disk = std::make_unique<SparseDisk>(total);
   RecordingPage page;
   page.OnMessage = [&](std::uint32_t, std::uint64_t, std::uint64_t) {
-    if (page.Messages.size() == 3) WorkerActive = 0;
+    if (page.Messages.size() == 3) page.WorkerActive = 0;
   };
-  Sweep(std::move(disk), page);
+  Sweep(recovery, std::move(disk), page);
   ASSERT_EQ(page.Messages.size(), 3u);
   EXPECT_EQ(page.Messages[2].WParam, (2 * 16065) >> 2);
   EXPECT_EQ(page.Messages[2].LParam, total >> 2);
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 TEST(LostPartitionSweep, ReadsAFractionOfTheDiskInFewRequests) {
+  Recovery recovery;
   const std::uint64_t sectors = std::uint64_t{64} << 21;  // 64 GiB
   auto disk = std::make_unique<SparseDisk>(sectors);
   SparseDisk* view = disk.get();
   RecordingPage page;
-  Sweep(std::move(disk), page);
+  Sweep(recovery, std::move(disk), page);
   const std::uint64_t cylinders = (sectors + 16064) / 16065;
   const std::uint64_t boundaries = sectors / kAlignmentSectors;
   EXPECT_EQ(page.Messages.size(), cylinders);
   EXPECT_LE(view->BytesRead, sectors * kSectorSize / 100);
   // The three probes of a boundary share one read; a cylinder needs at most three more.
   EXPECT_LE(view->Requests, boundaries + 3 * cylinders);
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 TEST(LostPartitionSweep, ZeroHeadsStillAdvances) {
+  Recovery recovery;
   RecordingPage page;
-  Sweep(std::make_unique<SparseDisk>(40000), page, 0);
+  Sweep(recovery, std::make_unique<SparseDisk>(40000), page, 0);
   ASSERT_EQ(page.Messages.size(), 3u);
   EXPECT_EQ(page.Messages[1].WParam, 16065u);
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 // Boot sectors lifted from the fixtures, placed by hand where a rule decides.
 class PlacedBootSectors : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     const std::string chs = test::FixturePath("lost_chs.img");
     const std::string aligned = test::FixturePath("lost_aligned.img");
-    if (chs.empty() || aligned.empty()) GTEST_SKIP() << "fixtures missing";
+    ASSERT_FALSE(chs.empty() || aligned.empty());
     fat32_ = SectorOf(chs, 63);
     fat16_ = SectorOf(chs, 96390);
     ntfs_ = SectorOf(aligned, 2048);
@@ -328,12 +338,12 @@ TEST_F(PlacedBootSectors, ASectorPassingFat16AndFat32IsFat16) {
   auto disk = std::make_unique<SparseDisk>(40000);
   disk->Put(63, both);
   RecordingPage page;
-  Sweep(std::move(disk), page);
-  ASSERT_EQ(LostPartitionList.size(), 1u) << Describe(LostPartitionList);
-  EXPECT_EQ(LostPartitionList[0].FileSystem, FS_FAT16);
-  EXPECT_EQ(LostPartitionList[0].StartSector, 63u);
-  EXPECT_EQ(LostPartitionList[0].BackupBootSector, 0u);
-  CloseVolume();
+  Sweep(recovery, std::move(disk), page);
+  ASSERT_EQ(recovery.LostPartitionList.size(), 1u) << Describe(recovery.LostPartitionList);
+  EXPECT_EQ(recovery.LostPartitionList[0].FileSystem, FS_FAT16);
+  EXPECT_EQ(recovery.LostPartitionList[0].StartSector, 63u);
+  EXPECT_EQ(recovery.LostPartitionList[0].BackupBootSector, 0u);
+  CloseVolume(recovery);
 }
 
 TEST_F(PlacedBootSectors, FatSixteenReadTwiceIsOneVolume) {
@@ -341,9 +351,9 @@ TEST_F(PlacedBootSectors, FatSixteenReadTwiceIsOneVolume) {
   auto disk = std::make_unique<SparseDisk>(40000);
   disk->Put(0, fat16_);
   RecordingPage page;
-  Sweep(std::move(disk), page);
-  EXPECT_EQ(LostPartitionList.size(), 1u) << Describe(LostPartitionList);
-  CloseVolume();
+  Sweep(recovery, std::move(disk), page);
+  EXPECT_EQ(recovery.LostPartitionList.size(), 1u) << Describe(recovery.LostPartitionList);
+  CloseVolume(recovery);
 }
 
 TEST_F(PlacedBootSectors, ACloneElsewhereIsAVolumeOfItsOwn) {
@@ -360,13 +370,13 @@ TEST_F(PlacedBootSectors, ACloneElsewhereIsAVolumeOfItsOwn) {
     disk->Put(start + 6, fat32_);
   }
   RecordingPage page;
-  Sweep(std::move(disk), page);
-  ASSERT_EQ(LostPartitionList.size(), 4u) << Describe(LostPartitionList);
-  EXPECT_EQ(LostPartitionList[0].StartSector, 2048u);
-  EXPECT_EQ(LostPartitionList[1].StartSector, 40960u);
-  EXPECT_EQ(LostPartitionList[2].StartSector, 75776u);
-  EXPECT_EQ(LostPartitionList[3].StartSector, 75776u + 81920u);
-  CloseVolume();
+  Sweep(recovery, std::move(disk), page);
+  ASSERT_EQ(recovery.LostPartitionList.size(), 4u) << Describe(recovery.LostPartitionList);
+  EXPECT_EQ(recovery.LostPartitionList[0].StartSector, 2048u);
+  EXPECT_EQ(recovery.LostPartitionList[1].StartSector, 40960u);
+  EXPECT_EQ(recovery.LostPartitionList[2].StartSector, 75776u);
+  EXPECT_EQ(recovery.LostPartitionList[3].StartSector, 75776u + 81920u);
+  CloseVolume(recovery);
 }
 
 TEST_F(PlacedBootSectors, ABadSectorNextToABootSectorHidesOnlyItself) {
@@ -374,10 +384,10 @@ TEST_F(PlacedBootSectors, ABadSectorNextToABootSectorHidesOnlyItself) {
   disk->Put(63, fat32_);
   disk->Fail(64);  // shares the read of sectors 63 to 69
   RecordingPage page;
-  Sweep(std::move(disk), page);
-  ASSERT_EQ(LostPartitionList.size(), 1u);
-  EXPECT_EQ(LostPartitionList[0].StartSector, 63u);
-  CloseVolume();
+  Sweep(recovery, std::move(disk), page);
+  ASSERT_EQ(recovery.LostPartitionList.size(), 1u);
+  EXPECT_EQ(recovery.LostPartitionList[0].StartSector, 63u);
+  CloseVolume(recovery);
 }
 
 TEST_F(PlacedBootSectors, AnNtfsBackupLargerThanItsOffsetIsNoVolume) {
@@ -386,9 +396,9 @@ TEST_F(PlacedBootSectors, AnNtfsBackupLargerThanItsOffsetIsNoVolume) {
   disk->Put(2047, ntfs_);
   disk->Put(16064, ntfs_);
   RecordingPage page;
-  Sweep(std::move(disk), page);
-  EXPECT_TRUE(LostPartitionList.empty()) << Describe(LostPartitionList);
-  CloseVolume();
+  Sweep(recovery, std::move(disk), page);
+  EXPECT_TRUE(recovery.LostPartitionList.empty()) << Describe(recovery.LostPartitionList);
+  CloseVolume(recovery);
 }
 
 TEST_F(PlacedBootSectors, FieldsFollowTheProbeThatFoundThem) {
@@ -540,7 +550,7 @@ TEST(LostPartitionLabels, DescribeAsTheDriveListDoes) {
 
 TEST(LostPartitionGeometry, ImageFilesCountAs255Heads) {
   const std::string path = test::FixturePath("lost_aligned.img");
-  if (path.empty()) GTEST_SKIP();
+  ASSERT_FALSE(path.empty());
   int error = 0;
   const auto file = FileDevice::Open(path, error);
   ASSERT_TRUE(file);

@@ -22,11 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every committed image (NAME.img.gz), by the name the build unpacks it under: one the build
+// left out fails in FixturePath rather than going untested.
 std::vector<std::string> FixtureImages() {
   std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(VELMORA_FIXTURE_DIR, error)) {
-    if (entry.path().extension() == ".img") names.push_back(entry.path().filename().string());
+  for (const char* folder : {VELMORA_MANIFEST_DIR, VELMORA_SAMPLE_DIR}) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".img.gz")) names.push_back(name.substr(0, name.size() - 3));
+    }
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -115,6 +120,7 @@ class ReadOnlySource : public ::testing::TestWithParam<std::string> {
     ::chmod(dir_.c_str(), 0755);  // nobody must reach the image
     image_ = dir_ + "/" + GetParam();
     const std::string fixture = test::FixturePath(GetParam());
+    ASSERT_FALSE(fixture.empty());
     // A hard link where the file system allows it: the disk images are large.
     if (::link(fixture.c_str(), image_.c_str()) != 0) fs::copy_file(fixture, image_);
     struct stat st {};
@@ -141,7 +147,9 @@ class ReadOnlySource : public ::testing::TestWithParam<std::string> {
 TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
   const std::string before = FileSha256(image_);
   const std::string user = AsAnotherUser();
-  const bool strace = test::HasTool("strace");
+  const bool strace = test::HaveOracles({"strace"});
+  // Root whom setpriv cannot make another user (a container without that right), and no strace:
+  // nothing here can tell a read-only open from one that could write.
   if (::geteuid() == 0 && user.empty() && !strace) {
     GTEST_SKIP() << "running as root, and neither setpriv to another user nor strace works";
   }

@@ -83,8 +83,10 @@ std::vector<std::uint8_t> NestedFat32(std::uint32_t depth) {
 }
 
 class ResourceBounds : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void TearDown() override { CloseVolume(); }
   test::RecordingPage page;
 };
 
@@ -93,9 +95,9 @@ TEST_F(ResourceBounds, FoldersNested100000DeepAreScannedCountedAndFreed) {
   const auto image = NestedFat32(kDepth);
   for (const bool deletedOnly : {true, false}) {
     SCOPED_TRACE(deletedOnly ? "deleted only" : "all entries");
-    ASSERT_TRUE(test::OpenBytesAsDrive(image, "FAT32"));
-    ASSERT_EQ(test::ScanPrepared(deletedOnly, page), 1u);
-    const RecoveredItem* at = RootItem;
+    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "FAT32"));
+    ASSERT_EQ(test::ScanPrepared(recovery, deletedOnly, page), 1u);
+    const RecoveredItem* at = recovery.Tree.RootItem;
     std::uint32_t depth = 0;
     while (at->FirstChild && at->FirstChild->IsFolder()) {
       at = at->FirstChild;
@@ -104,11 +106,11 @@ TEST_F(ResourceBounds, FoldersNested100000DeepAreScannedCountedAndFreed) {
     EXPECT_EQ(depth, kDepth);
     ASSERT_NE(at->FirstChild, nullptr);
     EXPECT_EQ(at->FirstChild->Name, u"XEEP.TXT");
-    CountTree(RootItem);
-    EXPECT_EQ(TotalFolders, kDepth);
-    EXPECT_EQ(TotalFiles, 1u);
+    recovery.Tree.Totals.CountTree(recovery.Tree.RootItem);
+    EXPECT_EQ(recovery.Tree.Totals.TotalFolders, kDepth);
+    EXPECT_EQ(recovery.Tree.Totals.TotalFiles, 1u);
     std::uint32_t deepest = 0;
-    WalkTree(RootItem, [&](const RecoveredItem*, int d) {
+    WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem*, int d) {
       deepest = std::max(deepest, static_cast<std::uint32_t>(d));
       return true;
     });
@@ -121,18 +123,18 @@ TEST_F(ResourceBounds, FatClaimingFourBillionClustersIsSweptOnlyWithinTheSource)
   ASSERT_FALSE(image.empty());
   // 0x01FFFFFF sectors per FAT: 4,294,967,168 entries, and the data area far past the image.
   Put32(image, 0x24, 0x01FFFFFF);
-  ASSERT_TRUE(test::OpenBytesAsDrive(image, "FAT32"));
-  EXPECT_EQ(VolumeContext.Partition.FatEntryCount, 0xFFFFFF80u);
-  EXPECT_EQ(test::ScanPrepared(false, page), 1u);
-  EXPECT_EQ(test::ScanPrepared(true, page), 1u);
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "FAT32"));
+  EXPECT_EQ(recovery.VolumeContext.Partition.FatEntryCount, 0xFFFFFF80u);
+  EXPECT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  EXPECT_EQ(test::ScanPrepared(recovery, true, page), 1u);
 }
 
 TEST_F(ResourceBounds, MftClaimingFourBillionRecordsIsReadOnlyWithinTheSource) {
   auto image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
   ASSERT_FALSE(image.empty());
-  ASSERT_TRUE(test::OpenBytesAsDrive(image, "NTFS"));
-  ASSERT_EQ(test::ScanPrepared(true, page), 1u);
-  const std::vector<std::string> clean = test::ListPaths();
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  const std::vector<std::string> clean = test::ListPaths(recovery);
 
   // $MFT's own record (cluster 4, byte 16384): its $DATA at 0x100 gets last VCN 2^30 - 2 and one
   // run of 2^30 clusters from cluster 4, that is 2^32 records of which the image holds 32,752.
@@ -140,10 +142,10 @@ TEST_F(ResourceBounds, MftClaimingFourBillionRecordsIsReadOnlyWithinTheSource) {
   Put32(image, data + 0x18, 0x3FFFFFFE);
   const std::uint8_t runs[] = {0x14, 0x00, 0x00, 0x00, 0x40, 0x04, 0x00};
   std::memcpy(image.data() + data + 0x40, runs, sizeof runs);
-  ASSERT_TRUE(test::OpenBytesAsDrive(image, "NTFS"));
-  EXPECT_EQ(MftRecordCount, 0xFFFFFFFCu);
-  ASSERT_EQ(test::ScanPrepared(true, page), 1u);
-  const std::vector<std::string> paths = test::ListPaths();
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
+  EXPECT_EQ(recovery.Mft.MftRecordCount, 0xFFFFFFFCu);
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  const std::vector<std::string> paths = test::ListPaths(recovery);
   for (const std::string& p : clean) {
     EXPECT_NE(std::find(paths.begin(), paths.end(), p), paths.end()) << p;
   }

@@ -82,7 +82,7 @@ TEST_F(FakeSysfs, AnonymousDevicesAreLookedUpInTheMountTable) {
       break;
     }
   }
-  if (block.empty()) GTEST_SKIP() << "no block device to name";
+  if (block.empty()) GTEST_SKIP() << "no block device to name";  // this machine has none
   struct stat st {};
   ASSERT_EQ(::stat(block.c_str(), &st), 0);
   const std::string table = root + "/mountinfo";
@@ -95,9 +95,8 @@ TEST_F(FakeSysfs, AnonymousDevicesAreLookedUpInTheMountTable) {
 
 // A real loop device with its NTFS mounted by ntfs-3g: saving onto it asks first. Needs root.
 TEST(SameDeviceOnLoop, RecoverOntoTheMountedSourceAsksFirst) {
-  if (::geteuid() != 0 || std::system("command -v losetup >/dev/null && command -v ntfs-3g >/dev/null") != 0) {
-    GTEST_SKIP() << "needs root, losetup and ntfs-3g";
-  }
+  if (::geteuid() != 0) GTEST_SKIP() << "a loop device and a mount need root";
+  VELMORA_REQUIRE_TOOLS("losetup", "ntfs-3g");
   const std::string work = test::MakeTempFolder();
   const std::string image = work + "/ntfs.img";
   fs::copy_file(test::FixturePath("ntfs.img"), image);
@@ -110,7 +109,7 @@ TEST(SameDeviceOnLoop, RecoverOntoTheMountedSourceAsksFirst) {
     ::pclose(pipe);
   }
   while (!loop.empty() && loop.back() == '\n') loop.pop_back();
-  if (loop.empty()) {
+  if (loop.empty()) {  // losetup is there: this machine (a container) gives no loop device
     fs::remove_all(work);
     GTEST_SKIP() << "no loop device";
   }
@@ -126,7 +125,7 @@ TEST(SameDeviceOnLoop, RecoverOntoTheMountedSourceAsksFirst) {
   }
   std::system(("losetup -d '" + loop + "'").c_str());
   fs::remove_all(work);
-  if (!mounted) GTEST_SKIP() << "ntfs-3g could not mount";
+  if (!mounted) GTEST_SKIP() << "ntfs-3g could not mount";  // no FUSE here
 }
 
 }  // namespace

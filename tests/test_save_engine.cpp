@@ -47,14 +47,17 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
 }
 
 class SaveEngine : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     destination = test::MakeTempFolder();
     ASSERT_FALSE(destination.empty());
-    test::ResetSaveSettings(destination);
+    test::ResetSaveSettings(run, destination);
   }
   void TearDown() override {
-    CloseVolume();
+    CloseVolume(recovery);
     fs::remove_all(destination);
   }
   std::vector<std::string> Saved(const std::string& root = "Undelete0") {
@@ -62,6 +65,7 @@ class SaveEngine : public ::testing::Test {
   }
   std::string destination;
   test::RecordingPage page;
+  SaveRun run;
 };
 
 // Everything a scan finds is saved with its folders; every file the manifest says is intact
@@ -71,14 +75,14 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
     SCOPED_TRACE(image);
     const std::string path = test::FixturePath(std::string(image) + ".img");
     ASSERT_FALSE(path.empty());
-    ASSERT_EQ(test::ScanImage(path, false, page), 1u);
-    test::ResetSaveSettings(destination);
-    page = {};
-    ASSERT_EQ(test::SaveEverything(page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, path, false, page), 1u);
+    test::ResetSaveSettings(run, destination);
+    page.Clear();
+    ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
     EXPECT_TRUE(Contains(page.Boxes, LoadString(198)));
     ASSERT_FALSE(page.Messages.empty());
     EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-    EXPECT_EQ(SavedItemCount, 0u);
+    EXPECT_EQ(run.SavedItemCount, 0u);
     const std::string root = destination + "/Undelete0/";
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
@@ -87,7 +91,7 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
       std::string itemPath = line.Path.substr(1);
       const std::string scannerName = NoteValue(line.Note, "scanner_name");
       if (!scannerName.empty()) itemPath = itemPath.substr(0, itemPath.rfind('/') + 1) + scannerName;
-      if (!test::FindItem(itemPath)) continue;  // a folder shown under another name
+      if (!test::FindItem(recovery, itemPath)) continue;  // a folder shown under another name
       SCOPED_TRACE(itemPath);
       const std::string saved = root + itemPath;
       ASSERT_TRUE(fs::is_regular_file(saved));
@@ -96,7 +100,7 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
     }
     EXPECT_GT(checked, 5);
     // Every item of the tree is there, folders as folders.
-    std::vector<std::string> expected = test::ListPaths();
+    std::vector<std::string> expected = test::ListPaths(recovery);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Saved(), expected);
     fs::remove_all(destination + "/Undelete0");
@@ -109,15 +113,15 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
 TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(std::string(image) + ".img"), false, page), 1u);
-    test::ResetSaveSettings(destination);
-    ASSERT_EQ(test::SaveEverything(page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
+    test::ResetSaveSettings(run, destination);
+    ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
       std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
       path = path.substr(0, path.find(':'));
-      if (!test::FindItem(path)) continue;  // not listed by the scan (see the manifest notes)
+      if (!test::FindItem(recovery, path)) continue;  // not listed by the scan (see the manifest notes)
       SCOPED_TRACE(line.Path);
       const auto slash = path.rfind('/');
       const std::string folder = destination + "/Undelete0/" + (slash == std::string::npos ? "" : path.substr(0, slash));
@@ -144,13 +148,13 @@ TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
 TEST_F(SaveEngine, ContentReadFailureEndsTheSaveAndKeepsWhatWasWritten) {
   auto device = std::make_unique<MemoryDevice>(test::ReadWholeFile(test::FixturePath("ntfs.img")));
   MemoryDevice* raw = device.get();
-  ASSERT_TRUE(OpenLogicalDriveAs(std::move(device), "memory", "NTFS").Ok());
-  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
-  const RecoveredItem* failing = test::FindItem("docs/nested/notes.txt");
+  ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), "memory", "NTFS").Ok());
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  const RecoveredItem* failing = test::FindItem(recovery, "docs/nested/notes.txt");
   ASSERT_NE(failing, nullptr);
   ASSERT_FALSE(failing->SectorList.empty());
   raw->FailSectors(failing->SectorList.front(), 2);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::string root = destination + "/Undelete0/";
@@ -158,29 +162,29 @@ TEST_F(SaveEngine, ContentReadFailureEndsTheSaveAndKeepsWhatWasWritten) {
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(root + "docs/readme.txt")),
             "b924956ef620df0e594fe778c2a06c8892285342e7e7d7f1182d157c23b47d9c");
   // Nothing after the failing item was saved: the save stopped there.
-  EXPECT_LT(test::ListFolder(destination + "/Undelete0").size(), test::ListPaths().size());
+  EXPECT_LT(test::ListFolder(destination + "/Undelete0").size(), test::ListPaths(recovery).size());
 }
 
 TEST_F(SaveEngine, NumberingPassesOverNamesThatExist) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   fs::create_directory(destination + "/Undelete0");
   fs::create_directory(destination + "/Undelete1");
   std::ofstream(destination + "/Undelete2") << "a file, not a folder";
-  ASSERT_EQ(test::SaveEverything(page), 1u);
-  EXPECT_EQ(DestinationPath, destination + "/Undelete3");
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
+  EXPECT_EQ(run.DestinationPath, destination + "/Undelete3");
   EXPECT_TRUE(fs::is_empty(destination + "/Undelete0"));
   EXPECT_FALSE(Saved("Undelete3").empty());
 }
 
 TEST_F(SaveEngine, ClashesGetNumberedPrefixesInOrder) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  AddItem(RootItem, u"a.txt", false, donor);
-  AddItem(RootItem, u"a.txt", false, donor);
-  AddItem(RootItem, u"a.txt", false, donor);
-  AddItem(AddItem(RootItem, u"Docs", true, donor), u"x.txt", false, donor);
-  AddItem(AddItem(RootItem, u"Docs", true, donor), u"y.txt", false, donor);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
+  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"x.txt", false, donor);
+  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"y.txt", false, donor);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Docs/", "#0Docs/y.txt", "#0a.txt", "#1a.txt",
                                                "Docs/", "Docs/x.txt", "a.txt"}));
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/#1a.txt")),
@@ -189,27 +193,27 @@ TEST_F(SaveEngine, ClashesGetNumberedPrefixesInOrder) {
 
 TEST_F(SaveEngine, OnlyTickedItemsBelowTickedFoldersAreSaved) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  RecoveredItem* kept = AddItem(RootItem, u"Kept", true, donor);
-  AddItem(kept, u"in.txt", false, donor);
-  RecoveredItem* skipped = AddItem(kept, u"skipped.txt", false, donor);
-  RecoveredItem* unticked = AddItem(RootItem, u"Unticked", true, donor);
-  RecoveredItem* below = AddItem(unticked, u"below.txt", false, donor);
-  SetCheckMark(RootItem, 1);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  RecoveredItem* kept = AddItem(recovery, recovery.Tree.RootItem, u"Kept", true, donor);
+  AddItem(recovery, kept, u"in.txt", false, donor);
+  RecoveredItem* skipped = AddItem(recovery, kept, u"skipped.txt", false, donor);
+  RecoveredItem* unticked = AddItem(recovery, recovery.Tree.RootItem, u"Unticked", true, donor);
+  RecoveredItem* below = AddItem(recovery, unticked, u"below.txt", false, donor);
+  SetCheckMark(recovery.Tree.RootItem, 1);
   SetCheckMark(skipped, 0);
   unticked->CheckMark = 0;  // a stale tick below an unticked folder must not matter
   below->CheckMark = 1;
-  RecountSelection();
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
-  EXPECT_EQ(LastSaveResult, 1u);
+  RecountSelection(recovery.Tree);
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
+  EXPECT_EQ(run.LastSaveResult, 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Kept/", "Kept/in.txt"}));
 }
 
 TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
   struct Case {
     const char16_t* name;
     bool excluded;
@@ -220,34 +224,34 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
       // a.Été and b.ÉTÉ against été; c.ete is another type
       {u"a.\u00C9t\u00E9", true}, {u"b.\u00C9T\u00C9", true}, {u"c.ete", false},
   };
-  for (const Case& c : cases) AddItem(RootItem, c.name, false, donor);
-  RecoveredItem* unticked = AddItem(RootItem, u"Unticked", true, donor);
-  RecoveredItem* inside = AddItem(unticked, u"inside.doc", false, donor);
-  RecoveredItem* nested = AddItem(AddItem(RootItem, u"Nested", true, donor), u"deep.DoC", false, donor);
-  SetCheckMark(RootItem, 1);
+  for (const Case& c : cases) AddItem(recovery, recovery.Tree.RootItem, c.name, false, donor);
+  RecoveredItem* unticked = AddItem(recovery, recovery.Tree.RootItem, u"Unticked", true, donor);
+  RecoveredItem* inside = AddItem(recovery, unticked, u"inside.doc", false, donor);
+  RecoveredItem* nested = AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Nested", true, donor), u"deep.DoC", false, donor);
+  SetCheckMark(recovery.Tree.RootItem, 1);
   unticked->CheckMark = 0;
   inside->CheckMark = 1;  // not examined: its folder is unticked
-  ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
-  ApplyExcludedTypes(RootItem->FirstChild);
+  run.Settings.ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
+  ApplyExcludedTypes(recovery.Tree.RootItem->FirstChild, run.Settings.ExcludedTypeList);
   std::size_t i = 0;
-  for (const RecoveredItem* item = RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {
+  for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
     EXPECT_EQ(item->CheckMark, cases[i].excluded ? 0 : 1);
   }
   EXPECT_EQ(inside->CheckMark, 1);
   EXPECT_EQ(nested->CheckMark, 0);
-  FreeExcludedTypes();
-  EXPECT_TRUE(ExcludedTypeList.empty());
+  FreeExcludedTypes(run.Settings);
+  EXPECT_TRUE(run.Settings.ExcludedTypeList.empty());
 
   // Through a save: the list is used once and freed.
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
-  ExcludeTypes = 1;
-  ExcludedTypeList = {{"DOC"}};
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
-  EXPECT_TRUE(ExcludedTypeList.empty());
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  RecountSelection(recovery.Tree);
+  run.Settings.ExcludeTypes = 1;
+  run.Settings.ExcludedTypeList = {{"DOC"}};
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
+  EXPECT_TRUE(run.Settings.ExcludedTypeList.empty());
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/report.doc"));
   EXPECT_TRUE(fs::exists(destination + "/Undelete0/archive.tar.gz"));
 }
@@ -255,45 +259,45 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
 // A UTF-16 name of 255 units is legal on FAT and NTFS but longer than Linux's 255 bytes.
 TEST_F(SaveEngine, NamesTooLongForLinuxGoToOrphanFilesUnderTheTypedName) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
   const std::u16string longBase(246, u'\u00e9');  // 2 bytes each in UTF-8
-  RecoveredItem* docs = AddItem(RootItem, u"Docs", true, donor);
-  AddItem(docs, longBase + u".document", false, donor);
-  AddItem(docs, u"after.txt", false, donor);  // back in Docs after the orphan
-  RecoveredItem* longFolder = AddItem(docs, longBase + u"_folder", true, donor);
-  AddItem(longFolder, u"child.txt", false, donor);
-  AddItem(docs, u"last.txt", false, donor);
+  RecoveredItem* docs = AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor);
+  AddItem(recovery, docs, longBase + u".document", false, donor);
+  AddItem(recovery, docs, u"after.txt", false, donor);  // back in Docs after the orphan
+  RecoveredItem* longFolder = AddItem(recovery, docs, longBase + u"_folder", true, donor);
+  AddItem(recovery, longFolder, u"child.txt", false, donor);
+  AddItem(recovery, docs, u"last.txt", false, donor);
   page.NewNames = {"short", "folder"};
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Docs/", "Docs/after.txt", "Docs/last.txt",
                                                "Orphan Files/", "Orphan Files/#0folder/",
                                                "Orphan Files/#0short.doc", "Orphan Files/child.txt"}));
   EXPECT_EQ(ToUtf8(docs->FirstChild->Name), "short.doc");  // the tree keeps the typed name
-  EXPECT_EQ(RememberedFolder, destination + "/Undelete0/Docs");
+  EXPECT_EQ(run.RememberedFolder, destination + "/Undelete0/Docs");
 }
 
 // Cancel leaves the item out instead of asking for ever; the save goes on.
 TEST_F(SaveEngine, CancelledRenameLeavesTheItemOut) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  AddItem(RootItem, std::u16string(300, u'x'), false, donor);
-  AddItem(RootItem, u"fine.txt", false, donor);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  AddItem(recovery, recovery.Tree.RootItem, std::u16string(300, u'x'), false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"fine.txt", false, donor);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"Orphan Files/", "fine.txt"}));
 }
 
 TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  AddItem(RootItem, u"/", false, donor);
-  AddItem(RootItem, u".", false, donor);
-  AddItem(RootItem, u"", false, donor);
-  AddItem(RootItem, u"../../escaped.txt", false, donor);
-  AddItem(RootItem, std::u16string(u"nul\0byte", 8), false, donor);
-  RecoveredItem* up = AddItem(RootItem, u"..", true, donor);
-  AddItem(up, u"inside.txt", false, donor);
-  AddItem(AddItem(RootItem, u"/etc", true, donor), u"passwd", false, donor);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  AddItem(recovery, recovery.Tree.RootItem, u"/", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u".", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"../../escaped.txt", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, std::u16string(u"nul\0byte", 8), false, donor);
+  RecoveredItem* up = AddItem(recovery, recovery.Tree.RootItem, u"..", true, donor);
+  AddItem(recovery, up, u"inside.txt", false, donor);
+  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"/etc", true, donor), u"passwd", false, donor);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(test::ListFolder(destination),
             (std::vector<std::string>{"Undelete0/", "Undelete0/#0",  // "" after "/" became "_"
                                       "Undelete0/.._.._escaped.txt", "Undelete0/_", "Undelete0/_.",
@@ -303,20 +307,20 @@ TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
 }
 
 TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
-  page.OnMessage = [](std::uint32_t message, std::uint64_t, std::uint64_t) {
-    if (message == WM_WORKER_PROGRESS) WorkerActive = 0;
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), false, page), 1u);
+  page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
+    if (message == WM_WORKER_PROGRESS) page.WorkerActive = 0;
   };
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   EXPECT_EQ(Saved().size(), 1u);  // the item created before the stop stays
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
 }
 
 TEST_F(SaveEngine, MissingDestinationFailsWithAClearMessage) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  DestinationDrive = destination + "/not-there";
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  run.Settings.DestinationDrive = destination + "/not-there";
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find(LoadString(244)), std::string::npos);
   EXPECT_NE(page.Boxes[0].find("not-there"), std::string::npos);
@@ -338,9 +342,9 @@ class MountedDestination : public SaveEngine {
 };
 
 TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
-  if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), false, page), 1u);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  if (!Mount("size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";  // not root, or a container
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), false, page), 1u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   // The files written before the disk filled up are still there.
@@ -355,13 +359,13 @@ TEST_F(MountedDestination, FullDestinationEndsTheSaveAndKeepsWhatWasWritten) {
 // that folder level, the parent goes on with its next items, and the save is not reported as
 // completed.
 TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted) {
-  if (!Mount("size=1m,nr_inodes=6")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!Mount("size=1m,nr_inodes=6")) GTEST_SKIP() << "cannot mount a tmpfs here";  // as above
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  RecoveredItem* a = AddItem(RootItem, u"A", true, donor);
-  for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"}) AddItem(a, name, false, donor);
-  AddItem(RootItem, u"B.txt", false, donor);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  RecoveredItem* a = AddItem(recovery, recovery.Tree.RootItem, u"A", true, donor);
+  for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"}) AddItem(recovery, a, name, false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"B.txt", false, donor);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, std::string("Error Num :28\n") + std::strerror(ENOSPC)));
   EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
   const std::vector<std::string> saved = Saved();
@@ -372,10 +376,10 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
 
 TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
   if (!Mount("size=1m") || ::mount("tmpfs", destination.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+    GTEST_SKIP() << "cannot mount a read-only tmpfs here";  // not root, or a container
   }
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  EXPECT_EQ(test::SaveEverything(page), 0u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find("Undelete0"), std::string::npos);
   EXPECT_NE(page.Boxes[0].find(std::strerror(EROFS)), std::string::npos);
@@ -399,8 +403,8 @@ TEST(OutputNames, RenamesShorteningsAndUnsafeNames) {
 
 TEST_F(SaveEngine, CreateUniqueOutputPrefixesTakenNames) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  RecoveredItem* file = AddItem(RootItem, u"photo.jpg", false, donor);
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  RecoveredItem* file = AddItem(recovery, recovery.Tree.RootItem, u"photo.jpg", false, donor);
   int error = 0;
   const FolderHandle folder = FolderHandle::Open(destination, error);
   ASSERT_EQ(error, 0);
@@ -409,10 +413,10 @@ TEST_F(SaveEngine, CreateUniqueOutputPrefixesTakenNames) {
   EXPECT_EQ(name, "photo.jpg");
   EXPECT_NE(CreateUniqueOutput(folder, *file, &name), nullptr);
   EXPECT_EQ(name, "#0photo.jpg");
-  file->Name = std::u16string(254, u'n');
+  recovery.Tree.SetName(*file, std::u16string(254, u'n'));
   EXPECT_EQ(CreateUniqueOutput(folder, *file, &name), nullptr);
-  RecoveredItem* withChild = AddItem(RootItem, u"Folder", true, donor);
-  AddItem(withChild, u"x", false, donor);
+  RecoveredItem* withChild = AddItem(recovery, recovery.Tree.RootItem, u"Folder", true, donor);
+  AddItem(recovery, withChild, u"x", false, donor);
   EXPECT_EQ(CreateUniqueOutput(folder, *withChild, nullptr), nullptr);
   EXPECT_TRUE(fs::is_directory(destination + "/Folder"));
 }

@@ -23,12 +23,11 @@ namespace velmora {
 namespace {
 
 class SourceSession : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
-  void SetUp() override { SetMainWindow(&window_); }
-  void TearDown() override {
-    SetMainWindow(nullptr);
-    CloseVolume();
-  }
+  void TearDown() override { CloseVolume(recovery); }
   test::RecordingPage window_;
 };
 
@@ -53,20 +52,20 @@ TEST_F(SourceSession, OpensAndReportsEachKindOfSource) {
     SCOPED_TRACE(c.Path);
     ASSERT_FALSE(c.Path.empty());
     window_.Boxes.clear();
-    const OpenResult result = OpenLogicalDrive(c.Path);
+    const OpenResult result = OpenLogicalDrive(recovery, c.Path, &window_);
     EXPECT_EQ(result.Status, c.Status);
     EXPECT_EQ(result.Ok(), c.Status == OpenStatus::Ready);
     EXPECT_EQ(result.MessageId, c.MessageId);
     EXPECT_EQ(result.Error, c.Error);
-    EXPECT_EQ(VolumeContext.Partition.FileSystem, c.FileSystem);
-    EXPECT_EQ(VolumeContext.DevicePath, c.Path);
-    EXPECT_EQ(!MftRunList.empty(), c.FileSystem == FS_NTFS);
+    EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, c.FileSystem);
+    EXPECT_EQ(recovery.VolumeContext.DevicePath, c.Path);
+    EXPECT_EQ(!recovery.Mft.MftRunList.empty(), c.FileSystem == FS_NTFS);
     if (c.Status == OpenStatus::CannotOpen) {
       // Told on the main window as OpenVolume tells it, and the same text for the caller.
       const std::string text = LoadString(147) + "\n" + std::strerror(c.Error);
       EXPECT_EQ(result.MessageText(), text);
       EXPECT_EQ(window_.Boxes, std::vector<std::string>{text});
-      EXPECT_EQ(VolumeContext.DeviceHandle, nullptr);
+      EXPECT_EQ(recovery.VolumeContext.DeviceHandle, nullptr);
     } else {
       EXPECT_EQ(result.MessageText(), c.MessageId ? LoadString(c.MessageId) : "");
       EXPECT_TRUE(window_.Boxes.empty());  // the caller shows recognition failures
@@ -80,10 +79,10 @@ TEST_F(SourceSession, OpensADescriptorItIsGivenAndRefusesAWritableOne) {
   auto device = FileDevice::FromDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), error);
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(error, 0);
-  const OpenResult result = OpenLogicalDrive(std::move(device), "sdz1");
+  const OpenResult result = OpenLogicalDrive(recovery, std::move(device), "sdz1");
   EXPECT_TRUE(result.Ok());
-  EXPECT_EQ(VolumeContext.Partition.FileSystem, FS_NTFS);
-  EXPECT_EQ(VolumeContext.DevicePath, "sdz1");
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_NTFS);
+  EXPECT_EQ(recovery.VolumeContext.DevicePath, "sdz1");
 
   char name[] = "/tmp/velmora-rw-XXXXXX";
   const int writable = ::mkstemp(name);
@@ -99,43 +98,43 @@ TEST_F(SourceSession, OpensADescriptorItIsGivenAndRefusesAWritableOne) {
 TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   const std::string path = test::FixturePath("lost_aligned.img");
   ASSERT_FALSE(path.empty());
-  ASSERT_TRUE(OpenPhysicalDisk(path).Ok());
-  ASSERT_NE(VolumeContext.DeviceHandle, nullptr);
-  EXPECT_EQ(VolumeContext.Partition.TotalSectors, VolumeContext.DeviceHandle->Size() / kSectorSize);
-  EXPECT_EQ(OpenedDiskHeads(), kDefaultHeads);
+  ASSERT_TRUE(OpenPhysicalDisk(recovery, path).Ok());
+  ASSERT_NE(recovery.VolumeContext.DeviceHandle, nullptr);
+  EXPECT_EQ(recovery.VolumeContext.Partition.TotalSectors, recovery.VolumeContext.DeviceHandle->Size() / kSectorSize);
+  EXPECT_EQ(OpenedDiskHeads(recovery), kDefaultHeads);
   test::RecordingPage page;
-  WorkerActive = 1;
-  SearchLostPartitions(page, OpenedDiskHeads());
-  WorkerActive = 0;
-  ASSERT_GE(LostPartitionList.size(), 2u);
+  page.WorkerActive = 1;
+  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, OpenedDiskHeads(recovery));
+  page.WorkerActive = 0;
+  ASSERT_GE(recovery.LostPartitionList.size(), 2u);
 
-  const OpenResult missing = PrepareLostPartition(LostPartitionList.size());
+  const OpenResult missing = PrepareLostPartition(recovery, recovery.LostPartitionList.size());
   EXPECT_EQ(missing.Status, OpenStatus::NoSuchVolume);
   EXPECT_EQ(missing.MessageId, 0u);
 
   // A node that no longer leads to a boot sector is "severely corrupted".
-  LostPartitionList[1].StartSector += 1;
-  LostPartitionList[1].BackupBootSector = 0;
-  const OpenResult corrupted = PrepareLostPartition(1);
+  recovery.LostPartitionList[1].StartSector += 1;
+  recovery.LostPartitionList[1].BackupBootSector = 0;
+  const OpenResult corrupted = PrepareLostPartition(recovery, 1);
   EXPECT_EQ(corrupted.Status, OpenStatus::NotRecognized);
   EXPECT_EQ(corrupted.MessageText(), LoadString(258));
 
-  ASSERT_TRUE(PrepareLostPartition(0).Ok());
-  EXPECT_EQ(VolumeContext.Partition.StartSector, LostPartitionList[0].StartSector);
-  EXPECT_EQ(VolumeContext.DevicePath, "Lost logical drive 0");
-  ASSERT_EQ(test::ScanPrepared(false, page), 1u);
-  ASSERT_NE(RootItem, nullptr);
+  ASSERT_TRUE(PrepareLostPartition(recovery, 0).Ok());
+  EXPECT_EQ(recovery.VolumeContext.Partition.StartSector, recovery.LostPartitionList[0].StartSector);
+  EXPECT_EQ(recovery.VolumeContext.DevicePath, "Lost logical drive 0");
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  ASSERT_NE(recovery.Tree.RootItem, nullptr);
   EXPECT_TRUE(window_.Boxes.empty());
 
-  EXPECT_TRUE(CloseVolume());
-  EXPECT_EQ(VolumeContext.DeviceHandle, nullptr);
-  EXPECT_EQ(VolumeContext.Partition, PartitionRecord{});
-  EXPECT_EQ(RootItem, nullptr);
-  EXPECT_TRUE(LostPartitionList.empty());
-  EXPECT_TRUE(MftRunList.empty());
-  EXPECT_EQ(MftRecordCount, 0u);
+  EXPECT_TRUE(CloseVolume(recovery));
+  EXPECT_EQ(recovery.VolumeContext.DeviceHandle, nullptr);
+  EXPECT_EQ(recovery.VolumeContext.Partition, PartitionRecord{});
+  EXPECT_EQ(recovery.Tree.RootItem, nullptr);
+  EXPECT_TRUE(recovery.LostPartitionList.empty());
+  EXPECT_TRUE(recovery.Mft.MftRunList.empty());
+  EXPECT_EQ(recovery.Mft.MftRecordCount, 0u);
 
-  EXPECT_EQ(OpenPhysicalDisk("/nonexistent/disk").Error, ENOENT);
+  EXPECT_EQ(OpenPhysicalDisk(recovery, "/nonexistent/disk", &window_).Error, ENOENT);
   EXPECT_EQ(window_.Boxes.size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -21,13 +22,20 @@ namespace velmora::test {
 
 std::string FixturePath(const std::string& name) {
   const std::string path = std::string(VELMORA_FIXTURE_DIR) + "/" + name;
-  return ::access(path.c_str(), R_OK) == 0 ? path : std::string();
+  if (::access(path.c_str(), R_OK) == 0) return path;
+  ADD_FAILURE() << "missing fixture image " << path << " (the build unpacks it)";
+  return {};
 }
 
 std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
   std::string path = std::string(VELMORA_MANIFEST_DIR) + "/" + imageName + ".manifest";
   if (::access(path.c_str(), R_OK) != 0) path = std::string(VELMORA_SAMPLE_DIR) + "/" + imageName + ".manifest";
   std::ifstream in(path);
+  if (!in) {
+    ADD_FAILURE() << "missing manifest " << imageName << ".manifest, in neither "
+                  << VELMORA_MANIFEST_DIR << " nor " << VELMORA_SAMPLE_DIR;
+    return {};
+  }
   std::vector<ManifestLine> lines;
   std::string line;
   while (std::getline(in, line)) {
@@ -36,16 +44,23 @@ std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
     std::stringstream ss(line);
     std::string field;
     while (std::getline(ss, field, '\t')) fields.push_back(field);
-    if (fields.size() < 5) continue;
     ManifestLine m;
+    if (fields.size() == 4) {  // kind path size state
+      m.State = fields[3];
+    } else if (fields.size() >= 5) {
+      m.Sha256 = fields[3];
+      m.State = fields[4];
+      if (fields.size() > 5) m.Note = fields[5];
+    } else {
+      ADD_FAILURE() << path << ": a line of " << fields.size() << " column(s): " << line;
+      continue;
+    }
     m.Kind = fields[0];
     m.Path = fields[1];
     m.Size = std::strtoull(fields[2].c_str(), nullptr, 10);
-    m.Sha256 = fields[3];
-    m.State = fields[4];
-    if (fields.size() > 5) m.Note = fields[5];
     lines.push_back(m);
   }
+  if (lines.empty()) ADD_FAILURE() << "manifest " << path << " holds no line";
   return lines;
 }
 
@@ -66,10 +81,13 @@ std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
     if (!scannerName.empty()) path = path.substr(0, path.rfind('/') + 1) + scannerName;
     lines.push_back({line, path});
   }
+  if (lines.empty()) ADD_FAILURE() << "no line of manifest " << imageName << " has " << tag;
   return lines;
 }
 
-bool OpenImageAsDrive(const std::string& path) { return OpenLogicalDrive(path).Ok(); }
+bool OpenImageAsDrive(Recovery& recovery, const std::string& path) {
+  return OpenLogicalDrive(recovery, path).Ok();
+}
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -80,26 +98,28 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName) {
-  return OpenLogicalDriveAs(std::make_unique<MemoryDevice>(std::move(bytes)), "memory",
+bool OpenBytesAsDrive(Recovery& recovery, std::vector<std::uint8_t> bytes,
+                      const std::string& fileSystemName) {
+  return OpenLogicalDriveAs(recovery, std::make_unique<MemoryDevice>(std::move(bytes)), "memory",
                             fileSystemName)
       .Ok();
 }
 
-std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page) {
-  WorkerActive = 1;
-  const std::uint32_t result = ScanJob(deletedOnly ? 1 : 0, page);
-  WorkerActive = 0;
+std::uint32_t ScanPrepared(Recovery& recovery, bool deletedOnly, WorkerPage& page) {
+  page.WorkerActive = 1;
+  const std::uint32_t result = ScanJob(recovery, deletedOnly ? 1 : 0, page);
+  page.WorkerActive = 0;
   return result;
 }
 
-std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page) {
-  if (!OpenImageAsDrive(path)) return 0;
-  return ScanPrepared(deletedOnly, page);
+std::uint32_t ScanImage(Recovery& recovery, const std::string& path, bool deletedOnly,
+                        WorkerPage& page) {
+  if (!OpenImageAsDrive(recovery, path)) return 0;
+  return ScanPrepared(recovery, deletedOnly, page);
 }
 
-const RecoveredItem* FindItem(const std::string& path) {
-  const RecoveredItem* at = RootItem;
+const RecoveredItem* FindItem(const Recovery& recovery, const std::string& path) {
+  const RecoveredItem* at = recovery.Tree.RootItem;
   std::stringstream ss(path);
   std::string part;
   while (at && std::getline(ss, part, '/')) {
@@ -113,14 +133,14 @@ const RecoveredItem* FindItem(const std::string& path) {
     }
     at = found;
   }
-  return at == RootItem ? nullptr : at;
+  return at == recovery.Tree.RootItem ? nullptr : at;
 }
 
-std::vector<const RecoveredItem*> ItemsReachedTwice() {
+std::vector<const RecoveredItem*> ItemsReachedTwice(const Recovery& recovery) {
   std::vector<const RecoveredItem*> twice;
-  std::unordered_set<const RecoveredItem*> seen{RootItem};
+  std::unordered_set<const RecoveredItem*> seen{recovery.Tree.RootItem};
   std::vector<const RecoveredItem*> folders;
-  if (RootItem) folders.push_back(RootItem);
+  if (recovery.Tree.RootItem) folders.push_back(recovery.Tree.RootItem);
   while (!folders.empty()) {
     const RecoveredItem* folder = folders.back();
     folders.pop_back();
@@ -135,16 +155,16 @@ std::vector<const RecoveredItem*> ItemsReachedTwice() {
   return twice;
 }
 
-std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths(const Recovery& recovery) {
   std::vector<std::pair<std::string, const RecoveredItem*>> out;
   // Every listing a test makes also checks that each item has exactly one place in the tree.
-  if (const auto twice = ItemsReachedTwice(); !twice.empty()) {
+  if (const auto twice = ItemsReachedTwice(recovery); !twice.empty()) {
     ADD_FAILURE() << twice.size() << " item(s) reached twice, the first named "
                   << ToUtf8(twice.front()->Name);
     return out;
   }
   std::vector<std::string> stack;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
+  WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem* item, int depth) {
     stack.resize(static_cast<std::size_t>(depth));
     stack.push_back(ToUtf8(item->Name));
     std::string joined;
@@ -155,9 +175,9 @@ std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths() {
   return out;
 }
 
-std::vector<std::string> ListPaths() {
+std::vector<std::string> ListPaths(const Recovery& recovery) {
   std::vector<std::string> paths;
-  for (const auto& [path, item] : ItemsWithPaths()) paths.push_back(path + (item->IsFolder() ? "/" : ""));
+  for (const auto& [path, item] : ItemsWithPaths(recovery)) paths.push_back(path + (item->IsFolder() ? "/" : ""));
   return paths;
 }
 
@@ -189,6 +209,30 @@ bool HasTool(const std::string& tool) {
   return std::system(("command -v '" + tool + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool OraclesRequired() {
+  const char* value = std::getenv("VELMORA_REQUIRE_ORACLES");
+  return value && *value;
+}
+
+std::string MissingTools(std::initializer_list<std::string> tools) {
+  std::string missing;
+  for (const std::string& tool : tools) {
+    if (!HasTool(tool)) missing += (missing.empty() ? "" : ", ") + tool;
+  }
+  return missing.empty() ? missing : "not installed: " + missing;
+}
+
+bool HaveOracles(std::initializer_list<std::string> tools) {
+  const std::string missing = MissingTools(tools);
+  if (missing.empty()) return true;
+  if (OraclesRequired()) {
+    ADD_FAILURE() << missing << " (VELMORA_REQUIRE_ORACLES is set)";
+  } else {
+    std::cerr << "Leaving out a check, " << missing << "\n";
+  }
+  return false;
+}
+
 std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options) {
   std::vector<ListedEntry> out;
   const std::string command = "fls -l " + options + " '" + image + "' 2>/dev/null";
@@ -216,9 +260,9 @@ std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string&
   return out;
 }
 
-std::vector<ListedEntry> TreeEntries() {
+std::vector<ListedEntry> TreeEntries(const Recovery& recovery) {
   std::vector<ListedEntry> out;
-  for (const auto& [path, item] : ItemsWithPaths()) {
+  for (const auto& [path, item] : ItemsWithPaths(recovery)) {
     out.push_back({path, item->IsFolder(), !item->IsInUse(), item->Size, std::to_string(item->Key)});
   }
   return out;

@@ -2,20 +2,25 @@
 // and opening a fixture image as the volume.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/output_file.h"
+#include "scan/recovery.h"
 #include "worker/worker_page.h"
 #include "volume/recovered_item.h"
 
 namespace velmora::test {
 
-// Unpacked fixture image `name` (e.g. "fat16.img"); empty when missing.
+// Unpacked fixture image `name` (e.g. "fat16.img"). A missing one fails the test (with its path)
+// and gives "".
 std::string FixturePath(const std::string& name);
 
 struct ManifestLine {
@@ -26,7 +31,9 @@ struct ManifestLine {
   std::string State;   // live, deleted, overwritten
   std::string Note;
 };
-// The manifest beside a fixture image (name without .img), or of the sample image.
+// The manifest beside a fixture image (name without .img), or of the sample image. A manifest
+// that is missing, holds no line, or holds a line of too few columns fails the test. Lines of
+// the four-column layout "kind path size state" have no hash.
 std::vector<ManifestLine> ReadManifest(const std::string& imageName);
 
 // A manifest line of a disk image holding several volumes, with its path as the listing names it.
@@ -34,7 +41,7 @@ struct VolumeManifestLine {
   ManifestLine Line;
   std::string ListedPath;  // without the leading "/"; the scanner_name= word replaces the name
 };
-// The lines of manifest `imageName` whose note carries start=`startSector`.
+// The lines of manifest `imageName` whose note carries start=`startSector`; none fails the test.
 std::vector<VolumeManifestLine> VolumeManifest(const std::string& imageName,
                                                std::uint64_t startSector);
 
@@ -70,6 +77,18 @@ class RecordingPage : public WorkerPage {
     return true;
   }
 
+  // Forgets what was recorded and the answers set, as a new page would; the worker's flag and
+  // gate stay the page's.
+  void Clear() {
+    Messages.clear();
+    Destinations.clear();
+    StatusTexts.clear();
+    Boxes.clear();
+    NewNames.clear();
+    YesNoAnswer = MessageAnswer::No;
+    OnMessage = nullptr;
+  }
+
   std::vector<RecordedMessage> Messages;
   std::vector<std::string> Destinations;  // paths sent with WM_DESTINATION_CHANGED
   std::vector<std::string> StatusTexts;
@@ -81,27 +100,29 @@ class RecordingPage : public WorkerPage {
 
 // Opens `path` as a logical drive (primed from libblkid's file-system name and the size) and
 // prepares it; false when that fails.
-bool OpenImageAsDrive(const std::string& path);
+bool OpenImageAsDrive(Recovery& recovery, const std::string& path);
 // The whole content of a file (a fixture image), empty when unreadable.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // Opens `bytes` as an in-memory logical drive primed with `fileSystemName` ("FAT", "FAT32",
 // "NTFS") and prepares it; false when that fails.
-bool OpenBytesAsDrive(std::vector<std::uint8_t> bytes, const std::string& fileSystemName);
+bool OpenBytesAsDrive(Recovery& recovery, std::vector<std::uint8_t> bytes,
+                      const std::string& fileSystemName);
 // Runs the scan job on the prepared volume with a silent page.
-std::uint32_t ScanPrepared(bool deletedOnly, WorkerPage& page);
+std::uint32_t ScanPrepared(Recovery& recovery, bool deletedOnly, WorkerPage& page);
 
 // Opens and prepares, then runs the scan job; returns its result.
-std::uint32_t ScanImage(const std::string& path, bool deletedOnly, WorkerPage& page);
+std::uint32_t ScanImage(Recovery& recovery, const std::string& path, bool deletedOnly,
+                        WorkerPage& page);
 
 // Item at a "/"-separated path of UTF-8 names below the root, or null.
-const RecoveredItem* FindItem(const std::string& path);
+const RecoveredItem* FindItem(const Recovery& recovery, const std::string& path);
 // Items that more than one link of the tree leads to (each should have exactly one place).
-std::vector<const RecoveredItem*> ItemsReachedTwice();
+std::vector<const RecoveredItem*> ItemsReachedTwice(const Recovery& recovery);
 // Every item below the root with its "/"-joined path of UTF-8 names, depth first; fails the
 // test when an item is reached twice.
-std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths();
+std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths(const Recovery& recovery);
 // Every item below the root as "path" (folders end in "/"), depth first.
-std::vector<std::string> ListPaths();
+std::vector<std::string> ListPaths(const Recovery& recovery);
 
 struct CliResult {
   int ExitCode = -1;
@@ -115,6 +136,31 @@ CliResult RunCli(const std::string& args, const std::string& launcher = {});
 // True when `tool` is on the PATH.
 bool HasTool(const std::string& tool);
 
+// Oracle tools: the programs tests compare with or make images with (The Sleuth Kit, xorriso,
+// unzip, mtools, strace, ...). scripts/setup installs them, and scripts/test sets
+// VELMORA_REQUIRE_ORACLES: then a missing one fails the test instead of skipping it.
+bool OraclesRequired();
+// "not installed: A, B" for the tools of `tools` that are not on the PATH; empty when all are.
+std::string MissingTools(std::initializer_list<std::string> tools);
+// For a check that only the tools can make, in a test that goes on without it: true when all of
+// `tools` are on the PATH; otherwise false, and a failure when VELMORA_REQUIRE_ORACLES is set.
+bool HaveOracles(std::initializer_list<std::string> tools);
+
+}  // namespace velmora::test
+
+// Skips the test (from its body or SetUp) when one of the oracle tools is not on the PATH, or
+// fails it when VELMORA_REQUIRE_ORACLES is set.
+#define VELMORA_REQUIRE_TOOLS(...)                                                     \
+  do {                                                                                 \
+    const std::string velmora_missing_ = ::velmora::test::MissingTools({__VA_ARGS__}); \
+    if (velmora_missing_.empty()) break;                                               \
+    if (::velmora::test::OraclesRequired())                                            \
+      FAIL() << velmora_missing_ << " (VELMORA_REQUIRE_ORACLES is set)";               \
+    GTEST_SKIP() << velmora_missing_;                                                  \
+  } while (0)
+
+namespace velmora::test {
+
 // One entry of a listing, ours or a peer tool's.
 struct ListedEntry {
   std::string Path;  // from the root, "/"-separated, UTF-8
@@ -126,7 +172,7 @@ struct ListedEntry {
 // The entries `fls -l <options> IMAGE` prints (options such as "-r -d -p").
 std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string& options);
 // Every item below the root, depth first.
-std::vector<ListedEntry> TreeEntries();
+std::vector<ListedEntry> TreeEntries(const Recovery& recovery);
 
 // An output sink in memory; after `capacity` bytes every write fails (a full destination).
 class MemorySink final : public OutputSink {

@@ -36,6 +36,7 @@ std::string ListedPath(const test::ManifestLine& line) {
 }
 
 TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
+  Recovery recovery;
   struct Case {
     const char* image;
     int reason;
@@ -44,10 +45,10 @@ TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
     SCOPED_TRACE(c.image);
     const std::string image = test::FixturePath(c.image);
     ASSERT_FALSE(image.empty());
-    const OpenResult opened = OpenLogicalDrive(image);
+    const OpenResult opened = OpenLogicalDrive(recovery, image);
     EXPECT_EQ(opened.Status, OpenStatus::NotRecognized);
     EXPECT_EQ(opened.Reason, LoadString(c.reason));
-    CloseVolume();
+    CloseVolume(recovery);
 
     const test::CliResult list = RunCli("list " + image);
     EXPECT_EQ(list.ExitCode, 1);
@@ -67,19 +68,23 @@ TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
 
 // A sector size we cannot read is refused, never listed as an empty volume.
 TEST(UnsupportedVolume, ASectorSizeWeCannotReadIsRefused) {
+  Recovery recovery;
   std::vector<std::uint8_t> bytes = test::ReadWholeFile(test::FixturePath("fat16_2k.img"));
   ASSERT_GT(bytes.size(), 1u << 20);
   bytes.resize(1 << 20);
   bytes[0x0B] = 0x00;  // 8192 bytes a sector
   bytes[0x0C] = 0x20;
   const OpenResult opened =
-      OpenLogicalDriveAs(std::make_unique<MemoryDevice>(bytes), "memory", "FAT");
+      OpenLogicalDriveAs(recovery, std::make_unique<MemoryDevice>(bytes), "memory", "FAT");
   EXPECT_EQ(opened.Status, OpenStatus::NotRecognized);
   EXPECT_EQ(opened.Reason, FormatString(288, "8192"));
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 class LargerSectors : public ::testing::TestWithParam<const char*> {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override { destination = test::MakeTempFolder(); }
   void TearDown() override { fs::remove_all(destination); }

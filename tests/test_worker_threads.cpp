@@ -150,24 +150,27 @@ bool MakesProgress(const Progress& progress) {
 }
 
 // Swaps the open volume's device for a slow one over it, `size` bytes large.
-void SlowDownVolume(std::uint64_t size, std::chrono::microseconds delay) {
+void SlowDownVolume(Recovery& recovery, std::uint64_t size, std::chrono::microseconds delay) {
   SlowDevice::reads = 0;
-  VolumeContext.DeviceHandle =
-      std::make_unique<SlowDevice>(std::move(VolumeContext.DeviceHandle), size, delay);
+  recovery.VolumeContext.DeviceHandle =
+      std::make_unique<SlowDevice>(std::move(recovery.VolumeContext.DeviceHandle), size, delay);
 }
 
 // What the page does: the worker runs on a thread started here, with WorkerActive set first.
 class WorkerThreads : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void TearDown() override {
-    ReleaseWorker();
-    WorkerActive = 0;
+    page.ReleaseWorker();
+    page.WorkerActive = 0;
     if (worker.joinable()) worker.join();
-    CloseVolume();
+    CloseVolume(recovery);
     if (!destination.empty()) fs::remove_all(destination);
   }
   void Start(std::function<void()> job) {
-    WorkerActive = 1;
+    page.WorkerActive = 1;
     worker = std::thread([this, job = std::move(job)] {
       job();
       finished = true;
@@ -178,24 +181,24 @@ class WorkerThreads : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return progress() > 3; })) << "the worker never got going";
     ASSERT_FALSE(finished) << "the job was too short to be paused";
 
-    HoldWorker();  // Pause
+    page.HoldWorker();  // Pause
     ASSERT_TRUE(WaitUntilHeld(progress));
     EXPECT_TRUE(StaysHeld(progress));
     EXPECT_FALSE(finished);
-    ReleaseWorker();  // Resume
+    page.ReleaseWorker();  // Resume
     EXPECT_TRUE(MakesProgress(progress));
 
-    HoldWorker();  // the stop question is open
+    page.HoldWorker();  // the stop question is open
     ASSERT_TRUE(WaitUntilHeld(progress));
     EXPECT_TRUE(StaysHeld(progress));
-    ReleaseWorker();  // No
+    page.ReleaseWorker();  // No
     EXPECT_TRUE(MakesProgress(progress));
     ASSERT_FALSE(finished) << "the job was too short for the stop question";
 
-    HoldWorker();  // asked again
+    page.HoldWorker();  // asked again
     ASSERT_TRUE(WaitUntilHeld(progress));
-    WorkerActive = 0;  // Yes
-    ReleaseWorker();
+    page.WorkerActive = 0;  // Yes
+    page.ReleaseWorker();
     EXPECT_TRUE(WaitUntil([this] { return finished.load(); }));
   }
 
@@ -203,28 +206,29 @@ class WorkerThreads : public ::testing::Test {
   std::atomic<bool> finished{false};
   ThreadedPage page;
   std::string destination;
+  SaveRun run;
 };
 
 TEST_F(WorkerThreads, ScanIsHeldResumedAndStopped) {
-  ASSERT_TRUE(test::OpenImageAsDrive(test::FixturePath("fat16.img")));
-  SlowDownVolume(VolumeContext.DeviceHandle->Size(), 2ms);
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
+  SlowDownVolume(recovery, recovery.VolumeContext.DeviceHandle->Size(), 2ms);
   std::uint32_t scanned = 2;
-  Start([&] { scanned = ScanJob(0, page); });
+  Start([&] { scanned = ScanJob(recovery, 0, page); });
   PauseResumeAndStop();
   worker.join();
   EXPECT_EQ(scanned, 0u);  // stopped
-  ASSERT_NE(RootItem, nullptr);  // with what was found so far
+  ASSERT_NE(recovery.Tree.RootItem, nullptr);  // with what was found so far
 }
 
 TEST_F(WorkerThreads, PartitionSweepIsHeldResumedAndStopped) {
-  CloseVolume();
-  OpenVolumeOn(std::make_unique<SlowDevice>(nullptr, std::uint64_t{4} << 30, 2ms), "memory");
+  CloseVolume(recovery);
+  recovery.VolumeContext.OpenVolumeOn(std::make_unique<SlowDevice>(nullptr, std::uint64_t{4} << 30, 2ms), "memory");
   SlowDevice::reads = 0;
-  VolumeContext.Partition.TotalSectors = VolumeContext.DeviceHandle->Size() / kSectorSize;
-  Start([&] { SearchLostPartitions(page, 255); });
+  recovery.VolumeContext.Partition.TotalSectors = recovery.VolumeContext.DeviceHandle->Size() / kSectorSize;
+  Start([&] { SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, 255); });
   PauseResumeAndStop();
   worker.join();
-  EXPECT_TRUE(LostPartitionList.empty());
+  EXPECT_TRUE(recovery.LostPartitionList.empty());
 }
 
 // A save of one file of 1 GiB, whose clusters run on past the fixture into made-up zeros:
@@ -235,18 +239,18 @@ class WorkerThreadsOnLargeFile : public WorkerThreads {
 
   void SetUp() override {
     RecoveredItem donor;
-    ASSERT_TRUE(test::StartHandBuiltTree(donor));
+    ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
     destination = test::MakeTempFolder();
-    test::ResetSaveSettings(destination);
-    RecoveredItem* big = test::AddItem(RootItem, u"big.bin", false, donor);
+    test::ResetSaveSettings(run, destination);
+    RecoveredItem* big = test::AddItem(recovery, recovery.Tree.RootItem, u"big.bin", false, donor);
     big->Size = kFileBytes;  // its short chain does not fit: the clusters are read in a row
     // The volume is made large enough to hold those clusters.
-    PartitionRecord& p = VolumeContext.Partition;
+    PartitionRecord& p = recovery.VolumeContext.Partition;
     const std::uint64_t sectors = p.TotalSectors + 2 * kFileBytes / kSectorSize;
     p.TotalSectors = sectors;
-    SlowDownVolume(sectors * kSectorSize + p.StartSector * kSectorSize, 3ms);
-    SetCheckMark(RootItem, 1);
-    RecountSelection();
+    SlowDownVolume(recovery, sectors * kSectorSize + p.StartSector * kSectorSize, 3ms);
+    SetCheckMark(recovery.Tree.RootItem, 1);
+    RecountSelection(recovery.Tree);
   }
   std::uint64_t OutputBytes() {
     std::error_code error;
@@ -256,12 +260,12 @@ class WorkerThreadsOnLargeFile : public WorkerThreads {
 };
 
 TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFile) {
-  Start([&] { SaveThreadProc(page); });
+  Start([&] { SaveThreadProc(recovery, page, run); });
   ASSERT_TRUE(WaitUntil([&] { return OutputBytes() > (std::uint64_t{1} << 20); }));
   PauseResumeAndStop();
   worker.join();
   EXPECT_TRUE(page.WaitFor(WM_WORKER_DONE));
-  EXPECT_EQ(LastSaveResult, 0u);
+  EXPECT_EQ(run.LastSaveResult, 0u);
   // The file cut short is gone; no message claims success or a write failure.
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/big.bin"));
   for (const std::string& box : page.Boxes()) {
@@ -271,12 +275,12 @@ TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFile) {
 }
 
 TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFileWhilePacking) {
-  CompressOutput = 1;
-  Start([&] { SaveThreadProc(page); });
+  run.Settings.CompressOutput = 1;
+  Start([&] { SaveThreadProc(recovery, page, run); });
   ASSERT_TRUE(WaitUntil([&] { return OutputBytes() > (std::uint64_t{1} << 20); }));
   PauseResumeAndStop();
   worker.join();
-  EXPECT_EQ(LastSaveResult, 0u);
+  EXPECT_EQ(run.LastSaveResult, 0u);
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/big.bin"));
   // The archive got nothing and is not left behind half made.
   for (const auto& entry : fs::directory_iterator(destination)) {
@@ -288,9 +292,9 @@ TEST_F(WorkerThreadsOnLargeFile, PauseAndStopInsideTheFileWhilePacking) {
 // while the archive is written. The archive goes; the working copy stays.
 TEST_F(WorkerThreads, PackingIsHeldResumedAndStopped) {
   destination = test::MakeTempFolder();
-  test::ResetSaveSettings(destination);
-  DestinationPath = destination + "/Undelete0";
-  ASSERT_EQ(::mkdir(DestinationPath.c_str(), 0755), 0);
+  test::ResetSaveSettings(run, destination);
+  run.DestinationPath = destination + "/Undelete0";
+  ASSERT_EQ(::mkdir(run.DestinationPath.c_str(), 0755), 0);
   {
     std::vector<std::uint8_t> noise(std::size_t{96} << 20);
     std::uint64_t x = 88172645463325252ULL;
@@ -300,7 +304,7 @@ TEST_F(WorkerThreads, PackingIsHeldResumedAndStopped) {
       x ^= x << 17;
       byte = static_cast<std::uint8_t>(x);
     }
-    std::ofstream(DestinationPath + "/noise.bin", std::ios::binary)
+    std::ofstream(run.DestinationPath + "/noise.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(noise.data()),
                static_cast<std::streamsize>(noise.size()));
   }
@@ -309,10 +313,13 @@ TEST_F(WorkerThreads, PackingIsHeldResumedAndStopped) {
   ASSERT_EQ(error, 0);
   ArchiveClose closed = ArchiveClose::Written;
   std::string archive;
-  WorkerActive = 1;
-  ASSERT_EQ(StartNextArchive(page), 1u);
-  archive = ArchivePath(DestinationPath, ArchiveNumber);
-  ASSERT_TRUE(AddFileToArchive(page, std::uint64_t{96} << 20, base, "Undelete0/noise.bin"));
+  ArchiveWriter& archives = run.Archives;
+  archives.SaveRoot = run.DestinationPath;
+  page.WorkerActive = 1;
+  ASSERT_EQ(archives.StartNextArchive(page), 1u);
+  archive = archives.ArchivePath(run.DestinationPath, archives.ArchiveNumber);
+  ASSERT_TRUE(
+      archives.AddFileToArchive(page, std::uint64_t{96} << 20, base, "Undelete0/noise.bin"));
   // libzip writes into a temporary file beside the archive and renames it at the end.
   const Progress written = [&] {
     std::uint64_t bytes = 0;
@@ -325,14 +332,14 @@ TEST_F(WorkerThreads, PackingIsHeldResumedAndStopped) {
     }
     return bytes;
   };
-  Start([&] { closed = CloseArchive(); });
+  Start([&] { closed = archives.CloseArchive(page); });
   PauseResumeAndStop(written);
   worker.join();
   EXPECT_EQ(closed, ArchiveClose::Stopped);
   EXPECT_FALSE(fs::exists(archive));
   EXPECT_EQ(written(), 0u);
-  EXPECT_EQ(UnarchivedCopies().count("Undelete0/noise.bin"), 1u);
-  EXPECT_EQ(fs::file_size(DestinationPath + "/noise.bin"), std::uint64_t{96} << 20);
+  EXPECT_EQ(archives.UnarchivedCopies().count("Undelete0/noise.bin"), 1u);
+  EXPECT_EQ(fs::file_size(run.DestinationPath + "/noise.bin"), std::uint64_t{96} << 20);
 }
 
 }  // namespace

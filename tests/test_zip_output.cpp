@@ -12,7 +12,6 @@
 #include <map>
 
 #include "output/save_run.h"
-#include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
@@ -50,11 +49,12 @@ TEST(ArchiveAccounting, StoredSuffixesAndArchiveNames) {
   for (const char* deflated : {"a.gz.txt", "plain", "Undelete0/x.zip/file", "a.gzip", "zip"}) {
     EXPECT_FALSE(IsStoredEntry(deflated)) << deflated;
   }
-  EXPECT_EQ(ArchivePath("/mnt/e/Undelete0", 1), "/mnt/e/Undelete01.zip");
-  EXPECT_EQ(ArchivePath("/mnt/e/Undelete1", 2), "/mnt/e/Undelete12.zip");
+  const ArchiveWriter archives;
+  EXPECT_EQ(archives.ArchivePath("/mnt/e/Undelete0", 1), "/mnt/e/Undelete01.zip");
+  EXPECT_EQ(archives.ArchivePath("/mnt/e/Undelete1", 2), "/mnt/e/Undelete12.zip");
 }
 
-bool HaveUnzip() { return std::system("unzip -v >/dev/null 2>&1") == 0; }
+bool HaveUnzip() { return test::HaveOracles({"unzip"}); }
 
 struct Entry {
   std::string Bytes;
@@ -89,15 +89,18 @@ std::string ReadText(const std::string& path) {
 }
 
 class ZipOutput : public ::testing::Test {
+ public:
+  Recovery recovery;
+
  protected:
   void SetUp() override {
     destination = test::MakeTempFolder();
     plain = test::MakeTempFolder();
     ASSERT_FALSE(destination.empty());
-    test::ResetSaveSettings(destination);
+    test::ResetSaveSettings(run, destination);
   }
   void TearDown() override {
-    CloseVolume();
+    CloseVolume(recovery);
     fs::remove_all(destination);
     fs::remove_all(plain);
   }
@@ -110,12 +113,13 @@ class ZipOutput : public ::testing::Test {
     return names;
   }
   std::uint32_t SaveCompressed() {
-    CompressOutput = 1;
-    return test::SaveEverything(page);
+    run.Settings.CompressOutput = 1;
+    return test::SaveEverything(recovery, page, run);
   }
   std::string destination;
   std::string plain;
   test::RecordingPage page;
+  SaveRun run;
 };
 
 // The same selection saved plainly and compressed: every entry holds the plain file's bytes
@@ -123,14 +127,14 @@ class ZipOutput : public ::testing::Test {
 TEST_F(ZipOutput, ArchivesHoldEveryRecoveredFileAndReplaceTheWorkingCopies) {
   for (const char* image : {"fat16.img", "fat32.img"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(test::FixturePath(image), false, page), 1u);
-    test::ResetSaveSettings(plain);
-    ASSERT_EQ(test::SaveEverything(page), 1u);
-    test::ResetSaveSettings(destination);
-    const std::uint32_t first = ArchiveNumber + 1;
-    page = {};
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image), false, page), 1u);
+    test::ResetSaveSettings(run, plain);
+    ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
+    test::ResetSaveSettings(run, destination);
+    const std::uint32_t first = run.Archives.ArchiveNumber + 1;
+    page.Clear();
     ASSERT_EQ(SaveCompressed(), 1u);
-    EXPECT_EQ(CompressOutput, 0u);
+    EXPECT_EQ(run.Settings.CompressOutput, 0u);
     EXPECT_NE(std::find(page.Boxes.begin(), page.Boxes.end(), LoadString(257)), page.Boxes.end());
     const std::string archive = "Undelete0" + std::to_string(first) + ".zip";
     ASSERT_EQ(Archives(), std::vector<std::string>{archive});
@@ -157,13 +161,13 @@ TEST_F(ZipOutput, ArchivesHoldEveryRecoveredFileAndReplaceTheWorkingCopies) {
 
 TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
   RecoveredItem donor;
-  ASSERT_TRUE(test::StartHandBuiltTree(donor));
-  AddItem(RootItem, u"a.tar.GZ", false, donor);
-  AddItem(RootItem, u"a.gz.txt", false, donor);
-  RecoveredItem* folder = AddItem(RootItem, u"..", true, donor);
-  AddItem(folder, u"\u00e9t\u00e9.zip", false, donor);
-  AddItem(folder, u"/abs", false, donor);
-  const std::uint32_t k = ArchiveNumber + 1;
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  AddItem(recovery, recovery.Tree.RootItem, u"a.tar.GZ", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"a.gz.txt", false, donor);
+  RecoveredItem* folder = AddItem(recovery, recovery.Tree.RootItem, u"..", true, donor);
+  AddItem(recovery, folder, u"\u00e9t\u00e9.zip", false, donor);
+  AddItem(recovery, folder, u"/abs", false, donor);
+  const std::uint32_t k = run.Archives.ArchiveNumber + 1;
   ASSERT_EQ(SaveCompressed(), 1u);
   const auto entries = ReadArchive(destination + "/Undelete0" + std::to_string(k) + ".zip");
   std::map<std::string, std::uint16_t> methods;
@@ -185,14 +189,14 @@ TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
 // archive already there carries (a compressed save removes its folder), so the archives of two
 // saves never look like parts of one.
 TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndNoSaveRootSharesANumberWithAnArchive) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  const std::uint32_t first = ArchiveNumber + 1;
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  const std::uint32_t first = run.Archives.ArchiveNumber + 1;
   ASSERT_EQ(SaveCompressed(), 1u);
-  EXPECT_EQ(ArchiveNumber, first);
+  EXPECT_EQ(run.Archives.ArchiveNumber, first);
   const std::string taken = destination + "/Undelete1" + std::to_string(first + 1) + ".zip";
   std::ofstream(taken) << "someone else's file";
   ASSERT_EQ(SaveCompressed(), 1u);
-  EXPECT_EQ(ArchiveNumber, first + 1);
+  EXPECT_EQ(run.Archives.ArchiveNumber, first + 1);
   EXPECT_EQ(ReadText(taken), "someone else's file");
   EXPECT_EQ(Archives(),
             (std::vector<std::string>{"Undelete0" + std::to_string(first) + ".zip",
@@ -203,18 +207,19 @@ TEST_F(ZipOutput, NumberingContinuesAcrossSavesAndNoSaveRootSharesANumberWithAnA
 // WM_DESTINATION_CHANGED brings its path along: the save root of a plain save, each archive of a
 // packed one as it is started.
 TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
-  ASSERT_EQ(test::SaveEverything(page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(page.Destinations, (std::vector<std::string>{destination + "/Undelete0"}));
   page.Destinations.clear();
   ASSERT_EQ(SaveCompressed(), 1u);
   EXPECT_EQ(page.Destinations,
-            (std::vector<std::string>{ArchivePath(destination + "/Undelete1", ArchiveNumber)}));
+            (std::vector<std::string>{
+                run.Archives.ArchivePath(destination + "/Undelete1", run.Archives.ArchiveNumber)}));
 }
 
 // An archive that cannot be written: its working copies stay and the save is not a success.
 TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
-  ASSERT_EQ(test::ScanImage(test::FixturePath("fat16.img"), true, page), 1u);
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {
     if (message != WM_DESTINATION_CHANGED) return;
     // A folder where the archive should go makes writing it fail at the end.

@@ -14,7 +14,6 @@
 #include "output/burn_engine.h"
 #include "output/burning_kit.h"
 #include "output/save_run.h"
-#include "output/save_settings.h"
 #include "platform/same_device.h"
 #include "presentation/string_table.h"
 
@@ -89,11 +88,8 @@ std::string RecorderAddress(const BurnOptions& options, TerminalPage& page) {
 
 int RunBurn(const BurnOptions& options) {
   TerminalPage page;
-  SetMainWindow(&page);
-  struct MainWindowReset {
-    ~MainWindowReset() { SetMainWindow(nullptr); }
-  } reset;
-  if (!SetExcludedTypes(options.Exclude, page)) return kExitUsage;
+  SaveRun run;
+  if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
   const std::string recorder = RecorderAddress(options, page);
   if (recorder.empty()) return kExitUsage;
@@ -102,9 +98,12 @@ int RunBurn(const BurnOptions& options) {
     return kExitFailure;
   }
 
-  const int status = OpenAndScan(options.Source, page);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
-  if (const int ticked = TickSelection(options.Select); ticked != kExitOk) return ticked;
+  if (const int ticked = TickSelection(recovery.Tree, options.Select); ticked != kExitOk) {
+    return ticked;
+  }
 
   if (DestinationOnSource(options.Cache, options.Source.Source) &&
       page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question,
@@ -115,25 +114,27 @@ int RunBurn(const BurnOptions& options) {
   AnswerRenames(page);
 
   Burner().SetRecorder(recorder);
-  DestinationDrive = options.Cache;
-  CompressOutput = options.Zip ? 1 : 0;
-  BurnToDisc = 1;
-  ExcludeTypes = options.Exclude.empty() ? 0 : 1;
-  WorkerActive = 1;
+  SaveSettings& settings = run.Settings;
+  settings.DestinationDrive = options.Cache;
+  settings.CompressOutput = options.Zip ? 1 : 0;
+  settings.BurnToDisc = 1;
+  settings.ExcludeTypes = options.Exclude.empty() ? 0 : 1;
+  BurnJob job(run);
+  page.WorkerActive = 1;
   page.SetStatusText(LoadString(227));
-  BurnThreadProc(page);
-  WorkerActive = 0;
+  BurnThreadProc(recovery, page, job);
+  page.WorkerActive = 0;
   page.FinishProgress();
   // The cache is gone: the files are named as the disc (or, with --zip, its archives) holds them.
-  if (LastBurnResult == 1) {
-    WarnIncompleteFiles("", options.Zip ? " in the disc's archives" : " on the disc");
+  if (job.LastBurnResult == 1) {
+    WarnIncompleteFiles(run, "", options.Zip ? " in the disc's archives" : " on the disc");
   }
   if (WasInterrupted()) {
-    if (LastBurnResult != 1) std::cerr << "The burn was stopped before the write completed.\n";
+    if (job.LastBurnResult != 1) std::cerr << "The burn was stopped before the write completed.\n";
     return kExitInterrupted;
   }
-  if (LastBurnResult != 1) return kExitFailure;
-  return IncompleteFiles.empty() ? kExitOk : kExitIncomplete;
+  if (job.LastBurnResult != 1) return kExitFailure;
+  return run.IncompleteFiles.empty() ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace

@@ -39,14 +39,13 @@ class InterruptibleOutput final : public OutputSink {
 int RunCat(const CatOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  SetMainWindow(&page);
-  const int status = OpenAndScan(options.Source, page);
-  SetMainWindow(nullptr);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
   const RecoveredItem* file = nullptr;
   bool sawFolder = false;
-  for (const RecoveredItem* item : FindItemsByPath(options.Path)) {
+  for (const RecoveredItem* item : FindItemsByPath(recovery.Tree, options.Path)) {
     if (item->IsFolder()) {
       sawFolder = true;
       continue;
@@ -69,7 +68,7 @@ int RunCat(const CatOptions& options) {
 
   InterruptibleOutput out;
   ContentGaps gaps;
-  const bool ok = CopyItemContent(*file, out, &gaps);
+  const bool ok = CopyItemContent(recovery.VolumeContext, *file, out, &gaps);
   if (WasInterrupted()) return kExitInterrupted;
   if (!ok) {
     if (out.LastError() != 0) {

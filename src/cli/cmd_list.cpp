@@ -24,15 +24,10 @@ struct ListOptions {
 };
 
 // The listing walks also fill the totals, which saves a second pass over the tree.
-void StartTotals() {
-  TotalFiles = TotalFolders = 0;
-  TotalBytes = 0;
-}
-
-void PrintText(OutputBuffer& out) {
+void PrintText(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out) {
   char date[kDosDateTextLength];
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    AddToTotals(*item);
+  WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
+    totals.AddToTotals(*item);
     out.Text().append(static_cast<std::size_t>(depth) * 2, ' ');
     AppendUtf8(out.Text(), item->Name);
     out.Append(item->IsFolder() ? "/\t" : "\t");
@@ -58,9 +53,9 @@ void AppendJsonDate(OutputBuffer& out, std::uint16_t dosDate) {
   out.Append('"');
 }
 
-void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime) {
+void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime, IsoDayCache& days) {
   char time[kIsoTimeTextLength];
-  const std::size_t length = IsoFileTimeTo(fileTime, time);
+  const std::size_t length = IsoFileTimeTo(fileTime, time, days);
   if (length == 0) {
     out.Append("null");
     return;
@@ -86,13 +81,14 @@ std::string_view ConditionKeyword(ItemCondition condition) {
   return "unknown";
 }
 
-void PrintJson(OutputBuffer& out) {
+void PrintJson(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out) {
   // The escaped path of the current item, and where each level's escaped path ends in it.
   std::string path;
   std::vector<std::size_t> levelEnds;
   std::string name;
-  WalkTree(RootItem, [&](const RecoveredItem* item, int depth) {
-    AddToTotals(*item);
+  IsoDayCache days;
+  WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
+    totals.AddToTotals(*item);
     const auto level = static_cast<std::size_t>(depth);
     levelEnds.resize(level);
     path.resize(level == 0 ? 0 : levelEnds.back());
@@ -122,7 +118,7 @@ void PrintJson(OutputBuffer& out) {
     out.Append(", \"accessed\": ");
     AppendJsonDate(out, item->AccessDate);
     out.Append(", \"modified\": ");
-    AppendJsonTime(out, item->ModifiedTime);
+    AppendJsonTime(out, item->ModifiedTime, days);
     if (!item->IsFolder()) {
       out.Append(", \"condition\": \"");
       out.Append(ConditionKeyword(item->Condition()));
@@ -137,25 +133,26 @@ void PrintJson(OutputBuffer& out) {
 int RunList(const ListOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
-  SetMainWindow(&page);
-  const int status = OpenAndScan(options.Source, page);
-  SetMainWindow(nullptr);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk && status != kExitInterrupted) return status;
   std::ios::sync_with_stdio(false);
-  StartTotals();
+  TreeTotals& totals = recovery.Tree.Totals;
+  totals.TotalFiles = totals.TotalFolders = 0;
+  totals.TotalBytes = 0;
   {
     OutputBuffer out(std::cout);
     if (options.Json) {
-      PrintJson(out);
+      PrintJson(recovery.Tree, totals, out);
     } else {
-      PrintText(out);
+      PrintText(recovery.Tree, totals, out);
     }
   }
   std::cout.flush();
-  std::cerr << TotalFiles << " file(s) and " << TotalFolders << " folder(s) found"
+  std::cerr << totals.TotalFiles << " file(s) and " << totals.TotalFolders << " folder(s) found"
             << (status == kExitInterrupted ? " before the scan was stopped" : "") << ".\n";
-  if (status == kExitOk && TotalFiles == 0 && !options.Source.All && !options.Source.Partition &&
-      VolumeContext.Partition.FileSystem != FS_NTFS) {
+  if (status == kExitOk && totals.TotalFiles == 0 && !options.Source.All &&
+      !options.Source.Partition && recovery.VolumeContext.Partition.FileSystem != FS_NTFS) {
     // On FAT, deleted items are reached from the root folder down; a damaged root hides them.
     std::cerr << "No deleted file was found by following the folders from the root. If the "
                  "root folder is damaged, try again with --all, which sweeps the whole volume "

@@ -17,7 +17,7 @@ struct PartitionsOptions {
   bool Json = false;
 };
 
-void PrintText(std::ostream& out) {
+void PrintText(const LostPartitions& LostPartitionList, std::ostream& out) {
   for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
     const PartitionRecord& p = LostPartitionList[i];
     const LostDriveInfo info = DescribeLostPartition(i, p);
@@ -27,7 +27,7 @@ void PrintText(std::ostream& out) {
   }
 }
 
-void PrintJson(std::ostream& out) {
+void PrintJson(const LostPartitions& LostPartitionList, std::ostream& out) {
   for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
     const PartitionRecord& p = LostPartitionList[i];
     const LostDriveInfo info = DescribeLostPartition(i, p);
@@ -40,17 +40,16 @@ void PrintJson(std::ostream& out) {
 
 int RunPartitions(const PartitionsOptions& options) {
   TerminalPage page;
-  SetMainWindow(&page);
-  const int status = SearchDisk(options.Disk, options.Heads, page);
-  SetMainWindow(nullptr);
+  Recovery recovery;
+  const int status = SearchDisk(recovery, options.Disk, options.Heads, page);
   if (status != kExitOk && status != kExitInterrupted) return status;
   if (options.Json) {
-    PrintJson(std::cout);
+    PrintJson(recovery.LostPartitionList, std::cout);
   } else {
-    PrintText(std::cout);
+    PrintText(recovery.LostPartitionList, std::cout);
   }
   std::cout.flush();
-  std::cerr << "Found " << LostPartitionList.size() << " logical drive(s)"
+  std::cerr << "Found " << recovery.LostPartitionList.size() << " logical drive(s)"
             << (status == kExitInterrupted ? " before the search was stopped" : "") << ".\n";
   return status;
 }

@@ -9,7 +9,6 @@
 #include "cli/source_session.h"
 #include "output/save_engine.h"
 #include "output/save_run.h"
-#include "output/save_settings.h"
 #include "platform/same_device.h"
 #include "presentation/string_table.h"
 
@@ -43,16 +42,14 @@ class RecoverPage : public TerminalPage {
 
 int RunRecover(const RecoverOptions& options) {
   RecoverPage page;
-  SetMainWindow(&page);
-  struct MainWindowReset {
-    ~MainWindowReset() { SetMainWindow(nullptr); }
-  } reset;
-  if (!SetExcludedTypes(options.Exclude, page)) return kExitUsage;
+  SaveRun run;
+  if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
 
-  const int status = OpenAndScan(options.Source, page);
+  Recovery recovery;
+  const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
-  const int ticked = TickSelection(options.Select, options.SkipOverwritten);
+  const int ticked = TickSelection(recovery.Tree, options.Select, options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
@@ -64,24 +61,25 @@ int RunRecover(const RecoverOptions& options) {
   }
   AnswerRenames(page);
 
-  DestinationDrive = options.To;
-  CompressOutput = options.Zip ? 1 : 0;
-  BurnToDisc = 0;
-  ExcludeTypes = options.Exclude.empty() ? 0 : 1;
-  WorkerActive = 1;
-  SaveThreadProc(page);
-  WorkerActive = 0;
+  SaveSettings& settings = run.Settings;
+  settings.DestinationDrive = options.To;
+  settings.CompressOutput = options.Zip ? 1 : 0;
+  settings.BurnToDisc = 0;
+  settings.ExcludeTypes = options.Exclude.empty() ? 0 : 1;
+  page.WorkerActive = 1;
+  SaveThreadProc(recovery, page, run);
+  page.WorkerActive = 0;
   page.FinishProgress();
-  WarnIncompleteFiles(options.To + (options.To.ends_with('/') ? "" : "/"), "");
+  WarnIncompleteFiles(run, options.To + (options.To.ends_with('/') ? "" : "/"), "");
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
   if (WasInterrupted()) {
-    if (LastSaveResult != 1) {
+    if (run.LastSaveResult != 1) {
       std::cerr << "The save was stopped before it completed; a file cut short was removed.\n";
     }
     return kExitInterrupted;
   }
-  if (LastSaveResult != 1) return kExitFailure;
-  return IncompleteFiles.empty() ? kExitOk : kExitIncomplete;
+  if (run.LastSaveResult != 1) return kExitFailure;
+  return run.IncompleteFiles.empty() ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace

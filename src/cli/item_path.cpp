@@ -6,7 +6,7 @@
 
 namespace velmora::cli {
 
-std::vector<RecoveredItem*> FindItemsByPath(const std::string& path) {
+std::vector<RecoveredItem*> FindItemsByPath(const RecoveredTree& tree, const std::string& path) {
   std::vector<std::u16string> parts;
   std::stringstream in(path);
   std::string part;
@@ -14,7 +14,7 @@ std::vector<RecoveredItem*> FindItemsByPath(const std::string& path) {
     if (!part.empty()) parts.push_back(FromUtf8(part));
   }
   std::vector<RecoveredItem*> level;
-  if (RootItem && !parts.empty()) level.push_back(RootItem);
+  if (tree.RootItem && !parts.empty()) level.push_back(tree.RootItem);
   for (const std::u16string& name : parts) {
     std::vector<RecoveredItem*> next;
     for (RecoveredItem* folder : level) {

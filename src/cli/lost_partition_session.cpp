@@ -16,30 +16,31 @@ void AddLostPartitionOptions(CLI::App& command, SourceOptions& options) {
       ->check(CLI::Range(1u, 255u));
 }
 
-int SearchDisk(const std::string& disk, std::uint32_t heads, TerminalPage& page) {
-  // A disk that cannot be opened has been told to the main window already.
-  if (!OpenPhysicalDisk(disk).Ok()) return kExitFailure;
-  if (heads == 0) heads = OpenedDiskHeads();
+int SearchDisk(Recovery& recovery, const std::string& disk, std::uint32_t heads,
+               TerminalPage& page) {
+  // A disk that cannot be opened has been told on the page already.
+  if (!OpenPhysicalDisk(recovery, disk, &page).Ok()) return kExitFailure;
+  if (heads == 0) heads = OpenedDiskHeads(recovery);
   page.SetStatusText(LoadString(216));
-  WorkerActive = 1;
-  SearchLostPartitions(page, heads);
-  if (TestWorkerActive() != 0) {
+  page.WorkerActive = 1;
+  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
+  if (page.TestWorkerActive() != 0) {
     page.SendMessage(WM_SEARCH_PROGRESS, 1, 1);
     page.SendMessage(WM_SEARCH_DONE, 0, 0);
   }
-  WorkerActive = 0;
+  page.WorkerActive = 0;
   page.FinishProgress();
   return WasInterrupted() ? kExitInterrupted : kExitOk;
 }
 
-int OpenLostPartition(const SourceOptions& options, TerminalPage& page) {
-  const int status = SearchDisk(options.Source, options.Heads, page);
+int OpenLostPartition(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
+  const int status = SearchDisk(recovery, options.Source, options.Heads, page);
   if (status != kExitOk) return status;
   const std::size_t index = *options.Partition;
-  const OpenResult prepared = PrepareLostPartition(index);
+  const OpenResult prepared = PrepareLostPartition(recovery, index);
   if (prepared.Status == OpenStatus::NoSuchVolume) {
     page.ShowMessage("No lost logical drive " + std::to_string(index) + " was found on " +
-                         options.Source + " (" + std::to_string(LostPartitionList.size()) +
+                         options.Source + " (" + std::to_string(recovery.LostPartitionList.size()) +
                          " found).",
                      LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     return kExitFailure;

@@ -17,11 +17,12 @@ void AddLostPartitionOptions(CLI::App& command, SourceOptions& options);
 // Opens `disk` read-only and sweeps it with `heads` (0: what the disk reports), showing progress
 // on `page`. kExitOk with LostPartitionList filled, kExitInterrupted with what was found before
 // the stop, or kExitFailure when the disk cannot be opened.
-int SearchDisk(const std::string& disk, std::uint32_t heads, TerminalPage& page);
+int SearchDisk(Recovery& recovery, const std::string& disk, std::uint32_t heads,
+               TerminalPage& page);
 
 // Sweeps options.Source, copies found volume options.Partition over the partition record and
 // prepares it. kExitOk when the volume is ready to scan; otherwise an exit code after telling
 // the user why.
-int OpenLostPartition(const SourceOptions& options, TerminalPage& page);
+int OpenLostPartition(Recovery& recovery, const SourceOptions& options, TerminalPage& page);
 
 }  // namespace velmora::cli

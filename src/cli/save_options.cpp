@@ -7,8 +7,6 @@
 #include "cli/item_path.h"
 #include "cli/source_session.h"
 #include "output/excluded_types.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
@@ -50,29 +48,31 @@ bool AskOnTerminal(std::string& name) {
 
 }  // namespace
 
-bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page) {
-  ExcludedTypeList.clear();
+bool SetExcludedTypes(const std::vector<std::string>& extensions,
+                      std::forward_list<ExcludedType>& excludedTypeList, TerminalPage& page) {
+  excludedTypeList.clear();
   for (std::string extension : extensions) {
     if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-    if (const int refusal = ExtensionRefusal(extension); refusal != 0) {
+    if (const int refusal = ExtensionRefusal(extension, excludedTypeList); refusal != 0) {
       page.ShowMessage(LoadString(refusal) + " (" + extension + ")", LoadString(148),
                        MessageIcon::Error, MessageButtons::Ok);
-      ExcludedTypeList.clear();
+      excludedTypeList.clear();
       return false;
     }
-    ExcludedTypeList.push_front({extension});
+    excludedTypeList.push_front({extension});
   }
-  ExcludedTypeList.reverse();
+  excludedTypeList.reverse();
   return true;
 }
 
-int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
-  SetCheckMark(RootItem, 0);
+int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
+                  bool skipOverwritten) {
+  SetCheckMark(tree.RootItem, 0);
   if (paths.empty()) {
-    SetCheckMark(RootItem, 1);
+    SetCheckMark(tree.RootItem, 1);
   } else {
     for (const std::string& path : paths) {
-      const std::vector<RecoveredItem*> items = FindItemsByPath(path);
+      const std::vector<RecoveredItem*> items = FindItemsByPath(tree, path);
       if (items.empty()) {
         std::cerr << "Nothing was found at " << path << " (see the paths that list prints).\n";
         return kExitUsage;
@@ -82,12 +82,12 @@ int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten) {
     }
   }
   if (skipOverwritten) {
-    if (const std::uint64_t left = UntickOverwritten(RootItem); left != 0) {
+    if (const std::uint64_t left = UntickOverwritten(tree.RootItem); left != 0) {
       std::cerr << left << " overwritten file(s) left out.\n";
     }
   }
-  RecountSelection();
-  if (SelectedFiles == 0) {
+  RecountSelection(tree);
+  if (tree.Totals.SelectedFiles == 0) {
     std::cerr << "No file is selected: nothing to recover.\n";
     return kExitFailure;
   }
@@ -108,8 +108,8 @@ void AnswerRenames(TerminalPage& page) {
   }
 }
 
-void WarnIncompleteFiles(const std::string& before, const std::string& after) {
-  for (const IncompleteFile& file : IncompleteFiles) {
+void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after) {
+  for (const IncompleteFile& file : run.IncompleteFiles) {
     std::cerr << "Warning: " << before << file.Path << after
               << " is incomplete: " << file.Gaps.Describe()
               << " could not be read and are zeros.\n";

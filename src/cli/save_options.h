@@ -2,26 +2,31 @@
 // the rename question.
 #pragma once
 
+#include <forward_list>
 #include <string>
 #include <vector>
 
 #include "cli/terminal_page.h"
+#include "output/save_run.h"
+#include "volume/recovered_tree.h"
 
 namespace velmora::cli {
 
-// Fills ExcludedTypeList as the options page's "Add to list" would; false after telling why.
-bool SetExcludedTypes(const std::vector<std::string>& extensions, TerminalPage& page);
+// Fills `excludedTypeList` as the options page's "Add to list" would; false after telling why.
+bool SetExcludedTypes(const std::vector<std::string>& extensions,
+                      std::forward_list<ExcludedType>& excludedTypeList, TerminalPage& page);
 
 // Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
 // there are none, then with `skipOverwritten` unticks the files whose condition is "overwritten",
 // and recounts. kExitOk, or an exit code after telling the user why.
-int TickSelection(const std::vector<std::string>& paths, bool skipOverwritten = false);
+int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
+                  bool skipOverwritten = false);
 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);
 
-// Warns on standard error about each file of the last save that could not be read whole: its
+// Warns on standard error about each file of the save `run` that could not be read whole: its
 // path below the destination, between `before` and `after`, and its zero-filled byte ranges.
-void WarnIncompleteFiles(const std::string& before, const std::string& after);
+void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after);
 
 }  // namespace velmora::cli

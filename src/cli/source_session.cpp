@@ -13,19 +13,21 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
   AddLostPartitionOptions(command, options);
 }
 
-int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
+int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
   if (options.Partition) {
     // A lost volume has no deleted-only view: everything on it is what was lost.
-    if (const int status = OpenLostPartition(options, page); status != kExitOk) return status;
-    WorkerActive = 1;
-    ScanThreadProc(page, 0);
-    WorkerActive = 0;
+    if (const int status = OpenLostPartition(recovery, options, page); status != kExitOk) {
+      return status;
+    }
+    page.WorkerActive = 1;
+    ScanThreadProc(recovery, page, 0);
+    page.WorkerActive = 0;
     page.FinishProgress();
     return WasInterrupted() ? kExitInterrupted : kExitOk;
   }
-  const OpenResult opened = OpenLogicalDrive(options.Source);
+  const OpenResult opened = OpenLogicalDrive(recovery, options.Source, &page);
   if (!opened.Ok()) {
-    // A source that cannot be opened has been told to the main window already.
+    // A source that cannot be opened has been told on the page already.
     if (opened.Status != OpenStatus::CannotOpen) {
       page.ShowMessage(
           opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
@@ -33,9 +35,9 @@ int OpenAndScan(const SourceOptions& options, TerminalPage& page) {
     }
     return kExitFailure;
   }
-  WorkerActive = 1;
-  ScanThreadProc(page, options.All ? 0 : 1);
-  WorkerActive = 0;
+  page.WorkerActive = 1;
+  ScanThreadProc(recovery, page, options.All ? 0 : 1);
+  page.WorkerActive = 0;
   page.FinishProgress();
   return WasInterrupted() ? kExitInterrupted : kExitOk;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/terminal_page.h"
+#include "scan/recovery.h"
 
 namespace CLI {
 class App;
@@ -37,6 +38,6 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
 // Otherwise opens the source read-only, primes the partition record as for a logical drive,
 // prepares the volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit code after
 // telling the user why.
-int OpenAndScan(const SourceOptions& options, TerminalPage& page);
+int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page);
 
 }  // namespace velmora::cli

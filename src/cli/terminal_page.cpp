@@ -14,10 +14,13 @@ namespace velmora::cli {
 
 namespace {
 std::atomic<bool> interrupted{false};  // lock-free, so safe to set from the handler
+// The page whose job Ctrl+C stops: a signal handler has no other way to reach it.
+std::atomic<TerminalPage*> interruptedPage{nullptr};
 
 extern "C" void OnInterrupt(int) {
   interrupted = true;
-  WorkerActive.store(0);  // lock-free, so safe in a signal handler
+  // Both lock-free, so safe in a signal handler.
+  if (TerminalPage* page = interruptedPage.load()) page->WorkerActive.store(0);
 }
 }  // namespace
 
@@ -31,9 +34,13 @@ void InstallInterruptHandler() {
 
 bool WasInterrupted() { return interrupted.load(); }
 
-TerminalPage::TerminalPage() : tty_(::isatty(STDERR_FILENO) == 1) {}
+TerminalPage::TerminalPage() : tty_(::isatty(STDERR_FILENO) == 1) { interruptedPage = this; }
 
-TerminalPage::~TerminalPage() { FinishProgress(); }
+TerminalPage::~TerminalPage() {
+  TerminalPage* self = this;
+  interruptedPage.compare_exchange_strong(self, nullptr);
+  FinishProgress();
+}
 
 void TerminalPage::DrawBar(int percent) {
   constexpr int kWidth = 40;

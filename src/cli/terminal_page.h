@@ -15,6 +15,8 @@ class TerminalPage : public WorkerPage {
  public:
   TerminalPage();
   ~TerminalPage() override;
+  TerminalPage(const TerminalPage&) = delete;
+  TerminalPage& operator=(const TerminalPage&) = delete;
 
   void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override;
   void SetStatusText(const std::string& text) override;
@@ -48,7 +50,8 @@ class TerminalPage : public WorkerPage {
   bool quietInformation_ = false;
 };
 
-// Ctrl+C clears WorkerActive, so the running job ends tidily with what it found.
+// Ctrl+C clears the WorkerActive of the newest TerminalPage, so the running job ends tidily with
+// what it found.
 void InstallInterruptHandler();
 bool WasInterrupted();
 

@@ -23,8 +23,8 @@ class FatTable {
  public:
   enum class Run { Free, Taken, Unknown };
 
-  FatTable() {
-    const PartitionRecord& p = VolumeContext.Partition;
+  explicit FatTable(const VolumeState& volume) {
+    const PartitionRecord& p = volume.Partition;
     const bool fat32 = p.FileSystem == FS_FAT32;
     const std::uint64_t width = fat32 ? 4 : 2;
     std::uint64_t bytes = (std::uint64_t{p.FatEntryCount} + 1) * width;
@@ -34,7 +34,7 @@ class FatTable {
     // A damaged boot sector may claim a FAT far larger than the source: what lies past its end
     // cannot be read anyway.
     const std::uint64_t sourceBytes =
-        VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() : 0;
+        volume.DeviceHandle ? volume.DeviceHandle->Size() : 0;
     const std::uint64_t fatStart = p.FatStartSector * kSectorSize;
     bytes = std::min({bytes, kMaxFatBytes, sourceBytes > fatStart ? sourceBytes - fatStart : 0});
     bytes = (bytes + kSectorSize - 1) / kSectorSize * kSectorSize;
@@ -49,14 +49,14 @@ class FatTable {
       const auto part =
           std::span(buffer).first(static_cast<std::size_t>(std::min(kRequestBytes, bytes - at)));
       const std::uint64_t sector = p.FatStartSector + at / kSectorSize;
-      if (ReadSectors(part, sector)) {
+      if (volume.ReadSectors(part, sector)) {
         MarkTaken(part, at / width / 64, fat32);
         continue;
       }
       // A bad sector costs only the clusters it describes.
       for (std::size_t off = 0; off < part.size(); off += kSectorSize) {
         const auto one = part.subspan(off, kSectorSize);
-        if (ReadSectors(one, sector + off / kSectorSize)) {
+        if (volume.ReadSectors(one, sector + off / kSectorSize)) {
           MarkTaken(one, (at + off) / width / 64, fat32);
         } else {
           readable_[static_cast<std::size_t>((at + off) / kSectorSize)] = false;
@@ -131,9 +131,9 @@ namespace {
 // Both ways the content reader takes a file start at its first cluster: a taken first cluster
 // is "overwritten". A free one ends its chain there, so a file of more than one cluster is read
 // consecutively from it, and the clusters after it decide between "intact" and "partial".
-ItemCondition Judge(const FatTable& fat, const RecoveredItem& item) {
+ItemCondition Judge(const FatTable& fat, const PartitionRecord& p, const RecoveredItem& item) {
   using Run = FatTable::Run;
-  const std::uint64_t clusterBytes = FatClusterBytes();
+  const std::uint64_t clusterBytes = FatClusterBytes(p);
   if (item.Size == 0 || clusterBytes == 0) return ItemCondition::Unknown;
   const std::uint64_t first = item.Key;
   switch (fat.State(first, first + 1)) {
@@ -147,7 +147,7 @@ ItemCondition Judge(const FatTable& fat, const RecoveredItem& item) {
   // Past the last cluster the reader finds none at all: that part of the content is gone.
   const std::uint64_t end = first + (item.Size + clusterBytes - 1) / clusterBytes;
   const std::uint64_t stop =
-      std::max(first + 1, std::min(end, std::uint64_t{VolumeContext.Partition.FatEntryCount} + 1));
+      std::max(first + 1, std::min(end, std::uint64_t{p.FatEntryCount} + 1));
   switch (fat.State(first + 1, stop)) {
     case Run::Unknown:
       return ItemCondition::Unknown;
@@ -159,21 +159,22 @@ ItemCondition Judge(const FatTable& fat, const RecoveredItem& item) {
   return stop < end ? ItemCondition::Partial : ItemCondition::Intact;
 }
 
-const FatTable* activeTable = nullptr;
-
 }  // namespace
 
-FatConditions::FatConditions() : table_(std::make_unique<FatTable>()) {
-  activeTable = table_.get();
+FatConditions::FatConditions(const VolumeState& volume)
+    : partition_(volume.Partition), table_(std::make_unique<FatTable>(volume)) {}
+
+FatConditions::~FatConditions() = default;
+
+ItemCondition FatConditions::Judge(const RecoveredItem& item) const {
+  return velmora::Judge(*table_, partition_, item);
 }
 
-FatConditions::~FatConditions() { activeTable = nullptr; }
-
-void JudgeFatItem(RecoveredItem& item) {
+void JudgeFatItem(RecoveredItem& item, const FatConditions* conditions) {
   if (item.IsInUse()) {
     item.SetCondition(ItemCondition::Live);
-  } else if (activeTable) {
-    item.SetCondition(Judge(*activeTable, item));
+  } else if (conditions) {
+    item.SetCondition(conditions->Judge(item));
   }
 }
 

@@ -5,27 +5,32 @@
 #include <memory>
 
 #include "volume/recovered_item.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
 class FatTable;
 
-// While one lives (on the scan's thread), the folder walk judges every file it makes: the first
-// FAT is read once, in large requests, when it is made. Clusters whose FAT part cannot be read
+// The first FAT of a volume, read once, in large requests, when one is made; a scan keeps one
+// for its folder walk, which judges every file it makes. Clusters whose FAT part cannot be read
 // leave "unknown".
 class FatConditions {
  public:
-  FatConditions();
+  explicit FatConditions(const VolumeState& volume);
   ~FatConditions();
   FatConditions(const FatConditions&) = delete;
   FatConditions& operator=(const FatConditions&) = delete;
 
+  // The condition of a deleted file from the FAT.
+  ItemCondition Judge(const RecoveredItem& item) const;
+
  private:
+  const PartitionRecord& partition_;
   std::unique_ptr<FatTable> table_;
 };
 
 // Sets the condition of a file the walk made, with its Size, Key and Flags final: "live" when it
-// is in use; otherwise from the FAT of the FatConditions alive, "unknown" when there is none.
-void JudgeFatItem(RecoveredItem& item);
+// is in use; otherwise from `conditions`, "unknown" when there are none.
+void JudgeFatItem(RecoveredItem& item, const FatConditions* conditions);
 
 }  // namespace velmora

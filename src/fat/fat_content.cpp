@@ -16,24 +16,24 @@ namespace {
 constexpr std::uint64_t kBlockBytes = 256 << 10;
 
 // Writes the item's Size bytes in order, block by block; stops at the first failed write.
-bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputSink& sink,
-                    ContentGaps* gaps) {
+bool DeliverFatItem(const VolumeState& volume, const RecoveredItem& item, std::uint64_t blockBytes,
+                    OutputSink& sink, ContentGaps* gaps) {
+  const PartitionRecord& p = volume.Partition;
   const std::uint64_t size = item.Size;
-  const std::uint64_t c = FatClusterBytes();
+  const std::uint64_t c = FatClusterBytes(p);
   if (size == 0 || c == 0) return true;
 
   std::vector<std::uint32_t> chain;
-  BuildClusterChain(item.Key, chain);
+  BuildClusterChain(volume, item.Key, chain);
   const bool useChain = ChainFitsSize(chain.size(), c, size);
 
-  const PartitionRecord& p = VolumeContext.Partition;
   const std::uint64_t volumeEnd = p.StartSector + p.TotalSectors;
   const std::uint64_t spc = p.SectorsPerCluster;
   // The cluster number of the i-th cluster of the file, or 0 where none can be read.
   auto clusterAt = [&](std::uint64_t i) -> std::uint64_t {
     const std::uint64_t n = useChain ? chain[i] : std::uint64_t{item.Key} + i;
     if (n < 2 || n > 0xFFFFFFFFu) return 0;
-    if (FatClusterSector(static_cast<std::uint32_t>(n)) + spc > volumeEnd) return 0;
+    if (FatClusterSector(p, static_cast<std::uint32_t>(n)) + spc > volumeEnd) return 0;
     return n;
   };
 
@@ -56,8 +56,8 @@ bool DeliverFatItem(const RecoveredItem& item, std::uint64_t blockBytes, OutputS
       std::fill(bytes.begin(), bytes.end(), 0);
       if (gaps) gaps->Add(done, bytes.size());
     } else {
-      ReadContentSectors(bytes, FatClusterSector(static_cast<std::uint32_t>(first)), spc, gaps,
-                         done);
+      volume.ReadContentSectors(bytes, FatClusterSector(p, static_cast<std::uint32_t>(first)), spc,
+                                gaps, done);
     }
     const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
     if (!sink.Write(bytes.first(static_cast<std::size_t>(take)))) return false;
@@ -76,8 +76,9 @@ bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std:
   return l - clusterBytes <= size && size <= l;
 }
 
-bool CopyFatItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps) {
-  return DeliverFatItem(item, kBlockBytes, file, gaps);
+bool CopyFatItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
+                 ContentGaps* gaps) {
+  return DeliverFatItem(volume, item, kBlockBytes, file, gaps);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "platform/output_file.h"
 #include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -18,6 +19,7 @@ bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std:
 // of the volume or the source, come out as zeros, so the output keeps its full size; `gaps`
 // (when given) receives where they are. False only when a write failed (what was written
 // before stays).
-bool CopyFatItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps = nullptr);
+bool CopyFatItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
+                 ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

@@ -42,10 +42,6 @@ std::uint32_t EntryCluster(Entry e) {
   return (static_cast<std::uint32_t>(le16(e, kEntryClusterHigh)) << 16) | le16(e, kEntryClusterLow);
 }
 
-std::uint64_t EntryModifiedTime(Entry e) {
-  return DosDateTimeToFileTime(le16(e, kEntryWriteDate), le16(e, kEntryWriteTime));
-}
-
 bool IsLongNameEntry(Entry e) { return e[kEntryAttributes] == kAttrLongName && e[kEntryCase] == 0; }
 
 // "." or ".." then spaces, attributes 0x10, case byte 0: the first 13 bytes of a folder's start.
@@ -122,8 +118,7 @@ std::u16string ShortName(Entry e) {
 // True when `buffer` goes on a directory: from its start, entries that pass the tests of a
 // directory entry, at least one, up to the end of the directory or of the buffer; and no "."
 // entry first, which would start a folder of its own.
-bool ContinuesDirectory(std::span<const std::uint8_t> buffer) {
-  const PartitionRecord& p = VolumeContext.Partition;
+bool ContinuesDirectory(const PartitionRecord& p, std::span<const std::uint8_t> buffer) {
   if (buffer.size() < kEntrySize || IsDotName(buffer.first(kEntrySize))) return false;
   std::size_t entries = 0;
   for (std::size_t off = 0; off + kEntrySize <= buffer.size(); off += kEntrySize) {
@@ -148,16 +143,18 @@ constexpr std::uint64_t kReadOnGapBytes = 4 << 20;
 // Entries of the FAT, a sector read at a time, for a walk along consecutive clusters.
 class FreeClusterRun {
  public:
+  explicit FreeClusterRun(const VolumeState& volume) : volume_(volume) {}
+
   // True when the FAT marks `cluster` free; false also when its FAT sector cannot be read.
   bool IsFree(std::uint32_t cluster) {
-    const PartitionRecord& p = VolumeContext.Partition;
+    const PartitionRecord& p = volume_.Partition;
     const bool fat32 = p.FileSystem == FS_FAT32;
     const std::uint32_t perSector = fat32 ? 128 : 256;
     const std::uint64_t fatSector = p.FatStartSector + cluster / perSector;
     if (fatSector != loaded_) {
       sector_.fill(0);
       loaded_ = fatSector;
-      readable_ = ReadSectors(sector_, fatSector);
+      readable_ = volume_.ReadSectors(sector_, fatSector);
     }
     if (!readable_) return false;
     const std::size_t at = std::size_t{cluster % perSector} * (fat32 ? 4 : 2);
@@ -165,15 +162,11 @@ class FreeClusterRun {
   }
 
  private:
+  const VolumeState& volume_;
   std::array<std::uint8_t, kSectorSize> sector_{};
   std::uint64_t loaded_ = ~std::uint64_t{0};
   bool readable_ = false;
 };
-
-// Directory clusters the folder walk read, and clusters the sweep found that go on a directory
-// without starting one; those of the second kind that no folder read are lost folders' parts.
-thread_local std::unordered_set<std::uint32_t> DirectoryClustersRead;
-thread_local std::vector<std::uint32_t> ContinuationClusters;
 
 // Bytes of the long-name entries a buffer starts with. After an unreadable part of a directory
 // they are the tail of a name whose beginning is lost; the short name is better than half a name.
@@ -194,18 +187,22 @@ RecoveredItem* FindChildByKey(RecoveredItem* folder, std::uint32_t key) {
 
 }  // namespace
 
-std::uint64_t FatClusterSector(std::uint32_t cluster) {
-  const PartitionRecord& p = VolumeContext.Partition;
+std::uint64_t FatClusterSector(const PartitionRecord& p, std::uint32_t cluster) {
   const std::uint64_t rootArea = p.FileSystem == FS_FAT16 ? 32 : 0;
   return p.RootDirSector + rootArea + (std::uint64_t{cluster} - 2) * p.SectorsPerCluster;
 }
 
-std::uint32_t FatClusterBytes() {
-  return std::uint32_t{VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
+std::uint32_t FatClusterBytes(const PartitionRecord& partition) {
+  return std::uint32_t{partition.SectorsPerCluster} * kSectorSize;
 }
 
-bool BuildClusterChain(std::uint32_t firstCluster, std::vector<std::uint32_t>& chain) {
-  const PartitionRecord& p = VolumeContext.Partition;
+std::uint64_t FatScanner::EntryModifiedTime(std::span<const std::uint8_t> e) {
+  return DosDateTimeToFileTime(le16(e, kEntryWriteDate), le16(e, kEntryWriteTime), days_);
+}
+
+bool BuildClusterChain(const VolumeState& volume, std::uint32_t firstCluster,
+                       std::vector<std::uint32_t>& chain) {
+  const PartitionRecord& p = volume.Partition;
   const bool fat32 = p.FileSystem == FS_FAT32;
   const std::uint32_t perSector = fat32 ? 128 : 256;
   const std::uint32_t endOfChain = fat32 ? 0x0FFFFFF8 : 0xFFF8;
@@ -225,7 +222,7 @@ bool BuildClusterChain(std::uint32_t firstCluster, std::vector<std::uint32_t>& c
     if (fatSector != loaded) {
       sector.fill(0);
       loaded = fatSector;
-      if (!ReadSectors(sector, fatSector)) {
+      if (!volume.ReadSectors(sector, fatSector)) {
         ok = false;
         break;
       }
@@ -256,9 +253,9 @@ bool BuildClusterChain(std::uint32_t firstCluster, std::vector<std::uint32_t>& c
   return ok;
 }
 
-int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* folder,
-                         std::u16string& longName, bool deletedOnly) {
-  const PartitionRecord& p = VolumeContext.Partition;
+int FatScanner::ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* folder,
+                                     std::u16string& longName, bool deletedOnly) {
+  const PartitionRecord& p = volume_.Partition;
   std::size_t off = 0;
   if (buffer.size() >= 2 * kEntrySize) {
     const Entry first = buffer.subspan(0, kEntrySize);
@@ -275,7 +272,7 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
             le16(second, kEntryCreationDate) != folder->CreationDate) {
           return 1;
         }
-        FindOrAddFolder(folder);
+        tree_.FindOrAddFolder(folder);
         off = 2 * kEntrySize;
       }
     } else {
@@ -307,13 +304,13 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
 
     const bool deleted = e[0] == kDeletedMark;
     const bool isFolder = (attributes & kAttrFolder) != 0;
-    RecoveredItem* item = NewItem();
+    RecoveredItem* item = tree_.NewItem();
     if (!longName.empty()) {
-      item->Name = longName;
+      tree_.SetName(*item, longName);
     } else {
       std::u16string shortName = ShortName(e);
       if (deleted && !shortName.empty()) shortName[0] = u'X';  // the deletion mark took it
-      item->Name = shortName;
+      tree_.SetName(*item, shortName);
     }
     longName.clear();
     item->CreationDate = le16(e, kEntryCreationDate);
@@ -329,14 +326,14 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
       // Hung by parent key: a cluster that no longer starts this folder (another folder's
       // directory grew into it) puts its entries under "#<cluster>", not into this folder.
       if (item->Flags == InUse) {
-        FreeItem(item);  // live file
+        tree_.FreeItem(item);  // live file
       } else {
-        if (!isFolder) JudgeFatItem(*item);
-        AttachItem(item);
+        if (!isFolder) JudgeFatItem(*item, conditions_);
+        tree_.AttachItem(item);
       }
     } else if (!isFolder) {
       // Every folder read here was indexed by the sweep under its own key.
-      JudgeFatItem(*item);
+      JudgeFatItem(*item, conditions_);
       AttachItemTo(folder, item);
     } else {
       // The sweep made the folder already; its parent's entry only gives it a name.
@@ -348,20 +345,20 @@ int ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, RecoveredItem* fo
         known->ParentKey = item->ParentKey;
         known->Name = item->Name;
       }
-      FreeItem(item);
+      tree_.FreeItem(item);
     }
   }
   return 0;
 }
 
-void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
-  const PartitionRecord& p = VolumeContext.Partition;
+void FatScanner::ReadFolder(RecoveredItem* folder, bool deletedOnly) {
+  const PartitionRecord& p = volume_.Partition;
   std::u16string longName;
   // On a damaged disk a directory part that cannot be read is passed over: the entries after
   // it are still worth having. A long name cannot be carried over the gap.
   if (p.FileSystem == FS_FAT16 && folder->Key == 1) {
     std::vector<std::uint8_t> root(kFat16RootBytes, 0);
-    if (ReadSectors(root, p.RootDirSector)) {
+    if (volume_.ReadSectors(root, p.RootDirSector)) {
       ParseDirectoryBuffer(root, folder, longName, deletedOnly);
       return;
     }
@@ -370,7 +367,7 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     bool afterGap = false;
     for (std::uint64_t i = 0; i < kFat16RootBytes / kSectorSize; ++i) {
       sector.fill(0);
-      if (!ReadSectors(sector, p.RootDirSector + i)) {
+      if (!volume_.ReadSectors(sector, p.RootDirSector + i)) {
         longName.clear();
         afterGap = true;
         continue;
@@ -383,15 +380,15 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     return;
   }
   std::vector<std::uint32_t> chain;
-  BuildClusterChain(folder->Key, chain);
-  std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
+  BuildClusterChain(volume_, folder->Key, chain);
+  std::vector<std::uint8_t> buffer(FatClusterBytes(p), 0);
   if (buffer.empty()) return;
   bool afterGap = false;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     std::fill(buffer.begin(), buffer.end(), 0);
-    if (!ReadSectors(buffer, FatClusterSector(chain[i]))) {
+    if (!volume_.ReadSectors(buffer, FatClusterSector(p, chain[i]))) {
       // A folder's first cluster is the one that says whether the folder is still there.
-      if (i == 0 && folder != RootItem) return;
+      if (i == 0 && folder != tree_.RootItem) return;
       longName.clear();
       afterGap = true;
       continue;
@@ -406,8 +403,8 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   // clusters were taken from the free space after the first as the folder grew, between the
   // clusters of the files written into it meanwhile, which were freed with it: they are looked
   // for in the run of free clusters that follows the first.
-  if (chain.size() != 1 || folder == RootItem || afterGap) return;
-  FreeClusterRun run;
+  if (chain.size() != 1 || folder == tree_.RootItem || afterGap) return;
+  FreeClusterRun run(volume_);
   if (!run.IsFree(chain[0])) return;
   std::array<std::uint8_t, kSectorSize> head{};
   std::uint64_t gap = 0;  // bytes passed over since the last directory cluster
@@ -416,13 +413,15 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     if (!run.IsFree(cluster) || gap > kReadOnGapBytes) return;
     gap += buffer.size();
     head.fill(0);
-    if (!ReadSectors(head, FatClusterSector(cluster))) return;
+    if (!volume_.ReadSectors(head, FatClusterSector(p, cluster))) return;
     if (MatchesDotTemplate(std::span<const std::uint8_t>(head).first(kEntrySize), 1)) {
       return;  // another folder starts here; what follows may be its own
     }
-    if (!ContinuesDirectory(head)) continue;
+    if (!ContinuesDirectory(p, head)) continue;
     std::fill(buffer.begin(), buffer.end(), 0);
-    if (!ReadSectors(buffer, FatClusterSector(cluster)) || !ContinuesDirectory(buffer)) continue;
+    if (!volume_.ReadSectors(buffer, FatClusterSector(p, cluster)) || !ContinuesDirectory(p, buffer)) {
+      continue;
+    }
     gap = 0;
     if (!deletedOnly) DirectoryClustersRead.insert(cluster);
     // The folder grew cluster by cluster: the next one found is the next of the directory, and
@@ -431,20 +430,23 @@ void ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   }
 }
 
-void ListLostDirectoryClusters() {
-  std::vector<std::uint8_t> buffer(FatClusterBytes(), 0);
+void FatScanner::ListLostDirectoryClusters(WorkerPage& page) {
+  const PartitionRecord& p = volume_.Partition;
+  std::vector<std::uint8_t> buffer(FatClusterBytes(p), 0);
   for (const std::uint32_t c : ContinuationClusters) {
-    if (buffer.empty() || !TestWorkerActive()) break;
+    if (buffer.empty() || !page.TestWorkerActive()) break;
     if (DirectoryClustersRead.contains(c)) continue;
     std::fill(buffer.begin(), buffer.end(), 0);
-    if (!ReadSectors(buffer, FatClusterSector(c)) || !ContinuesDirectory(buffer)) continue;
+    if (!volume_.ReadSectors(buffer, FatClusterSector(p, c)) || !ContinuesDirectory(p, buffer)) {
+      continue;
+    }
     // The folder these entries belong to is lost; they stand under its part's cluster, as the
     // entries of a folder whose parent is lost stand under that parent's.
-    RecoveredItem* folder = NewItem();
+    RecoveredItem* folder = tree_.NewItem();
     folder->Flags = Folder;
     folder->Key = c;
-    folder->Name = PlaceholderName(c);
-    AttachItemTo(RootItem, folder);
+    tree_.SetName(*folder, PlaceholderName(c));
+    AttachItemTo(tree_.RootItem, folder);
     std::u16string longName;
     ParseDirectoryBuffer(
         std::span<const std::uint8_t>(buffer).subspan(LeadingLongNameBytes(buffer)), folder,
@@ -454,8 +456,8 @@ void ListLostDirectoryClusters() {
   DirectoryClustersRead.clear();
 }
 
-void SweepFolderClusters(WorkerPage& page) {
-  const PartitionRecord& p = VolumeContext.Partition;
+void FatScanner::SweepFolderClusters(WorkerPage& page) {
+  const PartitionRecord& p = volume_.Partition;
   ContinuationClusters.clear();
   DirectoryClustersRead.clear();
   ProgressSender progress(page, WM_WORKER_PROGRESS);
@@ -463,7 +465,7 @@ void SweepFolderClusters(WorkerPage& page) {
   // clusters costs far less than a request per cluster; with large ones, a sector each is less
   // data. A batch that cannot be read is retried a sector per cluster, so one bad sector costs
   // one cluster, not the batch.
-  const std::size_t clusterBytes = FatClusterBytes();
+  const std::size_t clusterBytes = FatClusterBytes(p);
   if (clusterBytes == 0) return;
   constexpr std::size_t kBatchBytes = 128 << 10;
   const std::size_t perBatch = clusterBytes <= 8192 ? kBatchBytes / clusterBytes : 1;
@@ -474,62 +476,60 @@ void SweepFolderClusters(WorkerPage& page) {
   // billions of them, and sweeping those would only take time.
   std::uint32_t end = p.FatEntryCount;
   const std::uint64_t sourceSectors =
-      VolumeContext.DeviceHandle ? VolumeContext.DeviceHandle->Size() / kSectorSize : 0;
+      volume_.DeviceHandle ? volume_.DeviceHandle->Size() / kSectorSize : 0;
   if (sourceSectors != 0) {
-    const std::uint64_t first = FatClusterSector(2);
+    const std::uint64_t first = FatClusterSector(p, 2);
     const std::uint64_t inSource =
         sourceSectors > first ? 2 + (sourceSectors - first - 1) / p.SectorsPerCluster + 1 : 2;
     if (inSource < end) end = static_cast<std::uint32_t>(inSource);
   }
-  for (std::uint32_t c = 2; c < end && TestWorkerActive();) {
+  for (std::uint32_t c = 2; c < end && page.TestWorkerActive();) {
     const std::size_t count = std::min<std::size_t>(perBatch, end - c);
     bool batched = false;
     if (perBatch > 1) {
       std::fill(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count * clusterBytes), 0);
-      batched = ReadSectors(std::span(batch).first(count * clusterBytes), FatClusterSector(c));
+      batched = volume_.ReadSectors(std::span(batch).first(count * clusterBytes),
+                                    FatClusterSector(p, c));
     }
     for (std::size_t k = 0; k < count; ++k, ++c) {
-      if (k > 0 && !TestWorkerActive()) return;
+      if (k > 0 && !page.TestWorkerActive()) return;
       progress.Send(c, p.FatEntryCount);
       std::span<const std::uint8_t> sector;
       if (batched) {
         sector = std::span<const std::uint8_t>(batch).subspan(k * clusterBytes, kSectorSize);
       } else {
         single.fill(0);
-        ReadSectors(single, FatClusterSector(c));
+        volume_.ReadSectors(single, FatClusterSector(p, c));
         sector = single;
       }
       const Entry dot = sector.subspan(0, kEntrySize);
       const Entry dotdot = sector.subspan(kEntrySize, kEntrySize);
       if (!MatchesDotTemplate(dot, 1) || !MatchesDotTemplate(dotdot, 2) || EntryCluster(dot) != c) {
-        if (ContinuesDirectory(sector)) ContinuationClusters.push_back(c);
+        if (ContinuesDirectory(p, sector)) ContinuationClusters.push_back(c);
         continue;
       }
-      if (c == RootItem->Key) continue;  // the root is never anyone's child
-      RecoveredItem* item = NewItem();
+      if (c == tree_.RootItem->Key) continue;  // the root is never anyone's child
+      RecoveredItem* item = tree_.NewItem();
       item->Flags = Folder;
       item->Key = c;
       item->ParentKey = EntryCluster(dotdot) == 0 ? p.FatKind : EntryCluster(dotdot);
       item->CreationDate = le16(dot, kEntryCreationDate);
       item->ModifiedTime = EntryModifiedTime(dot);
-      item->Name = PlaceholderName(c);
-      RecoveredItem* folder = FindOrAddFolder(item);
+      tree_.SetName(*item, PlaceholderName(c));
+      RecoveredItem* folder = tree_.FindOrAddFolder(item);
       if (folder != item) {
         folder->CreationDate = item->CreationDate;
         folder->ModifiedTime = item->ModifiedTime;
         folder->ParentKey = item->ParentKey;
         folder->Flags = item->Flags;
-        FreeItem(item);
+        tree_.FreeItem(item);
       }
-      AttachItem(folder);
+      tree_.AttachItem(folder);
     }
   }
 }
 
-std::uint64_t ProgressCount = 0;
-std::uint64_t ProgressTotal = 0;
-
-std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
+std::uint32_t FatScanner::WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
   ProgressSender progress(page, WM_WORKER_PROGRESS);
   // Depth first without recursion; a folder whose key is already on the path (a directory that
   // leads back to itself) is not read again. Deleted-only mode also reads one directory cluster
@@ -562,7 +562,7 @@ std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool delet
     }
     RecoveredItem* child = top.next;
     top.next = child->NextSibling;
-    if (!TestWorkerActive()) return 0;
+    if (!page.TestWorkerActive()) return 0;
     progress.Send(ProgressCount, ProgressTotal);
     if (!child->IsFolder()) {
       ++ProgressCount;
@@ -574,7 +574,7 @@ std::uint32_t WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool delet
     }
     enter(child);
   }
-  return TestWorkerActive();
+  return page.TestWorkerActive();
 }
 
 }  // namespace velmora

@@ -30,13 +30,13 @@ std::span<const std::uint8_t> FindData(std::span<const std::uint8_t> record, boo
 
 }  // namespace
 
-void ClusterBitmap::Load() {
+void ClusterBitmap::Load(const VolumeState& volume, const MftLayout& mft) {
   bits_.clear();
   readable_.clear();
-  const PartitionRecord& p = VolumeContext.Partition;
-  const auto sector = LocateMftRecord(kBitmapRecord);
+  const PartitionRecord& p = volume.Partition;
+  const auto sector = LocateMftRecord(volume, mft, kBitmapRecord);
   std::vector<std::uint8_t> record;
-  if (!sector || p.SectorsPerCluster == 0 || !ReadMftRecord(*sector, record)) return;
+  if (!sector || p.SectorsPerCluster == 0 || !ReadMftRecord(volume, *sector, record)) return;
   const auto data = FindData(record, true, 0);
   if (data.empty() || le8(data, kAttrNonResident) != 1) return;
   RunList runs = DecodeDataRuns(data, le16(data, kAttrRunListOffset));
@@ -55,8 +55,8 @@ void ClusterBitmap::Load() {
       const std::uint64_t take = std::min({kRequestBytes, runBytes - done, bits_.size() - at});
       const auto part =
           std::span(bits_).subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(take));
-      const bool ok = run.Lcn != 0 && ReadSectors(part, run.Lcn * p.SectorsPerCluster +
-                                                            p.StartSector + done / kSectorSize);
+      const bool ok = run.Lcn != 0 && volume.ReadSectors(part, run.Lcn * p.SectorsPerCluster +
+                                                                   p.StartSector + done / kSectorSize);
       // Requests never straddle a request boundary of readable_, which is per kRequestBytes of
       // bitmap; a run boundary inside one marks the whole request by its worst part.
       const auto first = static_cast<std::size_t>(at / kRequestBytes);

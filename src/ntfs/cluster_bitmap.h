@@ -6,7 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "ntfs/data_runs.h"
 #include "volume/recovered_item.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -14,7 +16,7 @@ class ClusterBitmap {
  public:
   // Reads $Bitmap (record 6) in large requests; empty when it cannot be found or read, and then
   // every judgement is "unknown".
-  void Load();
+  void Load(const VolumeState& volume, const MftLayout& mft);
   bool Loaded() const { return !bits_.empty(); }
 
   // The condition of the $DATA attribute `attributeId` of a fixed-up base record: resident data

@@ -3,9 +3,6 @@
 
 namespace velmora {
 
-RunList MftRunList;
-std::uint32_t MftRecordCount = 0;
-
 RunList DecodeDataRuns(std::span<const std::uint8_t> buffer, std::size_t offset) {
   RunList runs;
   ForEachDataRun(buffer, offset, [&](const DataRun& run) {

@@ -50,9 +50,12 @@ void ForEachDataRun(std::span<const std::uint8_t> buffer, std::size_t offset, Vi
 RunList DecodeDataRuns(std::span<const std::uint8_t> buffer, std::size_t offset);
 void FreeDataRuns(RunList& list);
 
-// Run list of $MFT's own $DATA; built by PrepareMft, emptied at the end of every MFT scan.
-extern RunList MftRunList;
-// Records the $MFT holds; the MFT scan's progress total.
-extern std::uint32_t MftRecordCount;
+// The $MFT's own layout on the opened volume, built by PrepareMft.
+struct MftLayout {
+  // Run list of $MFT's own $DATA; emptied at the end of every MFT scan.
+  RunList MftRunList;
+  // Records the $MFT holds; the MFT scan's progress total.
+  std::uint32_t MftRecordCount = 0;
+};
 
 }  // namespace velmora

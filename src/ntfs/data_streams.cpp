@@ -30,17 +30,20 @@ bool IsKnownAttributeType(std::uint32_t type) {
 // extension records.
 class RecordCache {
  public:
+  explicit RecordCache(const VolumeState& volume) : volume_(volume) {}
+
   // The fixed-up record `number` at `sector`, or empty when it cannot be read or is rejected.
   std::span<const std::uint8_t> Get(std::uint32_t number, std::uint64_t sector) {
     if (number_ != number || buffer_.empty()) {
       number_ = number;
-      valid_ = ReadMftRecord(sector, buffer_);
+      valid_ = ReadMftRecord(volume_, sector, buffer_);
     }
     if (!valid_) return {};
     return buffer_;
   }
 
  private:
+  const VolumeState& volume_;
   std::uint32_t number_ = 0;
   std::vector<std::uint8_t> buffer_;
   bool valid_ = false;
@@ -71,8 +74,9 @@ std::span<const std::uint8_t> FindAttribute(std::span<const std::uint8_t> record
 // the size of the $DATA attribute the entry names (counted from the extent at VCN 0 only).
 // A record that belongs to another file is neither appended nor counted. False when the record
 // cannot be located, read, or does not belong to the item's file.
-bool AddExtentSize(const AttributeListEntry& entry, RecoveredItem* item, RecordCache& cache) {
-  const auto sector = LocateMftRecord(entry.RecordNumber);
+bool AddExtentSize(const NtfsScanContext& scan, const AttributeListEntry& entry,
+                   RecoveredItem* item, RecordCache& cache) {
+  const auto sector = LocateMftRecord(scan.Volume, scan.Mft, entry.RecordNumber);
   if (!sector) return false;
   const auto record = cache.Get(entry.RecordNumber, *sector);
   if (record.empty()) {
@@ -93,31 +97,31 @@ bool AddExtentSize(const AttributeListEntry& entry, RecoveredItem* item, RecordC
 }
 
 // Name and parent from the $FILE_NAME entries of the list; a Win32 name wins over a DOS name.
-void NameFromEntries(const std::vector<AttributeListEntry>& entries, RecoveredItem* item,
-                     RecordCache& cache) {
+void NameFromEntries(const NtfsScanContext& scan, const std::vector<AttributeListEntry>& entries,
+                     RecoveredItem* item, RecordCache& cache) {
   bool haveDosName = false;
   for (const AttributeListEntry& entry : entries) {
     if (entry.Type != kAttrFileName) continue;
-    const auto sector = LocateMftRecord(entry.RecordNumber);
+    const auto sector = LocateMftRecord(scan.Volume, scan.Mft, entry.RecordNumber);
     if (!sector) continue;
     const auto record = cache.Get(entry.RecordNumber, *sector);
     if (record.empty() || !BelongsTo(record, entry.RecordNumber, item->Key)) continue;
     const auto attribute = FindAttribute(record, kAttrFileName, entry.AttributeId);
     if (attribute.empty()) continue;
     if (FileNameSpace(attribute) == 2) {
-      if (!haveDosName) TakeFileName(attribute, item);
+      if (!haveDosName) TakeFileName(scan.Tree, attribute, item);
       haveDosName = true;
       continue;
     }
-    TakeFileName(attribute, item);
+    TakeFileName(scan.Tree, attribute, item);
     return;
   }
 }
 
 // One item per stream: a stream starts at its extent at VCN 0 (or at a change of name), and
 // its later extents join it. An item left empty by the stream before is reused.
-void StreamsFromEntries(const std::vector<AttributeListEntry>& entries, RecoveredItem* item,
-                        RecordCache& cache) {
+void StreamsFromEntries(const NtfsScanContext& scan, const std::vector<AttributeListEntry>& entries,
+                        RecoveredItem* item, RecordCache& cache) {
   RecoveredItem* current = item;
   bool started = false;
   const std::u16string* streamName = nullptr;
@@ -126,7 +130,7 @@ void StreamsFromEntries(const std::vector<AttributeListEntry>& entries, Recovere
     const bool continues = started && entry.FirstVcn != 0 && entry.Name == *streamName;
     if (!continues) {
       if (started && current->Size != 0) {
-        RecoveredItem* next = NewStreamItem(*current);
+        RecoveredItem* next = NewStreamItem(scan.Tree, *current);
         current->NextSibling = next;
         current = next;
       } else {
@@ -137,7 +141,7 @@ void StreamsFromEntries(const std::vector<AttributeListEntry>& entries, Recovere
       streamName = &entry.Name;
       started = true;
     }
-    AddExtentSize(entry, current, cache);
+    AddExtentSize(scan, entry, current, cache);
   }
 }
 
@@ -152,8 +156,9 @@ std::span<const std::uint8_t> FindAttributeList(std::span<const std::uint8_t> re
   return found;
 }
 
-std::vector<std::uint8_t> ReadListBytes(const RunList& runs, std::uint64_t listSize) {
-  const PartitionRecord& p = VolumeContext.Partition;
+std::vector<std::uint8_t> ReadListBytes(const VolumeState& volume, const RunList& runs,
+                                        std::uint64_t listSize) {
+  const PartitionRecord& p = volume.Partition;
   const std::size_t clusterBytes = std::size_t{p.SectorsPerCluster} * kSectorSize;
   const std::size_t wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(listSize, kMaxAttributeListBytes));
@@ -165,8 +170,8 @@ std::vector<std::uint8_t> ReadListBytes(const RunList& runs, std::uint64_t listS
       const std::size_t at = bytes.size();
       bytes.resize(at + clusterBytes, 0);  // a hole or a failed read stays zero
       if (run.Lcn != 0) {
-        ReadSectors(std::span(bytes).subspan(at),
-                    (run.Lcn + c) * p.SectorsPerCluster + p.StartSector);
+        volume.ReadSectors(std::span(bytes).subspan(at),
+                           (run.Lcn + c) * p.SectorsPerCluster + p.StartSector);
       }
     }
     if (bytes.size() >= wanted) break;
@@ -176,12 +181,13 @@ std::vector<std::uint8_t> ReadListBytes(const RunList& runs, std::uint64_t listS
 }
 
 // The entries of the record's attribute list, resident or not.
-std::vector<AttributeListEntry> LoadAttributeList(std::span<const std::uint8_t> record) {
+std::vector<AttributeListEntry> LoadAttributeList(const VolumeState& volume,
+                                                  std::span<const std::uint8_t> record) {
   const auto list = FindAttributeList(record);
   if (list.empty()) return {};
   if (le8(list, kAttrNonResident) == 1) {
     RunList runs = DecodeDataRuns(list, le16(list, kAttrRunListOffset));
-    auto entries = ParseAttributeList(ReadListBytes(runs, le64(list, kAttrDataSize)));
+    auto entries = ParseAttributeList(ReadListBytes(volume, runs, le64(list, kAttrDataSize)));
     FreeDataRuns(runs);
     return entries;
   }
@@ -217,20 +223,21 @@ std::vector<AttributeListEntry> ParseAttributeList(std::span<const std::uint8_t>
   return entries;
 }
 
-RecoveredItem* NewStreamItem(const RecoveredItem& from) {
-  RecoveredItem* item = NewItem();
+RecoveredItem* NewStreamItem(RecoveredTree& tree, const RecoveredItem& from) {
+  RecoveredItem* item = tree.NewItem();
   CopyItemIdentity(*item, from);
   return item;
 }
 
-void CollectDataStreams(std::span<const std::uint8_t> record, RecoveredItem* item) {
+void CollectDataStreams(RecoveredTree& tree, std::span<const std::uint8_t> record,
+                        RecoveredItem* item) {
   RecoveredItem* current = item;
   RecoveredItem* before = nullptr;  // the item current was chained from
   bool free = true;                 // current has no non-empty stream yet
   ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {
     if (le32(attribute, kAttrType) != kAttrData) return true;
     if (!free) {
-      RecoveredItem* next = NewStreamItem(*current);
+      RecoveredItem* next = NewStreamItem(tree, *current);
       if (!current->SectorList.empty()) next->SectorList.push_back(current->SectorList.front());
       current->NextSibling = next;
       before = current;
@@ -249,20 +256,22 @@ void CollectDataStreams(std::span<const std::uint8_t> record, RecoveredItem* ite
   });
   if (before && free) {
     before->NextSibling = nullptr;
-    FreeItem(current);
+    tree.FreeItem(current);
   }
 }
 
-void ReadAttributeList(std::span<const std::uint8_t> record, RecoveredItem* item) {
-  const std::vector<AttributeListEntry> entries = LoadAttributeList(record);
-  RecordCache cache;
-  if (item->Name.empty()) NameFromEntries(entries, item, cache);
-  StreamsFromEntries(entries, item, cache);
+void ReadAttributeList(const NtfsScanContext& scan, std::span<const std::uint8_t> record,
+                       RecoveredItem* item) {
+  const std::vector<AttributeListEntry> entries = LoadAttributeList(scan.Volume, record);
+  RecordCache cache(scan.Volume);
+  if (item->Name.empty()) NameFromEntries(scan, entries, item, cache);
+  StreamsFromEntries(scan, entries, item, cache);
 }
 
-void ReadAttributeListName(std::span<const std::uint8_t> record, RecoveredItem* item) {
-  RecordCache cache;
-  NameFromEntries(LoadAttributeList(record), item, cache);
+void ReadAttributeListName(const NtfsScanContext& scan, std::span<const std::uint8_t> record,
+                           RecoveredItem* item) {
+  RecordCache cache(scan.Volume);
+  NameFromEntries(scan, LoadAttributeList(scan.Volume, record), item, cache);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ntfs/data_runs.h"
+#include "ntfs/ntfs_context.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {
@@ -28,19 +29,22 @@ inline constexpr std::size_t kMaxAttributeListBytes = std::size_t{256} * 1024;
 std::vector<AttributeListEntry> ParseAttributeList(std::span<const std::uint8_t> bytes);
 
 // A new item for a further stream of `from`'s record: same dates, parent, key, flags and name.
-RecoveredItem* NewStreamItem(const RecoveredItem& from);
+RecoveredItem* NewStreamItem(RecoveredTree& tree, const RecoveredItem& from);
 
 // For a record without an attribute list: Size and DataAttributeId of `item` from the record's
 // $DATA attributes, one further item (chained by NextSibling) per further non-empty stream.
 // item->SectorList already holds the record's sector; further items copy it.
-void CollectDataStreams(std::span<const std::uint8_t> record, RecoveredItem* item);
+void CollectDataStreams(RecoveredTree& tree, std::span<const std::uint8_t> record,
+                        RecoveredItem* item);
 
 // For a record with an attribute list: the streams it lists, sized from the $DATA attributes
 // the entries name, each item's SectorList holding every record of its stream. A file whose
 // only $FILE_NAME was moved to an extension record gets its name from there.
-void ReadAttributeList(std::span<const std::uint8_t> record, RecoveredItem* item);
+void ReadAttributeList(const NtfsScanContext& scan, std::span<const std::uint8_t> record,
+                       RecoveredItem* item);
 
 // Only the name part of ReadAttributeList, for folders.
-void ReadAttributeListName(std::span<const std::uint8_t> record, RecoveredItem* item);
+void ReadAttributeListName(const NtfsScanContext& scan, std::span<const std::uint8_t> record,
+                           RecoveredItem* item);
 
 }  // namespace velmora

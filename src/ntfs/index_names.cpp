@@ -70,12 +70,13 @@ std::span<const std::uint8_t> NodeBytes(std::span<const std::uint8_t> bytes, std
   return bytes.subspan(header, std::min(allocated, bytes.size() - header));
 }
 
-void SearchFolder(const FolderRecord& folder, std::vector<std::uint8_t>& record,
+void SearchFolder(const VolumeState& volume, const FolderRecord& folder,
+                  std::vector<std::uint8_t>& record,
                   std::span<const NamelessRecord> nameless,
                   const std::vector<std::pair<std::uint32_t, std::size_t>>& byNumber,
                   std::vector<IndexName>& names) {
-  const PartitionRecord& p = VolumeContext.Partition;
-  if (!ReadMftRecord(folder.Sector, record)) return;
+  const PartitionRecord& p = volume.Partition;
+  if (!ReadMftRecord(volume, folder.Sector, record)) return;
   const auto root = ResidentValue(FindI30(record, kAttrIndexRoot));
   if (root.size() < kRootNode + 0x10) return;
   CollectIndexNames(NodeBytes(root, kRootNode), nameless, byNumber, names);
@@ -100,7 +101,7 @@ void SearchFolder(const FolderRecord& folder, std::vector<std::uint8_t>& record,
       buffer.assign(static_cast<std::size_t>(take), 0);
       const std::uint64_t sector =
           run.Lcn * p.SectorsPerCluster + p.StartSector + done / kSectorSize;
-      ReadSectorsByUnit(buffer, sector, blockBytes / kSectorSize);
+      volume.ReadSectorsByUnit(buffer, sector, blockBytes / kSectorSize);
       for (std::size_t at = 0; at + blockBytes <= buffer.size(); at += blockBytes) {
         const auto block = std::span(buffer).subspan(at, blockBytes);
         if (ApplyIndexFixups(block)) {
@@ -181,7 +182,8 @@ void CollectIndexNames(std::span<const std::uint8_t> node, std::span<const Namel
   }
 }
 
-void NameFromIndexes(std::vector<NamelessRecord>& nameless,
+void NameFromIndexes(const NtfsScanContext& scan, WorkerPage& page,
+                     std::vector<NamelessRecord>& nameless,
                      const std::vector<FolderRecord>& folders) {
   if (nameless.empty()) return;
   std::vector<std::pair<std::uint32_t, std::size_t>> byNumber;
@@ -191,19 +193,19 @@ void NameFromIndexes(std::vector<NamelessRecord>& nameless,
   std::vector<IndexName> names(nameless.size());
   std::vector<std::uint8_t> record;
   for (const FolderRecord& folder : folders) {
-    if (!TestWorkerActive()) break;
-    SearchFolder(folder, record, nameless, byNumber, names);
+    if (!page.TestWorkerActive()) break;
+    SearchFolder(scan.Volume, folder, record, nameless, byNumber, names);
   }
   for (std::size_t i = 0; i < nameless.size(); ++i) {
     RecoveredItem* head = nameless[i].Head;
     const std::u16string name =
         names[i].Found ? names[i].Name : PlaceholderName(nameless[i].Number);
     for (RecoveredItem* item = head; item; item = item->NextSibling) {
-      item->Name = name;
+      scan.Tree.SetName(*item, name);
       if (names[i].Found) item->ParentKey = names[i].ParentKey;
     }
     if (head->IsFolder() && head->ParentKey == 0) continue;  // adopted under the root later
-    AttachItem(head);
+    scan.Tree.AttachItem(head);
   }
 }
 

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "ntfs/ntfs_context.h"
 #include "volume/recovered_item.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -46,7 +48,8 @@ void CollectIndexNames(std::span<const std::uint8_t> node, std::span<const Namel
 
 // Names every nameless record from the indexes of `folders`; one still without a name gets
 // "#<record>". Then hangs them: a folder without a known parent waits for AdoptOrphanFolders.
-void NameFromIndexes(std::vector<NamelessRecord>& nameless,
+void NameFromIndexes(const NtfsScanContext& scan, WorkerPage& page,
+                     std::vector<NamelessRecord>& nameless,
                      const std::vector<FolderRecord>& folders);
 
 // Checks an INDX block read from disk and applies its update-sequence fix-ups in place.

@@ -56,20 +56,21 @@ bool ApplyFixups(std::span<std::uint8_t> record) {
   return true;
 }
 
-bool ReadMftRecord(std::uint64_t sector, std::vector<std::uint8_t>& record) {
-  record.assign(std::size_t{VolumeContext.Partition.MftRecordSectors} * kSectorSize, 0);
-  ReadSectors(record, sector);  // a failed read leaves zeros, which the fix-ups reject
+bool ReadMftRecord(const VolumeState& volume, std::uint64_t sector,
+                   std::vector<std::uint8_t>& record) {
+  record.assign(std::size_t{volume.Partition.MftRecordSectors} * kSectorSize, 0);
+  volume.ReadSectors(record, sector);  // a failed read leaves zeros, which the fix-ups reject
   return ApplyFixups(record);
 }
 
-bool PrepareMft() {
-  const PartitionRecord& p = VolumeContext.Partition;
-  FreeDataRuns(MftRunList);
-  MftRecordCount = 0;
+bool PrepareMft(const VolumeState& volume, MftLayout& mft) {
+  const PartitionRecord& p = volume.Partition;
+  FreeDataRuns(mft.MftRunList);
+  mft.MftRecordCount = 0;
   if (p.MftRecordSectors == 0 || p.SectorsPerCluster == 0) return false;
   std::vector<std::uint8_t> record;
-  if (!ReadMftRecord(p.MftCluster * p.SectorsPerCluster + p.StartSector, record) &&
-      !ReadMftRecord(p.MftMirrorCluster * p.SectorsPerCluster + p.StartSector, record)) {
+  if (!ReadMftRecord(volume, p.MftCluster * p.SectorsPerCluster + p.StartSector, record) &&
+      !ReadMftRecord(volume, p.MftMirrorCluster * p.SectorsPerCluster + p.StartSector, record)) {
     return false;
   }
   ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {
@@ -77,19 +78,20 @@ bool PrepareMft() {
     if (type == 0 || type > kAttrData) return false;
     if (type != kAttrData) return true;
     const std::uint64_t lastVcn = le32(attribute, kAttrLastVcn);
-    MftRecordCount =
+    mft.MftRecordCount =
         static_cast<std::uint32_t>((lastVcn + 1) * p.SectorsPerCluster / p.MftRecordSectors);
-    MftRunList = DecodeDataRuns(attribute, le16(attribute, kAttrRunListOffset));
+    mft.MftRunList = DecodeDataRuns(attribute, le16(attribute, kAttrRunListOffset));
     return false;
   });
-  return !MftRunList.empty();
+  return !mft.MftRunList.empty();
 }
 
-std::optional<std::uint64_t> LocateMftRecord(std::uint32_t number) {
-  const PartitionRecord& p = VolumeContext.Partition;
+std::optional<std::uint64_t> LocateMftRecord(const VolumeState& volume, const MftLayout& mft,
+                                             std::uint32_t number) {
+  const PartitionRecord& p = volume.Partition;
   if (p.MftRecordSectors == 0) return std::nullopt;
   std::uint64_t first = 0;
-  for (const DataRun& run : MftRunList) {
+  for (const DataRun& run : mft.MftRunList) {
     const std::uint64_t count =
         std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
     if (number >= first && number < first + count) {

@@ -7,7 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "ntfs/data_runs.h"
 #include "volume/little_endian.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -51,7 +53,8 @@ bool ApplyFixups(std::span<std::uint8_t> record);
 
 // Reads the MftRecordSectors sectors of the record at `sector` into `record` and applies its
 // fix-ups; false when the record is rejected (a failed read leaves zeros, which are rejected).
-bool ReadMftRecord(std::uint64_t sector, std::vector<std::uint8_t>& record);
+bool ReadMftRecord(const VolumeState& volume, std::uint64_t sector,
+                   std::vector<std::uint8_t>& record);
 
 // The end of the part of `record` that attributes may occupy: bytes in use, within the buffer.
 std::size_t RecordBytesInUse(std::span<const std::uint8_t> record);
@@ -73,10 +76,11 @@ void ForEachAttribute(std::span<const std::uint8_t> record, Visit&& visit) {
   }
 }
 
-// Reads $MFT's own record (or its mirror's) and builds MftRunList and MftRecordCount.
-bool PrepareMft();
+// Reads $MFT's own record (or its mirror's) and builds the MftRunList and MftRecordCount of `mft`.
+bool PrepareMft(const VolumeState& volume, MftLayout& mft);
 
-// First sector of MFT record `number`, through MftRunList.
-std::optional<std::uint64_t> LocateMftRecord(std::uint32_t number);
+// First sector of MFT record `number`, through the MftRunList of `mft`.
+std::optional<std::uint64_t> LocateMftRecord(const VolumeState& volume, const MftLayout& mft,
+                                             std::uint32_t number);
 
 }  // namespace velmora

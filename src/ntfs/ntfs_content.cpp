@@ -66,7 +66,7 @@ RunList JoinExtents(std::vector<Extent>& extents) {
 
 // Reads the item's records and gathers its stream. False when a record could not be read or
 // was rejected; the stream then holds what the records before it gave.
-bool GatherStream(const RecoveredItem& item, Stream& stream) {
+bool GatherStream(const VolumeState& volume, const RecoveredItem& item, Stream& stream) {
   std::vector<std::vector<std::uint8_t>> records;
   std::vector<std::uint64_t> visited;
   bool ok = true;
@@ -75,7 +75,7 @@ bool GatherStream(const RecoveredItem& item, Stream& stream) {
     if (std::find(visited.begin(), visited.end(), sector) != visited.end()) continue;
     visited.push_back(sector);
     std::vector<std::uint8_t> record;
-    if (!ReadMftRecord(sector, record)) {
+    if (!ReadMftRecord(volume, sector, record)) {
       ok = false;
       break;
     }
@@ -143,9 +143,10 @@ bool GatherStream(const RecoveredItem& item, Stream& stream) {
 
 }  // namespace
 
-bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps) {
+bool CopyNtfsItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
+                  ContentGaps* gaps) {
   Stream stream;
-  const bool ok = GatherStream(item, stream);
+  const bool ok = GatherStream(volume, item, stream);
   if (!stream.Found) return ok;
   if (stream.Resident) {
     if (stream.Resident->empty()) return ok;
@@ -153,7 +154,7 @@ bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps
   }
   // A saved file of a stream that was never written stays empty; the preview shows its zeros.
   if ((file.IsPreview() ? stream.DataSize : stream.InitializedSize) == 0) return ok;
-  return WriteDataRuns(stream.Runs, item.Size, file,
+  return WriteDataRuns(volume, stream.Runs, item.Size, file,
                        StreamLayout{stream.Compressed, stream.InitializedSize}, gaps) &&
          ok;
 }

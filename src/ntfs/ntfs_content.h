@@ -7,6 +7,7 @@
 #include "platform/output_file.h"
 #include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -17,6 +18,7 @@ namespace velmora {
 // cannot be read and validated or a write failed (for the preview also when a cluster cannot be
 // read); what was written before stays. `gaps` (when given) receives the parts delivered as
 // zeros because they could not be read (WriteDataRuns).
-bool CopyNtfsItem(const RecoveredItem& item, OutputSink& file, ContentGaps* gaps = nullptr);
+bool CopyNtfsItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
+                  ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

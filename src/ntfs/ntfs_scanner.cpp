@@ -28,14 +28,14 @@ constexpr std::uint64_t kChunkRecords = 128;
 constexpr std::uint16_t kRecordIsDirectory = 0x0002;
 
 // Unlinks and frees the empty items of a stream chain; the first non-empty one leads the rest.
-RecoveredItem* DropEmptyStreams(RecoveredItem* head) {
+RecoveredItem* DropEmptyStreams(RecoveredTree& tree, RecoveredItem* head) {
   RecoveredItem* first = nullptr;
   RecoveredItem* last = nullptr;
   for (RecoveredItem* item = head; item;) {
     RecoveredItem* next = item->NextSibling;
     item->NextSibling = nullptr;
     if (item->Size == 0) {
-      FreeItem(item);
+      tree.FreeItem(item);
     } else {
       (last ? last->NextSibling : first) = item;
       last = item;
@@ -53,8 +53,9 @@ struct ScanState {
   std::vector<NamelessRecord> Nameless;
 };
 
-void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint64_t sector,
-                bool deletedOnly, ScanState& state) {
+void ScanRecord(const NtfsScanContext& scan, std::span<std::uint8_t> record, std::uint32_t number,
+                std::uint64_t sector, bool deletedOnly, ScanState& state) {
+  RecoveredTree& tree = scan.Tree;
   if (number < kFirstUserRecord || le64(record, kRecordBaseReference) != 0) return;
   // The flags word lies before the first sector's fixed-up tail: a live file of a deleted-only
   // scan is passed over without checking the record.
@@ -62,32 +63,34 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
   if (deletedOnly && !(flags & kRecordIsDirectory) && flags != 0) return;
   if (!ApplyFixups(record)) return;
   if (flags & kRecordIsDirectory) {
-    RecoveredItem* item = NewItem();
+    RecoveredItem* item = tree.NewItem();
     item->Key = number;
-    if (ReadRecordInfo(record, item) && item->Name.empty()) ReadAttributeListName(record, item);
-    RecoveredItem* folder = FindOrAddFolder(item);
+    if (ReadRecordInfo(tree, record, item) && item->Name.empty()) {
+      ReadAttributeListName(scan, record, item);
+    }
+    RecoveredItem* folder = tree.FindOrAddFolder(item);
     if (folder != item) {  // a placeholder made for a child met earlier
       CopyItemIdentity(*folder, *item);
-      FreeItem(item);
+      tree.FreeItem(item);
     }
     state.Folders.push_back({number, sector});
     if (folder->Name.empty()) {
       state.Nameless.push_back({folder, number, le16(record, kRecordSequence)});
       return;
     }
-    AttachItem(folder);
+    tree.AttachItem(folder);
     return;
   }
-  RecoveredItem* item = NewItem();
+  RecoveredItem* item = tree.NewItem();
   item->Key = number;
-  const bool listed = ReadRecordInfo(record, item);
+  const bool listed = ReadRecordInfo(tree, record, item);
   if (listed) {
-    ReadAttributeList(record, item);
+    ReadAttributeList(scan, record, item);
   } else {
     AppendSector(item, sector);
-    CollectDataStreams(record, item);
+    CollectDataStreams(tree, record, item);
   }
-  RecoveredItem* head = DropEmptyStreams(item);
+  RecoveredItem* head = DropEmptyStreams(tree, item);
   if (!head) return;
   // A stream spread over extension records is not judged: its runs are not all in this record.
   for (RecoveredItem* stream = head; stream; stream = stream->NextSibling) {
@@ -99,7 +102,7 @@ void ScanRecord(std::span<std::uint8_t> record, std::uint32_t number, std::uint6
     state.Nameless.push_back({head, number, le16(record, kRecordSequence)});
     return;
   }
-  AttachItem(head);
+  tree.AttachItem(head);
 }
 
 // One device read of the scan: `Records` records from `Sector` on, the first numbered `Number`.
@@ -112,11 +115,12 @@ struct MftChunk {
   std::uint32_t SkippedTo = 0;
 };
 
-// The chunks of MftRunList in order, at most kChunkRecords records each.
-std::vector<MftChunk> PlanChunks(const PartitionRecord& p, std::uint64_t deviceSectors) {
+// The chunks of the MftRunList in order, at most kChunkRecords records each.
+std::vector<MftChunk> PlanChunks(const PartitionRecord& p, const RunList& mftRunList,
+                                 std::uint64_t deviceSectors) {
   std::vector<MftChunk> plan;
   std::uint64_t number = 0;  // record number of the run's first record
-  for (const DataRun& run : MftRunList) {
+  for (const DataRun& run : mftRunList) {
     const std::uint64_t records =
         std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
     const std::uint64_t first = run.Lcn * p.SectorsPerCluster + p.StartSector;
@@ -143,7 +147,7 @@ std::vector<MftChunk> PlanChunks(const PartitionRecord& p, std::uint64_t deviceS
 
 // Reads the planned chunks in order on a thread of its own, a few chunks ahead of the decoding,
 // so that copying the $MFT from the device overlaps the work on the records before. The reads
-// go to the device directly, never through VolumeContext, which the decoding thread uses.
+// go to the device directly, never through the VolumeContext, which the decoding thread uses.
 class ChunkReader {
  public:
   ChunkReader(Device& device, const std::vector<MftChunk>& plan, std::uint64_t recordSectors)
@@ -227,35 +231,37 @@ class ChunkReader {
 
 }  // namespace
 
-void ScanMft(WorkerPage& page, bool deletedOnly) {
-  const PartitionRecord& p = VolumeContext.Partition;
-  Device* device = VolumeContext.DeviceHandle.get();
-  if (!MftRunList.empty() && device && p.MftRecordSectors != 0) {
+void ScanMft(const VolumeState& volume, MftLayout& mft, RecoveredTree& tree, WorkerPage& page,
+             bool deletedOnly) {
+  const PartitionRecord& p = volume.Partition;
+  Device* device = volume.DeviceHandle.get();
+  if (!mft.MftRunList.empty() && device && p.MftRecordSectors != 0) {
+    const NtfsScanContext scan{volume, mft, tree};
     const std::uint64_t recordBytes = std::uint64_t{p.MftRecordSectors} * kSectorSize;
-    const std::vector<MftChunk> plan = PlanChunks(p, device->Size() / kSectorSize);
+    const std::vector<MftChunk> plan = PlanChunks(p, mft.MftRunList, device->Size() / kSectorSize);
     ProgressSender progress(page, WM_WORKER_PROGRESS);
     ChunkReader reader(*device, plan, p.MftRecordSectors);
     ScanState state;
-    state.Bitmap.Load();  // read while the reader fetches the first chunks
+    state.Bitmap.Load(volume, mft);  // read while the reader fetches the first chunks
     for (std::size_t c = 0; c < plan.size(); ++c) {
-      if (!TestWorkerActive()) break;
+      if (!page.TestWorkerActive()) break;
       const MftChunk& chunk = plan[c];
       const std::span<std::uint8_t> bytes = reader.Take(c);
       for (std::uint64_t i = 0; i < chunk.Records; ++i) {
         const auto r = static_cast<std::uint32_t>(chunk.Number + i);
-        progress.Send(r, MftRecordCount);
-        ScanRecord(bytes.subspan(i * recordBytes, recordBytes), r,
+        progress.Send(r, mft.MftRecordCount);
+        ScanRecord(scan, bytes.subspan(i * recordBytes, recordBytes), r,
                    chunk.Sector + i * p.MftRecordSectors, deletedOnly, state);
       }
       // Records that cannot be visited (a sparse run, past the end of the source) count as
       // done, or the bar would stall there and jump to the end.
-      if (chunk.SkippedTo != 0 && TestWorkerActive()) {
-        progress.Send(chunk.SkippedTo, MftRecordCount);
+      if (chunk.SkippedTo != 0 && page.TestWorkerActive()) {
+        progress.Send(chunk.SkippedTo, mft.MftRecordCount);
       }
     }
-    NameFromIndexes(state.Nameless, state.Folders);
+    NameFromIndexes(scan, page, state.Nameless, state.Folders);
   }
-  FreeDataRuns(MftRunList);
+  FreeDataRuns(mft.MftRunList);
 }
 
 }  // namespace velmora

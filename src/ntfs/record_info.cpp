@@ -45,7 +45,7 @@ std::uint8_t FileNameSpace(std::span<const std::uint8_t> attribute) {
   return le8(ResidentValue(attribute), kNameSpace);
 }
 
-void TakeFileName(std::span<const std::uint8_t> attribute, RecoveredItem* item) {
+void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute, RecoveredItem* item) {
   const auto value = ResidentValue(attribute);
   const std::size_t room = value.size() > kNameChars ? (value.size() - kNameChars) / 2 : 0;
   const std::size_t length = std::min<std::size_t>(le8(value, kNameLength), room);
@@ -53,11 +53,11 @@ void TakeFileName(std::span<const std::uint8_t> attribute, RecoveredItem* item) 
   for (std::size_t i = 0; i < length; ++i) {
     name[i] = static_cast<char16_t>(le16(value, kNameChars + 2 * i));
   }
-  item->Name = std::u16string_view(name.data(), length);
+  tree.SetName(*item, std::u16string_view(name.data(), length));
   item->ParentKey = le32(value, kNameParent);  // record number; sequence number dropped
 }
 
-bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item) {
+bool ReadRecordInfo(RecoveredTree& tree, std::span<const std::uint8_t> record, RecoveredItem* item) {
   item->Flags = le8(record, kRecordFlags) & kRecordStateFlags;
   bool hasList = false;
   bool named = false;
@@ -65,7 +65,7 @@ bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item) {
   ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {
     const std::uint32_t type = le32(attribute, kAttrType);
     if (!dosName.empty()) {
-      TakeFileName(type == kAttrFileName ? attribute : dosName, item);
+      TakeFileName(tree, type == kAttrFileName ? attribute : dosName, item);
       named = true;
       return false;
     }
@@ -81,13 +81,13 @@ bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item) {
         dosName = attribute;
         return true;
       }
-      TakeFileName(attribute, item);
+      TakeFileName(tree, attribute, item);
       named = true;
       return false;
     }
     return true;
   });
-  if (!named && !dosName.empty()) TakeFileName(dosName, item);
+  if (!named && !dosName.empty()) TakeFileName(tree, dosName, item);
   return hasList;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "volume/recovered_item.h"
+#include "volume/recovered_tree.h"
 
 namespace velmora {
 
@@ -15,11 +15,12 @@ std::uint16_t FileTimeToDosDate(std::uint64_t fileTime);
 // Fills Flags, CreationDate, AccessDate, ModifiedTime, Name and ParentKey of `item` from a
 // fixed-up record.
 // True when the record has an $ATTRIBUTE_LIST (met before the name ended the walk).
-bool ReadRecordInfo(std::span<const std::uint8_t> record, RecoveredItem* item);
+// The name goes into `tree`'s name store.
+bool ReadRecordInfo(RecoveredTree& tree, std::span<const std::uint8_t> record, RecoveredItem* item);
 
 // Namespace byte of a $FILE_NAME attribute (2 = the DOS 8.3 name).
 std::uint8_t FileNameSpace(std::span<const std::uint8_t> attribute);
 // Name and ParentKey of `item` from a $FILE_NAME attribute.
-void TakeFileName(std::span<const std::uint8_t> attribute, RecoveredItem* item);
+void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute, RecoveredItem* item);
 
 }  // namespace velmora

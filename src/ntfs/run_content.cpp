@@ -21,13 +21,15 @@ const std::vector<std::uint8_t>& ZeroBlock() {
 // The walk of one stream's runs: bytes go to `sink` in order, cut at `size`.
 class RunReader {
  public:
-  RunReader(std::uint64_t size, std::uint64_t initialized, OutputSink& sink, ContentGaps* gaps)
-      : size_(size),
+  RunReader(const VolumeState& volume, std::uint64_t size, std::uint64_t initialized,
+            OutputSink& sink, ContentGaps* gaps)
+      : volume_(volume),
+        size_(size),
         initialized_(initialized),
         stopOnUnreadable_(sink.IsPreview()),
         sink_(sink),
         gaps_(gaps) {
-    const PartitionRecord& p = VolumeContext.Partition;
+    const PartitionRecord& p = volume.Partition;
     spc_ = p.SectorsPerCluster;
     clusterBytes_ = spc_ * kSectorSize;
     volumeEnd_ = p.StartSector + p.TotalSectors;
@@ -91,7 +93,7 @@ class RunReader {
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(insideBytes), buffer.end(), 0);
     if (gaps) gaps->Add(offset + insideBytes, buffer.size() - insideBytes);
     if (inside == 0) return ok;
-    return ReadContentSectors(buffer.first(insideBytes), lcn * spc_ + startSector_, spc_, gaps,
+    return volume_.ReadContentSectors(buffer.first(insideBytes), lcn * spc_ + startSector_, spc_, gaps,
                               offset) &&
            ok;
   }
@@ -181,6 +183,7 @@ class RunReader {
     return true;
   }
 
+  const VolumeState& volume_;
   std::uint64_t size_;
   std::uint64_t initialized_;
   bool stopOnUnreadable_;
@@ -195,9 +198,9 @@ class RunReader {
 
 }  // namespace
 
-bool WriteDataRuns(const RunList& runs, std::uint64_t size, OutputSink& file, StreamLayout layout,
-                   ContentGaps* gaps) {
-  RunReader reader(size, layout.InitializedSize, file, gaps);
+bool WriteDataRuns(const VolumeState& volume, const RunList& runs, std::uint64_t size,
+                   OutputSink& file, StreamLayout layout, ContentGaps* gaps) {
+  RunReader reader(volume, size, layout.InitializedSize, file, gaps);
   return reader.Run(runs, layout.Compressed);
 }
 

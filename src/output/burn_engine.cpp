@@ -8,16 +8,10 @@
 #include "output/delete_folder_tree.h"
 #include "output/excluded_types.h"
 #include "output/save_engine.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
-#include "output/zip_output.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {
-
-std::atomic<std::uint32_t> BurnFinished{0};
-std::uint32_t LastBurnResult = 0;
 
 namespace {
 
@@ -29,8 +23,6 @@ constexpr int kBurnCompleted = 264;
 constexpr int kBurnCompletedIncomplete = 321;
 constexpr auto kProgressInterval = 1000ms;
 constexpr auto kSlice = 20ms;
-
-std::atomic<std::uint8_t> writeFailed{0};
 
 void ShowError(WorkerPage& page, const std::string& text) {
   page.ShowMessage(text, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
@@ -44,51 +36,54 @@ void ShowErrorWithReason(WorkerPage& page, int id) {
 }
 
 // Waits up to `span`, returning early once the write has ended or the user stopped.
-void Wait(std::chrono::milliseconds span) {
+void Wait(WorkerPage& page, BurnJob& job, std::chrono::milliseconds span) {
   const auto until = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < until && BurnFinished.load() == 0 &&
-         WorkerActive.load() == 1) {
+  while (std::chrono::steady_clock::now() < until && job.BurnFinished.load() == 0 &&
+         page.WorkerActive.load() == 1) {
     std::this_thread::sleep_for(kSlice);
   }
 }
 
 // Removes what this burn put on the cache drive and nothing else: the save root it made, or the
 // archive folder it made new for its archives (and files too large for one).
-void DeleteCache() {
-  const std::string& cacheFolder = CompressOutput ? ArchiveFolder : DestinationPath;
+void DeleteCache(const SaveRun& run) {
+  const std::string& cacheFolder =
+      run.Settings.CompressOutput ? run.Archives.ArchiveFolder : run.DestinationPath;
   if (!cacheFolder.empty()) DeleteFolderTree(cacheFolder);
 }
 
 // Writes the built image; true when the kit reported a completed write. Stop aborts the write
 // and still waits for the kit's report.
-bool WriteImage(WorkerPage& page, std::uint32_t need) {
+bool WriteImage(WorkerPage& page, BurnJob& job, std::uint32_t need) {
   BurningKit& kit = Burner();
-  writeFailed.store(0);
-  if (!kit.StartWrite(OnBurnCompleted, 0)) return false;
-  Wait(kProgressInterval);
-  while (BurnFinished.load() == 0 && TestWorkerActive() == 1) {
+  job.WriteFailed.store(0);
+  if (!kit.StartWrite(OnBurnCompleted, reinterpret_cast<std::uintptr_t>(&job))) return false;
+  Wait(page, job, kProgressInterval);
+  while (job.BurnFinished.load() == 0 && page.TestWorkerActive() == 1) {
     page.SendMessage(WM_WORKER_PROGRESS, kit.GetWrittenSectors(), need);
-    Wait(kProgressInterval);
+    Wait(page, job, kProgressInterval);
   }
-  if (BurnFinished.load() == 0) {
+  if (job.BurnFinished.load() == 0) {
     kit.AbortWrite();
-    while (BurnFinished.load() == 0) std::this_thread::sleep_for(kSlice);
+    while (job.BurnFinished.load() == 0) std::this_thread::sleep_for(kSlice);
   }
-  return writeFailed.load() == 0;
+  return job.WriteFailed.load() == 0;
 }
 
 }  // namespace
 
-void OnBurnCompleted(std::uint32_t, std::uint8_t failed, std::uintptr_t) {
+void OnBurnCompleted(std::uint32_t, std::uint8_t failed, std::uintptr_t userValue) {
+  auto* job = reinterpret_cast<BurnJob*>(userValue);
   if (failed == 1) {
     Burner().AbortWrite();
-    writeFailed.store(1);
+    job->WriteFailed.store(1);
   }
-  BurnFinished.store(1);
+  job->BurnFinished.store(1);
 }
 
-std::uint32_t BurnCache(WorkerPage& page) {
-  if (WorkerActive.load() == 0) return 0;
+std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
+  SaveRun& run = job.Run;
+  if (page.WorkerActive.load() == 0) return 0;
   BurningKit& kit = Burner();
   if (kit.GetMediaType() == 0) {
     ShowErrorWithReason(page, 190);
@@ -101,13 +96,13 @@ std::uint32_t BurnCache(WorkerPage& page) {
   if (kit.TestUnitReady() == 0) {
     // Nothing is written; the user hears why instead of a success.
     ShowError(page, LoadString(kRecorderNotReady));
-    WorkerActive = 0;
+    page.WorkerActive = 0;
   } else {
-    const bool compressed = CompressOutput != 0;
+    const bool compressed = run.Settings.CompressOutput != 0;
     bool built = kit.NewImage() && kit.ImportLastSession(0, "\\") && kit.SetVolumeLabel("Velmora");
     if (built) {
-      built = compressed ? kit.AddFolder("\\", ArchiveFolder, "*.*", true, false)
-                         : kit.AddFolder("\\", DestinationPath, "*.*", true, true);
+      built = compressed ? kit.AddFolder("\\", run.Archives.ArchiveFolder, "*.*", true, false)
+                         : kit.AddFolder("\\", run.DestinationPath, "*.*", true, true);
     }
     built = built && kit.BuildImage();
     const std::uint32_t need = built ? kit.GetImageSectors() : 0;
@@ -117,51 +112,55 @@ std::uint32_t BurnCache(WorkerPage& page) {
       return 0;
     }
     // An image that could not be made is a failed write: nothing reached the medium.
-    const bool written = built && WriteImage(page, need);
+    const bool written = built && WriteImage(page, job, need);
     page.SetStatusText(LoadString(226));
     page.Redraw();
-    if (!written && WorkerActive.load() == 1) {
+    if (!written && page.WorkerActive.load() == 1) {
       ShowErrorWithReason(page, kWriteFailed);
-      WorkerActive = 0;
+      page.WorkerActive = 0;
     }
   }
-  BurnFinished = 0;
-  BurnToDisc = 0;
-  DeleteCache();
-  return WorkerActive.load();
+  job.BurnFinished = 0;
+  run.Settings.BurnToDisc = 0;
+  DeleteCache(run);
+  return page.WorkerActive.load();
 }
 
-std::uint32_t BurnThreadProc(WorkerPage& page) {
+std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job) {
+  SaveRun& run = job.Run;
+  SaveSettings& settings = run.Settings;
   BurningKit& kit = Burner();
-  LastBurnResult = 0;
+  job.LastBurnResult = 0;
   kit.LockTray();
-  if (ExcludeTypes) {
-    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild);
-    FreeExcludedTypes();
+  if (settings.ExcludeTypes) {
+    if (RecoveredItem* root = recovery.Tree.RootItem) {
+      ApplyExcludedTypes(root->FirstChild, settings.ExcludedTypeList);
+    }
+    FreeExcludedTypes(settings);
   }
-  BurnToDisc = 1;
-  ArchiveFolder.clear();
-  DestinationPath.clear();
-  const std::uint32_t r = SaveSelection(page, 1);
+  settings.BurnToDisc = 1;
+  run.Archives.ArchiveFolder.clear();
+  run.DestinationPath.clear();
+  const std::uint32_t r = SaveSelection(recovery, page, run, 1);
   if (r == 1) {
-    page.SetStatusText(LoadString(CompressOutput ? 229 : 225));
+    page.SetStatusText(LoadString(settings.CompressOutput ? 229 : 225));
     page.Redraw();
     page.SendMessage(WM_WORKER_PROGRESS, 0, 1);
-    const std::uint32_t b = BurnCache(page);
+    const std::uint32_t b = BurnCache(page, job);
     if (b == 0) {
-      WorkerActive = 0;
+      page.WorkerActive = 0;
       page.StopAnimation();
       page.SendMessage(WM_WORKER_PROGRESS, 0, 1);
     } else {
-      if (WorkerActive.load() == 1) {
-        LastBurnResult = 1;
-        if (IncompleteFiles.empty()) {
+      if (page.WorkerActive.load() == 1) {
+        job.LastBurnResult = 1;
+        if (run.IncompleteFiles.empty()) {
           page.ShowMessage(LoadString(kBurnCompleted), LoadString(162), MessageIcon::Information,
                            MessageButtons::Ok);
         } else {
           // Zeros on the disc must not pass for a complete recovery.
           page.ShowMessage(FormatString(kBurnCompletedIncomplete,
-                                        std::to_string(IncompleteFiles.size())),
+                                        std::to_string(run.IncompleteFiles.size())),
                            LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
         }
       }
@@ -172,10 +171,10 @@ std::uint32_t BurnThreadProc(WorkerPage& page) {
     kit.EjectDisc();
     page.StopTimer();
   }
-  CompressOutput = 0;
+  settings.CompressOutput = 0;
   // Also after a burn stopped while its cache was written, so that the next save is a save.
-  BurnToDisc = 0;
-  ArchiveFolder.clear();
+  settings.BurnToDisc = 0;
+  run.Archives.ArchiveFolder.clear();
   kit.UnlockTray();
   page.SendMessage(WM_WORKER_DONE, 0, 0);
   return 1;

@@ -57,7 +57,9 @@ bool MatchesMask(const std::string& mask, const char* name) {
   return ::fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
 }
 
-// What the filter of a recursive addition applies; set only while AddFolder runs.
+// What the filter of a recursive addition applies; set only while AddFolder runs. libisofs's
+// report callback takes no value of its own, and the image's attached-data slot is libisoburn's,
+// so the filter is reached through the thread that runs AddFolder.
 struct AddFilter {
   std::string Mask;
 };

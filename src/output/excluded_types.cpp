@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "output/output_names.h"
-#include "output/save_settings.h"
 #include "volume/case_fold.h"
 #include "volume/tree_walk.h"
 #include "volume/utf8_conversion.h"
@@ -23,9 +22,10 @@ bool IsExcluded(const std::u16string& name, const std::vector<std::u16string>& e
 
 }  // namespace
 
-void ApplyExcludedTypes(RecoveredItem* first) {
+void ApplyExcludedTypes(RecoveredItem* first,
+                        const std::forward_list<ExcludedType>& excludedTypeList) {
   std::vector<std::u16string> extensions;
-  for (const ExcludedType& type : ExcludedTypeList) extensions.push_back(FromUtf8(type.Extension));
+  for (const ExcludedType& type : excludedTypeList) extensions.push_back(FromUtf8(type.Extension));
   // Unticked items and everything below them are left alone; ticked folders are walked.
   const auto visit = [&](RecoveredItem* item, int) {
     if (item->CheckMark == 0) return false;
@@ -41,10 +41,11 @@ bool HasForbiddenCharacter(const std::string& text) {
   return text.find_first_of(kForbiddenNameCharacters) != std::string::npos;
 }
 
-int ExtensionRefusal(const std::string& extension) {
+int ExtensionRefusal(const std::string& extension,
+                     const std::forward_list<ExcludedType>& excludedTypeList) {
   const std::u16string wide = FromUtf8(extension);
   bool listed = false;
-  for (const ExcludedType& type : ExcludedTypeList) {
+  for (const ExcludedType& type : excludedTypeList) {
     listed = listed || EqualIgnoringCase(FromUtf8(type.Extension), wide);
   }
   if (wide.empty() || listed) return 208;
@@ -53,6 +54,6 @@ int ExtensionRefusal(const std::string& extension) {
   return 0;
 }
 
-void FreeExcludedTypes() { ExcludedTypeList.clear(); }
+void FreeExcludedTypes(SaveSettings& settings) { settings.ExcludedTypeList.clear(); }
 
 }  // namespace velmora

@@ -14,9 +14,9 @@ namespace {
 // just before it, and a file of one block is then never cut short.
 class WorkerGatedSink final : public OutputSink {
  public:
-  explicit WorkerGatedSink(OutputSink& out) : out_(out) {}
+  WorkerGatedSink(WorkerPage& page, OutputSink& out) : page_(page), out_(out) {}
   bool Write(std::span<const std::uint8_t> bytes) override {
-    if (started_ && TestWorkerActive() == 0) {
+    if (started_ && page_.TestWorkerActive() == 0) {
       stopped_ = true;
       return false;
     }
@@ -26,6 +26,7 @@ class WorkerGatedSink final : public OutputSink {
   bool Stopped() const { return stopped_; }
 
  private:
+  WorkerPage& page_;
   OutputSink& out_;
   bool started_ = false;
   bool stopped_ = false;
@@ -33,19 +34,21 @@ class WorkerGatedSink final : public OutputSink {
 
 }  // namespace
 
-bool CopyItemContent(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
-  switch (VolumeContext.Partition.FileSystem) {
+bool CopyItemContent(const VolumeState& volume, const RecoveredItem& item, OutputSink& sink,
+                     ContentGaps* gaps) {
+  switch (volume.Partition.FileSystem) {
     case FS_FAT16:
     case FS_FAT32:
-      return CopyFatItem(item, sink, gaps);
+      return CopyFatItem(volume, item, sink, gaps);
     default:
-      return CopyNtfsItem(item, sink, gaps);
+      return CopyNtfsItem(volume, item, sink, gaps);
   }
 }
 
-ContentCopy CopyItemForWorker(const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
-  WorkerGatedSink gated(sink);
-  if (CopyItemContent(item, gated, gaps)) return ContentCopy::Written;
+ContentCopy CopyItemForWorker(const VolumeState& volume, WorkerPage& page,
+                              const RecoveredItem& item, OutputSink& sink, ContentGaps* gaps) {
+  WorkerGatedSink gated(page, sink);
+  if (CopyItemContent(volume, item, gated, gaps)) return ContentCopy::Written;
   return gated.Stopped() ? ContentCopy::Stopped : ContentCopy::Failed;
 }
 

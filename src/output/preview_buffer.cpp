@@ -7,10 +7,7 @@
 
 namespace velmora {
 
-std::vector<std::uint8_t> PreviewBuffer;
-std::uint64_t PreviewLength = 0;
-
-bool AllocatePreview(std::uint64_t bytes) {
+bool PreviewData::AllocatePreview(std::uint64_t bytes) {
   FreePreview();
   try {
     PreviewBuffer.assign(static_cast<std::size_t>(bytes), 0);
@@ -24,17 +21,23 @@ bool AllocatePreview(std::uint64_t bytes) {
   return true;
 }
 
-void FreePreview() {
+void PreviewData::FreePreview() {
   std::vector<std::uint8_t>().swap(PreviewBuffer);
   PreviewLength = 0;
 }
 
+std::span<const std::uint8_t> PreviewData::Filled() const {
+  return {PreviewBuffer.data(), std::min<std::size_t>(PreviewBuffer.size(), PreviewLength)};
+}
+
 bool PreviewSink::Write(std::span<const std::uint8_t> bytes) {
-  const std::uint64_t end = std::min({limit_, std::uint64_t{PreviewBuffer.size()}, kPreviewLimit});
-  const std::uint64_t room = end - std::min(end, PreviewLength);
+  std::vector<std::uint8_t>& buffer = preview_.PreviewBuffer;
+  std::uint64_t& length = preview_.PreviewLength;
+  const std::uint64_t end = std::min({limit_, std::uint64_t{buffer.size()}, kPreviewLimit});
+  const std::uint64_t room = end - std::min(end, length);
   const std::uint64_t n = std::min<std::uint64_t>(bytes.size(), room);
-  if (n > 0) std::memcpy(PreviewBuffer.data() + PreviewLength, bytes.data(), n);
-  PreviewLength += n;
+  if (n > 0) std::memcpy(buffer.data() + length, bytes.data(), n);
+  length += n;
   return n == bytes.size();
 }
 

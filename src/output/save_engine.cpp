@@ -16,8 +16,6 @@
 #include "output/excluded_types.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "presentation/string_table.h"
 #include "volume/file_time.h"
@@ -37,7 +35,12 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 // What the running save holds open. Paths are relative to the destination folder, which is
 // also what the ZIP entry names are.
-struct SaveRun {
+struct SaveWalk {
+  SaveWalk(WorkerPage& page, SaveRun& save, Recovery& source)
+      : Page(page), Save(save), Source(source) {}
+  WorkerPage& Page;
+  SaveRun& Save;
+  Recovery& Source;  // the tree saved and the volume its content is read from
   FolderHandle Destination;
   FolderHandle Root;
   std::string RootName;  // "Undelete<n>"
@@ -50,14 +53,13 @@ struct SaveRun {
   std::uint64_t NamesTooLong = 0;  // working copies left out of the archives by their path
   std::unique_ptr<ProgressSender> Progress;
 };
-SaveRun* run = nullptr;
 
 // One folder level of SaveChildren: the next child to look at and where the level's items go.
 struct Level {
   RecoveredItem* Next = nullptr;
   FolderHandle Out;  // closed while the level is far above the one being saved into
   FolderId Id;
-  std::size_t PathLength = 0;  // of run->Path at this level
+  std::size_t PathLength = 0;  // of run.Path at this level
   // A level whose items go to "Orphan Files" is not a child of the level above it: it keeps the
   // path to return to, and the level above keeps its descriptor.
   bool Orphan = false;
@@ -66,8 +68,8 @@ struct Level {
   const RecoveredItem* Item = nullptr;  // the folder saved as this level, whose time it takes
 };
 
-void ShowErrorNumber(WorkerPage& page, int error) {
-  if (run) run->ItemsLost = true;
+void ShowErrorNumber(SaveWalk& run, WorkerPage& page, int error) {
+  run.ItemsLost = true;
   // The number as the message has it, and the system's reason below it for the user.
   page.ShowMessage("Error Num :" + std::to_string(error) + "\n" + std::strerror(error),
                    LoadString(150), MessageIcon::Error, MessageButtons::Ok);
@@ -98,18 +100,18 @@ int CreateUnderFreeName(const FolderHandle& folder, bool makeFolder, const std::
 }
 
 // The save root's "Orphan Files", made when missing; errno on failure.
-int OpenOrphanFolder() {
-  if (run->Orphans.IsOpen()) return 0;
-  const int made = run->Root.MakeFolder(kOrphanFolderName);
+int OpenOrphanFolder(SaveWalk& run) {
+  if (run.Orphans.IsOpen()) return 0;
+  const int made = run.Root.MakeFolder(kOrphanFolderName);
   if (made != 0 && made != EEXIST) return made;
   int error = 0;
-  run->Orphans = run->Root.OpenChild(kOrphanFolderName, error);
+  run.Orphans = run.Root.OpenChild(kOrphanFolderName, error);
   return error;
 }
 
 // The compressed-output step for a written working copy. A copy whose path is too long for an
 // entry name stays where it is (the working copies' deletion passes over it).
-void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t written,
+void PackWorkingCopy(SaveWalk& run, WorkerPage& page, const RecoveredItem& item, std::uint64_t written,
                      const FolderHandle& folder, const std::string& folderPath,
                      const std::string& name, std::uint32_t c) {
   if (!FitsInArchive(item.Size)) {
@@ -118,11 +120,11 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
         LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
     // In a burn the file joins the archives, so that it reaches the disc with them.
     FolderHandle archiveFolder;
-    if (run->ForBurn && !ArchiveFolder.empty()) {
+    if (run.ForBurn && !run.Save.Archives.ArchiveFolder.empty()) {
       int error = 0;
-      archiveFolder = FolderHandle::Open(ArchiveFolder, error);
+      archiveFolder = FolderHandle::Open(run.Save.Archives.ArchiveFolder, error);
     }
-    const FolderHandle& to = archiveFolder.IsOpen() ? archiveFolder : run->Destination;
+    const FolderHandle& to = archiveFolder.IsOpen() ? archiveFolder : run.Destination;
     if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, to, item.Name, c)) {
       page.ShowMessage(LoadString(148), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     }
@@ -130,10 +132,10 @@ void PackWorkingCopy(WorkerPage& page, const RecoveredItem& item, std::uint64_t 
   }
   const std::string entry = folderPath + "/" + name;
   if (!FitsEntryName(entry)) {
-    ++run->NamesTooLong;
+    ++run.NamesTooLong;
     return;
   }
-  AddFileToArchive(page, written, run->Destination, entry, item.ModifiedTime);
+  run.Save.Archives.AddFileToArchive(page, written, run.Destination, entry, item.ModifiedTime);
 }
 
 // The names in `folder` that look like archives of a save ("Undelete<digits>.zip").
@@ -158,11 +160,13 @@ enum class ItemOutcome { Done, EnterLevel, EndLevel };
 
 // Creates one ticked child of `level` and writes its content; for a folder fills `inner` with
 // the level its children go to.
-ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPage& page) {
-  if (run->ForBurn) child.Name = ShortenForDisc(child.Name);
+ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& inner) {
+  WorkerPage& page = run.Page;
+  RecoveredTree& tree = run.Source.Tree;
+  if (run.ForBurn) tree.SetName(child, ShortenForDisc(child.Name));
   const bool folder = MakesFolder(child);
   const FolderHandle* target = &level.Out;
-  const std::string* targetPath = &run->Path;
+  const std::string* targetPath = &run.Path;
   std::string orphanPath;
   std::u16string name = child.Name;
   std::uint32_t c = 0;
@@ -183,21 +187,23 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
         // Inside "Orphan Files" a missing path means that folder itself went away: no new
         // name can help, so it ends the level like any other error.
         if (orphan && ClassifyCreateError(error) == CreateFailure::PathNotFound) {
-          ShowErrorNumber(page, error);
+          ShowErrorNumber(run, page, error);
           return ItemOutcome::EndLevel;
         }
-        if (!orphan) RememberedFolder = JoinPath(DestinationDrive, run->Path);
+        if (!orphan) {
+          run.Save.RememberedFolder = JoinPath(run.Save.Settings.DestinationDrive, run.Path);
+        }
         orphan = true;
-        if (const int failed = OpenOrphanFolder(); failed != 0) {
-          ShowErrorNumber(page, failed);
+        if (const int failed = OpenOrphanFolder(run); failed != 0) {
+          ShowErrorNumber(run, page, failed);
           return ItemOutcome::EndLevel;
         }
-        target = &run->Orphans;
-        orphanPath = run->RootName + "/" + kOrphanFolderName;
+        target = &run.Orphans;
+        orphanPath = run.RootName + "/" + kOrphanFolderName;
         targetPath = &orphanPath;
         std::string typed = ToUtf8(child.Name);
         if (page.AskNewName(typed)) {
-          child.Name = RenamedName(FromUtf8(typed), child.Name);
+          tree.SetName(child, RenamedName(FromUtf8(typed), child.Name));
         } else {
           cancelled = true;
         }
@@ -205,18 +211,18 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
         break;
       }
       default:  // taken names were passed over above
-        ShowErrorNumber(page, error);
+        ShowErrorNumber(run, page, error);
         return ItemOutcome::EndLevel;
     }
   }
-  ++SavedItemCount;
-  run->Progress->Send(SavedItemCount & 0xFFFFFFFFU, SelectedFiles);
+  ++run.Save.SavedItemCount;
+  run.Progress->Send(run.Save.SavedItemCount & 0xFFFFFFFFU, tree.Totals.SelectedFiles);
   if (folder) {
     int error = 0;
     // An orphaned folder stays empty: its children go straight into "Orphan Files".
     inner.Out = orphan ? target->Duplicate(error) : target->OpenChild(created, error);
     if (error != 0) {
-      ShowErrorNumber(page, error);
+      ShowErrorNumber(run, page, error);
       return ItemOutcome::EndLevel;
     }
     inner.Id = inner.Out.Id();
@@ -224,17 +230,17 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     inner.Orphan = orphan;
     if (!orphan) inner.Item = &child;
     if (orphan) {
-      inner.PathAbove = std::move(run->Path);
-      run->Path = std::move(orphanPath);
+      inner.PathAbove = std::move(run.Path);
+      run.Path = std::move(orphanPath);
     } else {
-      run->Path += '/';
-      run->Path += created;
+      run.Path += '/';
+      run.Path += created;
     }
-    inner.PathLength = run->Path.size();
+    inner.PathLength = run.Path.size();
     return ItemOutcome::EnterLevel;
   }
   ContentGaps gaps;
-  const ContentCopy copied = CopyItemForWorker(child, *file, &gaps);
+  const ContentCopy copied = CopyItemForWorker(run.Source.VolumeContext, page, child, *file, &gaps);
   SetItemTime(file->Descriptor(), child);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   if (copied == ContentCopy::Stopped) {
@@ -243,29 +249,31 @@ ItemOutcome SaveItem(RecoveredItem& child, Level& level, Level& inner, WorkerPag
     return ItemOutcome::Done;
   }
   if (copied == ContentCopy::Failed || !closed) level.Failure = true;
-  if (!gaps.Empty()) IncompleteFiles.push_back({*targetPath + "/" + created, std::move(gaps)});
-  if (CompressOutput) {
-    PackWorkingCopy(page, child, file->BytesWritten(), *target, *targetPath, created, c);
+  if (!gaps.Empty()) {
+    run.Save.IncompleteFiles.push_back({*targetPath + "/" + created, std::move(gaps)});
+  }
+  if (run.Save.Settings.CompressOutput) {
+    PackWorkingCopy(run, page, child, file->BytesWritten(), *target, *targetPath, created, c);
   }
   return ItemOutcome::Done;
 }
 
 // Leaves the innermost level for the one above it, reopening that one's descriptor when it was
 // closed. False when it cannot be reopened (the output folders were moved meanwhile).
-bool LeaveLevel(std::vector<Level>& levels, WorkerPage& page) {
+bool LeaveLevel(SaveWalk& run, std::vector<Level>& levels, WorkerPage& page) {
   Level done = std::move(levels.back());
   levels.pop_back();
   // Last, once nothing more is made inside the folder.
   if (done.Item && done.Out.IsOpen()) SetItemTime(done.Out.Descriptor(), *done.Item);
-  if (done.Orphan) run->Path = std::move(done.PathAbove);
+  if (done.Orphan) run.Path = std::move(done.PathAbove);
   if (levels.empty()) return true;
   Level& above = levels.back();
-  run->Path.resize(above.PathLength);
+  run.Path.resize(above.PathLength);
   if (above.Out.IsOpen()) return true;
   int error = 0;
   above.Out = done.Out.OpenParent(above.Id, error);
   if (error == 0) return true;
-  ShowErrorNumber(page, error);
+  ShowErrorNumber(run, page, error);
   return false;
 }
 
@@ -278,24 +286,25 @@ void EnterLevel(std::vector<Level>& levels, Level inner) {
   if (closing >= 1 && !levels[closing + 1].Orphan) levels[closing].Out = FolderHandle();
 }
 
-}  // namespace
-
-std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
-  if (!run || !folder) return 0;
+// Saves the ticked children of `folder` into the current output folder of the running save
+// (the save root at first). Returns WorkerActive, or 0 when an unexpected error ended a level.
+std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
+  WorkerPage& page = run.Page;
+  if (!folder) return 0;
   // Levels on a stack of their own, since trees from damaged disks can be very deep.
   std::vector<Level> levels;
   {
     Level top;
     int error = 0;
-    top.Out = run->Root.Duplicate(error);
+    top.Out = run.Root.Duplicate(error);
     if (error != 0) {
-      ShowErrorNumber(page, error);
+      ShowErrorNumber(run, page, error);
       return 0;
     }
     top.Next = folder->FirstChild;
     top.Id = top.Out.Id();
-    run->Path = run->RootName;
-    top.PathLength = run->Path.size();
+    run.Path = run.RootName;
+    top.PathLength = run.Path.size();
     levels.push_back(std::move(top));
   }
   std::uint32_t result = 1;
@@ -303,18 +312,18 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
     Level& level = levels.back();
     if (level.Failure || !level.Next) {
       if (level.Failure) {
-        WorkerActive = 0;
+        page.WorkerActive = 0;
         page.ShowMessage(LoadString(244), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
       }
-      if (!LeaveLevel(levels, page)) return 0;
+      if (!LeaveLevel(run, levels, page)) return 0;
       continue;
     }
-    if (TestWorkerActive() == 0) return 0;
+    if (page.TestWorkerActive() == 0) return 0;
     RecoveredItem* child = level.Next;
     level.Next = child->NextSibling;
     if (child->CheckMark == 0) continue;
     Level inner;
-    switch (SaveItem(*child, level, inner, page)) {
+    switch (SaveItem(run, *child, level, inner)) {
       case ItemOutcome::Done:
         break;
       case ItemOutcome::EnterLevel:
@@ -322,113 +331,124 @@ std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page) {
         break;
       case ItemOutcome::EndLevel:
         if (levels.size() == 1) result = 0;  // only this call's own level counts
-        if (!LeaveLevel(levels, page)) return 0;
+        if (!LeaveLevel(run, levels, page)) return 0;
         break;
     }
   }
-  return result == 0 ? 0 : WorkerActive.load();
+  return result == 0 ? 0 : page.WorkerActive.load();
 }
 
-std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn) {
-  SaveRun state;
+}  // namespace
+
+std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
+                            std::uint32_t forBurn) {
+  const SaveSettings& settings = save.Settings;
+  ArchiveWriter& archives = save.Archives;
+  SaveWalk state(page, save, recovery);
   state.ForBurn = forBurn != 0;
   state.Progress = std::make_unique<ProgressSender>(page, WM_WORKER_PROGRESS);
   const auto fail = [&](const std::string& path, int error) {
     page.ShowMessage(LoadString(244) + "\n" + path + ": " + std::strerror(error), LoadString(148),
                      MessageIcon::Error, MessageButtons::Ok);
-    WorkerActive = 0;
+    page.WorkerActive = 0;
     return 0U;
   };
   int error = 0;
-  state.Destination = FolderHandle::Open(DestinationDrive, error);
-  if (error != 0) return fail(DestinationDrive, error);
+  state.Destination = FolderHandle::Open(settings.DestinationDrive, error);
+  if (error != 0) return fail(settings.DestinationDrive, error);
   // Only names that exist are passed over; any other failure means nothing can be made here.
   // A number whose archives are there is taken too: a compressed save removes its folder, and
   // its archives must not look like the first parts of the next save's.
-  const std::vector<std::string> archives = ArchiveNames(state.Destination);
+  const std::vector<std::string> archiveNames = ArchiveNames(state.Destination);
   for (std::uint64_t n = 0;; ++n) {
     state.RootName = "Undelete" + std::to_string(n);
-    if (std::any_of(archives.begin(), archives.end(),
+    if (std::any_of(archiveNames.begin(), archiveNames.end(),
                     [&](const std::string& name) { return IsArchiveOfSaveRoot(name, n); })) {
       continue;
     }
     error = state.Destination.MakeFolder(state.RootName);
     if (error != EEXIST) break;
   }
-  DestinationPath = JoinPath(DestinationDrive, state.RootName);
-  if (error != 0) return fail(DestinationPath, error);
+  save.DestinationPath = JoinPath(settings.DestinationDrive, state.RootName);
+  archives.SaveRoot = save.DestinationPath;
+  if (error != 0) return fail(save.DestinationPath, error);
   state.Root = state.Destination.OpenChild(state.RootName, error);
-  if (error != 0) return fail(DestinationPath, error);
-  run = &state;
-  ForgetUnarchivedCopies();
-  IncompleteFiles.clear();
+  if (error != 0) return fail(save.DestinationPath, error);
+  archives.ForgetUnarchivedCopies();
+  save.IncompleteFiles.clear();
 
   bool started = true;
-  if (CompressOutput) {
-    if (BurnToDisc && WorkerActive.load() == 1) {
-      if (const int failed = PrepareArchiveFolder(); failed != 0) {
-        run = nullptr;
-        return fail(JoinPath(DestinationDrive, "Temp"), failed);
+  if (settings.CompressOutput) {
+    if (settings.BurnToDisc && page.WorkerActive.load() == 1) {
+      if (const int failed = archives.PrepareArchiveFolder(settings.DestinationDrive);
+          failed != 0) {
+        return fail(JoinPath(settings.DestinationDrive, "Temp"), failed);
       }
     }
-    started = StartNextArchive(page) != 0;
+    started = archives.StartNextArchive(page) != 0;
   } else {
-    page.DestinationChanged(DestinationPath, forBurn);
+    page.DestinationChanged(save.DestinationPath, forBurn);
   }
-  if (started && RootItem) SaveChildren(RootItem, page);
-  SavedItemCount = 0;
-  if (CompressOutput) {
-    if (CloseArchive() == ArchiveClose::Failed) {
-      page.ShowMessage(LoadString(186) + "\n" + ArchivePath(DestinationPath, ArchiveNumber),
+  RecoveredItem* root = recovery.Tree.RootItem;
+  if (started && root) SaveChildren(state, root);
+  save.SavedItemCount = 0;
+  if (settings.CompressOutput) {
+    if (archives.CloseArchive(page) == ArchiveClose::Failed) {
+      page.ShowMessage(LoadString(186) + "\n" +
+                           archives.ArchivePath(save.DestinationPath, archives.ArchiveNumber),
                        LoadString(148), MessageIcon::Error, MessageButtons::Ok);
-      WorkerActive = 0;
+      page.WorkerActive = 0;
     }
-    const std::set<std::string>& keep = UnarchivedCopies();
+    const std::set<std::string>& keep = archives.UnarchivedCopies();
     const std::string prefix = state.RootName + "/";
-    DeleteFolderTree(DestinationPath, [&](const std::string& relative) {
+    DeleteFolderTree(save.DestinationPath, [&](const std::string& relative) {
       const std::string entry = prefix + relative;
       return !FitsEntryName(entry) || keep.count(entry) != 0;
     });
     if (state.NamesTooLong != 0) {
       page.ShowMessage(
-          FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + DestinationPath,
+          FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + save.DestinationPath,
           LoadString(162), MessageIcon::Information, MessageButtons::Ok);
     }
   }
-  run = nullptr;
   // The rest of the save went on after a level ended with an error, but what that level held
   // is missing: such a save must not be reported as completed.
-  if (state.ItemsLost) WorkerActive = 0;
-  return WorkerActive.load();
+  if (state.ItemsLost) page.WorkerActive = 0;
+  return page.WorkerActive.load();
 }
 
-std::uint32_t SaveThreadProc(WorkerPage& page) {
-  if (ExcludeTypes) {
-    if (RootItem) ApplyExcludedTypes(RootItem->FirstChild);
-    FreeExcludedTypes();
+std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run) {
+  SaveSettings& settings = run.Settings;
+  if (settings.ExcludeTypes) {
+    if (RecoveredItem* root = recovery.Tree.RootItem) {
+      ApplyExcludedTypes(root->FirstChild, settings.ExcludedTypeList);
+    }
+    FreeExcludedTypes(settings);
   }
-  const std::uint32_t compressed = CompressOutput;
-  DestinationPath.clear();
-  const std::uint32_t result = SaveSelection(page, 0);
-  LastSaveResult = result;
+  const std::uint32_t compressed = settings.CompressOutput;
+  run.DestinationPath.clear();
+  const std::uint32_t result = SaveSelection(recovery, page, run, 0);
+  run.LastSaveResult = result;
   if (result == 1) {
     page.SetStatusText(LoadString(224));
     page.StopAnimation();
     page.Redraw();
     page.StopTimer();
     page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
-    if (IncompleteFiles.empty()) {
+    if (run.IncompleteFiles.empty()) {
       page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162),
                        MessageIcon::Information, MessageButtons::Ok);
     } else {
       // Partial content is worth keeping, but it must not pass for a complete recovery.
-      page.ShowMessage(FormatString(compressed ? 281 : 280, std::to_string(IncompleteFiles.size())),
-                       LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+      page.ShowMessage(
+          FormatString(compressed ? 281 : 280, std::to_string(run.IncompleteFiles.size())),
+          LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
     }
   }
-  CompressOutput = 0;
+  settings.CompressOutput = 0;
   // With archives the working copies are gone: the archives lie in the destination folder.
-  page.OpenFolder(compressed || DestinationPath.empty() ? DestinationDrive : DestinationPath);
+  page.OpenFolder(compressed || run.DestinationPath.empty() ? settings.DestinationDrive
+                                                             : run.DestinationPath);
   page.SendMessage(WM_WORKER_DONE, 0, 0);
   return 1;
 }

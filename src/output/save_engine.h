@@ -7,24 +7,25 @@
 #include <string>
 
 #include "output/folder_handle.h"
+#include "output/save_run.h"
 #include "platform/output_file.h"
 #include "worker/worker_page.h"
+#include "scan/recovery.h"
 #include "volume/recovered_item.h"
 
 namespace velmora {
 
-// Worker entry point of a save: exclusions, SaveSelection, the closing message, showing the
-// output folder, WM_WORKER_DONE. Returns 1; the save's own result is LastSaveResult.
-std::uint32_t SaveThreadProc(WorkerPage& page);
+// Worker entry point of a save of `run.Settings`: exclusions, SaveSelection, the closing
+// message, showing the output folder, WM_WORKER_DONE. Returns 1; the save's own result is
+// run.LastSaveResult. CompressOutput is 0 again in run.Settings when it ends.
+std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run);
 
 // Makes the save root "<DestinationDrive>/Undelete<n>" under the first free n and saves every
-// ticked item of RootItem into it. Returns WorkerActive when it ends: 1 completed, 0 stopped or
-// failed. forBurn: 1 when filling a burn cache (long names are shortened for the disc).
-std::uint32_t SaveSelection(WorkerPage& page, std::uint32_t forBurn);
-
-// Saves the ticked children of `folder` into the current output folder of the running save
-// (the save root at first). Returns WorkerActive, or 0 when an unexpected error ended a level.
-std::uint32_t SaveChildren(RecoveredItem* folder, WorkerPage& page);
+// ticked item of the recovery's RootItem into it. Returns the page's WorkerActive when it ends:
+// 1 completed, 0 stopped or failed. forBurn: 1 when filling a burn cache (long names are
+// shortened for the disc).
+std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& run,
+                            std::uint32_t forBurn);
 
 // Creates the output for `item` in `folder` by its name, putting "#<c>" in front while the name
 // is taken. A file gives its open handle and, with outName, the final name; a created folder,

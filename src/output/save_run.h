@@ -1,21 +1,18 @@
-// The state of the running save, kept by the save engine and its archive step on the worker's
-// thread; the pages and the command line read it once the save is done (after WM_WORKER_DONE).
+// The state of a save, kept by the save engine and its archive step on the worker's thread; the
+// pages and the command line create it with the settings, pass it to the save and read it once
+// the save is done (after WM_WORKER_DONE).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "output/save_settings.h"
+#include "output/zip_output.h"
 #include "volume/content_gaps.h"
 
 namespace velmora {
-
-extern std::string DestinationPath;   // the save root: DestinationDrive + "/Undelete<n>"
-extern std::uint64_t SavedItemCount;  // files and folders created so far; 0 between saves
-// The output folder to return to after an item went to "Orphan Files".
-extern std::string RememberedFolder;
-// SaveSelection's result for the last save: 1 completed, 0 stopped or failed.
-extern std::uint32_t LastSaveResult;
 
 // A saved file with parts that could not be read (written as zeros), by its path below the
 // destination.
@@ -23,8 +20,31 @@ struct IncompleteFile {
   std::string Path;
   ContentGaps Gaps;
 };
-// The incomplete files of the last save, in the order they were written; emptied when a save
-// starts.
-extern std::vector<IncompleteFile> IncompleteFiles;
+
+// One object for the saves a caller makes in a row: each save starts its own save root, list of
+// incomplete files and count, while the archive numbers go on from the save before.
+struct SaveRun {
+  SaveRun() = default;
+  explicit SaveRun(SaveSettings settings) : Settings(std::move(settings)) {}
+
+  // A run for the save after this one: the same settings, the archive numbers going on.
+  SaveRun Next() const {
+    SaveRun next(Settings);
+    next.Archives.ArchiveNumber = Archives.ArchiveNumber;
+    return next;
+  }
+
+  SaveSettings Settings;
+  std::string DestinationPath;   // the save root: DestinationDrive + "/Undelete<n>"
+  std::uint64_t SavedItemCount = 0;  // files and folders created so far; 0 between saves
+  // The output folder to return to after an item went to "Orphan Files".
+  std::string RememberedFolder;
+  // SaveSelection's result for the last save: 1 completed, 0 stopped or failed.
+  std::uint32_t LastSaveResult = 0;
+  // The incomplete files of the last save, in the order they were written; emptied when a save
+  // starts.
+  std::vector<IncompleteFile> IncompleteFiles;
+  ArchiveWriter Archives;
+};
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// The saving settings the options page writes before a save.
+// The saving settings the options page (or the command line) fills before a save or burn.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,17 @@ struct ExcludedType {
   std::string Extension;  // UTF-8, without the dot
 };
 
-// Settings, written by the options page on the UI thread before the save starts. From the
-// worker's start to WM_WORKER_DONE the save worker owns them and the run state of save_run.h (it
-// resets CompressOutput at its end); meanwhile the UI thread learns the destination only from
-// what the worker sends with WM_DESTINATION_CHANGED.
+// A value handed to the save: from the worker's start to WM_WORKER_DONE the save worker owns it
+// (inside its SaveRun) and resets CompressOutput at its end; meanwhile the UI thread learns the
+// destination only from what the worker sends with WM_DESTINATION_CHANGED.
 // On Linux the destination is a folder (a mount point or any folder), not a drive letter.
-extern std::string DestinationDrive;
-extern std::string DestinationText;   // how the processing page names the destination
-extern std::uint32_t CompressOutput;   // pack the written files into ZIP archives
-extern std::uint32_t BurnToDisc;       // the output is a cache for burning
-extern std::uint32_t ExcludeTypes;     // untick files of the types in ExcludedTypeList first
-extern std::forward_list<ExcludedType> ExcludedTypeList;
+struct SaveSettings {
+  std::string DestinationDrive;
+  std::string DestinationText;   // how the processing page names the destination
+  std::uint32_t CompressOutput = 0;   // pack the written files into ZIP archives
+  std::uint32_t BurnToDisc = 0;       // the output is a cache for burning
+  std::uint32_t ExcludeTypes = 0;     // untick files of the types in ExcludedTypeList first
+  std::forward_list<ExcludedType> ExcludedTypeList;
+};
 
 }  // namespace velmora

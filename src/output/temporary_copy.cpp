@@ -11,7 +11,8 @@
 
 namespace velmora {
 
-std::unique_ptr<TemporaryCopy> TemporaryCopy::Make(const RecoveredItem& item) {
+std::unique_ptr<TemporaryCopy> TemporaryCopy::Make(const VolumeState& volume,
+                                                   const RecoveredItem& item) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/velmora-preview-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -29,7 +30,7 @@ std::unique_ptr<TemporaryCopy> TemporaryCopy::Make(const RecoveredItem& item) {
     return nullptr;
   }
   std::unique_ptr<TemporaryCopy> copy(new TemporaryCopy(folderPath, folderPath + "/" + name));
-  if (!item.FirstChild) CopyItemContent(item, *file);
+  if (!item.FirstChild) CopyItemContent(volume, item, *file);
   file->Close();
   return copy;
 }

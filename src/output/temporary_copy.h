@@ -7,6 +7,7 @@
 #include <string>
 
 #include "volume/recovered_item.h"
+#include "volume/volume_context.h"
 
 namespace velmora {
 
@@ -14,7 +15,7 @@ class TemporaryCopy {
  public:
   // Null when the folder or the file cannot be created. Content the reader could not get is
   // not reported: the copy is whatever was written (the decoder judges it).
-  static std::unique_ptr<TemporaryCopy> Make(const RecoveredItem& item);
+  static std::unique_ptr<TemporaryCopy> Make(const VolumeState& volume, const RecoveredItem& item);
   ~TemporaryCopy();
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;

@@ -13,33 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "output/save_run.h"
-#include "output/save_settings.h"
 #include "presentation/string_table.h"
 #include "volume/file_time.h"
 
 namespace velmora {
 
-std::uint32_t ArchiveNumber = 0;
-std::uint64_t ArchiveBytes = 0;
-std::uint32_t ArchiveEntries = 0;
-std::string ArchiveFolder;
-
 namespace {
-
-// An archive that is dropped without a successful close is discarded: nothing half-written.
-struct ZipDiscard {
-  void operator()(zip_t* handle) const { zip_discard(handle); }
-};
-
-struct CurrentArchiveState {
-  std::unique_ptr<zip_t, ZipDiscard> Handle;
-  std::string Path;
-  std::vector<std::string> Entries;  // entry names added so far
-  FolderHandle Base;  // what the entries' working copies are read below, while the archive is open
-};
-CurrentArchiveState CurrentArchive;
-std::set<std::string> unarchived;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -74,6 +53,7 @@ int OpenBelow(int base, const std::string& relative) {
 // folder only then (an archive may hold tens of thousands of entries, far more than the
 // descriptors a process has), and read block by block through the worker's hold gate.
 struct WorkingCopy {
+  WorkerPage* Page = nullptr;  // whose hold gate the reading passes
   int Base = -1;
   std::string Entry;
   std::uint64_t Size = 0;
@@ -94,7 +74,7 @@ zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length,
       }
       return 0;
     case ZIP_SOURCE_READ: {
-      if (TestWorkerActive() == 0) {
+      if (copy->Page->TestWorkerActive() == 0) {
         zip_error_set(&copy->Error, ZIP_ER_CANCELLED, 0);
         return -1;
       }
@@ -139,9 +119,11 @@ zip_int64_t ReadWorkingCopy(void* state, void* data, zip_uint64_t length,
   }
 }
 
-zip_source_t* WorkingCopySource(zip_t* archive, int base, const std::string& entry,
-                                std::uint64_t size, std::uint64_t modified) {
+zip_source_t* WorkingCopySource(zip_t* archive, WorkerPage& page, int base,
+                                const std::string& entry, std::uint64_t size,
+                                std::uint64_t modified) {
   auto copy = std::make_unique<WorkingCopy>();
+  copy->Page = &page;
   copy->Base = base;
   copy->Entry = entry;
   copy->Size = size;
@@ -154,6 +136,8 @@ zip_source_t* WorkingCopySource(zip_t* archive, int base, const std::string& ent
 }
 
 }  // namespace
+
+void ArchiveWriter::ZipDiscard::operator()(zip* handle) const { zip_discard(handle); }
 
 bool FitsInArchive(std::uint64_t size) { return size <= ArchiveLimit; }
 
@@ -178,8 +162,9 @@ bool IsStoredEntry(std::string_view entryName) {
   return false;
 }
 
-std::string ArchivePath(const std::string& saveRoot, std::uint32_t k) {
-  if (BurnToDisc && !ArchiveFolder.empty()) {
+std::string ArchiveWriter::ArchivePath(const std::string& saveRoot, std::uint32_t k) const {
+  // Only a burn makes an archive folder.
+  if (!ArchiveFolder.empty()) {
     const auto slash = saveRoot.rfind('/');
     const std::string rootName = slash == std::string::npos ? saveRoot : saveRoot.substr(slash + 1);
     return ArchiveFolder + "/" + rootName + std::to_string(k) + ".zip";
@@ -187,8 +172,8 @@ std::string ArchivePath(const std::string& saveRoot, std::uint32_t k) {
   return saveRoot + std::to_string(k) + ".zip";
 }
 
-int PrepareArchiveFolder() {
-  std::string base = DestinationDrive;
+int ArchiveWriter::PrepareArchiveFolder(const std::string& destinationDrive) {
+  std::string base = destinationDrive;
   if (!base.empty() && base.back() != '/') base += '/';
   for (std::uint64_t k = 0;; ++k) {
     const std::string path = base + "Temp" + (k == 0 ? std::string() : std::to_string(k));
@@ -200,13 +185,13 @@ int PrepareArchiveFolder() {
   }
 }
 
-std::uint32_t StartNextArchive(WorkerPage& page) {
+std::uint32_t ArchiveWriter::StartNextArchive(WorkerPage& page) {
   if (CurrentArchive.Handle) {
-    const ArchiveClose closed = CloseArchive();
+    const ArchiveClose closed = CloseArchive(page);
     if (closed == ArchiveClose::Stopped) return 0;
     if (closed == ArchiveClose::Failed) {
       TellFailure(page, CurrentArchive.Path, "the archive could not be written");
-      WorkerActive = 0;
+      page.WorkerActive = 0;
       return 0;
     }
   }
@@ -215,7 +200,7 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
   std::string path;
   for (;;) {
     ++ArchiveNumber;
-    path = ArchivePath(DestinationPath, ArchiveNumber);
+    path = ArchivePath(SaveRoot, ArchiveNumber);
     // Taking the name with O_EXCL first means an existing file is never replaced, and a
     // destination that takes no file is found now rather than when the archive is written.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -225,7 +210,7 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
     }
     if (errno != EEXIST) {
       TellFailure(page, path, std::strerror(errno));
-      WorkerActive = 0;
+      page.WorkerActive = 0;
       return 0;
     }
   }
@@ -237,7 +222,7 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
     TellFailure(page, path, zip_error_strerror(&zipError));
     zip_error_fini(&zipError);
     ::unlink(path.c_str());
-    WorkerActive = 0;
+    page.WorkerActive = 0;
     return 0;
   }
   CurrentArchive.Handle.reset(handle);
@@ -247,11 +232,12 @@ std::uint32_t StartNextArchive(WorkerPage& page) {
   return 1;
 }
 
-bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& base,
-                      const std::string& entryName, std::uint64_t modified) {
+bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
+                                     const FolderHandle& base, const std::string& entryName,
+                                     std::uint64_t modified) {
   if (!CurrentArchive.Handle || StartsNewArchive(ArchiveBytes, ArchiveEntries, size)) {
     if (StartNextArchive(page) == 0) {
-      unarchived.insert(entryName);
+      unarchived_.insert(entryName);
       return false;
     }
   }
@@ -259,13 +245,13 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& 
   if (!CurrentArchive.Base.IsOpen()) CurrentArchive.Base = base.Duplicate(error);
   if (error != 0) {
     TellFailure(page, CurrentArchive.Path, std::strerror(error));
-    unarchived.insert(entryName);
-    WorkerActive = 0;
+    unarchived_.insert(entryName);
+    page.WorkerActive = 0;
     return false;
   }
   ArchiveBytes += size;
   ++ArchiveEntries;
-  zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(),
+  zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(), page,
                                           CurrentArchive.Base.Descriptor(), entryName, size,
                                           modified);
   const zip_int64_t index =
@@ -273,8 +259,8 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& 
   if (index < 0) {
     TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle.get()));
     if (source) zip_source_free(source);
-    unarchived.insert(entryName);
-    WorkerActive = 0;
+    unarchived_.insert(entryName);
+    page.WorkerActive = 0;
     return false;
   }
   zip_set_file_compression(CurrentArchive.Handle.get(), static_cast<zip_uint64_t>(index),
@@ -283,11 +269,11 @@ bool AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& 
   return true;
 }
 
-ArchiveClose CloseArchive() {
+ArchiveClose ArchiveWriter::CloseArchive(WorkerPage& page) {
   if (!CurrentArchive.Handle) return ArchiveClose::Written;
   // zip_close frees the handle only when it succeeds; otherwise the deleter discards it. After a
   // stop nothing more is packed: the entries stay as the files they are.
-  const bool stopped = TestWorkerActive() == 0;
+  const bool stopped = page.TestWorkerActive() == 0;
   const bool written = !stopped && zip_close(CurrentArchive.Handle.get()) == 0;
   if (written) {
     static_cast<void>(CurrentArchive.Handle.release());
@@ -298,17 +284,14 @@ ArchiveClose CloseArchive() {
     if (::lstat(CurrentArchive.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
       ::unlink(CurrentArchive.Path.c_str());
     }
-    unarchived.insert(CurrentArchive.Entries.begin(), CurrentArchive.Entries.end());
+    unarchived_.insert(CurrentArchive.Entries.begin(), CurrentArchive.Entries.end());
   }
   CurrentArchive.Entries.clear();
   CurrentArchive.Base = FolderHandle();
   ArchiveBytes = 0;
   ArchiveEntries = 0;
   if (written) return ArchiveClose::Written;
-  return stopped || TestWorkerActive() == 0 ? ArchiveClose::Stopped : ArchiveClose::Failed;
+  return stopped || page.TestWorkerActive() == 0 ? ArchiveClose::Stopped : ArchiveClose::Failed;
 }
-
-const std::set<std::string>& UnarchivedCopies() { return unarchived; }
-void ForgetUnarchivedCopies() { unarchived.clear(); }
 
 }  // namespace velmora

@@ -2,8 +2,9 @@
 
 namespace velmora {
 
-std::vector<PartitionRecord> LostPartitionList;
-
-void FreeLostPartitions() { LostPartitionList.clear(); }
+void FreeLostPartitions(LostPartitions& list) {
+  list.clear();
+  list.shrink_to_fit();
+}
 
 }  // namespace velmora

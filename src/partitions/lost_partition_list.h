@@ -7,9 +7,10 @@
 
 namespace velmora {
 
-// Filled by SearchLostPartitions; read by the front ends after the search ended.
-extern std::vector<PartitionRecord> LostPartitionList;
+// Filled by SearchLostPartitions; read by the front ends after the search ended. The recovery
+// that searched owns it.
+using LostPartitions = std::vector<PartitionRecord>;
 
-void FreeLostPartitions();
+void FreeLostPartitions(LostPartitions& list);
 
 }  // namespace velmora

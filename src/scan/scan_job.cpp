@@ -4,16 +4,13 @@
 #include "fat/fat_scanner.h"
 #include "ntfs/ntfs_scanner.h"
 #include "presentation/string_table.h"
-#include "volume/recovered_item.h"
-#include "volume/tree_totals.h"
-#include "volume/volume_context.h"
 
 namespace velmora {
 
-std::uint32_t ScanThreadProc(WorkerPage& page, std::uint8_t deletedOnly) {
-  TotalFiles = 0;
-  TotalFolders = 0;
-  if (ScanJob(deletedOnly, page) == 1) {
+std::uint32_t ScanThreadProc(Recovery& recovery, WorkerPage& page, std::uint8_t deletedOnly) {
+  recovery.Tree.Totals.TotalFiles = 0;
+  recovery.Tree.Totals.TotalFolders = 0;
+  if (ScanJob(recovery, deletedOnly, page) == 1) {
     page.SetStatusText(LoadString(157));
     page.StopAnimation();
     page.Redraw();
@@ -26,42 +23,42 @@ std::uint32_t ScanThreadProc(WorkerPage& page, std::uint8_t deletedOnly) {
   return 1;
 }
 
-std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page) {
-  FreeWholeTree();  // a scan starts from no tree
-  RootItem = NewItem();
-  RootItem->Name = u".";
-  RootItem->Flags = InUse | Folder;
-  FolderIndex.clear();
+std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& page) {
+  RecoveredTree& tree = recovery.Tree;
+  const VolumeState& volume = recovery.VolumeContext;
+  tree.FreeWholeTree();  // a scan starts from no tree
+  RecoveredItem* root = tree.RootItem = tree.NewItem();
+  tree.SetName(*root, u".");
+  root->Flags = InUse | Folder;
 
-  const std::uint8_t fileSystem = VolumeContext.Partition.FileSystem;
+  const std::uint8_t fileSystem = volume.Partition.FileSystem;
   if (fileSystem == FS_NONE || fileSystem == FS_NTFS) {
-    RootItem->Key = RootItem->ParentKey = 5;
-    FolderIndex.emplace(RootItem->Key, RootItem);
+    root->Key = root->ParentKey = 5;
+    tree.FolderIndex.emplace(root->Key, root);
     if (fileSystem == FS_NTFS) {
-      ScanMft(page, deletedOnly != 0);
-      AdoptOrphanFolders();
+      ScanMft(volume, recovery.Mft, tree, page, deletedOnly != 0);
+      tree.AdoptOrphanFolders();
     }
   } else {
-    RootItem->Key = RootItem->ParentKey = fileSystem == FS_FAT32 ? 2 : 1;
-    FolderIndex.emplace(RootItem->Key, RootItem);
-    const FatConditions conditions;
+    root->Key = root->ParentKey = fileSystem == FS_FAT32 ? 2 : 1;
+    tree.FolderIndex.emplace(root->Key, root);
+    const FatConditions conditions(volume);
+    FatScanner scanner(volume, tree, &conditions);
     if (deletedOnly) {
-      ProgressCount = ProgressTotal = 0;
-      WalkFatFolders(RootItem, page, true);
-      AdoptOrphanFolders();
+      scanner.WalkFatFolders(root, page, true);
+      tree.AdoptOrphanFolders();
     } else {
-      SweepFolderClusters(page);
-      AdoptOrphanFolders();
-      ProgressCount = ProgressTotal = 0;
+      scanner.SweepFolderClusters(page);
+      tree.AdoptOrphanFolders();
       page.SetStatusText(LoadString(238));
       page.Redraw();
-      WalkFatFolders(RootItem, page, false);
-      ListLostDirectoryClusters();
+      scanner.WalkFatFolders(root, page, false);
+      scanner.ListLostDirectoryClusters(page);
     }
   }
-  FreeFolderIndex();
-  PruneEmptyFolders(RootItem);
-  return TestWorkerActive();
+  tree.FreeFolderIndex();
+  tree.PruneEmptyFolders(root);
+  return page.TestWorkerActive();
 }
 
 }  // namespace velmora

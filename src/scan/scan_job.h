@@ -3,15 +3,17 @@
 
 #include <cstdint>
 
+#include "scan/recovery.h"
 #include "worker/worker_page.h"
 
 namespace velmora {
 
 // Worker entry point: runs ScanJob, tells the page the outcome, then sends WM_WORKER_DONE.
-std::uint32_t ScanThreadProc(WorkerPage& page, std::uint8_t deletedOnly);
+std::uint32_t ScanThreadProc(Recovery& recovery, WorkerPage& page, std::uint8_t deletedOnly);
 
-// Creates RootItem, runs the FAT or NTFS engine, tidies the tree. Returns WorkerActive at the
+// Creates the tree's RootItem, runs the FAT or NTFS engine on the recovery's volume, tidies the
+// tree. Returns WorkerActive at the
 // end: 1 completed, 0 stopped.
-std::uint32_t ScanJob(std::uint8_t deletedOnly, WorkerPage& page);
+std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& page);
 
 }  // namespace velmora

@@ -19,16 +19,17 @@ namespace velmora {
 
 namespace {
 
-OpenResult CannotOpen(int error) {
-  TellOpenFailure(error);
+OpenResult CannotOpen(WorkerPage* window, int error) {
+  TellOpenFailure(window, error);
   return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
 }
 
-OpenResult Prepared(std::uint32_t failureMessage) {
-  if (PrepareVolume()) return {};
+OpenResult Prepared(Recovery& recovery, std::uint32_t failureMessage) {
+  if (PrepareVolume(recovery)) return {};
   // A FAT or exFAT volume we do not read says why; nothing else is read for that.
+  const VolumeState& volume = recovery.VolumeContext;
   std::array<std::uint8_t, 512> sector{};
-  ReadSectors(sector, VolumeContext.Partition.StartSector);
+  volume.ReadSectors(sector, volume.Partition.StartSector);
   return {OpenStatus::NotRecognized, failureMessage, 0, UnsupportedVolumeReason(sector)};
 }
 
@@ -39,80 +40,90 @@ std::string OpenResult::MessageText() const {
   return Reason.empty() ? LoadString(MessageId) : LoadString(MessageId) + "\n" + Reason;
 }
 
-OpenResult OpenLogicalDrive(const std::string& path) {
+OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path, WorkerPage* window) {
   int error = 0;
   auto device = FileDevice::Open(path, error);
   if (!device) {
-    CloseVolume();
-    VolumeContext.DevicePath = path;
-    return CannotOpen(error);
+    CloseVolume(recovery);
+    recovery.VolumeContext.DevicePath = path;
+    return CannotOpen(window, error);
   }
-  return OpenLogicalDrive(std::move(device), path);
+  return OpenLogicalDrive(recovery, std::move(device), path, window);
 }
 
-OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path) {
-  if (!device) return OpenLogicalDriveAs(nullptr, path, {});
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> device,
+                            const std::string& path, WorkerPage* window) {
+  if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {}, window);
   const SourceInfo info = ProbeDevice(*device);
-  return OpenLogicalDriveAs(std::move(device), path, info.FileSystemName);
+  return OpenLogicalDriveAs(recovery, std::move(device), path, info.FileSystemName, window);
 }
 
-OpenResult OpenLogicalDriveAs(std::unique_ptr<Device> device, const std::string& path,
-                              const std::string& fileSystemName) {
-  CloseVolume();
-  VolumeContext.DevicePath = path;
-  if (!device) return CannotOpen(EBADF);
+OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device,
+                              const std::string& path, const std::string& fileSystemName,
+                              WorkerPage* window) {
+  CloseVolume(recovery);
+  VolumeState& volume = recovery.VolumeContext;
+  volume.DevicePath = path;
+  if (!device) return CannotOpen(window, EBADF);
   const std::uint64_t size = device->Size();
-  OpenVolumeOn(std::move(device), path);
-  PrimeLogicalDrive(fileSystemName, size);
-  return Prepared(147);
+  volume.OpenVolumeOn(std::move(device), path);
+  volume.PrimeLogicalDrive(fileSystemName, size);
+  return Prepared(recovery, 147);
 }
 
-OpenResult OpenPhysicalDisk(const std::string& path) {
-  CloseVolume();
-  VolumeContext.DevicePath = path;
+OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path, WorkerPage* window) {
+  CloseVolume(recovery);
+  VolumeState& volume = recovery.VolumeContext;
+  volume.DevicePath = path;
   int error = 0;
-  if (!OpenVolume(&error)) return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
-  VolumeContext.Partition.TotalSectors = VolumeContext.DeviceHandle->Size() / kSectorSize;
+  if (!volume.OpenVolume(window, &error)) {
+    return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+  }
+  volume.Partition.TotalSectors = volume.DeviceHandle->Size() / kSectorSize;
   return {};
 }
 
-OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path) {
-  CloseVolume();
-  VolumeContext.DevicePath = path;
-  if (!device) return CannotOpen(EBADF);
+OpenResult OpenPhysicalDisk(Recovery& recovery, std::unique_ptr<Device> device,
+                            const std::string& path, WorkerPage* window) {
+  CloseVolume(recovery);
+  VolumeState& volume = recovery.VolumeContext;
+  volume.DevicePath = path;
+  if (!device) return CannotOpen(window, EBADF);
   const std::uint64_t size = device->Size();
-  OpenVolumeOn(std::move(device), path);
-  VolumeContext.Partition.TotalSectors = size / kSectorSize;
+  volume.OpenVolumeOn(std::move(device), path);
+  volume.Partition.TotalSectors = size / kSectorSize;
   return {};
 }
 
-std::uint32_t OpenedDiskHeads() {
-  const auto* file = dynamic_cast<const FileDevice*>(VolumeContext.DeviceHandle.get());
+std::uint32_t OpenedDiskHeads(const Recovery& recovery) {
+  const auto* file = dynamic_cast<const FileDevice*>(recovery.VolumeContext.DeviceHandle.get());
   return file ? DiskHeads(*file) : kDefaultHeads;
 }
 
-OpenResult PrepareLostPartition(std::size_t index) {
-  if (index >= LostPartitionList.size()) return {OpenStatus::NoSuchVolume, 0, 0, {}};
+OpenResult PrepareLostPartition(Recovery& recovery, std::size_t index) {
+  const LostPartitions& list = recovery.LostPartitionList;
+  if (index >= list.size()) return {OpenStatus::NoSuchVolume, 0, 0, {}};
   // The disk stays open; the chosen volume's record replaces the disk's.
-  const PartitionRecord chosen = LostPartitionList[index];
-  VolumeContext.Partition = chosen;
-  OpenResult result = Prepared(258);
-  if (result.Ok()) VolumeContext.DevicePath = DescribeLostPartition(index, chosen).Letter;
+  const PartitionRecord chosen = list[index];
+  recovery.VolumeContext.Partition = chosen;
+  OpenResult result = Prepared(recovery, 258);
+  if (result.Ok()) recovery.VolumeContext.DevicePath = DescribeLostPartition(index, chosen).Letter;
   return result;
 }
 
-bool PrepareVolume() {
-  if (!RecognizeVolume()) return false;
-  if (VolumeContext.Partition.FileSystem == FS_NTFS) return PrepareMft();
+bool PrepareVolume(Recovery& recovery) {
+  VolumeState& volume = recovery.VolumeContext;
+  if (!RecognizeVolume(volume)) return false;
+  if (volume.Partition.FileSystem == FS_NTFS) return PrepareMft(volume, recovery.Mft);
   return true;
 }
 
-bool CloseVolume() {
-  CloseDevice();
-  FreeDataRuns(MftRunList);
-  MftRecordCount = 0;
-  FreeLostPartitions();
-  FreeWholeTree();
+bool CloseVolume(Recovery& recovery) {
+  recovery.VolumeContext.CloseDevice();
+  FreeDataRuns(recovery.Mft.MftRunList);
+  recovery.Mft.MftRecordCount = 0;
+  FreeLostPartitions(recovery.LostPartitionList);
+  recovery.Tree.FreeWholeTree();
   return true;
 }
 

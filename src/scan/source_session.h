@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/device.h"
+#include "scan/recovery.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -34,37 +36,42 @@ struct OpenResult {
   std::string MessageText() const;
 };
 
-// Every OpenLogicalDrive, OpenPhysicalDisk and PrepareLostPartition failure of kind CannotOpen
-// has already been shown on MainWindow() when one is set, as OpenVolume does; the other
+// Every OpenLogicalDrive and OpenPhysicalDisk failure of kind CannotOpen has already been shown
+// on `window` (the caller's main window) when one is given, as OpenVolume does; the other
 // failures are the caller's to show (MessageText).
 
 // A logical drive or disk image: CloseVolume, open `path` read-only, ask libblkid for its file
 // system, prime the partition record as for a logical drive, PrepareVolume. DevicePath = path.
-OpenResult OpenLogicalDrive(const std::string& path);
+OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path,
+                            WorkerPage* window = nullptr);
 // The same on a source the caller opened (FileDevice::FromDescriptor); `path` is what to show.
-OpenResult OpenLogicalDrive(std::unique_ptr<FileDevice> device, const std::string& path);
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> device,
+                            const std::string& path, WorkerPage* window = nullptr);
 // The same on any device, primed from `fileSystemName` ("NTFS", "FAT32", anything else: FAT16)
 // instead of a probe: memory devices in tests and fuzzing.
-OpenResult OpenLogicalDriveAs(std::unique_ptr<Device> device, const std::string& path,
-                              const std::string& fileSystemName);
+OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device,
+                              const std::string& path, const std::string& fileSystemName,
+                              WorkerPage* window = nullptr);
 
 // A whole disk (or disk image) for the lost-partition sweep: CloseVolume, open read-only,
 // TotalSectors = the disk's size in sectors. DevicePath = path.
-OpenResult OpenPhysicalDisk(const std::string& path);
-OpenResult OpenPhysicalDisk(std::unique_ptr<Device> device, const std::string& path);
+OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path,
+                            WorkerPage* window = nullptr);
+OpenResult OpenPhysicalDisk(Recovery& recovery, std::unique_ptr<Device> device,
+                            const std::string& path, WorkerPage* window = nullptr);
 // Heads per cylinder of the opened disk (HDIO_GETGEO); kDefaultHeads for an image file, a
 // device that cannot say, or none open.
-std::uint32_t OpenedDiskHeads();
+std::uint32_t OpenedDiskHeads(const Recovery& recovery);
 
 // Volume `index` of LostPartitionList on the still open disk: the node is copied over the
 // partition record and prepared. DevicePath = its "Lost logical drive N" label when ready.
-OpenResult PrepareLostPartition(std::size_t index);
+OpenResult PrepareLostPartition(Recovery& recovery, std::size_t index);
 
 // RecognizeVolume, then for NTFS the $MFT's run list (PrepareMft).
-bool PrepareVolume();
+bool PrepareVolume(Recovery& recovery);
 
-// Closes the device, frees the tree, the $MFT run list and the lost-partition list, and zeroes
-// the partition record. Always true.
-bool CloseVolume();
+// Closes the device, frees the tree (with its totals and find state), the $MFT run list and the
+// lost-partition list, and zeroes the partition record. Always true.
+bool CloseVolume(Recovery& recovery);
 
 }  // namespace velmora

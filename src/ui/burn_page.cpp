@@ -13,8 +13,8 @@ namespace {
 constexpr int kAddressRole = Qt::UserRole;
 }
 
-CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice)
-    : CSavingPage(parent, Layout{7, 17, 94, 83}) {
+CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings)
+    : CSavingPage(parent, Layout{7, 17, 94, 83}, settings) {
   auto* recorderLabel = new QLabel(UiString(183), this);
   recorderLabel->setGeometry(DialogRect(6, 10, 82, 8));
   recorders_ = new QComboBox(this);

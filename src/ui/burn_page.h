@@ -11,7 +11,7 @@ class CBurnPage : public CSavingPage {
   Q_OBJECT
 
  public:
-  CBurnPage(QWidget* parent, dev_t sourceDevice);
+  CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings);
 
   QComboBox* RecorderList() const { return recorders_; }
   CFolderList* CacheList() const { return cache_; }

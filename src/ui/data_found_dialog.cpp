@@ -1,5 +1,7 @@
 #include "ui/data_found_dialog.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -79,26 +81,30 @@ void CentreOn(QWidget* window, QWidget* over) {
 
 }  // namespace
 
-CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(QWidget* parent) : QDialog(parent) {
+CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent,
+                                                 SaveRun save)
+    : QDialog(parent), nextSave_(std::move(save)), recovery_(recovery) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
   CreateControls();
 
-  if (RootItem) ClearCheckMarks(RootItem);
-  SelectedBytes = 0;
-  SelectedFiles = 0;
-  SelectedFolders = 0;
-  TotalFiles = 0;
-  TotalFolders = 0;
+  RecoveredTree& tree = recovery_.Tree;
+  TreeTotals& totals = tree.Totals;
+  if (tree.RootItem) ClearCheckMarks(tree.RootItem);
+  totals.SelectedBytes = 0;
+  totals.SelectedFiles = 0;
+  totals.SelectedFolders = 0;
+  totals.TotalFiles = 0;
+  totals.TotalFolders = 0;
   FillTree();
   save_->setEnabled(false);
   findNext_->setEnabled(false);
-  LastFoundItem = nullptr;
+  tree.Find.LastFoundItem = nullptr;
 
-  totalFiles_->setText(UiFormat(230, TotalFiles));
-  totalFolders_->setText(UiFormat(232, TotalFolders));
-  totalData_->setText(UiString(240) + SizeText(TotalBytes));
+  totalFiles_->setText(UiFormat(230, totals.TotalFiles));
+  totalFolders_->setText(UiFormat(232, totals.TotalFolders));
+  totalData_->setText(UiString(240) + SizeText(totals.TotalBytes));
   WriteSelectionLabels();
 
   programOnRemovable_ =
@@ -213,18 +219,22 @@ void CVelmoraDataFoundDialog::FillTree() {
   treeModel_.reset();
   listModel_.reset();
   ticks_.reset();
-  TotalBytes = 0;
+  RecoveredTree& tree = recovery_.Tree;
+  TreeTotals& totals = tree.Totals;
+  totals.TotalBytes = 0;
   std::size_t foldersBelow = 0;
-  if (RootItem) {
-    CountTree(RootItem);
-    foldersBelow = TotalFolders;
-    TotalFolders += 1;  // the root counts as a folder
+  if (tree.RootItem) {
+    totals.CountTree(tree.RootItem);
+    foldersBelow = totals.TotalFolders;
+    totals.TotalFolders += 1;  // the root counts as a folder
   }
-  index_ = std::make_unique<TreeIndex>(RootItem, TotalFiles + foldersBelow, foldersBelow);
-  ticks_ = std::make_unique<TreeSelection>(*index_);
+  index_ = std::make_unique<TreeIndex>(tree.RootItem, totals.TotalFiles + foldersBelow,
+                                       foldersBelow);
+  ticks_ = std::make_unique<TreeSelection>(*index_, totals);
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
-  listModel_ = std::make_unique<FolderListModel>(*index_, [this](int row) { TickListRow(row); });
+  listModel_ = std::make_unique<FolderListModel>(*index_, tree.Find,
+                                                 [this](int row) { TickListRow(row); });
   tree_->setModel(treeModel_.get());
   list_->setModel(listModel_.get());
   list_->header()->resizeSection(0, 150);
@@ -291,7 +301,7 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
   listModel_.reset();
   ticks_.reset();
   index_.reset();
-  StartFindSeries();
+  recovery_.Tree.Find.StartFindSeries();
 }
 
 void CVelmoraDataFoundDialog::OnBack() {
@@ -301,9 +311,15 @@ void CVelmoraDataFoundDialog::OnBack() {
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
-  CSavingOptionsSheet options(this);
-  if (options.exec() != QDialog::Accepted) return;
+  CSavingOptionsSheet options(recovery_.VolumeContext, this, nextSave_.Settings);
+  if (options.exec() != QDialog::Accepted) {
+    // Types added to the list stay listed for the next time, as the boxes do not.
+    nextSave_.Settings.ExcludedTypeList = options.Settings().ExcludedTypeList;
+    return;
+  }
   saveMode_ = options.Mode();
+  saveRun_ = nextSave_.Next();
+  saveRun_.Settings = options.Settings();
   // The save worker owns the tree from now on: this page and its views go first.
   ending_ = Ending::Save;
   done(QDialog::Accepted);
@@ -333,9 +349,10 @@ void CVelmoraDataFoundDialog::RefreshListChecks(const RecoveredItem* item) {
 }
 
 void CVelmoraDataFoundDialog::WriteSelectionLabels() {
-  selectedFiles_->setText(UiFormat(231, SelectedFiles));
-  selectedFolders_->setText(UiFormat(233, SelectedFolders));
-  selectedData_->setText(UiString(241) + SizeText(SelectedBytes));
+  const TreeTotals& totals = recovery_.Tree.Totals;
+  selectedFiles_->setText(UiFormat(231, totals.SelectedFiles));
+  selectedFolders_->setText(UiFormat(233, totals.SelectedFolders));
+  selectedData_->setText(UiString(241) + SizeText(totals.SelectedBytes));
 }
 
 void CVelmoraDataFoundDialog::RevealChildFolder(const RecoveredItem* folder) {
@@ -494,7 +511,7 @@ void CVelmoraDataFoundDialog::Preview(int row) {
 
 void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString& name) {
   std::unique_ptr<TemporaryCopy> copy;
-  RunWithoutFreezing(this, [&] { copy = TemporaryCopy::Make(item); });
+  RunWithoutFreezing(this, [&] { copy = TemporaryCopy::Make(recovery_.VolumeContext, item); });
   if (!copy) return;
   auto* window = new CImageViewWindow(name, this);
   imagePreview_ = window;
@@ -509,12 +526,14 @@ void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString&
 
 void CVelmoraDataFoundDialog::PreviewCharacters(RecoveredItem& item, const QString& name) {
   bool read = false;
-  RunWithoutFreezing(this, [&] { read = ReadItemForPreview(item); });
+  PreviewData preview;
+  RunWithoutFreezing(this,
+                     [&] { read = ReadItemForPreview(recovery_.VolumeContext, item, preview); });
   if (!read) {
     UiMessage(this, 235, MessageKind::Error);
     return;
   }
-  auto* window = new CMainFrame(name, this);
+  auto* window = new CMainFrame(name, std::move(preview), this);
   hexPreview_ = window;
   window->show();
   CentreOn(window, this);
@@ -527,15 +546,16 @@ void CVelmoraDataFoundDialog::ClosePreviews() {
 }
 
 void CVelmoraDataFoundDialog::OnFind() {
-  CFindDialog dialog(this);
+  FindState& find = recovery_.Tree.Find;
+  CFindDialog dialog(find, this);
   if (dialog.exec() != QDialog::Accepted) {
-    LastFoundItem = nullptr;
+    find.LastFoundItem = nullptr;
     findNext_->setEnabled(false);
     list_->RefreshLastFound();
     return;
   }
-  StartFindSeries();
-  if (const RecoveredItem* hit = FindNextItem(*index_)) {
+  find.StartFindSeries();
+  if (const RecoveredItem* hit = find.FindNextItem(*index_)) {
     findNext_->setEnabled(true);
     ReportHit(hit);
     return;
@@ -547,7 +567,7 @@ void CVelmoraDataFoundDialog::OnFind() {
 
 void CVelmoraDataFoundDialog::OnFindNext() {
   if (!findNext_->isEnabled()) return;
-  if (const RecoveredItem* hit = FindNextItem(*index_)) {
+  if (const RecoveredItem* hit = recovery_.Tree.Find.FindNextItem(*index_)) {
     ReportHit(hit);
   } else {
     UiMessage(this, UiString(found_texts::kSearchNotFound), MessageKind::Information);

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <QDialog>
 #include <QPointer>
 
+#include "output/save_run.h"
 #include "volume/tree_index.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QPushButton;
@@ -34,12 +37,16 @@ class CVelmoraDataFoundDialog : public QDialog {
   // How the page ended: Exit, Back to a new drive page, or Save confirmed in the options.
   enum class Ending { Exit, Back, Save };
 
-  explicit CVelmoraDataFoundDialog(QWidget* parent = nullptr);
+  // `save` carries the saving choices and archive numbers on to the page's next save.
+  explicit CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent = nullptr,
+                                   SaveRun save = {});
   ~CVelmoraDataFoundDialog() override;
 
   Ending End() const { return ending_; }
   // MODE_SAVE or MODE_BURN, as the saving options gave it.
   int SaveMode() const { return saveMode_; }
+  // The save confirmed with Save: its run, with the options' settings.
+  SaveRun TakeSaveRun() { return std::move(saveRun_); }
 
   // A name counts as a picture when its extension (the text after the last ".", or the whole
   // name) is a format Qt's image readers know, without regard to case; "pdf" never does.
@@ -53,6 +60,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   QPushButton* SaveButton() const { return save_; }
   CHoverButton* FindNextButton() const { return findNext_; }
   QWidget* OpenPreview() const;
+  // What the next save starts from.
+  const SaveRun& NextSave() const { return nextSave_; }
 
   void done(int result) override;
 
@@ -93,6 +102,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   void ClosePreviews();
   void ReleaseTree();
 
+  SaveRun nextSave_;
   std::unique_ptr<TreeIndex> index_;
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
@@ -100,6 +110,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   std::unique_ptr<QStyle> checkStyle_;
   Ending ending_ = Ending::Exit;
   int saveMode_ = 0;
+  SaveRun saveRun_;
   std::uint32_t currentNode_ = 0;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
@@ -121,6 +132,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   CHoverButton* find_ = nullptr;
   CHoverButton* findNext_ = nullptr;
   CHoverButton* help_ = nullptr;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

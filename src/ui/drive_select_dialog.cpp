@@ -51,20 +51,24 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 
 }  // namespace
 
-CDriveSelectDialog::CDriveSelectDialog(const QStringList& imageFiles, QWidget* parent)
+CDriveSelectDialog::CDriveSelectDialog(Recovery& recovery, const QStringList& imageFiles,
+                                       QWidget* parent)
     : QDialog(parent),
       ownState_(std::make_unique<DriveListState>()),
       shared_(*ownState_),
-      model_(new QStandardItemModel(this)) {
+      model_(new QStandardItemModel(this)),
+      recovery_(recovery) {
   Build(imageFiles);
 }
 
-CDriveSelectDialog::CDriveSelectDialog(DriveListState& shared, const QStringList& imageFiles,
-                                       bool lostPartitions, QWidget* parent)
+CDriveSelectDialog::CDriveSelectDialog(Recovery& recovery, DriveListState& shared,
+                                       const QStringList& imageFiles, bool lostPartitions,
+                                       QWidget* parent)
     : QDialog(parent),
       shared_(shared),
       showingLostPartitions_(lostPartitions),
-      model_(new QStandardItemModel(this)) {
+      model_(new QStandardItemModel(this)),
+      recovery_(recovery) {
   Build(imageFiles);
 }
 
@@ -204,8 +208,9 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   entries_.clear();
   chosen_ = -1;
   if (showingLostPartitions_) {
-    for (std::size_t i = 0; i < LostPartitionList.size(); ++i) {
-      const LostDriveInfo lost = DescribeLostPartition(i, LostPartitionList[i]);
+    const LostPartitions& found = recovery_.LostPartitionList;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const LostDriveInfo lost = DescribeLostPartition(i, found[i]);
       Entry entry;
       entry.Info.Letter = lost.Letter;
       entry.Info.SerialText = lost.SerialText;
@@ -307,7 +312,7 @@ void CDriveSelectDialog::OnNext() {
   const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
   bool deletedOnly = true;
   if (entry.LostIndex) {
-    const OpenResult result = PrepareLostPartition(*entry.LostIndex);
+    const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);
@@ -323,7 +328,7 @@ void CDriveSelectDialog::OnNext() {
       next_->setEnabled(false);
       return;
     }
-    const OpenResult result = OpenLogicalDrive(std::move(device), entry.Info.DevicePath);
+    const OpenResult result = OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);
@@ -342,7 +347,7 @@ void CDriveSelectDialog::OnNext() {
 void CDriveSelectDialog::OnLostPartitionSwitch() {
   if (showingLostPartitions_) {
     showingLostPartitions_ = false;
-    FreeLostPartitions();
+    FreeLostPartitions(recovery_.LostPartitionList);
     PostLoadDrives();
     lostSwitch_->setText(UiString(213));
     SetPanelText(UiString(162));

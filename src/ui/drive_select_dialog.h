@@ -13,6 +13,7 @@
 
 #include "platform/drive_list.h"
 #include "platform/system_roots.h"
+#include "scan/recovery.h"
 #include "ui/wizard_steps.h"
 
 class QLabel;
@@ -43,10 +44,11 @@ class CDriveSelectDialog : public QDialog {
   // The images given are listed beside the drives, the last one chosen, ready to scan. Every
   // image opened in this run (`shared`) is listed too. With `lostPartitions` the page lists the
   // volumes of the last search, or the drives again when it found none.
-  CDriveSelectDialog(DriveListState& shared, const QStringList& imageFiles = {},
+  CDriveSelectDialog(Recovery& recovery, DriveListState& shared, const QStringList& imageFiles = {},
                      bool lostPartitions = false, QWidget* parent = nullptr);
   // A page of its own, over the real machine.
-  explicit CDriveSelectDialog(const QStringList& imageFiles = {}, QWidget* parent = nullptr);
+  explicit CDriveSelectDialog(Recovery& recovery, const QStringList& imageFiles = {},
+                              QWidget* parent = nullptr);
   ~CDriveSelectDialog() override;
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
@@ -116,6 +118,7 @@ class CDriveSelectDialog : public QDialog {
   QPushButton* lostSwitch_;
   CHoverButton* help_;
   QLabel* banner_;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

@@ -4,13 +4,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "output/save_settings.h"
 #include "ui/saving_page.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
 
-CExcludedTypesDialog::CExcludedTypesDialog(QWidget* parent) : QDialog(parent) {
+CExcludedTypesDialog::CExcludedTypesDialog(const std::forward_list<ExcludedType>& excludedTypeList,
+                                           QWidget* parent)
+    : QDialog(parent) {
   setWindowTitle(UiString(211));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setFixedSize(DialogRect(0, 0, 118, 142).size());
@@ -21,7 +22,7 @@ CExcludedTypesDialog::CExcludedTypesDialog(QWidget* parent) : QDialog(parent) {
   list_->setGeometry(DialogRect(15, 23, 86, 93));
   list_->setSortingEnabled(true);
   label->setBuddy(list_);
-  for (const ExcludedType& type : ExcludedTypeList) {
+  for (const ExcludedType& type : excludedTypeList) {
     list_->addItem(QString::fromStdString(type.Extension));
   }
   auto* close = new QPushButton(UiString(1303), this);

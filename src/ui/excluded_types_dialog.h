@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QDialog>
+#include <forward_list>
+
+#include "output/save_settings.h"
 
 class QListWidget;
 
@@ -11,8 +14,9 @@ class CExcludedTypesDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Shows ExcludedTypeList, sorted.
-  explicit CExcludedTypesDialog(QWidget* parent = nullptr);
+  // Shows `excludedTypeList`, sorted.
+  explicit CExcludedTypesDialog(const std::forward_list<ExcludedType>& excludedTypeList,
+                                QWidget* parent = nullptr);
 
   QListWidget* List() const { return list_; }
 

@@ -28,7 +28,7 @@ std::uint16_t DosDateOf(const QDate& date) {
 
 }  // namespace
 
-CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
+CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), find_(find) {
   setWindowTitle(UiString(197));
 
   auto* findWhat = new QLabel(UiString(192), this);
@@ -174,19 +174,21 @@ void CFindDialog::OnSearchNow() {
       return;
     }
   }
-  FindPattern = pattern_->text().toStdU16String();
-  FindMatchCase = matchCase_->isChecked();
-  FindSizeOn = sizeOn_->isChecked();
-  FindSizeMode = sizeMode_->currentIndex() == 1 ? FindSizeModeKind::AtLeast : FindSizeModeKind::AtMost;
-  if (FindSizeOn) FindSizeLimit = kilobytes * 1024;
-  FindDateOn = dateOn_->isChecked();
-  FindDateKind = dateKind_->currentIndex() == 1 ? FindDateKindValue::Creation
-                                                : FindDateKindValue::LastAccess;
-  if (FindDateOn) {
-    FindDateFrom = DosDateOf(from_->date());
-    FindDateTo = DosDateOf(to_->date());
+  FindState& f = find_;
+  f.FindPattern = pattern_->text().toStdU16String();
+  f.FindMatchCase = matchCase_->isChecked();
+  f.FindSizeOn = sizeOn_->isChecked();
+  f.FindSizeMode =
+      sizeMode_->currentIndex() == 1 ? FindSizeModeKind::AtLeast : FindSizeModeKind::AtMost;
+  if (f.FindSizeOn) f.FindSizeLimit = kilobytes * 1024;
+  f.FindDateOn = dateOn_->isChecked();
+  f.FindDateKind = dateKind_->currentIndex() == 1 ? FindDateKindValue::Creation
+                                                  : FindDateKindValue::LastAccess;
+  if (f.FindDateOn) {
+    f.FindDateFrom = DosDateOf(from_->date());
+    f.FindDateTo = DosDateOf(to_->date());
   }
-  LastFoundItem = nullptr;
+  f.LastFoundItem = nullptr;
   accept();
 }
 

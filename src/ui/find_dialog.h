@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "volume/find_search.h"
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -20,7 +22,8 @@ class CFindDialog : public QDialog {
   static constexpr QSize kCollapsed{372, 150};
   static constexpr QSize kExpanded{372, 260};
 
-  explicit CFindDialog(QWidget* parent = nullptr);
+  // Confirming stores the criteria in `find`.
+  explicit CFindDialog(FindState& find, QWidget* parent = nullptr);
 
 
  protected:
@@ -46,6 +49,7 @@ class CFindDialog : public QDialog {
   QDateEdit* from_ = nullptr;
   QLabel* toLabel_ = nullptr;
   QDateEdit* to_ = nullptr;
+  FindState& find_;
 };
 
 }  // namespace velmora::ui

@@ -138,9 +138,9 @@ void FolderTreeModel::StatesChanged(const std::vector<std::uint32_t>& nodes, std
   }
 }
 
-FolderListModel::FolderListModel(const TreeIndex& index, std::function<void(int)> onTick,
-                                 QObject* parent)
-    : QAbstractItemModel(parent), index_(index), onTick_(std::move(onTick)) {
+FolderListModel::FolderListModel(const TreeIndex& index, const FindState& find,
+                                 std::function<void(int)> onTick, QObject* parent)
+    : QAbstractItemModel(parent), index_(index), find_(find), onTick_(std::move(onTick)) {
   icons_[0] = ItemIcon(ICON_FOLDER);
   icons_[1] = ItemIcon(ICON_FILE);
   icons_[2] = ItemIcon(ICON_DELETED_FOLDER);
@@ -248,7 +248,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
       if (item.IsFolder()) return {};
       return column == 4 ? UiString(307 + ConditionIndex(item)) : UiString(250);
     case kLastFoundRole:
-      return &item == LastFoundItem;
+      return &item == find_.LastFoundItem;
     case kItemRole:
       return QVariant::fromValue(reinterpret_cast<quintptr>(&item));
     default:

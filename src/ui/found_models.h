@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include "volume/tree_index.h"
+#include "volume/find_search.h"
 
 namespace velmora::ui {
 
@@ -54,7 +55,8 @@ class FolderListModel : public QAbstractItemModel {
 
  public:
   // `onTick` runs for a click on a row's check box, with the row.
-  FolderListModel(const TreeIndex& index, std::function<void(int)> onTick,
+  // `find` tells the row reported last.
+  FolderListModel(const TreeIndex& index, const FindState& find, std::function<void(int)> onTick,
                   QObject* parent = nullptr);
 
   // Lists the children of `node` in sibling order.
@@ -81,6 +83,7 @@ class FolderListModel : public QAbstractItemModel {
 
  private:
   const TreeIndex& index_;
+  const FindState& find_;
   std::function<void(int)> onTick_;
   std::uint32_t folder_ = kNoNode;
   std::vector<RecoveredItem*> rows_;

@@ -5,17 +5,19 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "output/preview_buffer.h"
+#include <utility>
+
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
 
-CHexView::CHexView(QWidget* parent) : QAbstractScrollArea(parent) {
+CHexView::CHexView(PreviewData preview, QWidget* parent)
+    : QAbstractScrollArea(parent), preview_(std::move(preview)) {
   font_ = UiFont(QStringLiteral("Courier New"), 13);
   font_.setPointSize(10);
   const QFontMetrics metrics(font_, viewport());
   lineHeight_ = std::max(1, metrics.height() + metrics.leading());
-  lineCount_ = (PreviewLength + kBytesPerLine - 1) / kBytesPerLine;
+  lineCount_ = (preview_.PreviewLength + kBytesPerLine - 1) / kBytesPerLine;
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFrameShape(QFrame::NoFrame);
@@ -27,8 +29,6 @@ CHexView::CHexView(QWidget* parent) : QAbstractScrollArea(parent) {
   setAccessibleName(QStringLiteral("Preview"));
   UpdateScrollSizes();
 }
-
-CHexView::~CHexView() { FreePreview(); }
 
 QString CHexView::LineText(std::span<const std::uint8_t> bytes, std::uint64_t n) {
   QString text = QStringLiteral("Line %1:    ").arg(n, 8, 10, QLatin1Char('0'));
@@ -73,8 +73,7 @@ void CHexView::paintEvent(QPaintEvent* event) {
   painter.setFont(font_);
   painter.setPen(Qt::black);
   const QFontMetrics metrics(font_, viewport());
-  const std::span<const std::uint8_t> bytes(PreviewBuffer.data(),
-                                            std::min<std::size_t>(PreviewBuffer.size(), PreviewLength));
+  const std::span<const std::uint8_t> bytes = preview_.Filled();
   for (qint64 n = first; n <= last; ++n) {
     const qint64 y = 2 + n * lineHeight_ - scroll;
     painter.drawText(QPointF(2, static_cast<qreal>(y + metrics.ascent())),

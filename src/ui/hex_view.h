@@ -8,6 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include "output/preview_buffer.h"
+
 namespace velmora::ui {
 
 class CHexView : public QAbstractScrollArea {
@@ -16,9 +18,10 @@ class CHexView : public QAbstractScrollArea {
  public:
   static constexpr std::uint64_t kBytesPerLine = 32;
 
-  // Shows PreviewBuffer up to PreviewLength; frees the buffer when destroyed.
-  explicit CHexView(QWidget* parent = nullptr);
-  ~CHexView() override;
+  // Shows the PreviewBuffer of `preview` up to its PreviewLength; the buffer goes with the view.
+  explicit CHexView(PreviewData preview, QWidget* parent = nullptr);
+
+  const PreviewData& Preview() const { return preview_; }
 
   // "Line %0.8u:    " with n, then the 32 bytes of line n (blanks past the end) as characters
   // separated by single blanks.
@@ -39,6 +42,7 @@ class CHexView : public QAbstractScrollArea {
  private:
   void UpdateScrollSizes();
 
+  PreviewData preview_;
   QFont font_;
   int lineHeight_ = 1;
   std::uint64_t lineCount_ = 0;

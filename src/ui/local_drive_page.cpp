@@ -6,8 +6,8 @@
 
 namespace velmora::ui {
 
-CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice)
-    : CSavingPage(parent, Layout{8, 16, 96, 81}) {
+CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings)
+    : CSavingPage(parent, Layout{8, 16, 96, 81}, settings) {
   auto* label = new QLabel(UiString(182), this);
   label->setGeometry(DialogRect(7, 10, 157, 8));
   drives_ = new CFolderList(this, sourceDevice);

@@ -9,7 +9,7 @@ class CLocalDrivePage : public CSavingPage {
   Q_OBJECT
 
  public:
-  CLocalDrivePage(QWidget* parent, dev_t sourceDevice);
+  CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings);
 
   CFolderList* DriveList() const { return drives_; }
 

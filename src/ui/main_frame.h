@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include "output/preview_buffer.h"
+
 namespace velmora::ui {
 
 class CHexView;
@@ -13,8 +15,8 @@ class CMainFrame : public QMainWindow {
 
  public:
   // A window of `page`, so it stays usable beside the modal page and closes with it; it deletes
-  // itself when the user closes it.
-  CMainFrame(const QString& title, QWidget* page);
+  // itself, and with it `preview`, when the user closes it.
+  CMainFrame(const QString& title, PreviewData preview, QWidget* page);
 
   CHexView* View() const { return view_; }
 

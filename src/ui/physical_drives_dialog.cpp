@@ -29,11 +29,15 @@ constexpr char kHelpTopic[] = "selectlostpartitionforscan.htm";
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
-CPhysicalDrivesDialog::CPhysicalDrivesDialog(QWidget* parent)
-    : CPhysicalDrivesDialog(SystemRoots{}, parent) {}
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, QWidget* parent)
+    : CPhysicalDrivesDialog(recovery, SystemRoots{}, parent) {}
 
-CPhysicalDrivesDialog::CPhysicalDrivesDialog(SystemRoots roots, QWidget* parent)
-    : QDialog(parent), roots_(std::move(roots)), model_(new QStandardItemModel(this)) {
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roots,
+                                             QWidget* parent)
+    : QDialog(parent),
+      roots_(std::move(roots)),
+      model_(new QStandardItemModel(this)),
+      recovery_(recovery) {
   setFixedSize(kWidth, kHeight);
   setWindowTitle(UiString(215));
   setWindowIcon(AppIcon());
@@ -161,7 +165,7 @@ void CPhysicalDrivesDialog::OnOk() {
     reject();
     return;
   }
-  const OpenResult result = OpenPhysicalDisk(std::move(device), disk.DevicePath);
+  const OpenResult result = OpenPhysicalDisk(recovery_, std::move(device), disk.DevicePath);
   if (!result.Ok()) {
     UiMessage(this, Text(result.MessageText()), MessageKind::Error);
     reject();

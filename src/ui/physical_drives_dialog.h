@@ -8,6 +8,7 @@
 
 #include "platform/disk_list.h"
 #include "platform/system_roots.h"
+#include "scan/recovery.h"
 
 class QDialogButtonBox;
 class QLabel;
@@ -24,9 +25,9 @@ class CPhysicalDrivesDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CPhysicalDrivesDialog(QWidget* parent = nullptr);
+  explicit CPhysicalDrivesDialog(Recovery& recovery, QWidget* parent = nullptr);
   // The disks of the machine whose sysfs and /dev are under `roots`.
-  CPhysicalDrivesDialog(SystemRoots roots, QWidget* parent = nullptr);
+  CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roots, QWidget* parent = nullptr);
 
   // Adds a whole-disk image file as a disk and chooses it; false (after telling the user) when it
   // cannot be opened.
@@ -62,6 +63,7 @@ class CPhysicalDrivesDialog : public QDialog {
   QPushButton* openImage_ = nullptr;
   CHoverButton* help_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

@@ -8,10 +8,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
-#include "output/burn_engine.h"
 #include "output/save_engine.h"
-#include "output/save_settings.h"
 #include "presentation/size_text.h"
 #include "scan/scan_job.h"
 #include "ui/hover_button.h"
@@ -42,10 +41,20 @@ QString ElapsedText(std::int64_t e) {
   return QString::asprintf("%02u:%02u:%02u", hours, minutes, seconds);
 }
 
-CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(int mode, const ScanSource& source,
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode,
+                                                         const ScanSource& source,
                                                          QWidget* parent)
-    : QDialog(parent), GuiWorkerPage(this), source_(source) {
+    : QDialog(parent), GuiWorkerPage(this), source_(source), recovery_(recovery) {
   DeletedOnly = source.DeletedOnly ? 1 : 0;
+  if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
+    Mode = static_cast<std::uint8_t>(mode);
+  BuildControls();
+  InitialiseTexts();
+}
+
+CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
+                                                         QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), run_(std::move(run)), recovery_(recovery) {
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
     Mode = static_cast<std::uint8_t>(mode);
   BuildControls();
@@ -172,29 +181,32 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   if (Mode == MODE_SCAN) {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
-    totalsLine_->setText(UiFormat(204, QString::fromStdString(VolumeContext.DevicePath),
+    totalsLine_->setText(UiFormat(204, QString::fromStdString(recovery_.VolumeContext.DevicePath),
                                   source_.FileSystem, source_.SizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
     animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
-    const QString totals = UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)),
-                                    SelectedFiles, SelectedFolders);
+    const TreeTotals& selected = recovery_.Tree.Totals;
+    const QString totals =
+        UiFormat(218, QString::fromStdString(FormatSize(selected.SelectedBytes)),
+                 selected.SelectedFiles, selected.SelectedFolders);
     totalsLine_->setText(totals);
-    const QString destination = QString::fromStdString(DestinationText);
+    const std::uint32_t compressed = run_.Settings.CompressOutput;
+    const QString destination = QString::fromStdString(run_.Settings.DestinationText);
     if (Mode == MODE_SAVE) {
       what = QStringLiteral("saving");
-      detailLine_->setText(UiFormat(217, destination + (CompressOutput ? QStringLiteral("/DRC.zip")
-                                                                       : QStringLiteral("/DRC"))));
+      detailLine_->setText(UiFormat(217, destination + (compressed ? QStringLiteral("/DRC.zip")
+                                                                   : QStringLiteral("/DRC"))));
       explanation_->setText(UiString(185));
-      statusLine_->setText(UiString(CompressOutput ? 228 : 223));
-      animation_->Open(CompressOutput ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
+      statusLine_->setText(UiString(compressed ? 228 : 223));
+      animation_->Open(compressed ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
     } else {
       what = QStringLiteral("burning");
       detailLine_->setText(UiFormat(217, destination));
       explanation_->setText(UiFormat(187, QStringLiteral("CD/DVD")));
       statusLine_->setText(UiString(227));
-      animation_->Open(CompressOutput ? CLIP_BURN_COMPRESSED : CLIP_BURN);
+      animation_->Open(compressed ? CLIP_BURN_COMPRESSED : CLIP_BURN);
     }
   }
   StopPrompt = UiFormat(202, what);
@@ -237,16 +249,18 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
   switch (message) {
     case WM_START_SCAN:
       WorkerActive = 1;
-      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(*this, deletedOnly); },
-                  WM_WORKER_DONE);
+      StartWorker(
+          [this, deletedOnly = DeletedOnly] { ScanThreadProc(recovery_, *this, deletedOnly); },
+          WM_WORKER_DONE);
       break;
     case WM_START_SAVE:
       WorkerActive = 1;
-      StartWorker([this] { SaveThreadProc(*this); }, WM_WORKER_DONE);
+      StartWorker([this] { SaveThreadProc(recovery_, *this, run_); }, WM_WORKER_DONE);
       break;
     case WM_START_BURN:
       WorkerActive = 1;
-      StartWorker([this] { BurnThreadProc(*this); }, WM_WORKER_DONE);
+      burn_ = std::make_unique<BurnJob>(run_);
+      StartWorker([this] { BurnThreadProc(recovery_, *this, *burn_); }, WM_WORKER_DONE);
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);

@@ -7,8 +7,12 @@
 #include <QTimer>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
+#include "output/burn_engine.h"
+#include "output/save_run.h"
 #include "presentation/time_remaining.h"
+#include "scan/recovery.h"
 #include "ui/gui_worker_page.h"
 #include "ui/wizard_steps.h"
 
@@ -28,9 +32,17 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
 
  public:
   // `source` is what a scan shows of its source (and whether it lists deleted entries only).
-  explicit CVelmoraQelProcessingDialog(int mode, const ScanSource& source = {},
-                                       QWidget* parent = nullptr);
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, const ScanSource& source = {},
+                              QWidget* parent = nullptr);
+  // A save or burn (by `mode`) with `run` and its settings; the page owns the run.
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
+                              QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
+
+  // The save or burn's run, to read once the worker has ended.
+  const SaveRun& Run() const { return run_; }
+  // The burn's result (BurnJob::LastBurnResult); 0 before a burn ended.
+  std::uint32_t LastBurnResult() const { return burn_ ? burn_->LastBurnResult : 0; }
 
   std::uint8_t DeletedOnly = 1;
   std::uint8_t Mode = MODE_NONE;
@@ -86,6 +98,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QLabel* totalsLine_ = nullptr;
   ProcessingAnimation* animation_ = nullptr;
 
+  SaveRun run_;
+  std::unique_ptr<BurnJob> burn_;  // made when the burn starts, over run_
   QTimer timer_;
   QTimer redrawTimer_;
   QElapsedTimer lastRedraw_;
@@ -102,6 +116,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   bool donePending_ = false;  // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

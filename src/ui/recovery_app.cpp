@@ -10,48 +10,13 @@
 #include <QFileInfo>
 #include <cerrno>
 
-#include "worker/worker_page.h"
-#include "scan/source_session.h"
 #include "ui/ui_resources.h"
-#include "volume/volume_context.h"
 
 namespace velmora::ui {
 
-namespace {
-
-// Messages that belong to no page (a device that cannot be opened) go to the active window.
-class MainWindowPage final : public WorkerPage {
- public:
-  void SendMessage(std::uint32_t, std::uint64_t, std::uint64_t) override {}
-  void SetStatusText(const std::string&) override {}
-  void StopAnimation() override {}
-  void Redraw() override {}
-  void StopTimer() override {}
-  MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
-                            MessageButtons buttons) override {
-    return UiMessage(QApplication::activeWindow(), QString::fromStdString(text),
-                     QString::fromStdString(caption), icon, buttons);
-  }
-  bool AskNewName(std::string&) override { return false; }
-};
-
-MainWindowPage& TheMainWindowPage() {
-  static MainWindowPage page;
-  return page;
-}
-
-}  // namespace
-
-CRecoveryApp::CRecoveryApp() {
-  VolumeContext.DevicePath.clear();
-  VolumeContext.DeviceHandle.reset();
-  WorkerActive = 0;
-}
+CRecoveryApp::CRecoveryApp() = default;
 
 CRecoveryApp::~CRecoveryApp() {
-  CloseVolume();
-  VolumeContext.DevicePath.clear();
-  if (MainWindow() == &TheMainWindowPage()) SetMainWindow(nullptr);
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -80,7 +45,6 @@ bool CRecoveryApp::InitInstance() {
     return false;
   }
   lockFd_ = fd;
-  SetMainWindow(&TheMainWindowPage());
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The application object: one copy at a time, and the main window for messages that belong to
-// no page. The wizard (CRecoveryWizard) runs the pages.
+// The application object: one copy at a time. The wizard (CRecoveryWizard) runs the pages
+// and owns the recovery they work on.
 #pragma once
 
 #include <QString>

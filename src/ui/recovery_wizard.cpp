@@ -2,20 +2,39 @@
 
 #include <QDialog>
 #include <QMetaObject>
+#include <memory>
+#include <utility>
 
+#include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/searching_logical_drives_dialog.h"
+#include "volume/volume_context.h"
 
 namespace velmora::ui {
 
 CRecoveryWizard::CRecoveryWizard(QStringList imageFiles, SystemRoots roots, QObject* parent)
-    : QObject(parent), imageFiles_(std::move(imageFiles)) {
+    : QObject(parent),
+      ownRecovery_(std::make_unique<Recovery>()),
+      recovery_(*ownRecovery_),
+      imageFiles_(std::move(imageFiles)) {
   driveList_.Roots = std::move(roots);
 }
 
-CRecoveryWizard::~CRecoveryWizard() { delete page_.data(); }
+CRecoveryWizard::CRecoveryWizard(Recovery& recovery, QStringList imageFiles, SystemRoots roots,
+                                 QObject* parent)
+    : QObject(parent), recovery_(recovery), imageFiles_(std::move(imageFiles)) {
+  driveList_.Roots = std::move(roots);
+}
+
+CRecoveryWizard::~CRecoveryWizard() {
+  delete page_.data();
+  if (ownRecovery_) {
+    CloseVolume(recovery_);
+    recovery_.VolumeContext.DevicePath.clear();
+  }
+}
 
 void CRecoveryWizard::Start() { ShowDrivePage(false, imageFiles_); }
 
@@ -52,7 +71,7 @@ void CRecoveryWizard::Show(QDialog* page, std::function<std::function<void()>()>
 
 CDriveSelectDialog* CRecoveryWizard::ShowDrivePage(bool lostPartitions,
                                                    const QStringList& images) {
-  auto* page = new CDriveSelectDialog(driveList_, images, lostPartitions);
+  auto* page = new CDriveSelectDialog(recovery_, driveList_, images, lostPartitions);
   Show(page, [this, page]() -> std::function<void()> {
     switch (page->End()) {
       case CDriveSelectDialog::Ending::Scan:
@@ -70,21 +89,36 @@ CDriveSelectDialog* CRecoveryWizard::ShowDrivePage(bool lostPartitions,
 
 CVelmoraQelProcessingDialog* CRecoveryWizard::ShowProcessingPage(int mode,
                                                                  const ScanSource& source) {
-  auto* page = new CVelmoraQelProcessingDialog(mode, source);
-  // Scan, save or burn, completed or stopped: the found data follows.
-  Show(page, [this] { return std::function<void()>([this] { ShowFoundPage(); }); });
+  auto* page = new CVelmoraQelProcessingDialog(recovery_, mode, source);
+  FollowProcessing(page);
   return page;
 }
 
-CVelmoraDataFoundDialog* CRecoveryWizard::ShowFoundPage() {
-  auto* page = new CVelmoraDataFoundDialog;
+CVelmoraQelProcessingDialog* CRecoveryWizard::ShowProcessingPage(int mode, SaveRun run) {
+  auto* page = new CVelmoraQelProcessingDialog(recovery_, mode, std::move(run));
+  FollowProcessing(page);
+  return page;
+}
+
+void CRecoveryWizard::FollowProcessing(CVelmoraQelProcessingDialog* page) {
+  // Scan, save or burn, completed or stopped: the found data follows, its next save going on
+  // from this one's settings and archive numbers.
+  Show(page, [this, page]() -> std::function<void()> {
+    auto next = std::make_shared<SaveRun>(page->Run().Next());
+    return [this, next] { ShowFoundPage(std::move(*next)); };
+  });
+}
+
+CVelmoraDataFoundDialog* CRecoveryWizard::ShowFoundPage(SaveRun save) {
+  auto* page = new CVelmoraDataFoundDialog(recovery_, nullptr, std::move(save));
   Show(page, [this, page]() -> std::function<void()> {
     switch (page->End()) {
       case CVelmoraDataFoundDialog::Ending::Back:
         return [this] { ShowDrivePage(); };
       case CVelmoraDataFoundDialog::Ending::Save: {
         const int mode = page->SaveMode();
-        return [this, mode] { ShowProcessingPage(mode, source_); };
+        auto run = std::make_shared<SaveRun>(page->TakeSaveRun());
+        return [this, mode, run] { ShowProcessingPage(mode, std::move(*run)); };
       }
       case CVelmoraDataFoundDialog::Ending::Exit:
         break;
@@ -95,7 +129,7 @@ CVelmoraDataFoundDialog* CRecoveryWizard::ShowFoundPage() {
 }
 
 CPhysicalDrivesDialog* CRecoveryWizard::ShowPhysicalDrives() {
-  auto* page = new CPhysicalDrivesDialog(driveList_.Roots);
+  auto* page = new CPhysicalDrivesDialog(recovery_, driveList_.Roots);
   Show(page, [this, page]() -> std::function<void()> {
     if (page->result() != QDialog::Accepted) return [this] { ShowDrivePage(); };
     const std::uint32_t heads = page->Heads();
@@ -105,7 +139,7 @@ CPhysicalDrivesDialog* CRecoveryWizard::ShowPhysicalDrives() {
 }
 
 CSearchingLogicalDrives* CRecoveryWizard::ShowSearch(std::uint32_t heads) {
-  auto* page = new CSearchingLogicalDrives(heads);
+  auto* page = new CSearchingLogicalDrives(recovery_, heads);
   Show(page, [this] { return std::function<void()>([this] { ShowDrivePage(true); }); });
   return page;
 }

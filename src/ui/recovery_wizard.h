@@ -12,8 +12,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "output/save_run.h"
 #include "platform/system_roots.h"
+#include "scan/recovery.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/wizard_steps.h"
 
@@ -30,9 +33,13 @@ class CRecoveryWizard : public QObject {
   Q_OBJECT
 
  public:
-  // `imageFiles` are listed by the first drive page, the last one chosen; `roots` is where drives
+  // The wizard owns the recovery the pages work on. `imageFiles` are listed by the first drive page, the last one chosen; `roots` is where drives
   // and disks are read from (the real machine by default).
   explicit CRecoveryWizard(QStringList imageFiles = {}, SystemRoots roots = {},
+                           QObject* parent = nullptr);
+  // Works on `recovery`, which the caller owns and has perhaps prepared (tests start a wizard
+  // at a later page this way).
+  explicit CRecoveryWizard(Recovery& recovery, QStringList imageFiles = {}, SystemRoots roots = {},
                            QObject* parent = nullptr);
   ~CRecoveryWizard() override;
 
@@ -43,7 +50,10 @@ class CRecoveryWizard : public QObject {
   // it as from any other page.
   CDriveSelectDialog* ShowDrivePage(bool lostPartitions = false, const QStringList& images = {});
   CVelmoraQelProcessingDialog* ShowProcessingPage(int mode, const ScanSource& source = {});
-  CVelmoraDataFoundDialog* ShowFoundPage();
+  // A save or burn (by `mode`) with `run`.
+  CVelmoraQelProcessingDialog* ShowProcessingPage(int mode, SaveRun run);
+  // `save` carries the saving choices on to the page's next save.
+  CVelmoraDataFoundDialog* ShowFoundPage(SaveRun save = {});
   CPhysicalDrivesDialog* ShowPhysicalDrives();
   CSearchingLogicalDrives* ShowSearch(std::uint32_t heads);
 
@@ -53,6 +63,8 @@ class CRecoveryWizard : public QObject {
   bool Ended() const { return ended_; }
   // The source of the last scan started from a drive page.
   const ScanSource& Source() const { return source_; }
+  // The recovery every page works on: the open source, its tree, the lost partitions found.
+  Recovery& TheRecovery() { return recovery_; }
 
  signals:
   void PageShown(QDialog* page);
@@ -62,7 +74,11 @@ class CRecoveryWizard : public QObject {
   // Shows `page`; when it ends, `next` (called while the page still exists) gives the step that
   // follows, run once the page has been destroyed. An empty step ends the wizard.
   void Show(QDialog* page, std::function<std::function<void()>()> next);
+  void FollowProcessing(CVelmoraQelProcessingDialog* page);
 
+  // Closed (the device and the tree freed) when the wizard goes, after its last page.
+  std::unique_ptr<Recovery> ownRecovery_;
+  Recovery& recovery_;
   QStringList imageFiles_;
   DriveListState driveList_;  // shared by every drive page of the run
   ScanSource source_;

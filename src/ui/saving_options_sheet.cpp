@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "output/burning_kit.h"
-#include "output/save_settings.h"
 #include "platform/device.h"
 #include "platform/same_device.h"
 #include "ui/burn_page.h"
@@ -24,13 +24,13 @@ namespace {
 
 // The block device the recovery reads from, by its open descriptor (a lost partition's label
 // names no path); 0 for an image file, whose bytes no save can overwrite.
-dev_t SourceBlockDevice() {
+dev_t SourceBlockDevice(const VolumeState& source) {
   struct stat st {};
-  if (const auto* file = dynamic_cast<const FileDevice*>(VolumeContext.DeviceHandle.get())) {
+  if (const auto* file = dynamic_cast<const FileDevice*>(source.DeviceHandle.get())) {
     if (::fstat(file->Descriptor(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
     return 0;
   }
-  if (::stat(VolumeContext.DevicePath.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
+  if (::stat(source.DevicePath.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return st.st_rdev;
   return 0;
 }
 
@@ -42,15 +42,18 @@ void Pair(QCheckBox* a, QCheckBox* b) {
 
 }  // namespace
 
-CSavingOptionsSheet::CSavingOptionsSheet(QWidget* parent) : QDialog(parent) {
+CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* parent,
+                                         SaveSettings settings)
+    : QDialog(parent), settings_(std::move(settings)) {
   setWindowTitle(UiString(178));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  const dev_t source = SourceBlockDevice();
+  source_ = SourceBlockDevice(volume);
+  const dev_t source = source_;
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("savingPages"));
-  local_ = new CLocalDrivePage(tabs_, source);
-  burn_ = new CBurnPage(tabs_, source);
+  local_ = new CLocalDrivePage(tabs_, source, settings_);
+  burn_ = new CBurnPage(tabs_, source, settings_);
   tabs_->addTab(local_, UiString(180));
   tabs_->addTab(burn_, UiString(179));
   const QRect page = DialogRect(0, 0, 216, 113);
@@ -82,14 +85,14 @@ void CSavingOptionsSheet::UpdateOk() {
 bool CSavingOptionsSheet::ConfirmLocal() {
   const QString folder = local_->DriveList()->Folder();
   if (folder.isEmpty()) return false;
-  if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
+  if (FolderOnDevice(folder.toStdString(), source_) &&
       UiMessage(this, 237, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
           QMessageBox::Yes) {
     return false;
   }
-  DestinationDrive = folder.toStdString();
-  DestinationText = DestinationDrive;
-  BurnToDisc = 0;
+  settings_.DestinationDrive = folder.toStdString();
+  settings_.DestinationText = settings_.DestinationDrive;
+  settings_.BurnToDisc = 0;
   mode_ = MODE_SAVE;
   return true;
 }
@@ -97,23 +100,23 @@ bool CSavingOptionsSheet::ConfirmLocal() {
 bool CSavingOptionsSheet::ConfirmBurn() {
   const QString folder = burn_->CacheList()->Folder();
   if (folder.isEmpty() || burn_->Recorder().isEmpty()) return false;
-  if (FolderOnDevice(folder.toStdString(), SourceBlockDevice()) &&
+  if (FolderOnDevice(folder.toStdString(), source_) &&
       UiMessage(this, 247, MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No) !=
           QMessageBox::Yes) {
     return false;
   }
   Burner().SetRecorder(burn_->Recorder().toStdString());
-  DestinationDrive = folder.toStdString();
-  DestinationText = burn_->RecorderList()->currentText().toStdString();
-  BurnToDisc = 1;
+  settings_.DestinationDrive = folder.toStdString();
+  settings_.DestinationText = burn_->RecorderList()->currentText().toStdString();
+  settings_.BurnToDisc = 1;
   mode_ = MODE_BURN;
   return true;
 }
 
 void CSavingOptionsSheet::accept() {
   if (!(tabs_->currentWidget() == local_ ? ConfirmLocal() : ConfirmBurn())) return;
-  CompressOutput = local_->CompressBox()->isChecked() ? 1 : 0;
-  ExcludeTypes = local_->IgnoreBox()->isChecked() ? 1 : 0;
+  settings_.CompressOutput = local_->CompressBox()->isChecked() ? 1 : 0;
+  settings_.ExcludeTypes = local_->IgnoreBox()->isChecked() ? 1 : 0;
   QDialog::accept();
 }
 

@@ -1,7 +1,12 @@
 // The saving options: where and how the ticked items are saved or burned.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QDialog>
+
+#include "output/save_settings.h"
+#include "volume/volume_context.h"
 
 class QPushButton;
 class QTabWidget;
@@ -15,10 +20,15 @@ class CSavingOptionsSheet : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CSavingOptionsSheet(QWidget* parent = nullptr);
+  // `source` is the volume recovered from, which the destination lists warn about. The pages
+  // start from `settings` (the choices of the save before); OK writes the choices made into
+  // Settings().
+  explicit CSavingOptionsSheet(const VolumeState& source, QWidget* parent = nullptr,
+                               SaveSettings settings = {});
 
   // MODE_SAVE or MODE_BURN, by the page that was confirmed.
   int Mode() const { return mode_; }
+  const SaveSettings& Settings() const { return settings_; }
 
   QTabWidget* Tabs() const { return tabs_; }
   CLocalDrivePage* LocalPage() const { return local_; }
@@ -33,11 +43,13 @@ class CSavingOptionsSheet : public QDialog {
   bool ConfirmLocal();
   bool ConfirmBurn();
 
+  SaveSettings settings_;
   QTabWidget* tabs_ = nullptr;
   CLocalDrivePage* local_ = nullptr;
   CBurnPage* burn_ = nullptr;
   QPushButton* ok_ = nullptr;
   int mode_ = 0;
+  dev_t source_ = 0;  // the block device recovered from; 0 for an image file
 };
 
 }  // namespace velmora::ui

@@ -76,11 +76,12 @@ void CFolderList::OnActivated(int index) {
   emit FolderChanged();
 }
 
-CSavingPage::CSavingPage(QWidget* parent, const Layout& layout) : QWidget(parent) {
+CSavingPage::CSavingPage(QWidget* parent, const Layout& layout, SaveSettings& settings)
+    : QWidget(parent), settings_(settings) {
   ignore_ = new QCheckBox(UiString(206), this);
   ignore_->setObjectName(QStringLiteral("ignoreTypes"));
   ignore_->setGeometry(DialogRect(7, 40, 163, 10));
-  ignore_->setChecked(ExcludeTypes != 0);
+  ignore_->setChecked(settings_.ExcludeTypes != 0);
   extension_ = new QLineEdit(this);
   extension_->setObjectName(QStringLiteral("extension"));
   extension_->setGeometry(DialogRect(layout.editX, 54, 77, 14));
@@ -99,7 +100,7 @@ CSavingPage::CSavingPage(QWidget* parent, const Layout& layout) : QWidget(parent
   compress_ = new QCheckBox(UiString(181), this);
   compress_->setObjectName(QStringLiteral("compress"));
   compress_->setGeometry(DialogRect(7, layout.compressY, layout.compressWidth, 10));
-  compress_->setChecked(CompressOutput != 0);
+  compress_->setChecked(settings_.CompressOutput != 0);
   for (QPushButton* button : {add_, view_, clear_}) button->setAutoDefault(false);
   connect(add_, &QPushButton::clicked, this, &CSavingPage::OnAdd);
   connect(view_, &QPushButton::clicked, this, &CSavingPage::OnView);
@@ -123,24 +124,25 @@ void CSavingPage::OnAdd() {
   QString text = extension_->text();
   if (text.startsWith(QLatin1Char('.'))) text.remove(0, 1);  // ".doc" means doc
   const std::string extension = text.toStdString();
-  if (const int refusal = ExtensionRefusal(extension); refusal != 0) {
+  std::forward_list<ExcludedType>& list = settings_.ExcludedTypeList;
+  if (const int refusal = ExtensionRefusal(extension, list); refusal != 0) {
     UiMessage(this, refusal, MessageKind::Error);
     extension_->setFocus();
     extension_->selectAll();
     return;
   }
-  auto last = ExcludedTypeList.before_begin();
-  for (auto it = ExcludedTypeList.begin(); it != ExcludedTypeList.end(); ++it) last = it;
-  ExcludedTypeList.insert_after(last, {extension});
+  auto last = list.before_begin();
+  for (auto it = list.begin(); it != list.end(); ++it) last = it;
+  list.insert_after(last, {extension});
   extension_->clear();
   extension_->setFocus();
 }
 
 void CSavingPage::OnView() {
-  CExcludedTypesDialog dialog(this);
+  CExcludedTypesDialog dialog(settings_.ExcludedTypeList, this);
   dialog.exec();
 }
 
-void CSavingPage::OnClear() { ExcludedTypeList.clear(); }
+void CSavingPage::OnClear() { settings_.ExcludedTypeList.clear(); }
 
 }  // namespace velmora::ui

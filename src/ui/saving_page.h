@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "output/save_settings.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -43,7 +45,7 @@ class CFolderList : public QComboBox {
 };
 
 // The controls both pages have. The sheet keeps the two pages' check boxes alike, so that they
-// share one choice each; the list itself is ExcludedTypeList.
+// share one choice each; the list itself is the ExcludedTypeList of the sheet's settings.
 class CSavingPage : public QWidget {
   Q_OBJECT
 
@@ -54,7 +56,9 @@ class CSavingPage : public QWidget {
     int compressY;
     int compressWidth;
   };
-  CSavingPage(QWidget* parent, const Layout& layout);
+  // `settings` (the sheet's) gives the boxes their first state and keeps the list; it must
+  // outlive the page.
+  CSavingPage(QWidget* parent, const Layout& layout, SaveSettings& settings);
 
   QCheckBox* IgnoreBox() const { return ignore_; }
   QCheckBox* CompressBox() const { return compress_; }
@@ -71,6 +75,7 @@ class CSavingPage : public QWidget {
   void OnView();
   void OnClear();
 
+  SaveSettings& settings_;
   QCheckBox* ignore_ = nullptr;
   QLineEdit* extension_ = nullptr;
   QPushButton* add_ = nullptr;

@@ -16,8 +16,9 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 170;
 }  // namespace
 
-CSearchingLogicalDrives::CSearchingLogicalDrives(std::uint32_t heads, QWidget* parent)
-    : QDialog(parent), GuiWorkerPage(this), Heads(heads) {
+CSearchingLogicalDrives::CSearchingLogicalDrives(Recovery& recovery, std::uint32_t heads,
+                                                 QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), Heads(heads), recovery_(recovery) {
   setFixedSize(kWidth, kHeight);
   setWindowTitle(UiString(219));
   setWindowIcon(AppIcon());
@@ -69,7 +70,7 @@ void CSearchingLogicalDrives::HandleMessage(std::uint32_t message, std::uint64_t
     case WM_SEARCH_START:
       WorkerActive = 1;
       StartWorker([this, heads = Heads] {
-        SearchLostPartitions(*this, heads);
+        SearchLostPartitions(recovery_.VolumeContext, recovery_.LostPartitionList, *this, heads);
         if (TestWorkerActive() != 0) {
           SendMessage(WM_SEARCH_PROGRESS, 1, 1);
           SendMessage(WM_SEARCH_DONE, 0, 0);
@@ -130,7 +131,7 @@ void CSearchingLogicalDrives::Complete() {
   if (completed_) return;
   completed_ = true;
   stop_->setEnabled(false);
-  const auto count = static_cast<int>(LostPartitionList.size());
+  const auto count = static_cast<int>(recovery_.LostPartitionList.size());
   WorkerActive = 0;
   UiMessage(this, UiFormat(253, count), MessageKind::Information);
   accept();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ui/gui_worker_page.h"
+#include "scan/recovery.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,7 +18,7 @@ class CSearchingLogicalDrives : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  explicit CSearchingLogicalDrives(std::uint32_t heads, QWidget* parent = nullptr);
+  CSearchingLogicalDrives(Recovery& recovery, std::uint32_t heads, QWidget* parent = nullptr);
   ~CSearchingLogicalDrives() override;
 
   std::uint32_t Heads;
@@ -45,6 +46,7 @@ class CSearchingLogicalDrives : public QDialog, public GuiWorkerPage {
   bool stopping_ = false;       // Yes given: the worker is ending
   bool finishPending_ = false;  // the sweep ended while the question was open
   bool completed_ = false;
+  Recovery& recovery_;
 };
 
 }  // namespace velmora::ui

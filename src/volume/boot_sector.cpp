@@ -60,8 +60,7 @@ bool IsNtfsBootSector(BootSector s) {
          UsableU64(le64(s, kNtfsMirrorCluster)) && UsableU64(le64(s, kNtfsTotalSectors));
 }
 
-bool ApplyBootSector(BootSector s) {
-  PartitionRecord& p = VolumeContext.Partition;
+bool ApplyBootSector(PartitionRecord& p, BootSector s) {
   // Counts in the boot sector are in the volume's own sectors; ours are 512 bytes.
   const std::uint64_t scale = SectorScale(s);
   const auto applyFat = [&](std::uint8_t fileSystem, std::uint64_t fatSectors,
@@ -139,20 +138,20 @@ std::string UnsupportedVolumeReason(BootSector s) {
   return {};
 }
 
-bool RecognizeVolume() {
-  PartitionRecord& p = VolumeContext.Partition;
+bool RecognizeVolume(VolumeState& volume) {
+  PartitionRecord& p = volume.Partition;
   std::array<std::uint8_t, 512> sector{};
   const std::uint64_t backup =
       (p.FileSystem == FS_NTFS || p.FileSystem == FS_FAT32) ? p.BackupBootSector : 0;
-  ReadSectors(sector, p.StartSector);
+  volume.ReadSectors(sector, p.StartSector);
   const BootSector view(sector);
   const auto accepted = [&] {
     return IsFat16BootSector(view) || IsFat32BootSector(view) || IsNtfsBootSector(view);
   };
-  if (accepted() || backup == 0) return ApplyBootSector(view);
+  if (accepted() || backup == 0) return ApplyBootSector(p, view);
   sector.fill(0);
-  ReadSectors(sector, backup);  // absolute: StartSector is not added
-  if (accepted()) return ApplyBootSector(view);
+  volume.ReadSectors(sector, backup);  // absolute: StartSector is not added
+  if (accepted()) return ApplyBootSector(p, view);
   // A volume with larger sectors keeps its copy 6 of its own sectors in (FAT32), or in its own
   // last sector (NTFS), which starts before the last 512 bytes of the drive.
   for (const std::uint64_t scale : {2, 4, 8}) {
@@ -160,8 +159,8 @@ bool RecognizeVolume() {
                                  ? (backup - p.StartSector) * scale + p.StartSector
                                  : backup + 1 - std::min(backup + 1, scale);
     sector.fill(0);
-    ReadSectors(sector, at);
-    if (accepted() && SectorScale(view) == scale) return ApplyBootSector(view);
+    volume.ReadSectors(sector, at);
+    if (accepted() && SectorScale(view) == scale) return ApplyBootSector(p, view);
   }
   return false;
 }

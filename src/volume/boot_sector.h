@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "volume/volume_context.h"
+
 namespace velmora {
 
 using BootSector = std::span<const std::uint8_t, 512>;
@@ -49,16 +51,16 @@ bool IsFat16BootSector(BootSector sector);
 bool IsFat32BootSector(BootSector sector);
 bool IsNtfsBootSector(BootSector sector);
 
-// Fills the partition record's geometry from an accepted boot sector; false when no validator
+// Fills the geometry of `partition` from an accepted boot sector; false when no validator
 // accepts it (FAT16 is tried first, then FAT32, then NTFS).
-bool ApplyBootSector(BootSector sector);
+bool ApplyBootSector(PartitionRecord& partition, BootSector sector);
 
 // Why a boot sector that no validator accepts is not read, for a FAT or exFAT volume the
 // engine does not support: the text of the string that says so; empty for anything else.
 std::string UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
-// NTFS volume) and fills the geometry; false when neither copy is recognised.
-bool RecognizeVolume();
+// NTFS volume) and fills the geometry of `volume`; false when neither copy is recognised.
+bool RecognizeVolume(VolumeState& volume);
 
 }  // namespace velmora

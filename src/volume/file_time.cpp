@@ -22,24 +22,27 @@ char* Digits(char* out, unsigned value, int count) {
 
 }  // namespace
 
-std::uint64_t DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime) {
+std::uint64_t DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime,
+                                    DosDayCache& cache) {
   const unsigned hours = dosTime >> 11;
   const unsigned minutes = (dosTime >> 5) & 0x3F;
   const unsigned seconds = (dosTime & 0x1F) * 2u;
   if (hours > 23 || minutes > 59 || seconds > 59) return 0;
-  // A folder's entries mostly share a date: its day count is kept from the call before.
-  thread_local std::uint16_t lastDate = 0;
-  thread_local std::int64_t lastDays = -1;  // since 1601-01-01; below 0 for no date
-  if (dosDate != lastDate || dosDate == 0) {
+  if (dosDate != cache.Date || dosDate == 0) {
     using namespace std::chrono;
     const auto date = DosDateToCalendar(dosDate);
-    lastDate = dosDate;
-    lastDays = date ? (sys_days{*date} - sys_days{year{1601} / January / 1}).count() : -1;
+    cache.Date = dosDate;
+    cache.Days = date ? (sys_days{*date} - sys_days{year{1601} / January / 1}).count() : -1;
   }
-  if (lastDays < 0) return 0;
+  if (cache.Days < 0) return 0;
   const auto total =
-      static_cast<std::uint64_t>(lastDays) * 86'400 + hours * 3600u + minutes * 60u + seconds;
+      static_cast<std::uint64_t>(cache.Days) * 86'400 + hours * 3600u + minutes * 60u + seconds;
   return total * kTicksPerSecond;
+}
+
+std::uint64_t DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime) {
+  DosDayCache cache;
+  return DosDateTimeToFileTime(dosDate, dosTime, cache);
 }
 
 std::optional<std::timespec> FileTimeToTimespec(std::uint64_t fileTime) {
@@ -56,15 +59,18 @@ std::optional<std::timespec> FileTimeToTimespec(std::uint64_t fileTime) {
 }
 
 std::size_t IsoFileTimeTo(std::uint64_t fileTime, char* out) {
+  IsoDayCache cache;
+  return IsoFileTimeTo(fileTime, out, cache);
+}
+
+std::size_t IsoFileTimeTo(std::uint64_t fileTime, char* out, IsoDayCache& cache) {
   if (fileTime == 0) return 0;
   using namespace std::chrono;
   const std::uint64_t seconds = fileTime / kTicksPerSecond;
   const std::uint64_t dayCount = seconds / 86'400;
   if (dayCount > 3'000'000) return 0;  // far past 9999
-  // Listings meet the same day many times over: its text is kept from the call before.
-  thread_local std::uint64_t lastDay = ~std::uint64_t{0};
-  thread_local char dayText[10];
-  if (dayCount != lastDay) {
+  char* dayText = cache.Text;
+  if (dayCount != cache.Day) {
     const year_month_day date{sys_days{year{1601} / January / 1} +
                               days{static_cast<int>(dayCount)}};
     const int y = static_cast<int>(date.year());
@@ -74,7 +80,7 @@ std::size_t IsoFileTimeTo(std::uint64_t fileTime, char* out) {
     d = Digits(d, static_cast<unsigned>(date.month()), 2);
     *d++ = '-';
     Digits(d, static_cast<unsigned>(date.day()), 2);
-    lastDay = dayCount;
+    cache.Day = dayCount;
   }
   const auto inDay = static_cast<unsigned>(seconds % 86'400);
   char* at = std::copy(dayText, dayText + 10, out);

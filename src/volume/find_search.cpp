@@ -4,19 +4,6 @@
 
 namespace velmora {
 
-std::u16string FindPattern;
-bool FindMatchCase = false;
-bool FindSizeOn = false;
-FindSizeModeKind FindSizeMode = FindSizeModeKind::AtMost;
-std::uint64_t FindSizeLimit = 0;
-bool FindDateOn = false;
-FindDateKindValue FindDateKind = FindDateKindValue::LastAccess;
-std::uint16_t FindDateFrom = 0;
-std::uint16_t FindDateTo = 0;
-
-std::unordered_set<const RecoveredItem*> FoundItems;
-const RecoveredItem* LastFoundItem = nullptr;
-
 bool MatchPattern(std::u16string_view pattern, std::u16string_view name, bool matchCase) {
   const auto same = [matchCase](char16_t p, char16_t s) {
     return matchCase ? p == s : (p | 0x20) == (s | 0x20);
@@ -66,7 +53,7 @@ std::uint64_t LeadingDecimal(std::u16string_view text) {
   return value;
 }
 
-bool PassesFindFilters(const RecoveredItem& item) {
+bool FindState::PassesFindFilters(const RecoveredItem& item) const {
   if (FindSizeOn) {
     if (item.IsFolder()) return false;
     if (FindSizeMode == FindSizeModeKind::AtMost && item.Size >= FindSizeLimit) return false;
@@ -80,7 +67,7 @@ bool PassesFindFilters(const RecoveredItem& item) {
   return true;
 }
 
-const RecoveredItem* FindNextItem(const TreeIndex& index) {
+const RecoveredItem* FindState::FindNextItem(const TreeIndex& index) {
   // The index's child arrays let the walk fetch items and their names ahead of the test, where
   // sibling links would make it wait on every item.
   constexpr std::size_t kAhead = 16;
@@ -118,7 +105,7 @@ const RecoveredItem* FindNextItem(const TreeIndex& index) {
   return nullptr;
 }
 
-void StartFindSeries() {
+void FindState::StartFindSeries() {
   FoundItems.clear();
   LastFoundItem = nullptr;
 }

@@ -14,21 +14,6 @@ namespace velmora {
 enum class FindSizeModeKind { AtMost, AtLeast };
 enum class FindDateKindValue { LastAccess, Creation };
 
-// The criteria the user confirmed last; every search reads them until the next confirmation.
-extern std::u16string FindPattern;
-extern bool FindMatchCase;
-extern bool FindSizeOn;
-extern FindSizeModeKind FindSizeMode;
-extern std::uint64_t FindSizeLimit;  // bytes
-extern bool FindDateOn;
-extern FindDateKindValue FindDateKind;
-extern std::uint16_t FindDateFrom;  // DOS dates, both ends in the range
-extern std::uint16_t FindDateTo;
-
-// Items reported since the last confirmed Find, and the one reported last (none: null).
-extern std::unordered_set<const RecoveredItem*> FoundItems;
-extern const RecoveredItem* LastFoundItem;
-
 // Size limits the size criterion accepts, in KB.
 inline constexpr std::uint64_t kFindSizeMinKb = 1;
 inline constexpr std::uint64_t kFindSizeMaxKb = 4194304;
@@ -42,16 +27,34 @@ bool MatchPattern(std::u16string_view pattern, std::u16string_view name, bool ma
 // 0); saturates instead of overflowing.
 std::uint64_t LeadingDecimal(std::u16string_view text);
 
-// Whether `item` passes the size and date criteria (the name is tested apart).
-bool PassesFindFilters(const RecoveredItem& item);
+// The criteria the user confirmed last, and the items a series of searches with them reported.
+struct FindState {
+  // Every search reads the criteria until the next confirmation.
+  std::u16string FindPattern;
+  bool FindMatchCase = false;
+  bool FindSizeOn = false;
+  FindSizeModeKind FindSizeMode = FindSizeModeKind::AtMost;
+  std::uint64_t FindSizeLimit = 0;  // bytes
+  bool FindDateOn = false;
+  FindDateKindValue FindDateKind = FindDateKindValue::LastAccess;
+  std::uint16_t FindDateFrom = 0;  // DOS dates, both ends in the range
+  std::uint16_t FindDateTo = 0;
 
-// The next item below the indexed root, depth first from its first child (each folder's children
-// right after it), whose name matches, that passes the criteria and has not been reported yet. A
-// hit is added to FoundItems and becomes LastFoundItem; no hit empties FoundItems, clears
-// LastFoundItem and gives null.
-const RecoveredItem* FindNextItem(const TreeIndex& index);
+  // Items reported since the last confirmed Find, and the one reported last (none: null).
+  std::unordered_set<const RecoveredItem*> FoundItems;
+  const RecoveredItem* LastFoundItem = nullptr;
 
-// Forgets the reported items and the criteria's series (a new confirmed Find).
-void StartFindSeries();
+  // Whether `item` passes the size and date criteria (the name is tested apart).
+  bool PassesFindFilters(const RecoveredItem& item) const;
+
+  // The next item below the indexed root, depth first from its first child (each folder's
+  // children right after it), whose name matches, that passes the criteria and has not been
+  // reported yet. A hit is added to FoundItems and becomes LastFoundItem; no hit empties
+  // FoundItems, clears LastFoundItem and gives null.
+  const RecoveredItem* FindNextItem(const TreeIndex& index);
+
+  // Forgets the reported items and the criteria's series (a new confirmed Find).
+  void StartFindSeries();
+};
 
 }  // namespace velmora

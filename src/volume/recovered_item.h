@@ -1,10 +1,9 @@
-// The recovered-item tree every scan builds and every front end reads, and the folder index
-// used while a scan builds it.
+// The items of the recovered-item tree: their names, their sector lists, and the link helpers
+// that need no tree (volume/recovered_tree.h holds the tree itself).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,19 +25,32 @@ enum class ItemCondition : std::uint8_t {
   Live = 4,         // the file is not deleted
 };
 
-// An item's name: UTF-16 text kept in the tree's name store rather than a heap block per item.
-// Reads as a std::u16string_view (or a std::u16string copy); assigning copies the text into
-// the store, which goes with the tree in one step, so assign on the thread that owns the tree.
+// Where the names of one tree are kept: 64 KiB blocks filled front to back, and the rare very
+// long name in one of its own; all freed with the tree in one step.
+class NameStore {
+ public:
+  // Room for `units` UTF-16 units, valid until Clear.
+  char16_t* StoreUnits(std::size_t units);
+  void Clear();
+
+ private:
+  static constexpr std::size_t kNameBlockUnits = 32 * 1024;
+  std::vector<std::unique_ptr<char16_t[]>> nameBlocks_;
+  std::vector<std::unique_ptr<char16_t[]>> longNames_;
+  std::size_t nameBlockUsed_ = kNameBlockUnits;  // units taken in nameBlocks_.back()
+};
+
+// An item's name: UTF-16 text kept in its tree's name store rather than a heap block per item.
+// Reads as a std::u16string_view (or a std::u16string copy); Assign copies the text into the
+// store, which goes with the tree in one step, so assign on the thread that owns the tree.
 // Copies of an ItemName share the text. The conversions are implicit on purpose: names are
-// assigned from, compared with and passed on as plain text.
+// compared with and passed on as plain text.
 class ItemName {
  public:
   ItemName() = default;
-  ItemName(std::u16string_view text) { Assign(text); }
-  ItemName& operator=(std::u16string_view text) {
-    Assign(text);
-    return *this;
-  }
+
+  // Copies `text` (at most 65535 units) into `store`; empty text stores nothing.
+  void Assign(NameStore& store, std::u16string_view text);
 
   std::u16string_view View() const {
     return stored_ ? std::u16string_view(stored_ + 1, stored_[0]) : std::u16string_view();
@@ -56,7 +68,6 @@ class ItemName {
   friend bool operator==(const ItemName& a, std::u16string_view b) { return a.View() == b; }
 
  private:
-  void Assign(std::u16string_view text);
   const char16_t* stored_ = nullptr;  // the length (at most 65535 units), then the units
 };
 
@@ -142,43 +153,13 @@ struct RecoveredItem {
   }
 };
 
-// Items live in one arena owned by the tree, so their addresses stay put (front ends keep them)
-// and a whole tree goes in one step. All pointers between items are views into it.
-RecoveredItem* NewItem();
 // Copies what identifies an item (name, key, parent key, flags, dates) from `from` to `to`;
-// size, sectors, stream id and links stay.
+// size, sectors, stream id and links stay. Both belong to one tree (the name is shared).
 void CopyItemIdentity(RecoveredItem& to, const RecoveredItem& from);
-// Returns an item that was never attached, or was unlinked, to the arena.
-void FreeItem(RecoveredItem* item);
-
-// Root of the tree; null until a scan made it. Owned by the scan job's tree, freed by CloseVolume.
-// While a worker runs (scan, save, burn, from its start to WM_WORKER_DONE) the tree and the index
-// below belong to that worker: it may add, rename and untick items, so no view reads them until
-// WM_WORKER_DONE has come. The tree takes no lock.
-extern RecoveredItem* RootItem;
-// Folders by Key while a scan builds the tree; ascending unsigned key order.
-extern std::map<std::uint32_t, RecoveredItem*> FolderIndex;
-
-// The indexed folder with folder->Key, or `folder` itself after indexing it.
-RecoveredItem* FindOrAddFolder(RecoveredItem* folder);
-// Hangs the NextSibling chain starting at `head` (one ParentKey) under its folder, making a
-// "#<key>" placeholder folder when there is none.
-void AttachItem(RecoveredItem* head);
 // Hangs the chain starting at `head` under `folder`, newest first, as AttachItem does.
 void AttachItemTo(RecoveredItem* folder, RecoveredItem* head);
-// Hangs every indexed folder without a known parent that is not hung anywhere yet under
-// RootItem, in ascending key order.
-// Folders whose parent links form a loop (damaged disks) are cut out of the loop and adopted too.
-void AdoptOrphanFolders();
-// Removes every folder below `folder` that ends up without children.
-void PruneEmptyFolders(RecoveredItem* folder);
-void FreeFolderIndex();
-// Frees every descendant of `folder`; `folder` itself stays.
-void FreeItemTree(RecoveredItem* folder);
 // Appends a sector to item->SectorList; a sector of 0 empties the list instead.
 void AppendSector(RecoveredItem* item, std::uint64_t sector);
-// Frees the index, RootItem, every item and the name store.
-void FreeWholeTree();
 
 // "#<key>", the name of a placeholder folder.
 std::u16string PlaceholderName(std::uint32_t key);

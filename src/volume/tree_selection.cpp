@@ -58,20 +58,22 @@ void ClearCheckMarks(RecoveredItem* root) {
   if (root) MarkSubtree(root, 0);
 }
 
-void RecountSelection() {
-  SelectedFiles = 0;
-  SelectedFolders = 0;
-  SelectedBytes = 0;
-  if (!RootItem || RootItem->CheckMark == 0) return;
+void RecountSelection(RecoveredTree& tree) {
+  TreeTotals& t = tree.Totals;
+  t.SelectedFiles = 0;
+  t.SelectedFolders = 0;
+  t.SelectedBytes = 0;
+  const RecoveredItem* root = tree.RootItem;
+  if (!root || root->CheckMark == 0) return;
   // Folders are counted after their subtree, as the walk leaves them.
-  if (RootItem->FirstChild) ++SelectedFolders;
-  WalkTree(RootItem, [](const RecoveredItem* item, int) {
+  if (root->FirstChild) ++t.SelectedFolders;
+  WalkTree(root, [&t](const RecoveredItem* item, int) {
     if (item->CheckMark == 0) return false;
     if (!item->IsFolder()) {
-      ++SelectedFiles;
-      SelectedBytes += item->Size;
+      ++t.SelectedFiles;
+      t.SelectedBytes += item->Size;
     } else if (item->FirstChild) {
-      ++SelectedFolders;
+      ++t.SelectedFolders;
     }
     return true;
   });
@@ -211,9 +213,10 @@ void TreeSelection::MarkSubtree(std::uint32_t node, std::uint8_t mark) {
 }
 
 void TreeSelection::Recount() {
-  SelectedFiles = 0;
-  SelectedFolders = 0;
-  SelectedBytes = 0;
+  TreeTotals& t = totals_;
+  t.SelectedFiles = 0;
+  t.SelectedFolders = 0;
+  t.SelectedBytes = 0;
   const std::uint32_t count = index_.NodeCount();
   if (count == 0) return;
   // Breadth-first nodes: a parent's entry is settled before its children's.
@@ -222,18 +225,19 @@ void TreeSelection::Recount() {
     const TreeNode& n = index_.Node(at);
     if (n.item->CheckMark == 0 || (at != 0 && !entered[n.parent])) continue;
     entered[at] = 1;
-    if (n.childCount) ++SelectedFolders;
-    ForEachChild(index_.Children(at), [](const RecoveredItem* c) {
+    if (n.childCount) ++t.SelectedFolders;
+    ForEachChild(index_.Children(at), [&t](const RecoveredItem* c) {
       if (c->CheckMark != 0 && !c->IsFolder()) {
-        ++SelectedFiles;
-        SelectedBytes += c->Size;
+        ++t.SelectedFiles;
+        t.SelectedBytes += c->Size;
       }
     });
   }
 }
 
 bool TreeSelection::SaveAllowed() const {
-  return index_.NodeCount() > 0 && index_.Node(0).state != kStateUnticked && SelectedFiles != 0;
+  return index_.NodeCount() > 0 && index_.Node(0).state != kStateUnticked &&
+         totals_.SelectedFiles != 0;
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "volume/recovered_item.h"
+#include "volume/recovered_tree.h"
 #include "volume/tree_index.h"
 
 namespace velmora {
@@ -17,9 +18,9 @@ void SetCheckMark(RecoveredItem* item, std::uint8_t mark);
 // their tick when nothing else in them stays ticked); the number of files unticked.
 std::uint64_t UntickOverwritten(RecoveredItem* root);
 
-// Recounts SelectedFiles, SelectedBytes and SelectedFolders from RootItem (the root itself
-// included), entering only ticked items; a folder counts when it has children.
-void RecountSelection();
+// Recounts the tree's SelectedFiles, SelectedBytes and SelectedFolders from its RootItem (the
+// root itself included), entering only ticked items; a folder counts when it has children.
+void RecountSelection(RecoveredTree& tree);
 
 // Clears CheckMark on every item below `root` (the root's own mark stays).
 void ClearCheckMarks(RecoveredItem* root);
@@ -28,7 +29,8 @@ void ClearCheckMarks(RecoveredItem* root);
 // CheckMarks and the tree states, recounts the selection and tells which tree nodes changed.
 class TreeSelection {
  public:
-  explicit TreeSelection(TreeIndex& index) : index_(index) {}
+  // `totals` receives the selection counters (those of the indexed tree).
+  TreeSelection(TreeIndex& index, TreeTotals& totals) : index_(index), totals_(totals) {}
 
   // Nodes whose state changed in the last call: `changedNodes` one by one, and every node below
   // `changedSubtree` (kNoNode when none).
@@ -58,6 +60,7 @@ class TreeSelection {
   void SetState(std::uint32_t node, std::uint8_t state, Changes& changes);
 
   TreeIndex& index_;
+  TreeTotals& totals_;
 };
 
 }  // namespace velmora

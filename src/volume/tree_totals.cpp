@@ -4,14 +4,7 @@
 
 namespace velmora {
 
-std::uint32_t TotalFiles = 0;
-std::uint32_t TotalFolders = 0;
-std::uint64_t TotalBytes = 0;
-std::uint32_t SelectedFiles = 0;
-std::uint32_t SelectedFolders = 0;
-std::uint64_t SelectedBytes = 0;
-
-void AddToTotals(const RecoveredItem& item) {
+void TreeTotals::AddToTotals(const RecoveredItem& item) {
   if (item.IsFolder()) {
     ++TotalFolders;
   } else {
@@ -20,10 +13,10 @@ void AddToTotals(const RecoveredItem& item) {
   }
 }
 
-void CountTree(const RecoveredItem* root) {
+void TreeTotals::CountTree(const RecoveredItem* root) {
   TotalFiles = TotalFolders = 0;
   TotalBytes = 0;
-  WalkTree(root, [](const RecoveredItem* item, int) {
+  WalkTree(root, [this](const RecoveredItem* item, int) {
     AddToTotals(*item);
     return true;
   });

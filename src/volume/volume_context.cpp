@@ -8,42 +8,40 @@
 
 namespace velmora {
 
-VolumeState VolumeContext;
-
-bool OpenVolume(int* error) {
+bool VolumeState::OpenVolume(WorkerPage* window, int* error) {
   int why = 0;
-  auto device = FileDevice::Open(VolumeContext.DevicePath, why);
+  auto device = FileDevice::Open(DevicePath, why);
   if (error) *error = why;
   if (!device) {
-    TellOpenFailure(why);
+    TellOpenFailure(window, why);
     return false;
   }
-  VolumeContext.DeviceHandle = std::move(device);
+  DeviceHandle = std::move(device);
   return true;
 }
 
 std::string OpenFailureText(int error) { return LoadString(147) + "\n" + std::strerror(error); }
 
-void TellOpenFailure(int error) {
-  if (WorkerPage* window = MainWindow()) {
+void TellOpenFailure(WorkerPage* window, int error) {
+  if (window) {
     window->ShowMessage(OpenFailureText(error), LoadString(148), MessageIcon::Error,
                         MessageButtons::Ok);
   }
 }
 
-void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
-  VolumeContext.DeviceHandle = std::move(device);
-  VolumeContext.DevicePath = std::move(displayPath);
+void VolumeState::OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
+  DeviceHandle = std::move(device);
+  DevicePath = std::move(displayPath);
 }
 
-bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
-                       std::uint64_t unitSectors) {
-  Device* device = VolumeContext.DeviceHandle.get();
+bool VolumeState::ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                                    std::uint64_t unitSectors) const {
+  Device* device = DeviceHandle.get();
   if (!device) {
     std::fill(buffer.begin(), buffer.end(), 0);
     return false;
   }
-  return ReadSectorsByUnit(*device, buffer, sector, unitSectors);
+  return velmora::ReadSectorsByUnit(*device, buffer, sector, unitSectors);
 }
 
 bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
@@ -65,9 +63,10 @@ bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint
   return all;
 }
 
-bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
-                        std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset) {
-  const Device* device = VolumeContext.DeviceHandle.get();
+bool VolumeState::ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                                     std::uint64_t unitSectors, ContentGaps* gaps,
+                                     std::uint64_t offset) const {
+  const Device* device = DeviceHandle.get();
   const std::uint64_t sourceBytes = device ? device->Size() : 0;
   const std::uint64_t at = sector * kSectorSize;
   // What lies past the end of the source (a truncated image, a damaged size) cannot be read.
@@ -91,20 +90,14 @@ bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
   return all;
 }
 
-bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector) {
-  Device* device = VolumeContext.DeviceHandle.get();
-  if (!device) return false;
-  return device->ReadAt(sector * kSectorSize, buffer);
+void VolumeState::CloseDevice() {
+  DeviceHandle.reset();
+  Partition = PartitionRecord{};
 }
 
-void CloseDevice() {
-  VolumeContext.DeviceHandle.reset();
-  VolumeContext.Partition = PartitionRecord{};
-}
-
-void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes) {
+void VolumeState::PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes) {
   const std::uint64_t n = sizeBytes / kSectorSize;
-  PartitionRecord& p = VolumeContext.Partition;
+  PartitionRecord& p = Partition;
   if (fileSystemName == "NTFS") {
     p.FileSystem = FS_NTFS;
     // The NTFS backup boot sector is the last sector of the partition. Linux reports the whole

@@ -8,6 +8,7 @@
 
 #include "platform/device.h"
 #include "volume/content_gaps.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -40,54 +41,56 @@ struct PartitionRecord {
   bool operator==(const PartitionRecord&) const = default;
 };
 
+// The opened source and the volume on it, owned by the recovery that opened it. While a worker
+// runs (from its start to WM_WORKER_DONE) the worker owns it: nothing else opens, closes or
+// re-primes it, and no view reads from it. Reads keep no position of their own, so the device
+// itself may be read from any thread.
 struct VolumeState {
   std::string DevicePath;                // what to open; after recognition, what to show
   std::unique_ptr<Device> DeviceHandle;  // null when closed
   PartitionRecord Partition;
+
+  // Opens DevicePath read-only. On failure tells `window` (TellOpenFailure), stores the errno in
+  // `error` when given, and returns false.
+  bool OpenVolume(WorkerPage* window, int* error = nullptr);
+
+  // Installs an already opened device (a memory device in tests and fuzzing).
+  void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
+
+  // Reads buffer.size() bytes at `sector`. A read that comes up short at the end of the source
+  // zeroes the rest; a failed read leaves the buffer as it was.
+  bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector) const {
+    return DeviceHandle && DeviceHandle->ReadAt(sector * kSectorSize, buffer);
+  }
+
+  // Reads `buffer` at `sector` in one request and, when that fails, again in units of
+  // `unitSectors` (a cluster, an MFT record), so that one bad sector costs only its unit. Units
+  // that cannot be read are zero. True when every unit was read.
+  bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                         std::uint64_t unitSectors) const;
+
+  // Reads content for a copy: as ReadSectorsByUnit, and every part of `buffer` that comes out as
+  // zeros because it could not be read or lies past the end of the source is noted in `gaps`
+  // (when given) at `offset` + its place in the buffer. True when all of it was read.
+  bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
+                          std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset) const;
+
+  // Closes the device and zeroes the partition record; CloseVolume (scan/source_session.h) also
+  // frees everything read from the volume.
+  void CloseDevice();
+
+  // Primes the partition record as for a logical drive, from the file-system name the system
+  // reports ("NTFS", "FAT32", anything else) and the source's size in bytes.
+  void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes);
 };
-
-// The process-wide volume. While a worker runs (from its start to WM_WORKER_DONE) the worker
-// owns it: nothing else opens, closes or re-primes it, and no view reads from it. Reads keep no
-// position of their own, so the device itself may be read from any thread.
-extern VolumeState VolumeContext;
-
-// Opens VolumeContext.DevicePath read-only. On failure tells the main window (TellOpenFailure),
-// stores the errno in `error` when given, and returns false.
-bool OpenVolume(int* error = nullptr);
 
 // String 147 and the system's reason for `error` on a line of its own.
 std::string OpenFailureText(int error);
-// Shows OpenFailureText on the main window, when there is one.
-void TellOpenFailure(int error);
+// Shows OpenFailureText on `window` (the caller's main window), when there is one.
+void TellOpenFailure(WorkerPage* window, int error);
 
-// Installs an already opened device (a memory device in tests and fuzzing).
-void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
-
-// Reads buffer.size() bytes at `sector`. A read that comes up short at the end of the source
-// zeroes the rest; a failed read leaves the buffer as it was.
-bool ReadSectors(std::span<std::uint8_t> buffer, std::uint64_t sector);
-
-// Reads `buffer` at `sector` in one request and, when that fails, again in units of
-// `unitSectors` (a cluster, an MFT record), so that one bad sector costs only its unit. Units
-// that cannot be read are zero. True when every unit was read.
-bool ReadSectorsByUnit(std::span<std::uint8_t> buffer, std::uint64_t sector,
-                       std::uint64_t unitSectors);
-// The same on `device` itself, without touching VolumeContext: safe on a thread of its own.
+// The same as VolumeState::ReadSectorsByUnit on `device` itself: safe on a thread of its own.
 bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,
                        std::uint64_t unitSectors);
-
-// Reads content for a copy: as ReadSectorsByUnit, and every part of `buffer` that comes out as
-// zeros because it could not be read or lies past the end of the source is noted in `gaps` (when
-// given) at `offset` + its place in the buffer. True when all of it was read.
-bool ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64_t sector,
-                        std::uint64_t unitSectors, ContentGaps* gaps, std::uint64_t offset);
-
-// Closes the device and zeroes the partition record; CloseVolume (scan/source_session.h) also
-// frees everything read from the volume.
-void CloseDevice();
-
-// Primes the partition record as for a logical drive, from the file-system name the system
-// reports ("NTFS", "FAT32", anything else) and the source's size in bytes.
-void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes);
 
 }  // namespace velmora

@@ -3,12 +3,14 @@
 //
 // A worker runs on its own thread from its start to its WM_WORKER_DONE. In that time it owns the
 // tree (RootItem), VolumeContext and the saving settings; the UI thread touches none of them and
-// learns what it shows from the worker's sends. WorkerActive and the hold gate below are the only
-// state both threads write.
+// learns what it shows from the worker's sends. The page's WorkerActive and hold gate are the
+// only state both threads write.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace velmora {
@@ -25,27 +27,33 @@ inline constexpr std::uint32_t WM_SEARCH_DONE = 0x8022;
 inline constexpr std::uint32_t WM_SEARCH_PROGRESS = 0x8023;
 inline constexpr std::uint32_t WM_LOAD_DRIVES = 0x8041;
 
-// 1 while a worker may run; the page clears it to stop the worker.
-extern std::atomic<std::uint32_t> WorkerActive;
-
-// Pause and the stop question hold the worker where it tests WorkerActive. Called on the UI
-// thread; they never wait for the worker, so the page stays free to answer its sends.
-void HoldWorker();
-void ReleaseWorker();
-// Waits while the worker is held, then returns WorkerActive. Workers call this between units of
-// work and between the blocks of file content they write or pack, so a pause holds and a stop
-// ends within one block.
-std::uint32_t TestWorkerActive();
-
 enum class MessageIcon { Error, Information, Question, Warning };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 // The page a worker was given. Every call runs the page's handler to its end before it returns
-// (the GUI marshals it to the UI thread), so a worker always waits for its page.
+// (the GUI marshals it to the UI thread), so a worker always waits for its page. The page also
+// carries the worker's run flag and hold gate: each job has its own, so nothing is shared
+// between jobs or with a page that runs none.
 class WorkerPage {
  public:
+  WorkerPage() = default;
   virtual ~WorkerPage() = default;
+  WorkerPage(const WorkerPage&) = delete;
+  WorkerPage& operator=(const WorkerPage&) = delete;
+
+  // 1 while the page's worker may run; the page clears it to stop the worker.
+  std::atomic<std::uint32_t> WorkerActive{0};
+
+  // Pause and the stop question hold the worker where it tests WorkerActive. Called on the UI
+  // thread; they never wait for the worker, so the page stays free to answer its sends.
+  void HoldWorker();
+  void ReleaseWorker();
+  // Waits while the worker is held, then returns WorkerActive. Workers call this between units
+  // of work and between the blocks of file content they write or pack, so a pause holds and a
+  // stop ends within one block.
+  std::uint32_t TestWorkerActive();
+
   virtual void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) = 0;
   // WM_DESTINATION_CHANGED with the path it announces (the save root, or the archive now being
   // written): the page gets the path with the message, never through a global it would have
@@ -64,6 +72,12 @@ class WorkerPage {
   virtual bool AskNewName(std::string& name) = 0;
   // Shows a folder to the user when a save is done (the file browser; the command line prints it).
   virtual void OpenFolder(const std::string& path) { (void)path; }
+
+ private:
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  bool held_ = false;
+  std::atomic<bool> heldFlag_{false};  // lets the common, unheld case skip the lock
 };
 
 // A page that ignores everything and answers every question with its default; for callers with
@@ -95,9 +109,5 @@ class ProgressSender {
   std::uint32_t message_;
   int last_ = -1;
 };
-
-// The application's main window: where messages go that belong to no page (OpenVolume's).
-void SetMainWindow(WorkerPage* page);
-WorkerPage* MainWindow();
 
 }  // namespace velmora

@@ -5,14 +5,33 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
 namespace velmora::test {
 
 QString FixturePath(const QString& name) {
-  return QStringLiteral(VELMORA_FIXTURE_DIR) + QLatin1Char('/') + name;
+  const QString path = QStringLiteral(VELMORA_FIXTURE_DIR) + QLatin1Char('/') + name;
+  if (!QFileInfo(path).isReadable()) {
+    QTest::qFail(
+        qPrintable(QStringLiteral("missing fixture image %1 (the build unpacks it)").arg(path)),
+        __FILE__, __LINE__);
+  }
+  return path;
+}
+
+bool OraclesRequired() { return !qEnvironmentVariableIsEmpty("VELMORA_REQUIRE_ORACLES"); }
+
+QString MissingTools(const QStringList& tools) {
+  QStringList missing;
+  for (const QString& tool : tools) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) missing << tool;
+  }
+  return missing.isEmpty() ? QString()
+                           : QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "));
 }
 
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int timeoutMs) {

@@ -47,7 +47,7 @@ void GateDevice::Open() {
   gateChanged.notify_all();
 }
 
-bool OpenGatedDrive(const std::string& path, ui::ScanSource* source) {
+bool OpenGatedDrive(Recovery& recovery, const std::string& path, ui::ScanSource* source) {
   GateDevice::Open();
   int error = 0;
   const auto info = ProbeSource(path, error);
@@ -58,22 +58,22 @@ bool OpenGatedDrive(const std::string& path, ui::ScanSource* source) {
     source->SizeText = QString::fromStdString(FormatSize(info->SizeBytes));
     source->DeletedOnly = true;
   }
-  return OpenLogicalDriveAs(std::make_unique<GateDevice>(std::move(file)), path,
+  return OpenLogicalDriveAs(recovery, std::make_unique<GateDevice>(std::move(file)), path,
                             info->FileSystemName)
       .Ok();
 }
 
-std::uint64_t CountItems() {
+std::uint64_t CountItems(const Recovery& recovery) {
   std::uint64_t count = 0;
-  WalkTree(static_cast<const RecoveredItem*>(RootItem), [&](const RecoveredItem*, int) {
+  WalkTree(static_cast<const RecoveredItem*>(recovery.Tree.RootItem), [&](const RecoveredItem*, int) {
     ++count;
     return true;
   });
   return count;
 }
 
-const RecoveredItem* FindTreeItem(const std::string& path) {
-  const RecoveredItem* at = RootItem;
+const RecoveredItem* FindTreeItem(const Recovery& recovery, const std::string& path) {
+  const RecoveredItem* at = recovery.Tree.RootItem;
   std::stringstream parts(path);
   std::string part;
   while (at != nullptr && std::getline(parts, part, '/')) {

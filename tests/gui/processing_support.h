@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "scan/recovery.h"
 #include "ui/wizard_steps.h"
 #include "wizard_support.h"
 
@@ -35,18 +36,19 @@ class GateDevice final : public Device {
   std::unique_ptr<Device> inner_;
 };
 
-// Opens a fixture image as a logical drive on a GateDevice (open while preparing) and gives the
-// texts the drive page would hand on in `source` (when given); false when it cannot be prepared.
-bool OpenGatedDrive(const std::string& path, ui::ScanSource* source = nullptr);
+// Opens a fixture image as a logical drive of `recovery` on a GateDevice (open while preparing)
+// and gives the texts the drive page would hand on in `source` (when given); false when it
+// cannot be prepared.
+bool OpenGatedDrive(Recovery& recovery, const std::string& path, ui::ScanSource* source = nullptr);
 
 // Clicks the state icon of `index` in a CStateIconTree, as a user chooses an entry.
 void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index);
 
 // Files and folders below RootItem.
-std::uint64_t CountItems();
+std::uint64_t CountItems(const Recovery& recovery);
 
 // The item at "/"-separated `path` below RootItem (UTF-8 names), or null.
-const RecoveredItem* FindTreeItem(const std::string& path);
+const RecoveredItem* FindTreeItem(const Recovery& recovery, const std::string& path);
 
 // Calls `answer` with the next modal window of type Widget once it is the active one, passing
 // over other modal windows (RunModalScript).

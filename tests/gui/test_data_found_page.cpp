@@ -49,10 +49,10 @@ using namespace velmora::ui;
 
 namespace {
 
-RecoveredItem* Add(RecoveredItem* parent, const std::u16string& name, bool folder,
+RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
                    std::uint64_t size = 0) {
-  RecoveredItem* item = NewItem();
-  item->Name = name;
+  RecoveredItem* item = recovery.Tree.NewItem();
+  recovery.Tree.SetName(*item, name);
   item->Flags = folder ? (Folder | InUse) : 0;
   item->Size = size;
   item->Parent = parent;
@@ -62,22 +62,21 @@ RecoveredItem* Add(RecoveredItem* parent, const std::u16string& name, bool folde
   return item;
 }
 
-void NewRoot() {
-  CloseVolume();
-  FreeWholeTree();
-  RootItem = NewItem();
-  RootItem->Name = u".";
-  RootItem->Flags = InUse | Folder;
+void NewRoot(Recovery& recovery) {
+  CloseVolume(recovery);
+  recovery.Tree.RootItem = recovery.Tree.NewItem();
+  recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
+  recovery.Tree.RootItem->Flags = InUse | Folder;
 }
 
-bool ScanFixture(const QString& name) {
-  const OpenResult opened = OpenLogicalDrive(test::FixturePath(name).toStdString());
+bool ScanFixture(Recovery& recovery, const QString& name) {
+  const OpenResult opened = OpenLogicalDrive(recovery, test::FixturePath(name).toStdString());
   if (!opened.Ok()) return false;
   SilentPage page;
-  WorkerActive = 1;
-  ScanJob(1, page);
-  WorkerActive = 0;
-  return RootItem != nullptr;
+  page.WorkerActive = 1;
+  ScanJob(recovery, 1, page);
+  page.WorkerActive = 0;
+  return recovery.Tree.RootItem != nullptr;
 }
 
 QString LabelText(QWidget* page, const char* name) {
@@ -145,14 +144,11 @@ class DataFoundPageTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    CloseVolume();
-    FreeWholeTree();
-  }
 
   void ModelsPassTheModelTester() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester treeTester(page.TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester listTester(page.ListModel(),
@@ -172,8 +168,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void ListShowsColumnsIconsAndTotals() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(page.size(), QSize(650, 500));
@@ -215,13 +212,14 @@ class DataFoundPageTest : public QObject {
   }
 
   void TicksFollowTheRulesWithCountsAndImages() {
-    NewRoot();
-    RecoveredItem* a = Add(RootItem, u"A", true);
-    Add(a, u"a1", false, 1536);
-    Add(a, u"a2", false, 1048575 - 1536);
-    RecoveredItem* b = Add(RootItem, u"B", true);
-    Add(b, u"b1", false, 1);
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    NewRoot(recovery);
+    RecoveredItem* a = Add(recovery, recovery.Tree.RootItem, u"A", true);
+    Add(recovery, a, u"a1", false, 1536);
+    Add(recovery, a, u"a2", false, 1048575 - 1536);
+    RecoveredItem* b = Add(recovery, recovery.Tree.RootItem, u"B", true);
+    Add(recovery, b, u"b1", false, 1);
+    CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester treeTester(page.TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     page.show();
@@ -271,7 +269,7 @@ class DataFoundPageTest : public QObject {
     ClickName(page.Tree(), treeB);
     ClickCheck(page.List(), ListRow(list, QStringLiteral("b1")));
     QCOMPARE(states(), (QList<int>{1, 1, 1}));
-    QCOMPARE(RootItem->CheckMark, 0);
+    QCOMPARE(recovery.Tree.RootItem->CheckMark, 0);
     QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
     QVERIFY(!page.SaveButton()->isEnabled());
 
@@ -335,12 +333,13 @@ class DataFoundPageTest : public QObject {
   }
 
   void SortingThenTickingInTheTreeKeepsEveryRowOnItsItem() {
-    NewRoot();
-    RecoveredItem* big = Add(RootItem, u"Big", true);
-    Add(big, u"inside", false, 10);
-    Add(RootItem, u"zeta.txt", false, 5);
-    Add(RootItem, u"alpha.txt", false, 500);
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    NewRoot(recovery);
+    RecoveredItem* big = Add(recovery, recovery.Tree.RootItem, u"Big", true);
+    Add(recovery, big, u"inside", false, 10);
+    Add(recovery, recovery.Tree.RootItem, u"zeta.txt", false, 5);
+    Add(recovery, recovery.Tree.RootItem, u"alpha.txt", false, 500);
+    CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester listTester(page.ListModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     page.show();
@@ -371,11 +370,12 @@ class DataFoundPageTest : public QObject {
   }
 
   void TickingFoldersWithoutFilesLeavesSaveDisabled() {
-    NewRoot();
-    RecoveredItem* empty = Add(RootItem, u"Empty", true);
-    Add(empty, u"Inner", true);
-    Add(RootItem, u"file.bin", false, 1048576);
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    NewRoot(recovery);
+    RecoveredItem* empty = Add(recovery, recovery.Tree.RootItem, u"Empty", true);
+    Add(recovery, empty, u"Inner", true);
+    Add(recovery, recovery.Tree.RootItem, u"file.bin", false, 1048576);
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [1.00 MB]"));
@@ -387,8 +387,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void EnterListsTheSelectedFolderEscapeAndCloseDoNothing() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QModelIndex text = ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -413,8 +414,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void FindAndFindNextWalkTheSeries() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
 
@@ -444,7 +446,7 @@ class DataFoundPageTest : public QObject {
     // Every name starting with "note", in the order of a depth-first walk.
     std::vector<QString> expected;
     bool folderBeforeContents = false;
-    WalkTree(RootItem, [&](const RecoveredItem* item, int) {
+    WalkTree(recovery.Tree.RootItem, [&](const RecoveredItem* item, int) {
       if (MatchPattern(u"note*", item->Name, false)) {
         expected.push_back(QString::fromStdU16String(item->Name));
         if (item->IsFolder() && item->FirstChild) folderBeforeContents = true;
@@ -492,7 +494,8 @@ class DataFoundPageTest : public QObject {
   }
 
   void FindDialogSizesAndSizeChecks() {
-    CFindDialog dialog;
+    Recovery recovery;
+    CFindDialog dialog(recovery.Tree.Find);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.size(), CFindDialog::kCollapsed);
@@ -541,14 +544,15 @@ class DataFoundPageTest : public QObject {
       QCOMPARE(shown, c.message);
       QCOMPARE(dialog.isVisible(), !c.message.isEmpty());
     }
-    QCOMPARE(FindSizeLimit, std::uint64_t{4294967296});
-    QVERIFY(FindSizeOn);
-    QCOMPARE(FindPattern, std::u16string(u"*.txt"));
+    QCOMPARE(recovery.Tree.Find.FindSizeLimit, std::uint64_t{4294967296});
+    QVERIFY(recovery.Tree.Find.FindSizeOn);
+    QCOMPARE(recovery.Tree.Find.FindPattern, std::u16string(u"*.txt"));
   }
 
   void CharacterPreviewShowsLinesOfThirtyTwoBytes() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -570,7 +574,7 @@ class DataFoundPageTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(frame));
       CHexView* view = frame->View();
       QCOMPARE(view->LineCount(), c.lines);
-      const std::span<const std::uint8_t> bytes(PreviewBuffer.data(), PreviewLength);
+      const std::span<const std::uint8_t> bytes = view->Preview().Filled();
       if (c.lines > 0) {
         const QString first = CHexView::LineText(bytes, 0);
         QVERIFY(first.startsWith(QStringLiteral("Line 00000000:    ")));
@@ -590,10 +594,11 @@ class DataFoundPageTest : public QObject {
                   QStyle::SE_ItemViewItemText);
       QCOMPARE(page.OpenPreview(), frame);
       test::SaveScreenshot(frame, QStringLiteral("preview_characters"));
+      // The buffer belongs to the view: it is freed when the view goes with its window.
+      const QPointer<CHexView> buffer(view);
       frame->close();
       QTRY_VERIFY(page.OpenPreview() == nullptr);
-      QCOMPARE(PreviewLength, std::uint64_t{0});
-      QVERIFY(PreviewBuffer.empty());
+      QTRY_VERIFY(buffer.isNull());
     }
     // A text file, for the reviewer's eye.
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -611,11 +616,11 @@ class DataFoundPageTest : public QObject {
   }
 
   void CharacterPreviewScrollsByLinesAndPaintsOnlyWhatIsShown() {
-    FreePreview();
-    QVERIFY(AllocatePreview(32 * 1000));
-    PreviewBuffer.assign(32 * 1000, 'x');
-    PreviewLength = 32 * 1000;
-    auto* frame = new CMainFrame(QStringLiteral("big.bin"), nullptr);
+    PreviewData preview;
+    QVERIFY(preview.AllocatePreview(32 * 1000));
+    preview.PreviewBuffer.assign(32 * 1000, 'x');
+    preview.PreviewLength = 32 * 1000;
+    auto* frame = new CMainFrame(QStringLiteral("big.bin"), std::move(preview), nullptr);
     frame->resize(600, 300);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
@@ -636,12 +641,14 @@ class DataFoundPageTest : public QObject {
     view->viewport()->repaint();
     QVERIFY(view->LastPaintedLines().first >= 499);
     QVERIFY(view->LastPaintedLines().second < 500 + view->viewport()->height() / lineHeight + 2);
+    const QPointer<CHexView> buffer(view);
     frame->close();
-    QTRY_VERIFY(PreviewBuffer.empty());
+    QTRY_VERIFY(buffer.isNull());
 
     // An empty file: no line, no scroll range.
-    QVERIFY(AllocatePreview(512));
-    auto* empty = new CMainFrame(QStringLiteral("empty.txt"), nullptr);
+    PreviewData nothing;
+    QVERIFY(nothing.AllocatePreview(512));
+    auto* empty = new CMainFrame(QStringLiteral("empty.txt"), std::move(nothing), nullptr);
     empty->show();
     QVERIFY(QTest::qWaitForWindowExposed(empty));
     QCOMPARE(empty->View()->LineCount(), std::uint64_t{0});
@@ -652,12 +659,13 @@ class DataFoundPageTest : public QObject {
   }
 
   void PicturePreviewsDecodeFromATemporaryCopyThatIsGoneAfterwards() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
     const QString tmp = QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX");
     QByteArray pattern = tmp.toLocal8Bit();
     QVERIFY(mkdtemp(pattern.data()));
     qputenv("TMPDIR", pattern);
-    CVelmoraDataFoundDialog page;
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
@@ -701,16 +709,19 @@ class DataFoundPageTest : public QObject {
     // A PDF goes to the character preview.
     DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Report.pdf")),
                 QStyle::SE_ItemViewItemText);
-    QVERIFY(qobject_cast<CMainFrame*>(page.OpenPreview()));
+    auto* characters = qobject_cast<CMainFrame*>(page.OpenPreview());
+    QVERIFY(characters);
+    const QPointer<CHexView> buffer(characters->View());
     page.done(QDialog::Rejected);  // previews close with the page
-    QTRY_VERIFY(PreviewBuffer.empty());
+    QTRY_VERIFY(buffer.isNull());
     qunsetenv("TMPDIR");
     QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
   }
 
   void BackReturnsToTheDrivePageAndANewScanWorks() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CRecoveryWizard wizard;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CRecoveryWizard wizard(recovery);
     CVelmoraDataFoundDialog& page = *wizard.ShowFoundPage();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QPointer<CVelmoraDataFoundDialog> old = &page;
@@ -744,8 +755,9 @@ class DataFoundPageTest : public QObject {
   }
 
   void ScreenshotWithTicksAndAHighlightedFind() {
-    QVERIFY(ScanFixture(QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page;
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QModelIndex root = page.TreeModel()->index(0, 0);
@@ -754,8 +766,8 @@ class DataFoundPageTest : public QObject {
     ClickCheck(page.List(), ListRow(page.ListModel(), QStringLiteral("Lake.jpg")));
     ClickCheck(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Notes")));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
-    FindPattern = u"lake*";
-    FindMatchCase = FindSizeOn = FindDateOn = false;
+    recovery.Tree.Find.FindPattern = u"lake*";
+    recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = false;
     test::AnswerNextModal(
         [](QWidget* modal) {
           auto* dialog = qobject_cast<CFindDialog*>(modal);

@@ -84,8 +84,8 @@ void AnswerBox(SeenBox& seen, const QString& screenshot = {}) {
 
 // The page over `images` (or one the wizard shows), shown, with its drive list loaded.
 struct OpenPage {
-  OpenPage(const QStringList& images, DriveListState& state)
-      : owned(std::make_unique<CDriveSelectDialog>(state, images)), page(*owned) {
+  OpenPage(Recovery& recovery, const QStringList& images, DriveListState& state)
+      : owned(std::make_unique<CDriveSelectDialog>(recovery, state, images)), page(*owned) {
     Init();
   }
   explicit OpenPage(QDialog* shown) : page(*qobject_cast<CDriveSelectDialog*>(shown)) { Init(); }
@@ -219,9 +219,10 @@ class TestDriveSelect : public QObject {
   }
 
   void listsImagesAndChoosesOnlyByStateIconOrSpace() {
+    Recovery recovery;
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     const QString ntfs = FixturePath(QStringLiteral("ntfs.img"));
-    OpenPage open({fat, ntfs}, state);
+    OpenPage open(recovery, {fat, ntfs}, state);
     CDriveSelectDialog& page = open.page;
     QCOMPARE(page.windowTitle(), QStringLiteral("Velmora Undelete"));
     QCOMPARE(page.size(), QSize(650, 500));
@@ -282,8 +283,9 @@ class TestDriveSelect : public QObject {
   }
 
   void sampleImageIsListedAsScriptsRunStartsIt() {
+    Recovery recovery;
     const QString sample = FixturePath(QStringLiteral("sample.img"));
-    OpenPage open({sample}, state);
+    OpenPage open(recovery, {sample}, state);
     const QModelIndex index = open.EntryIndex(sample);
     QVERIFY(index.isValid());
     QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
@@ -295,6 +297,7 @@ class TestDriveSelect : public QObject {
   }
 
   void emptyMachineLoadsThenSaysNothingWasFound() {
+    Recovery recovery;
     // A machine without drives: the list is read while the page says so in blue and waits.
     QTemporaryDir machine;
     QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
@@ -306,7 +309,7 @@ class TestDriveSelect : public QObject {
     roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
     roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
     state.Roots = roots;
-    CDriveSelectDialog page(state);
+    CDriveSelectDialog page(recovery, state);
     QLabel* panel = InformationPanel(&page);
     struct Loading {
       bool seen = false;
@@ -353,11 +356,12 @@ class TestDriveSelect : public QObject {
   }
 
   void nextScansTheImageAndLeadsToTheFoundData() {
+    Recovery recovery;
     QFETCH(QString, image);
     QFETCH(QString, fileSystem);
     QFETCH(QString, deletedItem);
     const QString path = FixturePath(image);
-    CRecoveryWizard wizard({path});
+    CRecoveryWizard wizard(recovery, {path});
     wizard.Start();
     OpenPage open(wizard.CurrentPage());
     QPointer<CDriveSelectDialog> drivePage = &open.page;
@@ -379,22 +383,23 @@ class TestDriveSelect : public QObject {
     QVERIFY(driveGoneAtScan);  // the drive page ended before the scan began
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(wizard.Source().FileSystem, fileSystem);
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), path);
-    QVERIFY(CountItems() > 0);
+    QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath), path);
+    QVERIFY(CountItems(recovery) > 0);
     if (!deletedItem.isEmpty()) {
-      const RecoveredItem* item = FindTreeItem(deletedItem.toStdString());
+      const RecoveredItem* item = FindTreeItem(recovery, deletedItem.toStdString());
       QVERIFY(item != nullptr && !item->IsInUse());
     }
     // Deleted items only, with the live folders leading to them: no live file at the top.
-    for (const RecoveredItem* item = RootItem->FirstChild; item != nullptr;
+    for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; item != nullptr;
          item = item->NextSibling)
       QVERIFY(item->IsFolder() || !item->IsInUse());
-    CloseVolume();
+    CloseVolume(recovery);
   }
 
   void lostPartitionsAreListedAndScannedWithEveryEntry() {
+    Recovery recovery;
     EmptyMachine machine(state);
-    CRecoveryWizard wizard({FixturePath(QStringLiteral("fat16.img"))}, state.Roots);
+    CRecoveryWizard wizard(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state.Roots);
     wizard.Start();
     QString completion;
     CDriveSelectDialog* lost =
@@ -425,21 +430,22 @@ class TestDriveSelect : public QObject {
     QVERIFY(RunWizard(wizard));
     QVERIFY(processing && found);
     QCOMPARE(wizard.Source().FileSystem, QStringLiteral("FAT32"));
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath),
+    QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath),
              QStringLiteral("Lost logical drive 1"));
     // A lost volume lists every entry, the live ones too.
     for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT"}) {
-      const RecoveredItem* found_item = FindTreeItem(item);
+      const RecoveredItem* found_item = FindTreeItem(recovery, item);
       QVERIFY2(found_item != nullptr, item);
     }
-    QVERIFY(FindTreeItem("README.TXT")->IsInUse());
-    CloseVolume();
+    QVERIFY(FindTreeItem(recovery, "README.TXT")->IsInUse());
+    CloseVolume(recovery);
   }
 
   void switchGoesBackToTheDrives() {
+    Recovery recovery;
     EmptyMachine machine(state);
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
-    CRecoveryWizard wizard({fat}, state.Roots);
+    CRecoveryWizard wizard(recovery, {fat}, state.Roots);
     wizard.Start();
     QString completion;
     CDriveSelectDialog* lost =
@@ -449,7 +455,7 @@ class TestDriveSelect : public QObject {
     OpenPage open(lost);
     QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
     QVERIFY(!open.page.ShowingLostPartitions());
-    QVERIFY(LostPartitionList.empty());
+    QVERIFY(recovery.LostPartitionList.empty());
     QCOMPARE(InformationPanel(&open.page)->text(), UiString(162));  // until the list is loaded
     QVERIFY(ButtonNamed(&open.page, 213) != nullptr);
     QTRY_COMPARE(InformationPanel(&open.page)->text(), UiString(249));
@@ -458,15 +464,16 @@ class TestDriveSelect : public QObject {
   }
 
   void laterPagesListTheImagesOpenedBefore() {
+    Recovery recovery;
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
     {
-      OpenPage first({fat}, state);
+      OpenPage first(recovery, {fat}, state);
       QVERIFY(first.page.AddImageFile(fat32));
       QVERIFY(first.page.AddImageFile(fat));  // once is enough
     }
     // The page Back opens: both images, none chosen.
-    OpenPage later({}, state);
+    OpenPage later(recovery, {}, state);
     QVERIFY(later.EntryIndex(fat).isValid());
     QVERIFY(later.EntryIndex(fat32).isValid());
     QCOMPARE(later.tree->model()->rowCount(later.tree->model()->index(0, 0)),
@@ -479,13 +486,14 @@ class TestDriveSelect : public QObject {
   }
 
   void unrecognisedImageShowsTheMessageAndKeepsNextDisabled() {
+    Recovery recovery;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("blank.img"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1 << 20, '\0'));
     file.close();
-    OpenPage open({path}, state);
+    OpenPage open(recovery, {path}, state);
     const QModelIndex index = open.EntryIndex(path);
     QVERIFY(index.isValid());
     QCOMPARE(index.data().toString(), QStringLiteral("Local Disk (blank.img)  "));
@@ -503,7 +511,8 @@ class TestDriveSelect : public QObject {
   }
 
   void imageThatCannotBeReadIsTold() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))}, state);
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     SeenBox box;
     AnswerBox(box);
     QVERIFY(!open.page.AddImageFile(QStringLiteral("/nonexistent/disk.img")));
@@ -513,8 +522,9 @@ class TestDriveSelect : public QObject {
   }
 
   void openDiskImageAddsAndChoosesTheFile() {
+    Recovery recovery;
     const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))}, state);
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     bool answered = false;
     AnswerNextModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -533,7 +543,8 @@ class TestDriveSelect : public QObject {
   }
 
   void helpButtonAndF1OpenTheDriveTopic() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))}, state);
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     auto* help = open.page.findChild<CHoverButton*>();
     QVERIFY(help != nullptr);
     QCOMPARE(help->toolTip(), QStringLiteral("Help"));
@@ -551,7 +562,8 @@ class TestDriveSelect : public QObject {
   }
 
   void pageDragsByItsFace() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))}, state);
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     open.page.move(100, 100);
     const QPoint start = open.page.pos();
     const QPoint face(330, 470);  // between the help button and Next
@@ -566,7 +578,8 @@ class TestDriveSelect : public QObject {
   }
 
   void everyControlHasAnAccessibleName() {
-    OpenPage open({FixturePath(QStringLiteral("fat16.img"))}, state);
+    Recovery recovery;
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     for (QWidget* widget : open.page.findChildren<QWidget*>()) {
       if (!widget->isVisible() || widget->parentWidget() != &open.page) continue;
       QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());

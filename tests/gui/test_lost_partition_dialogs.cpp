@@ -122,6 +122,9 @@ QString LabelText(QWidget* dialog, const char* name) {
 class TestLostPartitionDialogs : public QObject {
   Q_OBJECT
 
+  // The recovery of the test that runs; cleanup closes it for the next.
+  Recovery recovery;
+
  private slots:
   void disksAreListedLastFoundFirst();
   void searchOfADiskListsBothVolumes();
@@ -150,13 +153,13 @@ CDriveSelectDialog* NextDrivePage(CRecoveryWizard& wizard) {
 
 void TestLostPartitionDialogs::cleanup() {
   GateDevice::Open();
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
   FakeMachine machine;
   BuildMachine(machine);
-  CPhysicalDrivesDialog dialog(machine.roots);
+  CPhysicalDrivesDialog dialog(recovery, machine.roots);
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   QCOMPARE(dialog.windowTitle(), UiString(215));
@@ -188,7 +191,7 @@ void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
 void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   FakeMachine machine;
   BuildMachine(machine);
-  CRecoveryWizard wizard({}, machine.roots);
+  CRecoveryWizard wizard(recovery, {}, machine.roots);
   CPhysicalDrivesDialog& dialog = *wizard.ShowPhysicalDrives();
   int result = -1;
   AtPageEnd(&dialog, [&] { result = dialog.result(); });
@@ -215,18 +218,18 @@ void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   QVERIFY(RunWizard(wizard));
   QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(reported);
-  QCOMPARE(LostPartitionList.size(), std::size_t{2});
-  QCOMPARE(LostPartitionList[0].FileSystem, FS_NTFS);
-  QCOMPARE(LostPartitionList[0].StartSector, std::uint64_t{2048});
-  QCOMPARE(LostPartitionList[1].FileSystem, FS_FAT32);
-  QCOMPARE(LostPartitionList[1].StartSector, std::uint64_t{36864});
+  QCOMPARE(recovery.LostPartitionList.size(), std::size_t{2});
+  QCOMPARE(recovery.LostPartitionList[0].FileSystem, FS_NTFS);
+  QCOMPARE(recovery.LostPartitionList[0].StartSector, std::uint64_t{2048});
+  QCOMPARE(recovery.LostPartitionList[1].FileSystem, FS_FAT32);
+  QCOMPARE(recovery.LostPartitionList[1].StartSector, std::uint64_t{36864});
 }
 
 // No disk at all: the user is told, and the dialog stays for a disk image file.
 void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
   FakeMachine machine;
   machine.Disk("sdd", "8:48", 0, "Card Reader", true);  // an empty card reader is no disk
-  CRecoveryWizard wizard({}, machine.roots);
+  CRecoveryWizard wizard(recovery, {}, machine.roots);
   CPhysicalDrivesDialog* shown = nullptr;
   int result = -1;
   bool told = false;
@@ -264,7 +267,7 @@ void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
 // the disk dialog), the search, the found volumes listed, Next on one, its scan and found data.
 void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
   // An image entry, so that the page has something to list on a machine without drives.
-  CRecoveryWizard wizard({FixturePath(QStringLiteral("fat16.img"))});
+  CRecoveryWizard wizard(recovery, {FixturePath(QStringLiteral("fat16.img"))});
   wizard.Start();
   auto* first = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
   bool searched = false;
@@ -321,10 +324,10 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     LeaveNextFoundPage(
-        [](QWidget*) {
+        [&](QWidget*) {
           // Every entry of the lost volume, the live ones too.
           for (const char* item : {"README.TXT", "DOCS", "DOCS/REPORT.TXT", "XONE.TXT"})
-            QVERIFY2(FindTreeItem(item) != nullptr, item);
+            QVERIFY2(FindTreeItem(recovery, item) != nullptr, item);
         },
         &found);
     QTest::mouseClick(button(&drives, 1009), Qt::LeftButton);
@@ -347,9 +350,9 @@ void TestLostPartitionDialogs::stopQuestion() {
   int error = 0;
   auto file = FileDevice::Open(path, error);
   QVERIFY(file != nullptr);
-  QVERIFY(OpenPhysicalDisk(std::make_unique<GateDevice>(std::move(file)), path).Ok());
+  QVERIFY(OpenPhysicalDisk(recovery, std::make_unique<GateDevice>(std::move(file)), path).Ok());
   GateDevice::Shut();
-  CSearchingLogicalDrives search(255);
+  CSearchingLogicalDrives search(recovery, 255);
   bool reported = false;
   QTimer::singleShot(50, &search, [&] {
     if (!yes) SaveScreenshot(&search, QStringLiteral("search_running"));
@@ -366,7 +369,7 @@ void TestLostPartitionDialogs::stopQuestion() {
         QVERIFY(!search.WorkerRunning() || !yes);
         const QString percentage = LabelText(&search, "percentage");
         QCOMPARE(percentage == QStringLiteral("100%"), !yes);
-        const int count = static_cast<int>(LostPartitionList.size());
+        const int count = static_cast<int>(recovery.LostPartitionList.size());
         QVERIFY(yes ? count < 3 : count == 3);
         QCOMPARE(box->text(), UiFormat(253, count));
         reported = true;
@@ -378,7 +381,7 @@ void TestLostPartitionDialogs::stopQuestion() {
   });
   QCOMPARE(search.exec(), int(QDialog::Accepted));
   QVERIFY(reported);
-  QCOMPARE(WorkerActive.load(), 0u);
+  QCOMPARE(search.WorkerActive.load(), 0u);
 }
 
 QTEST_MAIN(TestLostPartitionDialogs)

@@ -71,7 +71,7 @@ void AnswerBox(const QString& expectedText, QMessageBox::StandardButton button, 
 // Leaves the found-data page that follows, after checking that it lists the root's children.
 void ExpectFoundPage(bool* seen) {
   LeaveNextFoundPage(
-      [](QWidget* widget) {
+      [&](QWidget* widget) {
         auto* found = qobject_cast<CVelmoraDataFoundDialog*>(widget);
         QVERIFY(found != nullptr);
         QVERIFY(found->List()->model() != nullptr);
@@ -83,15 +83,15 @@ void ExpectFoundPage(bool* seen) {
 // Items the engine finds on `path` when it scans on this thread, for comparison; the image is
 // then opened again for the page (an NTFS scan uses up the prepared $MFT runs), with what the
 // drive page would hand on in `source`.
-std::uint64_t DirectScanCount(const std::string& path, std::uint8_t deletedOnly,
-                              ScanSource* source = nullptr) {
-  if (!OpenGatedDrive(path)) return 0;
+std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path,
+                              std::uint8_t deletedOnly, ScanSource* source = nullptr) {
+  if (!OpenGatedDrive(recovery, path)) return 0;
   SilentPage page;
-  WorkerActive = 1;
-  ScanJob(deletedOnly, page);
-  WorkerActive = 0;
-  const std::uint64_t count = CountItems();
-  return OpenGatedDrive(path, source) ? count : 0;
+  page.WorkerActive = 1;
+  ScanJob(recovery, deletedOnly, page);
+  page.WorkerActive = 0;
+  const std::uint64_t count = CountItems(recovery);
+  return OpenGatedDrive(recovery, path, source) ? count : 0;
 }
 
 // What a processing page showed as it ended.
@@ -102,6 +102,9 @@ struct PageEnd {
   QString statusLine;
   int bar = -1;
   int redraws = 0;
+  std::uint32_t workerActive = 1;
+  std::string destinationPath;  // of its save
+  std::uint32_t lastBurnResult = 0;
 };
 
 // Records `page`'s PageEnd into `end` when it ends.
@@ -113,20 +116,23 @@ void RecordEnd(CVelmoraQelProcessingDialog* page, PageEnd* end) {
     end->statusLine = LabelText(page, "statusLine");
     end->bar = page->findChild<QProgressBar*>(QStringLiteral("progressBar"))->value();
     end->redraws = page->ProgressRedraws();
+    end->workerActive = page->WorkerActive.load();
+    end->destinationPath = page->Run().DestinationPath;
+    end->lastBurnResult = page->LastBurnResult();
   });
 }
 
 // The tree of `path` with every item ticked, as the found-data page leaves it for a save; the
 // image is open again for the save's reads.
-bool ScanAndTickAll(const std::string& path) {
-  if (DirectScanCount(path, 1) == 0) return false;
+bool ScanAndTickAll(Recovery& recovery, const std::string& path) {
+  if (DirectScanCount(recovery, path, 1) == 0) return false;
   SilentPage page;
-  WorkerActive = 1;
-  ScanJob(1, page);
-  WorkerActive = 0;
-  SetCheckMark(RootItem, 1);
-  RecountSelection();
-  return SelectedFiles > 0;
+  page.WorkerActive = 1;
+  ScanJob(recovery, 1, page);
+  page.WorkerActive = 0;
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  RecountSelection(recovery.Tree);
+  return recovery.Tree.Totals.SelectedFiles > 0;
 }
 
 // Stands in for the file browser the save opens at its end.
@@ -142,6 +148,9 @@ class FolderOpener : public QObject {
 
 class TestProcessingDialog : public QObject {
   Q_OBJECT
+
+  // The recovery of the test that runs; cleanup closes it for the next.
+  Recovery recovery;
 
  private slots:
   void elapsedTimeWrapsAfterADay_data();
@@ -164,7 +173,7 @@ class TestProcessingDialog : public QObject {
 
 void TestProcessingDialog::cleanup() {
   GateDevice::Open();
-  CloseVolume();
+  CloseVolume(recovery);
 }
 
 void TestProcessingDialog::elapsedTimeWrapsAfterADay_data() {
@@ -196,7 +205,7 @@ void TestProcessingDialog::percentage() {
   QFETCH(quint64, done);
   QFETCH(quint64, total);
   QFETCH(QString, shown);
-  CVelmoraQelProcessingDialog page(MODE_NONE);
+  CVelmoraQelProcessingDialog page(recovery, MODE_NONE);
   // The same whole percentage twice is one redraw (none when it stays at 0).
   page.SendMessage(WM_WORKER_PROGRESS, done, total);
   page.SendMessage(WM_WORKER_PROGRESS, done, total);
@@ -216,11 +225,11 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QFETCH(QString, fileSystem);
   const std::string path = FixturePath(image).toStdString();
   ScanSource source;
-  const std::uint64_t expected = DirectScanCount(path, 1, &source);
+  const std::uint64_t expected = DirectScanCount(recovery, path, 1, &source);
   QVERIFY(expected > 0);
   GateDevice::Shut();  // the first screenshot shows the page at work
 
-  CRecoveryWizard wizard;
+  CRecoveryWizard wizard(recovery);
   CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
   PageEnd end;
   RecordEnd(&page, &end);
@@ -254,8 +263,8 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QCOMPARE(end.statusLine, UiString(157));
   QVERIFY(end.redraws >= 1);
   QVERIFY(end.redraws <= 100);
-  QCOMPARE(WorkerActive.load(), 0u);
-  QCOMPARE(CountItems(), expected);
+  QCOMPARE(end.workerActive, 0u);
+  QCOMPARE(CountItems(recovery), expected);
 }
 
 void TestProcessingDialog::nextOnTheDrivePageScans_data() {
@@ -267,7 +276,7 @@ void TestProcessingDialog::nextOnTheDrivePageScans_data() {
 void TestProcessingDialog::nextOnTheDrivePageScans() {
   QFETCH(QString, image);
   const QString path = FixturePath(image);
-  CRecoveryWizard wizard({path});
+  CRecoveryWizard wizard(recovery, {path});
   wizard.Start();
   auto& drives = *qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
   int result = -1;
@@ -312,9 +321,10 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
   ScanSource source;
-  QVERIFY(OpenGatedDrive(FixturePath(QStringLiteral("fat16.img")).toStdString(), &source));
+  QVERIFY(OpenGatedDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString(),
+                         &source));
   GateDevice::Shut();
-  CRecoveryWizard wizard;
+  CRecoveryWizard wizard(recovery);
   CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
   PageEnd end;
   RecordEnd(&page, &end);
@@ -359,10 +369,11 @@ void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
   ScanSource source;
   const std::uint64_t whole =
-      DirectScanCount(FixturePath(QStringLiteral("fat32.img")).toStdString(), 1, &source);
+      DirectScanCount(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString(), 1,
+                      &source);
   QVERIFY(whole > 1);
   GateDevice::Shut();
-  CRecoveryWizard wizard;
+  CRecoveryWizard wizard(recovery);
   CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
   PageEnd end;
   RecordEnd(&page, &end);
@@ -397,35 +408,36 @@ void TestProcessingDialog::stopQuestion() {
   QCOMPARE(end.result, int(QDialog::Accepted));
   QCOMPARE(completed, !yes);
   QVERIFY(found);
-  QCOMPARE(WorkerActive.load(), 0u);
-  QVERIFY(RootItem != nullptr);
+  QCOMPARE(end.workerActive, 0u);
+  QVERIFY(recovery.Tree.RootItem != nullptr);
   if (yes) {
-    QVERIFY(CountItems() < whole);
+    QVERIFY(CountItems(recovery) < whole);
     QVERIFY(end.percentage != QStringLiteral("100%"));
   } else {
-    QCOMPARE(CountItems(), whole);
+    QCOMPARE(CountItems(recovery), whole);
   }
 }
 
 void TestProcessingDialog::saveModeShowsWhereItSaves() {
-  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat32.img")).toStdString()));
+  QVERIFY(ScanAndTickAll(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString()));
   QTemporaryDir destination;
-  DestinationDrive = destination.path().toStdString();
-  DestinationText = DestinationDrive;
-  CompressOutput = 0;
+  SaveSettings settings;
+  settings.DestinationDrive = destination.path().toStdString();
+  settings.DestinationText = settings.DestinationDrive;
+  settings.CompressOutput = 0;
   FolderOpener opener;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CRecoveryWizard wizard;
-  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SAVE);
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SAVE, SaveRun(settings));
   PageEnd end;
   RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
-                    SelectedFolders));
+           UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
+                    recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiString(185));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
   bool completed = false;
@@ -450,34 +462,33 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QVERIFY(completed);
   QVERIFY(found);
   QCOMPARE(end.statusLine, UiString(224));
-  QCOMPARE(shownRoot, QString::fromStdString(DestinationPath));
+  QCOMPARE(shownRoot, QString::fromStdString(end.destinationPath));
   QCOMPARE(opener.opened, QStringList{shownRoot});
   QVERIFY(!QDir(shownRoot).isEmpty());
-  DestinationDrive.clear();
-  DestinationText.clear();
 }
 
 void TestProcessingDialog::burnModeBurnsToADisc() {
-  QVERIFY(ScanAndTickAll(FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  QVERIFY(ScanAndTickAll(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()));
   QTemporaryDir work;
   const QString disc = work.path() + QStringLiteral("/disc.iso");
   QVERIFY(QDir(work.path()).mkdir(QStringLiteral("cache")));
-  DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
-  DestinationText = "disc.iso";
-  CompressOutput = 0;
+  SaveSettings settings;
+  settings.DestinationDrive = (work.path() + QStringLiteral("/cache")).toStdString();
+  settings.DestinationText = "disc.iso";
+  settings.CompressOutput = 0;
   Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
   FolderOpener opener;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CRecoveryWizard wizard;
-  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_BURN);
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_BURN, SaveRun(settings));
   PageEnd end;
   RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(SelectedBytes)), SelectedFiles,
-                    SelectedFolders));
+           UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
+                    recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
   const QString before = LabelText(&page, "detailLine");
@@ -510,10 +521,8 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QVERIFY(completed);
   QVERIFY(found);
   QCOMPARE(end.percentage, QStringLiteral("100%"));
-  QCOMPARE(LastBurnResult, 1u);
+  QCOMPARE(end.lastBurnResult, 1u);
   QVERIFY(QFileInfo(disc).size() > 0);
-  DestinationDrive.clear();
-  DestinationText.clear();
 }
 
 void TestProcessingDialog::destinationChanged_data() {
@@ -529,13 +538,13 @@ void TestProcessingDialog::destinationChanged() {
   QFETCH(int, mode);
   QFETCH(int, lParam);
   QFETCH(bool, shown);
-  DestinationText = "/media/stick";
-  CVelmoraQelProcessingDialog page(mode);
+  SaveSettings settings;
+  settings.DestinationText = "/media/stick";
+  CVelmoraQelProcessingDialog page(recovery, mode, SaveRun(settings));
   const QString before = LabelText(&page, "detailLine");
   page.DestinationChanged("/media/stick/Undelete7", static_cast<std::uint64_t>(lParam));
   QCOMPARE(LabelText(&page, "detailLine"),
            shown ? UiFormat(217, "/media/stick/Undelete7") : before);
-  DestinationText.clear();
 }
 
 QTEST_MAIN(TestProcessingDialog)

@@ -120,16 +120,15 @@ class ModalScript {
   QElapsedTimer timer_;
 };
 
-bool ScanImage(const QString& path) {
-  CloseVolume();
-  FreeWholeTree();
-  const OpenResult opened = OpenLogicalDrive(path.toStdString());
+bool ScanImage(Recovery& recovery, const QString& path) {
+  CloseVolume(recovery);
+  const OpenResult opened = OpenLogicalDrive(recovery, path.toStdString());
   if (!opened.Ok()) return false;
   SilentPage page;
-  WorkerActive = 1;
-  ScanJob(1, page);
-  WorkerActive = 0;
-  return RootItem != nullptr;
+  page.WorkerActive = 1;
+  ScanJob(recovery, 1, page);
+  page.WorkerActive = 0;
+  return recovery.Tree.RootItem != nullptr;
 }
 
 using test::ChildNamed;
@@ -194,19 +193,15 @@ void ChooseFolder(CFolderList* list, const QString& folder) {
 class SavingTest : public QObject {
   Q_OBJECT
 
+  // The recovery of the test that runs; cleanup closes it for the next.
+  Recovery recovery;
+
  private slots:
   void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open"); }
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
   void init() {
     urls_.Opened.clear();
-    ExcludedTypeList.clear();
-    ExcludeTypes = 0;
-    CompressOutput = 0;
-  }
-  void cleanup() {
-    test::GateDevice::Open();
-    CloseVolume();
-    FreeWholeTree();
+    afterSave_ = {};
   }
 
   void SavesTickedItemsWithTheirFolders_data();
@@ -230,6 +225,7 @@ class SavingTest : public QObject {
                const QString& screenshots = {});
 
   UrlRecorder urls_;
+  SaveSettings afterSave_;  // what the found-data page after RunSave's save would save with
 };
 
 namespace {
@@ -258,7 +254,11 @@ QMap<QString, QString> FilesBelow(const QString& folder) {
 QMap<QString, QString> ManifestFiles(const QString& image, const QStringList& below) {
   QMap<QString, QString> files;
   QFile manifest(QStringLiteral(VELMORA_MANIFEST_DIR "/") + image + QStringLiteral(".manifest"));
-  if (!manifest.open(QIODevice::ReadOnly)) return files;
+  if (!manifest.open(QIODevice::ReadOnly)) {
+    QTest::qFail(qPrintable(QStringLiteral("missing manifest ") + manifest.fileName()), __FILE__,
+                 __LINE__);
+    return files;
+  }
   for (const QByteArray& raw : manifest.readAll().split('\n')) {
     const QStringList columns = QString::fromUtf8(raw).split(QLatin1Char('\t'));
     if (columns.size() < 5 || columns[0] != QLatin1String("file") ||
@@ -333,8 +333,8 @@ void SavingTest::RunSave(const QString& destination,
                          const std::function<void(CVelmoraDataFoundDialog*)>& tick,
                          const std::function<void(CSavingOptionsSheet*)>& configure, int doneId,
                          const QString& screenshots) {
-  CRecoveryWizard wizard;
-  CVelmoraDataFoundDialog* first = nullptr;
+  CRecoveryWizard wizard(recovery);
+  QPointer<CVelmoraDataFoundDialog> first;  // gone once the new page is up
   bool cleared = false;
   ModalScript script;
   script
@@ -360,8 +360,9 @@ void SavingTest::RunSave(const QString& destination,
       })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) {
         // The same tree again, with every tick cleared.
-        cleared = found != first && LabelText(found, "selectedFiles") == UiFormat(231, 0) &&
+        cleared = first.isNull() && LabelText(found, "selectedFiles") == UiFormat(231, 0) &&
                   !found->SaveButton()->isEnabled();
+        afterSave_ = found->NextSave().Settings;
         Click(found, "exit");
       });
   script.Start();
@@ -388,7 +389,7 @@ void SavingTest::SavesTickedItemsWithTheirFolders() {
   QFETCH(QString, folder);
   QFETCH(QString, fileFolder);
   QFETCH(QString, file);
-  QVERIFY(ScanImage(test::FixturePath(image + QStringLiteral(".img"))));
+  QVERIFY(ScanImage(recovery, test::FixturePath(image + QStringLiteral(".img"))));
   QTemporaryDir destination;
   const QMap<QString, QString> expected =
       ManifestFiles(image, {folder, fileFolder + QLatin1Char('/') + file});
@@ -405,7 +406,7 @@ void SavingTest::SavesTickedItemsWithTheirFolders() {
 }
 
 void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
   QTemporaryDir destination;
   const auto tick = [](CVelmoraDataFoundDialog* page) {
     Tick(page, QStringLiteral("Archive 2024"), {}, {});
@@ -424,6 +425,7 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
   QVERIFY(Run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}));
   const QMap<QString, QString> expected =
       ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
+  QVERIFY(!expected.isEmpty());
   for (auto it = expected.begin(); it != expected.end(); ++it) {
     QByteArray content;
     QVERIFY(Run(QStringLiteral("unzip"),
@@ -434,11 +436,11 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
         it.value());
   }
   QCOMPARE(urls_.Opened, QList<QUrl>{QUrl::fromLocalFile(destination.path())});
-  QCOMPARE(CompressOutput, 0U);
+  QCOMPARE(afterSave_.CompressOutput, 0U);
 }
 
 void SavingTest::ExcludedTypeIsLeftOut() {
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
   QTemporaryDir destination;
   const auto tick = [](CVelmoraDataFoundDialog* page) {
     Tick(page, QStringLiteral("Archive 2024"), {}, {});
@@ -455,11 +457,11 @@ void SavingTest::ExcludedTypeIsLeftOut() {
       ManifestFiles(QStringLiteral("fat32"), {QStringLiteral("Archive 2024")});
   QVERIFY(expected.remove(QStringLiteral("Archive 2024/Taxes/Return 2024.pdf")) == 1);
   QCOMPARE(FilesBelow(destination.path() + QStringLiteral("/Undelete0")), expected);
-  QVERIFY(ExcludedTypeList.empty());  // a save uses the list up
+  QVERIFY(afterSave_.ExcludedTypeList.empty());  // a save uses the list up
 }
 
 void SavingTest::ExtensionsAreChecked() {
-  CSavingOptionsSheet sheet;
+  CSavingOptionsSheet sheet(recovery.VolumeContext);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QCOMPARE(sheet.windowTitle(), UiString(178));
@@ -551,8 +553,8 @@ void SavingTest::ExtensionsAreChecked() {
 }
 
 void SavingTest::CancelLeavesTheFoundPageAsItWas() {
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
-  CVelmoraDataFoundDialog page;
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
+  CVelmoraDataFoundDialog page(recovery);
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
   Tick(&page, QStringLiteral("Archive 2024"), {}, {});
@@ -578,41 +580,45 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
   QVERIFY(QFile::copy(test::FixturePath(QStringLiteral("ntfs.img")), image));
 
   // An image file as source: writing beside it cannot touch what is inside it.
-  QVERIFY(OpenLogicalDrive(image.toStdString()).Ok());
+  QVERIFY(OpenLogicalDrive(recovery, image.toStdString()).Ok());
   {
-    CSavingOptionsSheet sheet;
+    CSavingOptionsSheet sheet(recovery.VolumeContext);
     sheet.show();
     ChooseFolder(sheet.LocalPage()->DriveList(), work.path());
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);  // no question comes
     QCOMPARE(sheet.result(), static_cast<int>(QDialog::Accepted));
-    QCOMPARE(QString::fromStdString(DestinationDrive), work.path());
-    QCOMPARE(QString::fromStdString(DestinationText), work.path());
+    QCOMPARE(QString::fromStdString(sheet.Settings().DestinationDrive), work.path());
+    QCOMPARE(QString::fromStdString(sheet.Settings().DestinationText), work.path());
   }
-  CloseVolume();
+  CloseVolume(recovery);
 
   if (::geteuid() != 0) QSKIP("a loop device and a mount need root");
+  VELMORA_QREQUIRE_INSTALLED(
+      test::MissingTools({QStringLiteral("losetup"), QStringLiteral("ntfs-3g")}));
   QByteArray loop;
   if (!Run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image},
            &loop)) {
-    QSKIP("no loop device can be set up here");
+    QSKIP("no loop device can be set up here");  // a container
   }
   const QString device = QString::fromLatin1(loop.trimmed());
   const QString mountPoint = work.filePath(QStringLiteral("mounted"));
   QDir().mkpath(mountPoint);
   struct Undo {
+    Recovery& recovery;
     QString device, mountPoint;
     bool mounted = false;
     ~Undo() {
-      CloseVolume();
+      CloseVolume(recovery);
       if (mounted) Run(QStringLiteral("umount"), {mountPoint});
       Run(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
-  } undo{device, mountPoint};
-  if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint})) QSKIP("ntfs-3g cannot mount here");
+  } undo{recovery, device, mountPoint};
+  if (!Run(QStringLiteral("ntfs-3g"), {device, mountPoint}))
+    QSKIP("ntfs-3g cannot mount here");  // no FUSE
   undo.mounted = true;
-  QVERIFY(OpenLogicalDrive(device.toStdString()).Ok());
+  QVERIFY(OpenLogicalDrive(recovery, device.toStdString()).Ok());
 
-  CSavingOptionsSheet sheet;
+  CSavingOptionsSheet sheet(recovery.VolumeContext);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CFolderList* list = sheet.LocalPage()->DriveList();
@@ -630,7 +636,7 @@ void SavingTest::SavingOnTheSourceDeviceAsksFirst() {
     QCOMPARE(sheet.isVisible(), answer == QMessageBox::No);  // No returns to the sheet
   }
   QCOMPARE(sheet.result(), static_cast<int>(QDialog::Accepted));
-  QCOMPARE(QString::fromStdString(DestinationDrive), mountPoint);
+  QCOMPARE(QString::fromStdString(sheet.Settings().DestinationDrive), mountPoint);
 }
 
 void SavingTest::NameTooLongGoesThroughRename() {
@@ -660,12 +666,12 @@ void SavingTest::NameTooLongGoesThroughRename() {
     file.seek(0);
     file.write(bytes);
   }
-  QVERIFY(ScanImage(image));
+  QVERIFY(ScanImage(recovery, image));
   const QString longName = QString(130, QChar(0x65E5)) + QStringLiteral(".document");
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
 
-  CRecoveryWizard wizard;
+  CRecoveryWizard wizard(recovery);
   bool renamed = false;
   ModalScript script;
   script
@@ -726,17 +732,17 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
       work.path(), 96,
       {{QStringLiteral("Big File.bin"), big}, {QStringLiteral("small note.txt"), "first\n"}});
   QVERIFY(!image.isEmpty());
-  QVERIFY(test::OpenGatedDrive(image.toStdString()));
+  QVERIFY(test::OpenGatedDrive(recovery, image.toStdString()));
   {
     SilentPage silent;
-    WorkerActive = 1;
-    ScanJob(1, silent);
-    WorkerActive = 0;
+    silent.WorkerActive = 1;
+    ScanJob(recovery, 1, silent);
+    silent.WorkerActive = 0;
   }
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
 
-  CRecoveryWizard wizard;
+  CRecoveryWizard wizard(recovery);
   QElapsedTimer sinceStop;
   qint64 stopTook = -1;
   ModalScript script;
@@ -783,17 +789,19 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
 
 void SavingTest::BurnModeWritesTheTickedItems() {
   // The sheet offers real recorders only; a pseudo drive backed by an image file stands in here.
-  QVERIFY(ScanImage(test::FixturePath(QStringLiteral("fat32.img"))));
-  RecoveredItem* archive = const_cast<RecoveredItem*>(test::FindTreeItem("Archive 2024"));
+  QVERIFY(ScanImage(recovery, test::FixturePath(QStringLiteral("fat32.img"))));
+  RecoveredItem* archive = const_cast<RecoveredItem*>(test::FindTreeItem(recovery, "Archive 2024"));
   QVERIFY(archive);
   SetCheckMark(archive, 1);
-  RecountSelection();
+  RecountSelection(recovery.Tree);
   QTemporaryDir work;
   const QString disc = work.filePath(QStringLiteral("disc.iso"));
   Burner().SetRecorder(PseudoDriveAddress(disc.toStdString()));
-  DestinationDrive = work.path().toStdString();
-  DestinationText = "CD/DVD";
-  BurnToDisc = 1;
+  SaveSettings settings;
+  settings.DestinationDrive = work.path().toStdString();
+  settings.DestinationText = "CD/DVD";
+  settings.BurnToDisc = 1;
+  std::uint32_t burnToDisc = 1;
   QString told;
   ModalScript script;
   script
@@ -804,9 +812,10 @@ void SavingTest::BurnModeWritesTheTickedItems() {
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) { Click(found, "exit"); });
   script.Start();
   {
-    CRecoveryWizard wizard;
-    CVelmoraQelProcessingDialog* page = wizard.ShowProcessingPage(MODE_BURN);
+    CRecoveryWizard wizard(recovery);
+    CVelmoraQelProcessingDialog* page = wizard.ShowProcessingPage(MODE_BURN, SaveRun(settings));
     QCOMPARE(LabelText(page, "detailLine"), UiFormat(217, QStringLiteral("CD/DVD")));
+    test::AtPageEnd(page, [&] { burnToDisc = page->Run().Settings.BurnToDisc; });
     QVERIFY(test::RunWizard(wizard));
   }
   QVERIFY(script.Finished());
@@ -819,7 +828,7 @@ void SavingTest::BurnModeWritesTheTickedItems() {
   for (const QString& name : {QStringLiteral("Summary.txt"), QStringLiteral("Receipt 001.png")}) {
     QVERIFY2(listing.contains(name.toUtf8()), listing.constData());
   }
-  QCOMPARE(BurnToDisc, 0U);
+  QCOMPARE(burnToDisc, 0U);
   // Only the disc image is left in the cache folder's place.
   QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("disc.iso")});

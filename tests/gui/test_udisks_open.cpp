@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +39,7 @@ using velmora::test::AnswerNextModal;
 using velmora::test::CountItems;
 using velmora::test::FixturePath;
 using velmora::test::FollowScan;
+using velmora::test::MissingTools;
 using velmora::test::SaveScreenshot;
 
 namespace {
@@ -48,12 +48,12 @@ constexpr auto kChildLoop = "VELMORA_UDISKS_LOOP";        // set in the child: t
 constexpr auto kChildItems = "VELMORA_UDISKS_ITEMS";      // what a direct scan found
 constexpr auto kChildSandbox = "VELMORA_UDISKS_SANDBOX";  // the sandbox folder
 
-std::uint64_t ScanAndCount() {
+std::uint64_t ScanAndCount(Recovery& recovery) {
   SilentPage page;
-  WorkerActive = 1;
-  ScanThreadProc(page, 1);
-  WorkerActive = 0;
-  return velmora::test::CountItems();
+  page.WorkerActive = 1;
+  ScanThreadProc(recovery, page, 1);
+  page.WorkerActive = 0;
+  return velmora::test::CountItems(recovery);
 }
 
 QString RefusedText(int reasonId) {
@@ -66,6 +66,8 @@ QString RefusedText(int reasonId) {
 // Runs as "nobody" in the child: the page, a click on the device's state icon, Next.
 class TestUdisksAsUser : public QObject {
   Q_OBJECT
+
+  Recovery recovery;
 
  private slots:
   void initTestCase() {
@@ -86,17 +88,17 @@ class TestUdisksAsUser : public QObject {
     QVERIFY2(!ChooseLoopAndPressNext(&failure, [&] { FollowScan(&processing, &found); }),
              qPrintable(failure));
     QVERIFY(processing && found);
-    QCOMPARE(VolumeContext.Partition.FileSystem, FS_FAT16);
-    QCOMPARE(QString::fromStdString(VolumeContext.DevicePath), loop);
-    QCOMPARE(CountItems(), qEnvironmentVariable(kChildItems).toULongLong());
-    CloseVolume();
+    QCOMPARE(recovery.VolumeContext.Partition.FileSystem, FS_FAT16);
+    QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath), loop);
+    QCOMPARE(CountItems(recovery), qEnvironmentVariable(kChildItems).toULongLong());
+    CloseVolume(recovery);
   }
 
   void refused() {
     QString failure;
     QVERIFY(ChooseLoopAndPressNext(&failure));
     QCOMPARE(failure, RefusedText(1011));
-    QVERIFY(VolumeContext.DeviceHandle == nullptr);
+    QVERIFY(recovery.VolumeContext.DeviceHandle == nullptr);
   }
 
   void absent() {
@@ -114,7 +116,7 @@ class TestUdisksAsUser : public QObject {
   // whether a message box came up, with its text in `failure`.
   // `follow`, when given, answers what comes after Next instead of a message box.
   bool ChooseLoopAndPressNext(QString* failure, const std::function<void()>& follow = {}) {
-    CRecoveryWizard wizard;
+    CRecoveryWizard wizard(recovery);
     CDriveSelectDialog& page = *wizard.ShowDrivePage();
     if (!QTest::qWaitForWindowExposed(&page) ||
         !QTest::qWaitFor([&] { return !page.Entries().empty(); }, 10000)) {
@@ -185,18 +187,24 @@ class TestUdisksOpen : public QObject {
 
  private slots:
   void initTestCase() {
+    Recovery recovery;
+    // Not a missing package: only root can start these.
     if (geteuid() != 0)
       QSKIP(
           "needs root: the test starts its own system bus, polkitd mock, udevd, loop device and "
           "udisksd");
-    for (const char* tool : {"dbus-daemon", "losetup", "udevadm", "gdbus", "dbus-send", "setpriv"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
-    if (!QFile::exists(QStringLiteral("/usr/libexec/udisks2/udisksd")))
-      QSKIP("udisks2 is not installed");
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
-      QSKIP("python3-dbusmock is not installed");
+    // The packages scripts/setup installs for the sandbox.
+    VELMORA_QREQUIRE_INSTALLED(MissingTools(
+        {QStringLiteral("dbus-daemon"), QStringLiteral("losetup"), QStringLiteral("udevadm"),
+         QStringLiteral("gdbus"), QStringLiteral("dbus-send"), QStringLiteral("setpriv")}));
+    VELMORA_QREQUIRE_INSTALLED(QFile::exists(QStringLiteral("/usr/libexec/udisks2/udisksd"))
+                                   ? QString()
+                                   : QStringLiteral("not installed: udisks2"));
+    VELMORA_QREQUIRE_INSTALLED(
+        QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) == 0
+            ? QString()
+            : QStringLiteral("not installed: python3-dbusmock"));
 
     // The bus socket and the child's screenshots live here, and "nobody" must reach them.
     QVERIFY(QFile::setPermissions(
@@ -209,6 +217,8 @@ class TestUdisksOpen : public QObject {
     QVERIFY(start.waitForFinished(60000));
     started = true;
     const QString output = QString::fromLocal8Bit(start.readAllStandardOutput());
+    // Everything is installed, but this machine (a container without udev or loop devices, say)
+    // cannot run the sandbox.
     if (start.exitCode() != 0)
       QSKIP(qPrintable(QStringLiteral("the udisks2 sandbox could not start here: ") +
                        QString::fromLocal8Bit(start.readAllStandardError())));
@@ -219,10 +229,10 @@ class TestUdisksOpen : public QObject {
     QVERIFY(!bus.isEmpty() && !loop.isEmpty());
 
     // What the same image gives when read directly, for the child to compare the device with.
-    QVERIFY(OpenLogicalDrive(FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
-    directItems = ScanAndCount();
+    QVERIFY(OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
+    directItems = ScanAndCount(recovery);
     QVERIFY(directItems > 0);
-    CloseVolume();
+    CloseVolume(recovery);
   }
 
   void cleanupTestCase() {

@@ -25,7 +25,6 @@
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "processing_support.h"
-#include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/found_models.h"
@@ -35,7 +34,6 @@
 #include "ui/saving_options_sheet.h"
 #include "ui/state_icon_tree.h"
 #include "ui/ui_resources.h"
-#include "volume/volume_context.h"
 #include "wizard_support.h"
 
 using namespace velmora;
@@ -98,10 +96,7 @@ class TestWizardRounds : public QObject {
   void initTestCase() {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open");
   }
-  void cleanupTestCase() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    CloseVolume();
-  }
+  void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
   void roundsLeaveNoThreadsOrWindowsBehind() {
     // A machine without drives of its own: the image is the only entry.

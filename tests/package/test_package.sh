@@ -17,10 +17,15 @@ app_id=org.velmora.Undelete
 
 skip() { echo "SKIP: $*" >&2; exit 0; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A tool scripts/setup installs is missing: under scripts/test (VELMORA_REQUIRE_ORACLES set) that
+# fails the check instead of passing it untested.
+missing_tool() {
+  if [[ -n ${VELMORA_REQUIRE_ORACLES:-} ]]; then fail "$*"; else skip "$*"; fi
+}
 step() { echo "== $*" >&2; }
 
 for tool in cpack dpkg-shlibdeps lintian desktop-file-validate appstreamcli man; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it as root)"
+  command -v "$tool" >/dev/null || missing_tool "$tool is not installed (scripts/setup installs it as root)"
 done
 
 work=$(mktemp -d /tmp/velmora-package-test.XXXXXX)
@@ -121,7 +126,7 @@ if [[ ${VELMORA_PACKAGE_TEST:-} == 0 ]]; then
   skip "the install into a fresh Debian root (VELMORA_PACKAGE_TEST=0)"
 fi
 [[ $(id -u) -eq 0 ]] || skip "the fresh Debian root needs root (debootstrap, chroot)"
-command -v debootstrap >/dev/null || skip "debootstrap is not installed"
+command -v debootstrap >/dev/null || missing_tool "debootstrap is not installed"
 
 started=$SECONDS
 cache=${VELMORA_PACKAGE_CACHE:-/tmp/velmora-package-cache}
