@@ -4,19 +4,13 @@
 #include <QFile>
 #include <cstring>
 
-#include "scan/source_session.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/ui_resources.h"
-#include "volume/volume_context.h"
 
 namespace velmora::ui {
 
 CRecoveryApp::CRecoveryApp() = default;
 
-CRecoveryApp::~CRecoveryApp() {
-  CloseVolume(recovery_);
-  recovery_.VolumeContext.DevicePath.clear();
-}
+CRecoveryApp::~CRecoveryApp() = default;
 
 QString CRecoveryApp::LockFilePath() {
   const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
@@ -50,11 +44,6 @@ bool CRecoveryApp::InitInstance() {
                 QString::fromLocal8Bit(std::strerror(lock_.Error())),
             MessageKind::Error);
   return false;
-}
-
-void CRecoveryApp::Run(const QStringList& imageFiles) {
-  CDriveSelectDialog page(recovery_, imageFiles);
-  page.exec();
 }
 
 }  // namespace velmora::ui
