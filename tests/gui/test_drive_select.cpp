@@ -165,13 +165,14 @@ CDriveSelectDialog* SearchLostPartitions(CRecoveryWizard& wizard, CDriveSelectDi
   QPointer<CDriveSelectDialog> before = &page;
   QTest::mouseClick(ButtonNamed(&page, 213), Qt::LeftButton);
   CDriveSelectDialog* after = nullptr;
-  QTest::qWaitFor(
+  const bool came = QTest::qWaitFor(
       [&] {
         after = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
         return before.isNull() && after != nullptr && !after->Entries().empty() &&
                ButtonNamed(after, 168)->isEnabled();
       },
       20000);
+  if (!came) return nullptr;
   return after != nullptr && after->ShowingLostPartitions() ? after : nullptr;
 }
 

@@ -140,12 +140,13 @@ namespace {
 // The drive page the wizard shows after a search, once its list is loaded; null when none came.
 CDriveSelectDialog* NextDrivePage(CRecoveryWizard& wizard) {
   CDriveSelectDialog* page = nullptr;
-  QTest::qWaitFor(
+  const bool came = QTest::qWaitFor(
       [&] {
         page = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
         return page != nullptr && !page->Entries().empty();
       },
       20000);
+  if (!came) return nullptr;
   return page;
 }
 
