@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/output_names.h"
 #include "presentation/string_table.h"
 #include "volume/file_time.h"
 
@@ -251,11 +252,21 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
   }
   ArchiveBytes += size;
   ++ArchiveEntries;
-  zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(), page,
-                                          CurrentArchive.Base.Descriptor(), entryName, size,
-                                          modified);
+  zip_t* archive = CurrentArchive.Handle.get();
+  // Two working copies can come to one stored name ("a\\b" and "a_b"): the later one gets a
+  // clash prefix, as a file would.
+  const std::string stored = ArchiveEntryName(entryName);
+  const auto slash = stored.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : stored.substr(0, slash + 1);
+  const std::string leaf = stored.substr(folder.size());
+  std::string name = stored;
+  for (std::uint32_t c = 0; zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW) >= 0; ++c) {
+    name = folder + "#" + std::to_string(c) + leaf;
+  }
+  zip_source_t* source = WorkingCopySource(archive, page, CurrentArchive.Base.Descriptor(),
+                                          entryName, size, modified);
   const zip_int64_t index =
-      source ? zip_file_add(CurrentArchive.Handle.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+      source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0) {
     TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle.get()));
     if (source) zip_source_free(source);
@@ -263,8 +274,11 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
     page.WorkerActive = 0;
     return false;
   }
-  zip_set_file_compression(CurrentArchive.Handle.get(), static_cast<zip_uint64_t>(index),
-                           IsStoredEntry(entryName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                           IsStoredEntry(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  // A plain file's permissions; without them extractors give the files 0666.
+  zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                   static_cast<zip_uint32_t>(S_IFREG | 0644) << 16);
   CurrentArchive.Entries.push_back(entryName);
   return true;
 }
