@@ -515,7 +515,9 @@ void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString&
   RunWithoutFreezing(this,
                      [&] { copy = TemporaryCopy::Make(recovery_.VolumeContext, item, &refused); });
   if (!copy) {
-    if (refused != CopyRefusal::None) UiMessage(this, PictureRefusalText(item.Size, refused), MessageKind::Error);
+    if (refused != CopyRefusal::None) {
+      UiMessage(this, PictureRefusalText(item.Size, refused), MessageKind::Error);
+    }
     return;
   }
   auto* window = new CImageViewWindow(name, this);
