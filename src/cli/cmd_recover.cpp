@@ -74,7 +74,12 @@ int RunRecover(const RecoverOptions& options) {
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
   if (WasInterrupted()) {
     if (run.LastSaveResult != 1) {
-      std::cerr << "The save was stopped before it completed; a file cut short was removed.\n";
+      std::cerr << "The save was stopped before it completed (" << run.SavedFiles
+                << " file(s) saved).\n";
+      for (const std::string& removed : run.RemovedPartialFiles) {
+        std::cerr << FormatString(1315, options.To + (options.To.ends_with('/') ? "" : "/") + removed)
+                  << '\n';
+      }
     }
     return kExitInterrupted;
   }

@@ -27,6 +27,14 @@ std::u16string ShortenForDisc(const std::u16string& name);
 // name) get a "_" in front.
 std::string OutputName(const std::u16string& name);
 
+// `name` as a destination that refuses some names (an NTFS mounted with windows_names, a ZIP
+// entry) takes it: control characters and the characters Windows forbids become "_", trailing
+// dots and spaces too, and a device name (CON, NUL, COM1...) gets a "_" in front.
+std::u16string SafeName(const std::u16string& name);
+
+// The same for each "/"-separated part of a ZIP entry name (UTF-8), the separators kept.
+std::string SafeEntryName(const std::string& entry);
+
 // True when `name` may be an archive of the save root "Undelete<n>": "Undelete", n, an archive
 // number k (1 or more) and ".zip". "Undelete123.zip" counts for roots 1 and 12 alike.
 bool IsArchiveOfSaveRoot(const std::string& name, std::uint64_t n);

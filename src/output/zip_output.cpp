@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "output/output_names.h"
 #include "presentation/string_table.h"
+#include "volume/utf8_conversion.h"
 #include "volume/file_time.h"
 
 namespace velmora {
@@ -254,8 +256,23 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
   zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(), page,
                                           CurrentArchive.Base.Descriptor(), entryName, size,
                                           modified);
-  const zip_int64_t index =
-      source ? zip_file_add(CurrentArchive.Handle.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+  zip_t* archive = CurrentArchive.Handle.get();
+  zip_int64_t index = source ? zip_file_add(archive, entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+  if (index < 0 && source && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_INVAL) {
+    // A name libzip refuses goes in under a safe one, "#<c>" in front while that is taken.
+    const std::string safe = SafeEntryName(entryName);
+    const auto slash = safe.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : safe.substr(0, slash + 1);
+    const std::u16string file = FromUtf8(safe.substr(folder.size()));
+    std::string stored = safe;
+    for (std::uint32_t c = 0; index < 0 && c < ArchiveEntryLimit; ++c) {
+      zip_error_clear(archive);
+      index = zip_file_add(archive, stored.c_str(), source, ZIP_FL_ENC_UTF_8);
+      if (index < 0 && zip_error_code_zip(zip_get_error(archive)) != ZIP_ER_EXISTS) break;
+      if (index < 0) stored = folder + ToUtf8(ClashName(c, file));
+    }
+    if (index >= 0) RenamedEntries.emplace_back(entryName, stored);
+  }
   if (index < 0) {
     TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle.get()));
     if (source) zip_source_free(source);
@@ -263,7 +280,7 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
     page.WorkerActive = 0;
     return false;
   }
-  zip_set_file_compression(CurrentArchive.Handle.get(), static_cast<zip_uint64_t>(index),
+  zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                            IsStoredEntry(entryName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   CurrentArchive.Entries.push_back(entryName);
   return true;
