@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "scan/source_session.h"
-#include "ui/data_found_dialog.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/processing_dialog.h"
 
 namespace {
@@ -24,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Ends the run once the scan reports completion: the completion message is answered and the
-// found-data page that follows is left, as a user would, outside the timed part.
+// Ends the run once the scan reports completion: the completion message is answered, as a user
+// would, outside the timed part; the page then ends by itself.
 class RunWatcher : public QObject {
  public:
   QObject* percentage = nullptr;
@@ -39,8 +37,6 @@ class RunWatcher : public QObject {
       if (auto* box = qobject_cast<QMessageBox*>(watched)) {
         if (completed == Clock::time_point{}) completed = Clock::now();
         QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
-      } else if (auto* found = qobject_cast<velmora::ui::CVelmoraDataFoundDialog*>(watched)) {
-        QTimer::singleShot(0, found, [found] { found->done(QDialog::Rejected); });
       }
     }
     return false;
@@ -74,8 +70,9 @@ PageRun RunPage(const std::string& image) {
     std::fprintf(stderr, "cannot open %s: %s\n", image.c_str(), opened.MessageText().c_str());
     std::exit(1);
   }
-  velmora::ui::SourceFileSystem = QStringLiteral("NTFS");
-  velmora::ui::CVelmoraQelProcessingDialog page(recovery, velmora::ui::MODE_SCAN, true);
+  velmora::ui::ScanSource source;
+  source.FileSystem = QStringLiteral("NTFS");
+  velmora::ui::CVelmoraQelProcessingDialog page(recovery, velmora::ui::MODE_SCAN, source);
   watcher.percentage = page.findChild<QLabel*>(QStringLiteral("percentage"));
   page.exec();
   qApp->removeEventFilter(&watcher);

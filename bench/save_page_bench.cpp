@@ -18,7 +18,6 @@
 #include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
-#include "ui/data_found_dialog.h"
 #include "ui/processing_dialog.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
@@ -30,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Answers the completion message (the end of the timed part) and leaves the found-data page
-// that follows.
+// Answers the completion message (the end of the timed part); the page then ends by itself.
 class RunWatcher : public QObject {
  public:
   Clock::time_point completed{};
@@ -44,8 +42,6 @@ class RunWatcher : public QObject {
       if (completed == Clock::time_point{}) completed = Clock::now();
       message = box->text();
       QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
-    } else if (auto* found = qobject_cast<velmora::ui::CVelmoraDataFoundDialog*>(watched)) {
-      QTimer::singleShot(0, found, [found] { found->done(QDialog::Rejected); });
     }
     return false;
   }

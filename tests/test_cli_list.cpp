@@ -3,7 +3,12 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -79,6 +84,133 @@ TEST(CliList, BadSourcesAndArguments) {
     EXPECT_TRUE(run.Out.empty()) << c.args;
   }
   ::unlink(blank);
+}
+
+// Names no tool writes, patched into the long names of a real image: what list prints for each,
+// and that cat and recover --select take that text back.
+class CliEscapedNames : public ::testing::Test {
+ protected:
+  struct Case {
+    std::u16string Stem;  // 13 units; the name is Stem + ".txt"
+    std::string Printed;  // what list prints for the name
+  };
+  static const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {u"\x1b]0;pwned\x07xyz", "\\x1b]0;pwned\\x07xyz.txt"},       // sets a terminal's title
+        {u"a\nb\tc\rd\x7f" u"efghi", "a\\nb\\tc\\rd\\x7fefghi.txt"},  // splits or forges records
+        {u"dir/evil\\name", "dir\\x2fevil\\\\name.txt"},
+        {u"\xD800x\xDC00\xD83D\xDE00ok\x9b" u"abcde", "\\uD800x\\uDC00\U0001F600ok\\u009Babcde.txt"},
+        {u"  two spaces!", "\\x20 two spaces!.txt"},  // would pass for an indented child
+    };
+    return cases;
+  }
+  void SetUp() override {
+    VELMORA_REQUIRE_TOOLS("mkfs.vfat", "mcopy");
+    char folder[] = "/tmp/velmora-names-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    dir = folder;
+    image = dir + "/names.img";
+    std::vector<std::u16string> stems;
+    for (const Case& c : Cases()) stems.push_back(c.Stem);
+    ASSERT_TRUE(test::MakeFatImageWithNames(image, stems));
+  }
+  void TearDown() override {
+    if (!dir.empty()) static_cast<void>(std::system(("rm -rf '" + dir + "'").c_str()));
+  }
+  std::string dir;
+  std::string image;
+};
+
+TEST_F(CliEscapedNames, ListEscapesAndCatTakesThePrintedPathBack) {
+  const test::CliResult list = RunCli("list --all '" + image + "'");
+  ASSERT_EQ(list.ExitCode, 0) << list.Err;
+  EXPECT_EQ(list.Out.find('\x1b'), std::string::npos);
+  // One line per item, every one with its four tabs.
+  std::size_t lines = 0;
+  std::size_t tabs = 0;
+  for (const char c : list.Out) {
+    lines += c == '\n';
+    tabs += c == '\t';
+  }
+  EXPECT_EQ(lines, Cases().size()) << list.Out;
+  EXPECT_EQ(tabs, 4 * Cases().size()) << list.Out;
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    const Case& c = Cases()[i];
+    EXPECT_NE(("\n" + list.Out).find("\n" + c.Printed + "\t7\tlive\t"), std::string::npos)
+        << c.Printed << "\n" << list.Out;
+    const test::CliResult cat = RunCli("cat --all '" + image + "' '" + c.Printed + "'");
+    EXPECT_EQ(cat.ExitCode, 0) << c.Printed << ": " << cat.Err;
+    EXPECT_EQ(cat.Out, "file " + std::to_string(i) + "\n") << c.Printed;
+  }
+}
+
+TEST_F(CliEscapedNames, RecoverSelectsByThePrintedPath) {
+  const std::string out = dir + "/out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  std::string selects;
+  for (const std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+    selects += " --select '" + Cases()[i].Printed + "'";
+  }
+  const test::CliResult run = RunCli("recover --all '" + image + "' --to '" + out + "'" + selects);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  // Saved under the names a folder takes: "/" becomes "_", an unpaired surrogate U+FFFD.
+  std::vector<std::string> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(out + "/Undelete0")) {
+    saved.push_back(entry.path().filename().string());
+  }
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"dir_evil\\name.txt",
+                                             "\xEF\xBF\xBDx\xEF\xBF\xBD\U0001F600ok\u009Babcde.txt"}));
+}
+
+TEST_F(CliEscapedNames, PathsThatMatchNothingOrDoNotParseAreToldEscaped) {
+  struct Bad {
+    std::string Args;
+    int ExitCode;
+    std::string Message;
+  };
+  const std::vector<Bad> cases = {
+      // As typed before: a raw "/" is a separator and a lone backslash starts no escape.
+      {"cat --all IMAGE 'dir/evil\\\\name.txt'", 1, "dir/evil\\\\name.txt: no such item"},
+      {"cat --all IMAGE 'x\\q'", 2, "x\\\\q: a backslash starts an escape"},
+      {"cat --all IMAGE 'x\\x4'", 2, "x\\\\x4: a backslash starts an escape"},
+      {"cat --all IMAGE \"$(printf 'gone\\033[2J')\"", 1, "gone\\x1b[2J: no such item"},
+      {"cat --all IMAGE 'gone\\x1b'", 1, "gone\\x1b: no such item"},
+      {"recover --all IMAGE --to /tmp --select 'gone\\n'", 2, "Nothing was found at gone\\n "},
+      {"recover --all IMAGE --to /tmp --select 'a\\'", 2, "a\\\\: a backslash starts an escape"},
+  };
+  for (const Bad& c : cases) {
+    std::string args = c.Args;
+    args.replace(args.find("IMAGE"), 5, "'" + image + "'");
+    const test::CliResult run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Args << ": " << run.Err;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Args << ": " << run.Err;
+    EXPECT_EQ(run.Err.find('\x1b'), std::string::npos) << c.Args;
+  }
+}
+
+// The warnings about content that could not be read name the file as list does: the image is cut
+// in front of the first file's data.
+TEST_F(CliEscapedNames, IncompleteContentWarningsEscapeTheName) {
+  const std::vector<std::uint8_t> bytes = test::ReadWholeFile(image);
+  const std::string data = "file 0\n";
+  const auto at = std::search(bytes.begin(), bytes.end(), data.begin(), data.end());
+  ASSERT_NE(at, bytes.end());
+  std::filesystem::resize_file(image, static_cast<std::uintmax_t>(at - bytes.begin()));
+  const test::CliResult cat = RunCli("cat --all '" + image + "' '" + Cases()[0].Printed + "'");
+  EXPECT_EQ(cat.ExitCode, 3) << cat.Err;
+  EXPECT_NE(cat.Err.find("Warning: " + Cases()[0].Printed + " is incomplete"), std::string::npos)
+      << cat.Err;
+  const std::string out = dir + "/out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  const test::CliResult recover =
+      RunCli("recover --all '" + image + "' --to '" + out + "' --select '" + Cases()[1].Printed + "'");
+  EXPECT_EQ(recover.ExitCode, 3) << recover.Err;
+  // The name as the destination holds it, with its control characters escaped.
+  EXPECT_NE(recover.Err.find("Warning: " + out + "/Undelete0/a\\nb\\tc\\rd\\x7fefghi.txt is incomplete"),
+            std::string::npos)
+      << recover.Err;
+  EXPECT_EQ(cat.Err.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,48 @@ TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
   if (test::HaveOracles({"unzip"})) {
     EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + names[0] + "' >/dev/null").c_str()), 0);
   }
+}
+
+// Names holding "\" must not lead an extractor that takes it for a separator out of its folder,
+// and the entries carry a plain file's permissions; zipinfo tells what an extractor sees.
+TEST_F(CliRecover, ZipEntriesHoldNoBackslashAndPlainFilePermissions) {
+  VELMORA_REQUIRE_TOOLS("mkfs.vfat", "mcopy", "zipinfo");
+  const std::string image = destination + "/names.img";
+  ASSERT_TRUE(test::MakeFatImageWithNames(
+      image, {u"..\\..\\..\\evil", u"C:\\Windows\\ev", u"clash\\name_xy", u"clash_name_xy"}));
+  const std::string out = destination + "/out";
+  fs::create_directory(out);
+  const test::CliResult run = RunCli("recover --all --zip '" + image + "' --to '" + out + "'");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string archive = out + "/Undelete01.zip";
+  const auto lines = [](const std::string& command) {
+    std::vector<std::string> result;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char line[4096];
+      while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        result.push_back(text);
+      }
+      ::pclose(pipe);
+    }
+    return result;
+  };
+  std::vector<std::string> names = lines("zipinfo -1 '" + archive + "'");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Undelete0/#0clash_name_xy.txt", "Undelete0/.._.._.._evil.txt",
+                                             "Undelete0/C:_Windows_ev.txt", "Undelete0/clash_name_xy.txt"}));
+  // zipinfo's long form: permissions, then the system the entry was made on.
+  const std::vector<std::string> entries = lines("zipinfo -l '" + archive + "' 'Undelete0/*'");
+  ASSERT_EQ(entries.size(), 4u);
+  for (const std::string& entry : entries) {
+    EXPECT_EQ(entry.rfind("-rw-r--r--", 0), 0u) << entry;
+    EXPECT_NE(entry.find(" unx "), std::string::npos) << entry;
+  }
+  // Each entry holds its own file's content.
+  std::vector<std::string> contents = lines("unzip -p '" + archive + "'");
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"file 0", "file 1", "file 2", "file 3"}));
 }
 
 // A compressed save leaves only its archives; the next one must not take the same number, or

@@ -290,4 +290,42 @@ std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
   return hex;
 }
 
+bool MakeFatImageWithNames(const std::string& path, const std::vector<std::u16string>& stems) {
+  const std::string content = path + ".content";
+  std::string make = "rm -f '" + path + "' && truncate -s 40M '" + path + "' && mkfs.vfat -F 16 -s 4 '" +
+                     path + "' >/dev/null";
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    const std::string placeholder(13, static_cast<char>('A' + i));
+    make += " && echo 'file " + std::to_string(i) + "' > '" + content + "' && mcopy -i '" + path +
+            "' '" + content + "' '::" + placeholder + ".txt'";
+  }
+  make += " && rm -f '" + content + "'";
+  if (std::system(make.c_str()) != 0) return false;
+  std::vector<std::uint8_t> image = ReadWholeFile(path);
+  // Where the 13 units of a long-name entry lie in it.
+  static constexpr int kUnitOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    if (stems[i].size() != 13) return false;
+    const auto letter = static_cast<std::uint8_t>('A' + i);
+    bool patched = false;
+    for (std::size_t entry = 0; entry + 32 <= image.size() && !patched; entry += 32) {
+      if (image[entry + 11] != 0x0F) continue;
+      bool placeholder = true;
+      for (const int offset : kUnitOffsets) {
+        placeholder = placeholder && image[entry + offset] == letter && image[entry + offset + 1] == 0;
+      }
+      if (!placeholder) continue;
+      for (int k = 0; k < 13; ++k) {
+        image[entry + kUnitOffsets[k]] = static_cast<std::uint8_t>(stems[i][k] & 0xFF);
+        image[entry + kUnitOffsets[k] + 1] = static_cast<std::uint8_t>(stems[i][k] >> 8);
+      }
+      patched = true;
+    }
+    if (!patched) return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return static_cast<bool>(out);
+}
+
 }  // namespace velmora::test

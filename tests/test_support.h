@@ -133,6 +133,13 @@ struct CliResult {
 // `launcher` (shell words) goes in front of the program, e.g. to run it as another user.
 CliResult RunCli(const std::string& args, const std::string& launcher = {});
 
+// Makes at `path` a 40 MiB FAT16 image (mkfs.vfat, mcopy) holding at its root one live file per
+// stem of `stems` (13 UTF-16 units each), named stem + ".txt", holding "file <i>\n". mcopy writes
+// placeholder long names whose units are then replaced by the stems: the long-name checksum
+// covers only the short name, so the names may hold what no tool writes ("/", control
+// characters, unpaired surrogates). False when a tool or the patch fails.
+bool MakeFatImageWithNames(const std::string& path, const std::vector<std::u16string>& stems);
+
 // True when `tool` is on the PATH.
 bool HasTool(const std::string& tool);
 

@@ -43,9 +43,15 @@ int RunCat(const CatOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
+  const auto parts = ParseItemPath(options.Path);
+  if (!parts) {
+    std::cerr << TerminalText(options.Path) << ": " << kPathEscapesHelp << ".\n";
+    return kExitUsage;
+  }
+  const std::string shown = EscapedPath(*parts);
   const RecoveredItem* file = nullptr;
   bool sawFolder = false;
-  for (const RecoveredItem* item : FindItemsByPath(recovery.Tree, options.Path)) {
+  for (const RecoveredItem* item : FindItems(recovery.Tree, *parts)) {
     if (item->IsFolder()) {
       sawFolder = true;
       continue;
@@ -56,12 +62,12 @@ int RunCat(const CatOptions& options) {
   }
   if (!file) {
     if (sawFolder && !options.Stream) {
-      std::cerr << options.Path << ": is a folder, not a file.\n";
+      std::cerr << shown << ": is a folder, not a file.\n";
     } else if (options.Stream) {
-      std::cerr << options.Path << ": no file with stream id " << *options.Stream
+      std::cerr << shown << ": no file with stream id " << *options.Stream
                 << " at this path (see the streamId column of list --json).\n";
     } else {
-      std::cerr << options.Path << ": no such item (paths are as list prints them).\n";
+      std::cerr << shown << ": no such item (paths are as list prints them).\n";
     }
     return kExitFailure;
   }
@@ -74,12 +80,12 @@ int RunCat(const CatOptions& options) {
     if (out.LastError() != 0) {
       std::cerr << LoadString(244) << ": " << std::strerror(out.LastError()) << "\n";
     } else {
-      std::cerr << options.Path << ": the item's records could not be read.\n";
+      std::cerr << shown << ": the item's records could not be read.\n";
     }
     return kExitFailure;
   }
   if (!gaps.Empty()) {
-    std::cerr << "Warning: " << options.Path << " is incomplete: " << gaps.Describe()
+    std::cerr << "Warning: " << shown << " is incomplete: " << gaps.Describe()
               << " could not be read and are zeros.\n";
     return kExitIncomplete;
   }

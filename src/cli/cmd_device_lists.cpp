@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/item_path.h"
 #include "cli/json_text.h"
 #include "cli/source_session.h"
 #include "platform/disk_list.h"
@@ -17,8 +18,9 @@ void PrintDriveText(std::ostream& out, const DriveInfo& drive) {
   out << drive.Letter << "  "
       << (drive.FileSystemText.empty() ? "unrecognised" : drive.FileSystemText) << "  "
       << drive.SizeText << "  serial " << drive.SerialText << "  free " << drive.FreeSpaceText
-      << "  " << MediaTypeText(drive.MediaType) << "  " << drive.DevicePath;
-  if (!drive.MountPoint.empty()) out << "  on " << drive.MountPoint;
+      << "  " << MediaTypeText(drive.MediaType) << "  " << TerminalText(drive.DevicePath);
+  // Mount points are often named after the volume's label.
+  if (!drive.MountPoint.empty()) out << "  on " << TerminalText(drive.MountPoint);
   out << '\n';
 }
 
@@ -35,7 +37,8 @@ void PrintDriveJson(std::ostream& out, const DriveInfo& drive) {
 }
 
 void PrintDiskText(std::ostream& out, const PhysicalDiskInfo& disk) {
-  out << disk.DisplayName << " [" << disk.Label << " ]  " << disk.DevicePath << "  "
+  out << TerminalText(disk.DisplayName) << " [" << TerminalText(disk.Label) << " ]  "
+      << TerminalText(disk.DevicePath) << "  "
       << disk.TotalSectors << " sectors  " << disk.Heads << " heads  "
       << (disk.Removable ? "removable" : "fixed") << '\n';
 }

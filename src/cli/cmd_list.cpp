@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/item_path.h"
 #include "cli/json_text.h"
 #include "cli/source_session.h"
 #include "volume/dos_date.h"
@@ -29,7 +30,8 @@ void PrintText(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out)
   WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
     totals.AddToTotals(*item);
     out.Text().append(static_cast<std::size_t>(depth) * 2, ' ');
-    AppendUtf8(out.Text(), item->Name);
+    // Escaped, so that a name cannot reach the terminal as a command or split the record.
+    AppendEscapedName(out.Text(), item->Name);
     out.Append(item->IsFolder() ? "/\t" : "\t");
     if (!item->IsFolder()) out.AppendNumber(item->Size);
     out.Append(item->IsInUse() ? "\tlive\t" : "\tdeleted\t");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/item_path.h"
 #include "cli/save_options.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
@@ -77,7 +78,8 @@ int RunRecover(const RecoverOptions& options) {
       std::cerr << "The save was stopped before it completed (" << run.SavedFiles
                 << " file(s) saved).\n";
       for (const std::string& removed : run.RemovedPartialFiles) {
-        std::cerr << FormatString(1315, options.To + (options.To.ends_with('/') ? "" : "/") + removed)
+        std::cerr << TerminalText(FormatString(
+                         1315, options.To + (options.To.ends_with('/') ? "" : "/") + removed))
                   << '\n';
       }
     }

@@ -32,7 +32,7 @@ std::string FirstCharacters(const std::string& name, std::size_t limit) {
 // Asks on the terminal for a new name, as the rename box would.
 bool AskOnTerminal(std::string& name) {
   for (;;) {
-    std::cerr << "Rename: " << name
+    std::cerr << "Rename: " << TerminalText(name)
               << "\nfilename too long. Please provide new filename.\nNew name: " << std::flush;
     std::string typed;
     if (!std::getline(std::cin, typed)) return false;
@@ -72,9 +72,15 @@ int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
     SetCheckMark(tree.RootItem, 1);
   } else {
     for (const std::string& path : paths) {
-      const std::vector<RecoveredItem*> items = FindItemsByPath(tree, path);
+      const auto parts = ParseItemPath(path);
+      if (!parts) {
+        std::cerr << TerminalText(path) << ": " << kPathEscapesHelp << ".\n";
+        return kExitUsage;
+      }
+      const std::vector<RecoveredItem*> items = FindItems(tree, *parts);
       if (items.empty()) {
-        std::cerr << "Nothing was found at " << path << " (see the paths that list prints).\n";
+        std::cerr << "Nothing was found at " << EscapedPath(*parts)
+                  << " (see the paths that list prints).\n";
         return kExitUsage;
       }
       // Every item at the path: the streams of one file, or entries that share a name.
@@ -110,7 +116,7 @@ void AnswerRenames(TerminalPage& page) {
 
 void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after) {
   for (const IncompleteFile& file : run.IncompleteFiles) {
-    std::cerr << "Warning: " << before << file.Path << after
+    std::cerr << "Warning: " << TerminalText(before + file.Path + after)
               << " is incomplete: " << file.Gaps.Describe()
               << " could not be read and are zeros.\n";
   }

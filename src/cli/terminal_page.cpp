@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/item_path.h"
 #include "presentation/progress_percent.h"
 #include "presentation/string_table.h"
 
@@ -81,7 +82,7 @@ void TerminalPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std:
 }
 
 void TerminalPage::SetStatusText(const std::string& text) {
-  status_ = text;
+  status_ = TerminalText(text);
   if (tty_ && barShown_) DrawBar(lastPercent_ < 0 ? 0 : lastPercent_);
 }
 
@@ -98,7 +99,8 @@ MessageAnswer TerminalPage::ShowMessage(const std::string& text, const std::stri
                                         MessageIcon icon, MessageButtons buttons) {
   if (icon != MessageIcon::Information || !quietInformation_) {
     FinishProgress();
-    std::cerr << caption << ": " << text << '\n';
+    // Texts can hold names from disk; their own line breaks stay.
+    std::cerr << TerminalText(caption) << ": " << TerminalText(text, true) << '\n';
   }
   if (buttons == MessageButtons::YesNo) return yesNoAnswer_;
   return MessageAnswer::Ok;

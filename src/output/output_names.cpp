@@ -96,6 +96,12 @@ int TryFreeNames(const std::string& first, const std::u16string& base, std::uint
   }
 }
 
+std::string ArchiveEntryName(std::string_view path) {
+  std::string name(path);
+  std::replace(name.begin(), name.end(), '\\', '_');
+  return name;
+}
+
 bool IsArchiveOfSaveRoot(const std::string& name, std::uint64_t n) {
   const std::string root = "Undelete" + std::to_string(n);
   constexpr std::string_view kZip = ".zip";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -34,6 +35,11 @@ std::u16string SafeName(const std::u16string& name);
 
 // The same for each "/"-separated part of a ZIP entry name (UTF-8), the separators kept.
 std::string SafeEntryName(const std::string& entry);
+
+// The name a ZIP entry is stored under for the working copy at `path`: "\\" becomes "_", since
+// extractors that take it for a separator would otherwise write outside the folder they extract
+// into ("Undelete0/..\\..\\evil.txt", "C:\\Windows\\evil.txt").
+std::string ArchiveEntryName(std::string_view path);
 
 // True when `name` may be an archive of the save root "Undelete<n>": "Undelete", n, an archive
 // number k (1 or more) and ".zip". "Undelete123.zip" counts for roots 1 and 12 alike.

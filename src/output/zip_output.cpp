@@ -253,25 +253,29 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
   }
   ArchiveBytes += size;
   ++ArchiveEntries;
-  zip_source_t* source = WorkingCopySource(CurrentArchive.Handle.get(), page,
-                                          CurrentArchive.Base.Descriptor(), entryName, size,
-                                          modified);
   zip_t* archive = CurrentArchive.Handle.get();
-  zip_int64_t index = source ? zip_file_add(archive, entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-  if (index < 0 && source && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_INVAL) {
-    // A name libzip refuses goes in under a safe one, "#<c>" in front while that is taken.
-    const std::string safe = SafeEntryName(entryName);
-    const auto slash = safe.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : safe.substr(0, slash + 1);
-    const std::u16string file = FromUtf8(safe.substr(folder.size()));
-    std::string stored = safe;
-    for (std::uint32_t c = 0; index < 0 && c < ArchiveEntryLimit; ++c) {
-      zip_error_clear(archive);
-      index = zip_file_add(archive, stored.c_str(), source, ZIP_FL_ENC_UTF_8);
-      if (index < 0 && zip_error_code_zip(zip_get_error(archive)) != ZIP_ER_EXISTS) break;
-      if (index < 0) stored = folder + ToUtf8(ClashName(c, file));
+  // Two working copies can come to one stored name ("a\\b" and "a_b"): the later one gets a
+  // clash prefix, as a file would.
+  const auto freeName = [&](const std::string& stored) {
+    const auto slash = stored.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : stored.substr(0, slash + 1);
+    const std::string leaf = stored.substr(folder.size());
+    std::string name = stored;
+    for (std::uint32_t c = 0; zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW) >= 0; ++c) {
+      name = folder + "#" + std::to_string(c) + leaf;
     }
-    if (index >= 0) RenamedEntries.emplace_back(entryName, stored);
+    return name;
+  };
+  std::string name = freeName(ArchiveEntryName(entryName));
+  zip_source_t* source = WorkingCopySource(archive, page, CurrentArchive.Base.Descriptor(),
+                                          entryName, size, modified);
+  zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+  if (index < 0 && source && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_INVAL) {
+    // A name libzip refuses (a control character) goes in under a safe one, said by name.
+    name = freeName(SafeEntryName(ArchiveEntryName(entryName)));
+    zip_error_clear(archive);
+    index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index >= 0) RenamedEntries.emplace_back(entryName, name);
   }
   if (index < 0) {
     TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle.get()));
@@ -281,7 +285,10 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
     return false;
   }
   zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                           IsStoredEntry(entryName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+                           IsStoredEntry(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  // A plain file's permissions; without them extractors give the files 0666.
+  zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                   static_cast<zip_uint32_t>(S_IFREG | 0644) << 16);
   CurrentArchive.Entries.push_back(entryName);
   return true;
 }

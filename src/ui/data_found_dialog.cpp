@@ -1,12 +1,10 @@
 #include "ui/data_found_dialog.h"
 
-#include <thread>
 #include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
@@ -22,17 +20,17 @@
 #include "output/item_preview.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
 #include "ui/hover_button.h"
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
-#include "ui/processing_dialog.h"
+#include "ui/page_chrome.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
+#include "ui/worker_job.h"
 #include "volume/find_search.h"
 #include "presentation/size_text.h"
 #include "volume/tree_selection.h"
@@ -74,22 +72,6 @@ QString SizeText(std::uint64_t bytes) {
 
 QString NameOf(const RecoveredItem& item) {
   return QString::fromUtf16(item.Name.data(), static_cast<qsizetype>(item.Name.size()));
-}
-
-// Runs `work` on a thread of its own while the page keeps painting, with the wait cursor and
-// the page disabled, so a slow or damaged disk cannot freeze it.
-void RunWithoutFreezing(QWidget* page, const std::function<void()>& work) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  page->setEnabled(false);
-  QEventLoop loop;
-  std::thread worker([&] {
-    work();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
-  page->setEnabled(true);
-  QApplication::restoreOverrideCursor();
 }
 
 void CentreOn(QWidget* window, QWidget* over) {
@@ -210,7 +192,10 @@ void CVelmoraDataFoundDialog::CreateControls() {
   findNext_->setObjectName(QStringLiteral("findNext"));
   help_->setObjectName(QStringLiteral("help"));
 
-  connect(exit_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  connect(exit_, &QPushButton::clicked, this, [this] {
+    ending_ = Ending::Exit;
+    done(QDialog::Rejected);
+  });
   connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
   connect(save_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSave);
   connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
@@ -320,10 +305,9 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
 }
 
 void CVelmoraDataFoundDialog::OnBack() {
+  // The wizard starts over at a new drive page.
+  ending_ = Ending::Back;
   done(QDialog::Rejected);
-  // The old page is gone from the screen; the new drive page starts the wizard over.
-  CDriveSelectDialog drives(recovery_, {}, parentWidget());
-  drives.exec();
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
@@ -333,13 +317,12 @@ void CVelmoraDataFoundDialog::OnSave() {
     nextSave_.Settings.ExcludedTypeList = options.Settings().ExcludedTypeList;
     return;
   }
-  const int mode = options.Mode();
-  SaveRun run = nextSave_.Next();
-  run.Settings = options.Settings();
+  saveMode_ = options.Mode();
+  saveRun_ = nextSave_.Next();
+  saveRun_.Settings = options.Settings();
   // The save worker owns the tree from now on: this page and its views go first.
+  ending_ = Ending::Save;
   done(QDialog::Accepted);
-  CVelmoraQelProcessingDialog processing(recovery_, mode, std::move(run), parentWidget());
-  processing.exec();
 }
 
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {
@@ -604,11 +587,7 @@ void CVelmoraDataFoundDialog::ReportHit(const RecoveredItem* hit) {
 void CVelmoraDataFoundDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
-  const int y = height() - 50;
-  painter.setPen(QColor(175, 175, 175));
-  painter.drawLine(0, y, width(), y);
-  painter.setPen(Qt::white);
-  painter.drawLine(0, y + 1, width(), y + 1);
+  DrawEtchedLine(painter, 0, width(), height() - 50);
 }
 
 }  // namespace velmora::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <QDialog>
 #include <QPointer>
@@ -33,10 +34,19 @@ class CVelmoraDataFoundDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // How the page ended: Exit, Back to a new drive page, or Save confirmed in the options.
+  enum class Ending { Exit, Back, Save };
+
   // `save` carries the saving choices and archive numbers on to the page's next save.
   explicit CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent = nullptr,
                                    SaveRun save = {});
   ~CVelmoraDataFoundDialog() override;
+
+  Ending End() const { return ending_; }
+  // MODE_SAVE or MODE_BURN, as the saving options gave it.
+  int SaveMode() const { return saveMode_; }
+  // The save confirmed with Save: its run, with the options' settings.
+  SaveRun TakeSaveRun() { return std::move(saveRun_); }
 
   // A name counts as a picture when its extension (the text after the last ".", or the whole
   // name) is a format Qt's image readers know, without regard to case; "pdf" never does.
@@ -98,6 +108,9 @@ class CVelmoraDataFoundDialog : public QDialog {
   std::unique_ptr<FolderTreeModel> treeModel_;
   std::unique_ptr<FolderListModel> listModel_;
   std::unique_ptr<QStyle> checkStyle_;
+  Ending ending_ = Ending::Exit;
+  int saveMode_ = 0;
+  SaveRun saveRun_;
   std::uint32_t currentNode_ = 0;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

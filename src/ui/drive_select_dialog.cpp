@@ -14,10 +14,9 @@
 
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
-#include "ui/physical_drives_dialog.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
-#include "ui/processing_dialog.h"
+#include "ui/page_chrome.h"
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -25,14 +24,10 @@
 
 namespace velmora::ui {
 
-QString SourceFileSystem;
-QString SourceSizeText;
-
 namespace {
 
 constexpr int kPageWidth = 650;
 constexpr int kPageHeight = 500;
-constexpr QRgb kSeparatorGrey = 0xFFAFAFAF;
 constexpr int kTopSeparatorY = 44;
 // Where the heading, the information panel and the buttons beside the tree start. The tree is
 // wide enough for device and image names, which are longer than a drive letter.
@@ -41,38 +36,7 @@ constexpr int kRightWidth = 638 - kRightColumn;
 constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
-SystemRoots& DriveListRoots() {
-  static SystemRoots roots;
-  return roots;
-}
-
-// The disk images opened in this run, listed by every drive page (Back starts a new one).
-std::vector<DriveInfo>& OpenedImages() {
-  static std::vector<DriveInfo> images;
-  return images;
-}
-
-// Index of `info` in OpenedImages, adding it when that file is not there yet.
-std::size_t RememberImage(const DriveInfo& info) {
-  std::vector<DriveInfo>& images = OpenedImages();
-  const QString canonical = QFileInfo(QString::fromStdString(info.DevicePath)).canonicalFilePath();
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    if (QFileInfo(QString::fromStdString(images[i].DevicePath)).canonicalFilePath() == canonical)
-      return i;
-  }
-  images.push_back(info);
-  return images.size() - 1;
-}
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// An etched line: grey with white below it.
-void DrawSeparator(QPainter& painter, int x1, int x2, int y) {
-  painter.setPen(QColor::fromRgb(kSeparatorGrey));
-  painter.drawLine(x1, y, x2, y);
-  painter.setPen(Qt::white);
-  painter.drawLine(x1, y + 1, x2, y + 1);
-}
 
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image,
                         QRect geometry) {
@@ -89,7 +53,39 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& ima
 
 CDriveSelectDialog::CDriveSelectDialog(Recovery& recovery, const QStringList& imageFiles,
                                        QWidget* parent)
-    : QDialog(parent), model_(new QStandardItemModel(this)), recovery_(recovery) {
+    : QDialog(parent),
+      ownState_(std::make_unique<DriveListState>()),
+      shared_(*ownState_),
+      model_(new QStandardItemModel(this)),
+      recovery_(recovery) {
+  Build(imageFiles);
+}
+
+CDriveSelectDialog::CDriveSelectDialog(Recovery& recovery, DriveListState& shared,
+                                       const QStringList& imageFiles, bool lostPartitions,
+                                       QWidget* parent)
+    : QDialog(parent),
+      shared_(shared),
+      showingLostPartitions_(lostPartitions),
+      model_(new QStandardItemModel(this)),
+      recovery_(recovery) {
+  Build(imageFiles);
+}
+
+CDriveSelectDialog::~CDriveSelectDialog() = default;
+
+std::size_t CDriveSelectDialog::RememberImage(const DriveInfo& info) {
+  std::vector<DriveInfo>& images = shared_.OpenedImages;
+  const QString canonical = QFileInfo(QString::fromStdString(info.DevicePath)).canonicalFilePath();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (QFileInfo(QString::fromStdString(images[i].DevicePath)).canonicalFilePath() == canonical)
+      return i;
+  }
+  images.push_back(info);
+  return images.size() - 1;
+}
+
+void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
   setFixedSize(kPageWidth, kPageHeight);
@@ -168,10 +164,6 @@ CDriveSelectDialog::CDriveSelectDialog(Recovery& recovery, const QStringList& im
   PostLoadDrives();
 }
 
-void CDriveSelectDialog::SetSystemRoots(const SystemRoots& roots) { DriveListRoots() = roots; }
-
-void CDriveSelectDialog::ForgetOpenedImages() { OpenedImages().clear(); }
-
 void CDriveSelectDialog::PostLoadDrives() {
   QMetaObject::invokeMethod(this, &CDriveSelectDialog::LoadDrives, Qt::QueuedConnection);
 }
@@ -192,8 +184,18 @@ void CDriveSelectDialog::LoadDrives() {
   refresh_->setEnabled(false);
   openImage_->setEnabled(false);
   panel_->repaint();
+  bool listed = RefreshDriveTree();
+  if (showingLostPartitions_ && !listed) {
+    // The search found nothing: back to the drives.
+    showingLostPartitions_ = false;
+    listed = RefreshDriveTree();
+  }
+  if (showingLostPartitions_) {
+    lostSwitch_->setText(UiString(254));
+    lostSwitch_->setAccessibleName(UiString(254).remove(QLatin1Char('&')));
+  }
   // Images named at start are there to be scanned: the last one comes chosen, as if opened.
-  if (RefreshDriveTree() && startImage_ && !showingLostPartitions_) ChooseImage(*startImage_);
+  if (listed && startImage_ && !showingLostPartitions_) ChooseImage(*startImage_);
   startImage_.reset();
   lostSwitch_->setEnabled(true);
   refresh_->setEnabled(true);
@@ -220,10 +222,10 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entries_.push_back(std::move(entry));
     }
   } else {
-    for (DriveInfo& drive : ListLogicalDrives(DriveListRoots())) {
+    for (DriveInfo& drive : ListLogicalDrives(shared_.Roots)) {
       entries_.push_back({std::move(drive), false, {}});
     }
-    for (DriveInfo& image : OpenedImages()) {
+    for (DriveInfo& image : shared_.OpenedImages) {
       // Described again: the file may have grown or gone since.
       int error = 0;
       if (auto now = DescribeImageFile(image.DevicePath, error)) image = *now;
@@ -292,7 +294,7 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
 
 void CDriveSelectDialog::ChooseImage(std::size_t index) {
   // The images come last in the list.
-  const int row = static_cast<int>(entries_.size() - OpenedImages().size() + index);
+  const int row = static_cast<int>(entries_.size() - shared_.OpenedImages.size() + index);
   tree_->setCurrentIndex(computer_->child(row)->index());
   ChooseEntry(row);
 }
@@ -334,12 +336,12 @@ void CDriveSelectDialog::OnNext() {
       return;
     }
   }
-  SourceFileSystem = Text(entry.Info.FileSystemText);
-  SourceSizeText = Text(entry.Info.SizeText);
-  // This page ends, and the scan's page runs in its place.
+  source_.FileSystem = Text(entry.Info.FileSystemText);
+  source_.SizeText = Text(entry.Info.SizeText);
+  source_.DeletedOnly = deletedOnly;
+  // This page ends; the scan's page runs in its place.
+  ending_ = Ending::Scan;
   done(QDialog::Accepted);
-  CVelmoraQelProcessingDialog processing(recovery_, MODE_SCAN, deletedOnly);
-  processing.exec();
 }
 
 void CDriveSelectDialog::OnLostPartitionSwitch() {
@@ -351,28 +353,15 @@ void CDriveSelectDialog::OnLostPartitionSwitch() {
     SetPanelText(UiString(162));
     return;
   }
-  CPhysicalDrivesDialog disks(recovery_, DriveListRoots(), this);
-  if (disks.exec() != QDialog::Accepted) return;
-  showingLostPartitions_ = true;
-  if (!RefreshDriveTree()) {
-    showingLostPartitions_ = false;
-    RefreshDriveTree();
-    openImage_->setEnabled(true);
-    return;
-  }
-  lostSwitch_->setText(UiString(254));
-  lostSwitch_->setAccessibleName(UiString(254).remove(QLatin1Char('&')));
-  openImage_->setEnabled(false);
-  SetPanelText(UiString(255));
+  // The disk list and the search run in this page's place; a new page lists what they found.
+  ending_ = Ending::SearchLostPartitions;
+  done(QDialog::Accepted);
 }
 
 void CDriveSelectDialog::OnHelp() { ShowHelp(this, QString::fromLatin1(kHelpTopic)); }
 
 void CDriveSelectDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    OnHelp();
-    return;
-  }
+  if (HelpKeyPressed(this, event, QString::fromLatin1(kHelpTopic))) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -383,8 +372,8 @@ void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop,
                    UiString(162));
-  DrawSeparator(painter, kRightColumn, width() - 12, kTopSeparatorY);
-  DrawSeparator(painter, 12, width() - 12, kBottomSeparatorY);
+  DrawEtchedLine(painter, kRightColumn, width() - 12, kTopSeparatorY);
+  DrawEtchedLine(painter, 12, width() - 12, kBottomSeparatorY);
 }
 
 void CDriveSelectDialog::mousePressEvent(QMouseEvent* event) {

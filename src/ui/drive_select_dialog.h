@@ -7,11 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/drive_list.h"
+#include "platform/system_roots.h"
 #include "scan/recovery.h"
+#include "ui/wizard_steps.h"
 
 class QLabel;
 class QPushButton;
@@ -23,18 +26,30 @@ namespace velmora::ui {
 class CHoverButton;
 class CStateIconTree;
 
-// What the processing page shows of the source chosen on Next (UI thread only).
-extern QString SourceFileSystem;
-extern QString SourceSizeText;
+// What the drive pages of one run share: where the drive list is read from (the real machine
+// unless a test points it at a made-up tree) and the disk images opened so far, which every later
+// page lists too.
+struct DriveListState {
+  SystemRoots Roots;
+  std::vector<DriveInfo> OpenedImages;
+};
 
 class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // How the page ended: Exit, Next on a prepared source, or the lost-partition search asked for.
+  enum class Ending { Exit, Scan, SearchLostPartitions };
+
   // The images given are listed beside the drives, the last one chosen, ready to scan. Every
-  // image opened in this run is listed too.
+  // image opened in this run (`shared`) is listed too. With `lostPartitions` the page lists the
+  // volumes of the last search, or the drives again when it found none.
+  CDriveSelectDialog(Recovery& recovery, DriveListState& shared, const QStringList& imageFiles = {},
+                     bool lostPartitions = false, QWidget* parent = nullptr);
+  // A page of its own, over the real machine.
   explicit CDriveSelectDialog(Recovery& recovery, const QStringList& imageFiles = {},
                               QWidget* parent = nullptr);
+  ~CDriveSelectDialog() override;
 
   // One listed entry: a drive, a disk image, or a volume of the lost-partition list.
   struct Entry {
@@ -52,10 +67,9 @@ class CDriveSelectDialog : public QDialog {
   // (after telling the user) when it cannot be opened.
   bool AddImageFile(const QString& path);
 
-  // Where the drive list is read from (the real machine unless a test points it at a made-up tree).
-  static void SetSystemRoots(const SystemRoots& roots);
-  // Forgets the images opened so far (tests start each case without them).
-  static void ForgetOpenedImages();
+  Ending End() const { return ending_; }
+  // What Next chose, for the processing page.
+  const ScanSource& Source() const { return source_; }
 
   bool ShowingLostPartitions() const { return showingLostPartitions_; }
   const std::vector<Entry>& Entries() const { return entries_; }
@@ -69,16 +83,22 @@ class CDriveSelectDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void Build(const QStringList& imageFiles);
   void LoadDrives();  // WM_LOAD_DRIVES
   void PostLoadDrives();
   void OnNext();
   void OnLostPartitionSwitch();
   void OnOpenImage();
   void OnHelp();
+  std::size_t RememberImage(const DriveInfo& info);
   void ChooseImage(std::size_t index);  // of the opened images
   void SetPanelText(const QString& text, bool loading = false);
   QString EntryInformation(const Entry& entry) const;
 
+  std::unique_ptr<DriveListState> ownState_;  // for a page made without shared state
+  DriveListState& shared_;
+  Ending ending_ = Ending::Exit;
+  ScanSource source_;
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
   int chosen_ = -1;

@@ -1,55 +1,42 @@
 #include "ui/gui_worker_page.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
-#include <future>
 
 #include "ui/ui_resources.h"
+#include "ui/worker_job.h"
 
 namespace velmora::ui {
 
 GuiWorkerPage::GuiWorkerPage(QWidget* window) : window_(window) {}
 
-GuiWorkerPage::~GuiWorkerPage() {
-  // The page's handlers are gone by now: its worker's last calls are answered with defaults.
-  handlersGone_ = true;
-  EndWorker();
-}
+GuiWorkerPage::~GuiWorkerPage() { EndWorker(); }
+
+bool GuiWorkerPage::WorkerRunning() const { return job_ != nullptr && job_->Running(); }
 
 void GuiWorkerPage::EndWorker() {
-  if (!thread_.joinable()) return;
-  WorkerActive = 0;
-  ReleaseWorker();
-  WaitForWorker();
-}
-
-void GuiWorkerPage::StartWorker(std::function<void()> job) {
-  if (thread_.joinable()) thread_.join();  // the previous worker has already returned
-  running_ = true;
-  thread_ = std::thread([this, job = std::move(job)] {
-    job();
-    QMetaObject::invokeMethod(
-        window_,
-        [this] {
-          if (thread_.joinable()) thread_.join();
-          if (!handlersGone_) HandleWorkerFinished();
-        },
-        Qt::QueuedConnection);
-    running_ = false;
-  });
-}
-
-void GuiWorkerPage::WaitForWorker() {
-  while (running_.load()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (running_.load()) QThread::msleep(1);
+  if (!job_) return;
+  if (job_->Running()) {
+    WorkerActive = 0;
+    ReleaseWorker();
   }
-  if (thread_.joinable()) thread_.join();
+  job_->Close();
+}
+
+void GuiWorkerPage::StartWorker(std::function<void()> job, std::uint32_t endMessage) {
+  EndWorker();  // one worker at a time; the previous one has already returned
+  endMessage_ = endMessage;
+  endSent_ = false;
+  job_ = std::make_unique<WorkerJob>(std::move(job));
+  QObject::connect(job_.get(), &WorkerJob::Finished, job_.get(), [this] { WorkerFinished(); });
+  job_->Start();
+}
+
+void GuiWorkerPage::WorkerFinished() {
+  if (endSent_) HandleMessage(endMessage_, 0, 0);
+  HandleWorkerFinished();
 }
 
 void GuiWorkerPage::OnUiThread(const std::function<void()>& call) {
@@ -58,21 +45,14 @@ void GuiWorkerPage::OnUiThread(const std::function<void()>& call) {
     return;
   }
   TestWorkerActive();
-  // A blocking queued call, with the wait on our side of it: a page that went away drops the
-  // call, which ends the wait as well.
-  std::promise<void> handled;
-  std::future<void> finished = handled.get_future();
-  QMetaObject::invokeMethod(
-      window_,
-      [this, &call, handled = std::move(handled)]() mutable {
-        if (!handlersGone_) call();
-        handled.set_value();
-      },
-      Qt::QueuedConnection);
-  finished.wait();
+  if (job_) job_->Call(call);
 }
 
 void GuiWorkerPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) {
+  if (message == endMessage_ && QThread::currentThread() != window_->thread()) {
+    endSent_ = true;  // delivered when the worker has returned
+    return;
+  }
   OnUiThread([&] { HandleMessage(message, wParam, lParam); });
 }
 
@@ -98,7 +78,7 @@ void GuiWorkerPage::StopTimer() {
 
 MessageAnswer GuiWorkerPage::ShowMessage(const std::string& text, const std::string& caption,
                                          MessageIcon icon, MessageButtons buttons) {
-  MessageAnswer answer = MessageAnswer::Ok;
+  MessageAnswer answer = MessageAnswer::Ok;  // when the page went away unanswered
   OnUiThread([&] {
     answer = HandleShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon,
                                buttons);

@@ -1,13 +1,12 @@
 // The Qt side of a worker's page: every call a worker makes runs on the UI thread while the
-// worker waits, and the worker thread itself is started and ended here.
+// worker waits, and the worker's job (its thread) is started and ended here.
 #pragma once
 
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "worker/worker_page.h"
 
@@ -15,9 +14,11 @@ class QWidget;
 
 namespace velmora::ui {
 
+class WorkerJob;
+
 class GuiWorkerPage : public WorkerPage {
  public:
-  // `window` is the page's widget: handlers run on its thread and message boxes belong to it.
+  // `window` is the page's widget: message boxes belong to it.
   explicit GuiWorkerPage(QWidget* window);
   ~GuiWorkerPage() override;
   GuiWorkerPage(const GuiWorkerPage&) = delete;
@@ -35,14 +36,16 @@ class GuiWorkerPage : public WorkerPage {
   void OpenFolder(const std::string& path) final;
 
   // True from StartWorker until the worker's function has returned.
-  bool WorkerRunning() const { return running_.load(); }
+  bool WorkerRunning() const;
 
  protected:
-  // Runs `job` on a new thread. One worker at a time.
-  void StartWorker(std::function<void()> job);
-  // Clears WorkerActive, releases a held worker, and lets the UI thread go on handling the
-  // worker's calls until it has ended. A page whose worker may still run calls this in its
-  // destructor, while its handlers still exist.
+  // Runs `job` as a new worker. `endMessage` is the worker's last send (WM_WORKER_DONE): it
+  // reaches HandleMessage only once the worker's function has returned and its thread is gone,
+  // so that whatever the page does next no longer shares anything with it.
+  void StartWorker(std::function<void()> job, std::uint32_t endMessage);
+  // Clears WorkerActive, releases a held worker, answers nothing more and waits for the worker's
+  // function to return. A page whose worker may still run calls this in its destructor, while its
+  // handlers still exist.
   void EndWorker();
 
   // Handlers, run on the UI thread while the worker waits.
@@ -64,21 +67,19 @@ class GuiWorkerPage : public WorkerPage {
     return false;
   }
   virtual void HandleOpenFolder(const QString& path);
-  // Posted to the UI thread once the worker's function has returned.
+  // On the UI thread once the worker's function has returned (after its end message).
   virtual void HandleWorkerFinished() {}
 
  private:
-  // Runs `call` on the UI thread and waits for it; directly when already there. A held worker
-  // waits at the gate first, so pause and the stop question also hold its messages.
+  // Runs `call` on the UI thread and waits for it. A held worker waits at the gate first, so
+  // pause and the stop question also hold its messages.
   void OnUiThread(const std::function<void()>& call);
-  // Handles events until the worker has ended, then joins it; never blocks the UI thread while
-  // the worker waits for it.
-  void WaitForWorker();
+  void WorkerFinished();
 
   QWidget* window_;
-  std::thread thread_;
-  std::atomic<bool> running_{false};
-  bool handlersGone_ = false;  // UI thread only
+  std::unique_ptr<WorkerJob> job_;
+  std::uint32_t endMessage_ = 0;
+  bool endSent_ = false;  // written by the worker, read after its thread has ended
 };
 
 }  // namespace velmora::ui

@@ -1,19 +1,20 @@
 // velmora-undelete: the desktop program. Arguments are disk image files to list beside the drives.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
-#include "ui/drive_select_dialog.h"
 #include "ui/recovery_app.h"
+#include "ui/recovery_wizard.h"
 #include "ui/ui_resources.h"
 
 namespace {
 
-// Builds the first page without a display and without taking the single-instance lock, lets it
-// load its drive list, and reports whether that worked.
+// Runs the wizard's first page without a display and without taking the single-instance lock,
+// lets it load its drive list, and reports whether that worked.
 int SelfTest(const QStringList& images) {
   // Message boxes the page raises (no drive on this machine) are printed and closed.
   QTimer boxes;
@@ -24,12 +25,15 @@ int SelfTest(const QStringList& images) {
     }
   });
   boxes.start(20);
-  velmora::Recovery recovery;
-  velmora::ui::CDriveSelectDialog page(recovery, images);
-  page.show();
-  QTimer::singleShot(200, &page, [&page] { page.done(0); });
-  page.exec();
-  const bool ok = page.windowTitle() == velmora::ui::UiString(150);
+  velmora::ui::CRecoveryWizard wizard(images);
+  bool ok = false;
+  QTimer::singleShot(200, &wizard, [&] {
+    QDialog* page = wizard.CurrentPage();
+    ok = page != nullptr && page->windowTitle() == velmora::ui::UiString(150);
+    QCoreApplication::quit();
+  });
+  wizard.Start();
+  QApplication::exec();
   std::puts(ok ? "OK" : "FAILED");
   return ok ? 0 : 1;
 }
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
 
   velmora::ui::CRecoveryApp recovery;
   if (!recovery.InitInstance()) return 1;
-  recovery.Run(images);
+  // Between two pages no window is open: the program ends with the wizard, not with a window.
+  QApplication::setQuitOnLastWindowClosed(false);
+  velmora::ui::CRecoveryWizard wizard(images);
+  QObject::connect(&wizard, &velmora::ui::CRecoveryWizard::Finished, &app,
+                   &QCoreApplication::quit);
+  wizard.Start();
+  QApplication::exec();
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "ui/searching_logical_drives_dialog.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
+#include "ui/page_chrome.h"
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -171,29 +171,22 @@ void CPhysicalDrivesDialog::OnOk() {
     reject();
     return;
   }
-  hide();
-  CSearchingLogicalDrives search(recovery_, disk.Heads, parentWidget());
-  search.exec();
+  // The disk is open: the wizard runs its search once this dialog is gone.
+  heads_ = disk.Heads;
   accept();
 }
 
 void CPhysicalDrivesDialog::OnHelp() { ShowHelp(this, QString::fromLatin1(kHelpTopic)); }
 
 void CPhysicalDrivesDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    OnHelp();
-    return;
-  }
+  if (HelpKeyPressed(this, event, QString::fromLatin1(kHelpTopic))) return;
   QDialog::keyPressEvent(event);
 }
 
 void CPhysicalDrivesDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(QColor(175, 175, 175));
-  painter.drawLine(0, height() - 50, width(), height() - 50);
-  painter.setPen(Qt::white);
-  painter.drawLine(0, height() - 49, width(), height() - 49);
+  DrawEtchedLine(painter, 0, width(), height() - 50);
 }
 
 }  // namespace velmora::ui

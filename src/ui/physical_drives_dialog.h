@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <vector>
 
 #include "platform/disk_list.h"
@@ -32,6 +33,9 @@ class CPhysicalDrivesDialog : public QDialog {
   // cannot be opened.
   bool AddImageFile(const QString& path);
 
+  // The heads count of the disk opened on OK, for its search.
+  std::uint32_t Heads() const { return heads_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -49,6 +53,7 @@ class CPhysicalDrivesDialog : public QDialog {
   std::vector<PhysicalDiskInfo> disks_;   // as listed, top to bottom
   std::vector<PhysicalDiskInfo> images_;  // image files the user added, in that order
   int chosen_ = -1;
+  std::uint32_t heads_ = 0;
   bool checkedEmpty_ = false;
 
   QLabel* prompt_ = nullptr;

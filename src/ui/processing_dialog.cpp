@@ -13,10 +13,9 @@
 #include "output/save_engine.h"
 #include "presentation/size_text.h"
 #include "scan/scan_job.h"
-#include "ui/data_found_dialog.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/hover_button.h"
 #include "ui/input_name_dialog.h"
+#include "ui/page_chrome.h"
 #include "ui/processing_animation.h"
 #include "ui/ui_resources.h"
 #include "volume/tree_totals.h"
@@ -31,7 +30,6 @@ constexpr int kMargin = 12;
 constexpr int kBannerHeight = 64;
 constexpr int kLeftColumn = 70;  // text starts right of the animation
 const QColor kExplanationGrey(125, 125, 125);
-const QColor kSeparatorGrey(175, 175, 175);
 constexpr qint64 kMinRedrawMs = 10;  // at most 100 redraws of the progress a second
 }  // namespace
 
@@ -44,9 +42,10 @@ QString ElapsedText(std::int64_t e) {
 }
 
 CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode,
-                                                         bool deletedOnly, QWidget* parent)
-    : QDialog(parent), GuiWorkerPage(this), recovery_(recovery) {
-  DeletedOnly = deletedOnly ? 1 : 0;
+                                                         const ScanSource& source,
+                                                         QWidget* parent)
+    : QDialog(parent), GuiWorkerPage(this), source_(source), recovery_(recovery) {
+  DeletedOnly = source.DeletedOnly ? 1 : 0;
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
     Mode = static_cast<std::uint8_t>(mode);
   BuildControls();
@@ -183,7 +182,7 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
     what = QStringLiteral("scanning");
     detailLine_->setText(UiString(203));
     totalsLine_->setText(UiFormat(204, QString::fromStdString(recovery_.VolumeContext.DevicePath),
-                                  SourceFileSystem, SourceSizeText));
+                                  source_.FileSystem, source_.SizeText));
     explanation_->setText(UiString(169));
     statusLine_->setText(UiString(220));
     animation_->Open(CLIP_SCAN);
@@ -250,16 +249,18 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
   switch (message) {
     case WM_START_SCAN:
       WorkerActive = 1;
-      StartWorker([this, deletedOnly = DeletedOnly] { ScanThreadProc(recovery_, *this, deletedOnly); });
+      StartWorker(
+          [this, deletedOnly = DeletedOnly] { ScanThreadProc(recovery_, *this, deletedOnly); },
+          WM_WORKER_DONE);
       break;
     case WM_START_SAVE:
       WorkerActive = 1;
-      StartWorker([this] { SaveThreadProc(recovery_, *this, run_); });
+      StartWorker([this] { SaveThreadProc(recovery_, *this, run_); }, WM_WORKER_DONE);
       break;
     case WM_START_BURN:
       WorkerActive = 1;
       burn_ = std::make_unique<BurnJob>(run_);
-      StartWorker([this] { BurnThreadProc(recovery_, *this, *burn_); });
+      StartWorker([this] { BurnThreadProc(recovery_, *this, *burn_); }, WM_WORKER_DONE);
       break;
     case WM_WORKER_PROGRESS:
       ShowProgress(wParam, lParam);
@@ -322,10 +323,18 @@ void CVelmoraQelProcessingDialog::EndPage() {
   if (ended_) return;
   ended_ = true;
   timer_.stop();
-  done(QDialog::Accepted);  // disappears now; the next page opens from within this handler
   WorkerActive = 0;
-  CVelmoraDataFoundDialog found(recovery_, parentWidget(), run_.Next());
-  found.exec();
+  // The worker has returned: the wizard shows the found-data page once this one is gone.
+  done(QDialog::Accepted);
+}
+
+void CVelmoraQelProcessingDialog::HandleWorkerFinished() {
+  // A worker that ended without its WM_WORKER_DONE still ends the page.
+  if (asking_) {
+    donePending_ = true;
+  } else {
+    EndPage();
+  }
 }
 
 void CVelmoraQelProcessingDialog::HandleDestinationChanged(const QString& path,
@@ -414,10 +423,7 @@ void CVelmoraQelProcessingDialog::closeEvent(QCloseEvent* event) {
 }
 
 void CVelmoraQelProcessingDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    OnHelp();
-    return;
-  }
+  if (HelpKeyPressed(this, event, QString())) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -426,15 +432,9 @@ void CVelmoraQelProcessingDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const int w = width();
   const int h = height();
-  auto etched = [&](int x0, int x1, int y) {
-    painter.setPen(kSeparatorGrey);
-    painter.drawLine(x0, y, x1, y);
-    painter.setPen(Qt::white);
-    painter.drawLine(x0, y + 1, x1, y + 1);
-  };
-  etched(0, w, h - 50);
-  etched(60, w - 12, h - 312);
-  etched(60, w - 12, h - 310);
+  DrawEtchedLine(painter, 0, w, h - 50);
+  DrawEtchedLine(painter, 60, w - 12, h - 312);
+  DrawEtchedLine(painter, 60, w - 12, h - 310);
 }
 
 }  // namespace velmora::ui

@@ -12,19 +12,15 @@
 #include "output/burn_engine.h"
 #include "output/save_run.h"
 #include "presentation/time_remaining.h"
-#include "ui/gui_worker_page.h"
 #include "scan/recovery.h"
+#include "ui/gui_worker_page.h"
+#include "ui/wizard_steps.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace velmora::ui {
-
-inline constexpr int MODE_SCAN = 0;
-inline constexpr int MODE_SAVE = 1;
-inline constexpr int MODE_BURN = 2;
-inline constexpr int MODE_NONE = 4;
 
 class ProcessingAnimation;
 
@@ -35,7 +31,8 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   Q_OBJECT
 
  public:
-  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, bool deletedOnly = true,
+  // `source` is what a scan shows of its source (and whether it lists deleted entries only).
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, const ScanSource& source = {},
                               QWidget* parent = nullptr);
   // A save or burn (by `mode`) with `run` and its settings; the page owns the run.
   CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
@@ -65,6 +62,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void HandleWorkerFinished() override;
   void closeEvent(QCloseEvent* event) override;
 
  public slots:
@@ -112,6 +110,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   std::int64_t StartTime = 0;
   std::uint32_t Percent = 0;
   QString StopPrompt;
+  ScanSource source_;
   bool started_ = false;
   bool asking_ = false;       // the stop question is open
   bool donePending_ = false;  // the worker ended while the question was open

@@ -1,61 +1,49 @@
 #include "ui/recovery_app.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <cerrno>
+#include <cstring>
 
-#include "scan/source_session.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/ui_resources.h"
-#include "volume/volume_context.h"
 
 namespace velmora::ui {
 
 CRecoveryApp::CRecoveryApp() = default;
 
-CRecoveryApp::~CRecoveryApp() {
-  CloseVolume(recovery_);
-  recovery_.VolumeContext.DevicePath.clear();
-  if (lockFd_ >= 0) ::close(lockFd_);
-}
+CRecoveryApp::~CRecoveryApp() = default;
 
 QString CRecoveryApp::LockFilePath() {
-  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QStringLiteral("/tmp");
-  return QDir(dir).filePath(QString::fromLatin1(kMutexName) + QStringLiteral(".lock"));
+  const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+  const std::string folder =
+      SingleInstanceLock::LockFolder(runtimeDir.isEmpty() ? nullptr : runtimeDir.constData());
+  return QFile::decodeName(QByteArray::fromStdString(SingleInstanceLock::LockPath(folder, kMutexName)));
 }
 
 bool CRecoveryApp::InitInstance() {
-  const QByteArray path = QFile::encodeName(LockFilePath());
-  // Read-only is enough for flock, and lets a lock file left by another user in /tmp be used;
-  // never follow a link planted there.
-  int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+  const std::string folder =
+      SingleInstanceLock::LockFolder(runtimeDir.isEmpty() ? nullptr : runtimeDir.constData());
+  switch (lock_.Take(folder, kMutexName)) {
+    case SingleInstanceLock::Outcome::Taken:
+      return true;
+    case SingleInstanceLock::Outcome::HeldByAnother:
+      UiMessage(nullptr, 1000, MessageKind::Error);
+      return false;
+    case SingleInstanceLock::Outcome::Blocked:
+      UiMessage(nullptr,
+                UiString(1001) + QStringLiteral("\n") +
+                    UiString(1090).arg(QFile::decodeName(QByteArray::fromStdString(lock_.Path()))),
+                MessageKind::Error);
+      return false;
+    case SingleInstanceLock::Outcome::Failed:
+      break;
   }
-  if (fd < 0) {
-    UiMessage(nullptr, 1001, MessageKind::Error);
-    return false;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    UiMessage(nullptr, error == EWOULDBLOCK ? 1000 : 1001, MessageKind::Error);
-    return false;
-  }
-  lockFd_ = fd;
-  return true;
-}
-
-void CRecoveryApp::Run(const QStringList& imageFiles) {
-  CDriveSelectDialog page(recovery_, imageFiles);
-  page.exec();
+  UiMessage(nullptr,
+            UiString(1001) + QStringLiteral("\n") +
+                QFile::decodeName(QByteArray::fromStdString(lock_.Path())) + QStringLiteral(": ") +
+                QString::fromLocal8Bit(std::strerror(lock_.Error())),
+            MessageKind::Error);
+  return false;
 }
 
 }  // namespace velmora::ui

@@ -1,11 +1,10 @@
-// The application object: one copy at a time, and the wizard that starts at the drive-selection
-// page.
+// The application object: one copy at a time. The wizard (CRecoveryWizard) runs the pages
+// and owns the recovery they work on.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-#include "scan/recovery.h"
+#include "platform/single_instance_lock.h"
 
 namespace velmora::ui {
 
@@ -23,17 +22,12 @@ class CRecoveryApp {
   // Takes the single-instance lock. When another copy holds it, or it cannot be taken, tells the
   // user and returns false: the program should end.
   bool InitInstance();
-  // Runs the wizard from the drive-selection page, listing `imageFiles` beside the drives; returns
-  // when its last page closes.
-  void Run(const QStringList& imageFiles);
-
-  // The lock file: named after the mutex, in $XDG_RUNTIME_DIR, else /tmp.
+  // The lock file: named after the mutex, in $XDG_RUNTIME_DIR, else /tmp (where a file not of
+  // this user's own in its way sends the lock to a name with the user's id).
   static QString LockFilePath();
 
  private:
-  int lockFd_ = -1;
-  // The one recovery of the wizard: every page works on it.
-  Recovery recovery_;
+  SingleInstanceLock lock_;
 };
 
 }  // namespace velmora::ui

@@ -14,7 +14,7 @@
 #include "platform/same_device.h"
 #include "ui/burn_page.h"
 #include "ui/local_drive_page.h"
-#include "ui/processing_dialog.h"
+#include "ui/wizard_steps.h"
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
 

@@ -76,7 +76,7 @@ void CSearchingLogicalDrives::HandleMessage(std::uint32_t message, std::uint64_t
           SendMessage(WM_SEARCH_DONE, 0, 0);
         }
         WorkerActive = 0;
-      });
+      }, WM_SEARCH_DONE);
       break;
     case WM_SEARCH_PROGRESS: {
       int percent = 0;

@@ -12,7 +12,6 @@
 #include "platform/source_probe.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
-#include "ui/drive_select_dialog.h"
 #include "ui/state_icon_tree.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_walk.h"
@@ -48,14 +47,17 @@ void GateDevice::Open() {
   gateChanged.notify_all();
 }
 
-bool OpenGatedDrive(Recovery& recovery, const std::string& path) {
+bool OpenGatedDrive(Recovery& recovery, const std::string& path, ui::ScanSource* source) {
   GateDevice::Open();
   int error = 0;
   const auto info = ProbeSource(path, error);
   auto file = FileDevice::Open(path, error);
   if (!info || !file) return false;
-  ui::SourceFileSystem = QString::fromStdString(info->FileSystemName);
-  ui::SourceSizeText = QString::fromStdString(FormatSize(info->SizeBytes));
+  if (source != nullptr) {
+    source->FileSystem = QString::fromStdString(info->FileSystemName);
+    source->SizeText = QString::fromStdString(FormatSize(info->SizeBytes));
+    source->DeletedOnly = true;
+  }
   return OpenLogicalDriveAs(recovery, std::make_unique<GateDevice>(std::move(file)), path,
                             info->FileSystemName)
       .Ok();

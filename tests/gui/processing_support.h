@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "scan/recovery.h"
+#include "ui/wizard_steps.h"
 #include "wizard_support.h"
 
 class QMessageBox;
@@ -35,9 +36,10 @@ class GateDevice final : public Device {
   std::unique_ptr<Device> inner_;
 };
 
-// Opens a fixture image as a logical drive on a GateDevice (open while preparing) and sets the
-// texts the drive page would set; false when it cannot be prepared.
-bool OpenGatedDrive(Recovery& recovery, const std::string& path);
+// Opens a fixture image as a logical drive of `recovery` on a GateDevice (open while preparing)
+// and gives the texts the drive page would hand on in `source` (when given); false when it
+// cannot be prepared.
+bool OpenGatedDrive(Recovery& recovery, const std::string& path, ui::ScanSource* source = nullptr);
 
 // Clicks the state icon of `index` in a CStateIconTree, as a user chooses an entry.
 void ClickStateIcon(QWidget* stateIconTree, const QModelIndex& index);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -35,6 +36,7 @@
 #include "ui/hover_button.h"
 #include "ui/image_view_window.h"
 #include "ui/main_frame.h"
+#include "ui/recovery_wizard.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
@@ -719,9 +721,10 @@ class DataFoundPageTest : public QObject {
   void BackReturnsToTheDrivePageAndANewScanWorks() {
     Recovery recovery;
     QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
-    CVelmoraDataFoundDialog page(recovery);
-    page.show();
+    CRecoveryWizard wizard(recovery);
+    CVelmoraDataFoundDialog& page = *wizard.ShowFoundPage();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QPointer<CVelmoraDataFoundDialog> old = &page;
     bool drivePage = false;
     bool scanning = false;
     bool newFoundPage = false;
@@ -730,8 +733,7 @@ class DataFoundPageTest : public QObject {
           auto* drives = qobject_cast<CDriveSelectDialog*>(modal);
           QVERIFY(drives);
           drivePage = true;
-          QVERIFY(!page.isVisible());
-          QVERIFY(page.TreeModel() == nullptr);  // nothing of the old tree is kept
+          QVERIFY(old.isNull());  // nothing of the old page and its tree is kept
           // The drive list loads from the event loop and a machine without drives says so; the
           // scan ends with a message too. Both are answered on the way to the new found page.
           test::FollowScan(&scanning, &newFoundPage, [](QWidget* widget) {
@@ -747,6 +749,7 @@ class DataFoundPageTest : public QObject {
         },
         &page, 20000);
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
+    QVERIFY(test::RunWizard(wizard));
     QVERIFY(drivePage);
     QVERIFY(newFoundPage);
   }

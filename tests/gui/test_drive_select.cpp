@@ -1,14 +1,18 @@
 // The start-up and the drive-selection page, driven as a user would: the single-instance lock,
 // choosing an entry, images that open or do not, help, and Next into the scan.
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -28,6 +32,7 @@
 #include "ui/hover_button.h"
 #include "ui/processing_dialog.h"
 #include "ui/recovery_app.h"
+#include "ui/recovery_wizard.h"
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
@@ -39,7 +44,9 @@ using velmora::test::AnswerNextModal;
 using velmora::test::CountItems;
 using velmora::test::FindTreeItem;
 using velmora::test::FixturePath;
+using velmora::test::AtPageEnd;
 using velmora::test::FollowScan;
+using velmora::test::RunWizard;
 using velmora::test::RunModalScript;
 using velmora::test::SaveScreenshot;
 
@@ -78,9 +85,14 @@ void AnswerBox(SeenBox& seen, const QString& screenshot = {}) {
   });
 }
 
-// The page over `images`, shown, with its drive list loaded.
+// The page over `images` (or one the wizard shows), shown, with its drive list loaded.
 struct OpenPage {
-  OpenPage(Recovery& recovery, const QStringList& images) : page(recovery, images) {
+  OpenPage(Recovery& recovery, const QStringList& images, DriveListState& state)
+      : owned(std::make_unique<CDriveSelectDialog>(recovery, state, images)), page(*owned) {
+    Init();
+  }
+  explicit OpenPage(QDialog* shown) : page(*qobject_cast<CDriveSelectDialog*>(shown)) { Init(); }
+  void Init() {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTRY_VERIFY(!page.Entries().empty());
@@ -105,13 +117,14 @@ struct OpenPage {
         ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
         .center();
   }
-  CDriveSelectDialog page;
+  std::unique_ptr<CDriveSelectDialog> owned;
+  CDriveSelectDialog& page;
   QTreeView* tree = nullptr;
 };
 
 // A machine with neither drives nor disks: only the images the test gives are listed.
 struct EmptyMachine {
-  EmptyMachine() {
+  explicit EmptyMachine(DriveListState& state) {
     QDir(dir.path()).mkpath(QStringLiteral("sys/class/block"));
     QDir(dir.path()).mkpath(QStringLiteral("sys/block"));
     QDir(dir.path()).mkpath(QStringLiteral("proc/self"));
@@ -120,15 +133,16 @@ struct EmptyMachine {
     roots.Proc = dir.filePath(QStringLiteral("proc")).toStdString();
     roots.Dev = dir.filePath(QStringLiteral("dev")).toStdString();
     roots.UdevData = dir.filePath(QStringLiteral("udev")).toStdString();
-    CDriveSelectDialog::SetSystemRoots(roots);
+    state.Roots = roots;
   }
-  ~EmptyMachine() { CDriveSelectDialog::SetSystemRoots({}); }
   QTemporaryDir dir;
   SystemRoots roots;
 };
 
-// Clicks the switch and, in the disk dialog it opens, searches the disk image `disk`.
-bool SearchLostPartitions(CDriveSelectDialog& page, const QString& disk, QString* completion) {
+// Clicks the switch and, in the disk dialog the wizard shows in the page's place, searches the
+// disk image `disk`; returns the drive page that follows once its list is loaded.
+CDriveSelectDialog* SearchLostPartitions(CRecoveryWizard& wizard, CDriveSelectDialog& page,
+                                         const QString& disk, QString* completion) {
   RunModalScript([&](QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       if (box->text() == UiString(167)) {  // the made-up machine has no disks
@@ -148,8 +162,18 @@ bool SearchLostPartitions(CDriveSelectDialog& page, const QString& disk, QString
     }
     return false;
   });
+  QPointer<CDriveSelectDialog> before = &page;
   QTest::mouseClick(ButtonNamed(&page, 213), Qt::LeftButton);
-  return page.ShowingLostPartitions();
+  CDriveSelectDialog* after = nullptr;
+  const bool came = QTest::qWaitFor(
+      [&] {
+        after = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
+        return before.isNull() && after != nullptr && !after->Entries().empty() &&
+               ButtonNamed(after, 168)->isEnabled();
+      },
+      20000);
+  if (!came) return nullptr;
+  return after != nullptr && after->ShowingLostPartitions() ? after : nullptr;
 }
 
 }  // namespace
@@ -164,7 +188,7 @@ class TestDriveSelect : public QObject {
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
   }
 
-  void init() { CDriveSelectDialog::ForgetOpenedImages(); }
+  void init() { state = DriveListState{}; }
 
   void secondCopyIsRefused() {
     QCOMPARE(
@@ -198,11 +222,44 @@ class TestDriveSelect : public QObject {
     QVERIFY(after.InitInstance());
   }
 
+  // Links left at the lock's names: the first sends the lock to the per-user name, a second
+  // one there is named in the message.
+  void lockNamesInTheWayAreAvoidedOrNamed() {
+    const QString plain = CRecoveryApp::LockFilePath();
+    const QString perUser = runtimeDir.path() + QStringLiteral("/") +
+                            QString::fromLatin1(CRecoveryApp::kMutexName) + QStringLiteral("-") +
+                            QString::number(::geteuid()) + QStringLiteral(".lock");
+    QVERIFY(QFile::remove(plain) || !QFileInfo::exists(plain));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), plain));
+    {
+      CRecoveryApp app;
+      SeenBox box;
+      AnswerBox(box);
+      QVERIFY2(app.InitInstance(), qPrintable(box.text));
+      QVERIFY(!box.seen);
+      QVERIFY(QFileInfo(perUser).isFile());
+    }
+    QVERIFY(QFile::remove(perUser));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), perUser));
+    {
+      CRecoveryApp app;
+      SeenBox box;
+      AnswerBox(box);
+      QVERIFY(!app.InitInstance());
+      QVERIFY(box.seen);
+      QVERIFY2(box.text.startsWith(QStringLiteral("Failed to load Velmora Undelete\n") + perUser +
+                                   QStringLiteral(" is in the way")),
+               qPrintable(box.text));
+    }
+    QVERIFY(QFile::remove(plain));
+    QVERIFY(QFile::remove(perUser));
+  }
+
   void listsImagesAndChoosesOnlyByStateIconOrSpace() {
     Recovery recovery;
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     const QString ntfs = FixturePath(QStringLiteral("ntfs.img"));
-    OpenPage open(recovery, {fat, ntfs});
+    OpenPage open(recovery, {fat, ntfs}, state);
     CDriveSelectDialog& page = open.page;
     QCOMPARE(page.windowTitle(), QStringLiteral("Velmora Undelete"));
     QCOMPARE(page.size(), QSize(650, 500));
@@ -265,7 +322,7 @@ class TestDriveSelect : public QObject {
   void sampleImageIsListedAsScriptsRunStartsIt() {
     Recovery recovery;
     const QString sample = FixturePath(QStringLiteral("sample.img"));
-    OpenPage open(recovery, {sample});
+    OpenPage open(recovery, {sample}, state);
     const QModelIndex index = open.EntryIndex(sample);
     QVERIFY(index.isValid());
     QVERIFY(index.data().toString().startsWith(QStringLiteral("Local Disk (sample.img)  FAT")));
@@ -288,8 +345,8 @@ class TestDriveSelect : public QObject {
     roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
     roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
     roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
-    CDriveSelectDialog::SetSystemRoots(roots);
-    CDriveSelectDialog page(recovery);
+    state.Roots = roots;
+    CDriveSelectDialog page(recovery, state);
     QLabel* panel = InformationPanel(&page);
     struct Loading {
       bool seen = false;
@@ -314,7 +371,6 @@ class TestDriveSelect : public QObject {
     });
     page.show();
     QTRY_VERIFY(loading.seen);
-    CDriveSelectDialog::SetSystemRoots({});
     QCOMPARE(loading.text, QStringLiteral("Loading drive list"));
     QCOMPARE(loading.colour, QColor(Qt::blue));
     QVERIFY(loading.waitCursor);
@@ -342,18 +398,28 @@ class TestDriveSelect : public QObject {
     QFETCH(QString, fileSystem);
     QFETCH(QString, deletedItem);
     const QString path = FixturePath(image);
-    OpenPage open(recovery, {path});
+    CRecoveryWizard wizard(recovery, {path});
+    wizard.Start();
+    OpenPage open(wizard.CurrentPage());
+    QPointer<CDriveSelectDialog> drivePage = &open.page;
+    int result = -1;
+    AtPageEnd(&open.page, [&] { result = open.page.result(); });
     const QModelIndex index = open.EntryIndex(path);
     QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(index));
     bool processing = false;
     bool found = false;
+    bool driveGoneAtScan = false;
+    QObject::connect(&wizard, &CRecoveryWizard::PageShown, [&](QDialog* shown) {
+      if (qobject_cast<CVelmoraQelProcessingDialog*>(shown)) driveGoneAtScan = drivePage.isNull();
+    });
     FollowScan(&processing, &found);
     QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(RunWizard(wizard));
     QVERIFY(processing);
     QVERIFY(found);
-    QVERIFY(!open.page.isVisible());  // the drive page ended before the scan began
-    QCOMPARE(open.page.result(), int(QDialog::Accepted));
-    QCOMPARE(SourceFileSystem, fileSystem);
+    QVERIFY(driveGoneAtScan);  // the drive page ended before the scan began
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(wizard.Source().FileSystem, fileSystem);
     QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath), path);
     QVERIFY(CountItems(recovery) > 0);
     if (!deletedItem.isEmpty()) {
@@ -369,11 +435,15 @@ class TestDriveSelect : public QObject {
 
   void lostPartitionsAreListedAndScannedWithEveryEntry() {
     Recovery recovery;
-    EmptyMachine machine;
-    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+    EmptyMachine machine(state);
+    CRecoveryWizard wizard(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state.Roots);
+    wizard.Start();
     QString completion;
-    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
-                                 &completion));
+    CDriveSelectDialog* lost =
+        SearchLostPartitions(wizard, *qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage()),
+                             FixturePath(QStringLiteral("lost_aligned.img")), &completion);
+    QVERIFY(lost != nullptr);
+    OpenPage open(lost);
     QCOMPARE(completion, UiFormat(253, 2));
     const QModelIndex computer = open.tree->model()->index(0, 0);
     QCOMPARE(open.tree->model()->rowCount(computer), 2);
@@ -394,8 +464,9 @@ class TestDriveSelect : public QObject {
     bool found = false;
     FollowScan(&processing, &found);
     QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(RunWizard(wizard));
     QVERIFY(processing && found);
-    QCOMPARE(SourceFileSystem, QStringLiteral("FAT32"));
+    QCOMPARE(wizard.Source().FileSystem, QStringLiteral("FAT32"));
     QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath),
              QStringLiteral("Lost logical drive 1"));
     // A lost volume lists every entry, the live ones too.
@@ -409,12 +480,16 @@ class TestDriveSelect : public QObject {
 
   void switchGoesBackToTheDrives() {
     Recovery recovery;
-    EmptyMachine machine;
+    EmptyMachine machine(state);
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
-    OpenPage open(recovery, {fat});
+    CRecoveryWizard wizard(recovery, {fat}, state.Roots);
+    wizard.Start();
     QString completion;
-    QVERIFY(SearchLostPartitions(open.page, FixturePath(QStringLiteral("lost_aligned.img")),
-                                 &completion));
+    CDriveSelectDialog* lost =
+        SearchLostPartitions(wizard, *qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage()),
+                             FixturePath(QStringLiteral("lost_aligned.img")), &completion);
+    QVERIFY(lost != nullptr);
+    OpenPage open(lost);
     QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
     QVERIFY(!open.page.ShowingLostPartitions());
     QVERIFY(recovery.LostPartitionList.empty());
@@ -430,12 +505,12 @@ class TestDriveSelect : public QObject {
     const QString fat = FixturePath(QStringLiteral("fat16.img"));
     const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
     {
-      OpenPage first(recovery, {fat});
+      OpenPage first(recovery, {fat}, state);
       QVERIFY(first.page.AddImageFile(fat32));
       QVERIFY(first.page.AddImageFile(fat));  // once is enough
     }
     // The page Back opens: both images, none chosen.
-    OpenPage later(recovery, {});
+    OpenPage later(recovery, {}, state);
     QVERIFY(later.EntryIndex(fat).isValid());
     QVERIFY(later.EntryIndex(fat32).isValid());
     QCOMPARE(later.tree->model()->rowCount(later.tree->model()->index(0, 0)),
@@ -455,7 +530,7 @@ class TestDriveSelect : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1 << 20, '\0'));
     file.close();
-    OpenPage open(recovery, {path});
+    OpenPage open(recovery, {path}, state);
     const QModelIndex index = open.EntryIndex(path);
     QVERIFY(index.isValid());
     QCOMPARE(index.data().toString(), QStringLiteral("Local Disk (blank.img)  "));
@@ -474,7 +549,7 @@ class TestDriveSelect : public QObject {
 
   void imageThatCannotBeReadIsTold() {
     Recovery recovery;
-    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     SeenBox box;
     AnswerBox(box);
     QVERIFY(!open.page.AddImageFile(QStringLiteral("/nonexistent/disk.img")));
@@ -486,7 +561,7 @@ class TestDriveSelect : public QObject {
   void openDiskImageAddsAndChoosesTheFile() {
     Recovery recovery;
     const QString fat32 = FixturePath(QStringLiteral("fat32.img"));
-    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     bool answered = false;
     AnswerNextModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -506,7 +581,7 @@ class TestDriveSelect : public QObject {
 
   void helpButtonAndF1OpenTheDriveTopic() {
     Recovery recovery;
-    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     auto* help = open.page.findChild<CHoverButton*>();
     QVERIFY(help != nullptr);
     QCOMPARE(help->toolTip(), QStringLiteral("Help"));
@@ -525,7 +600,7 @@ class TestDriveSelect : public QObject {
 
   void pageDragsByItsFace() {
     Recovery recovery;
-    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     open.page.move(100, 100);
     const QPoint start = open.page.pos();
     const QPoint face(330, 470);  // between the help button and Next
@@ -541,7 +616,7 @@ class TestDriveSelect : public QObject {
 
   void everyControlHasAnAccessibleName() {
     Recovery recovery;
-    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+    OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     for (QWidget* widget : open.page.findChildren<QWidget*>()) {
       if (!widget->isVisible() || widget->parentWidget() != &open.page) continue;
       QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
@@ -550,6 +625,7 @@ class TestDriveSelect : public QObject {
 
  private:
   QTemporaryDir runtimeDir;
+  DriveListState state;  // what the drive pages of one case share
 };
 
 QTEST_MAIN(TestDriveSelect)

@@ -23,6 +23,7 @@
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
+#include "ui/recovery_wizard.h"
 #include "ui/state_icon_tree.h"
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
@@ -134,6 +135,23 @@ class TestLostPartitionDialogs : public QObject {
   void cleanup();
 };
 
+namespace {
+
+// The drive page the wizard shows after a search, once its list is loaded; null when none came.
+CDriveSelectDialog* NextDrivePage(CRecoveryWizard& wizard) {
+  CDriveSelectDialog* page = nullptr;
+  const bool came = QTest::qWaitFor(
+      [&] {
+        page = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
+        return page != nullptr && !page->Entries().empty();
+      },
+      20000);
+  if (!came) return nullptr;
+  return page;
+}
+
+}  // namespace
+
 void TestLostPartitionDialogs::cleanup() {
   GateDevice::Open();
   CloseVolume(recovery);
@@ -174,7 +192,10 @@ void TestLostPartitionDialogs::disksAreListedLastFoundFirst() {
 void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
   FakeMachine machine;
   BuildMachine(machine);
-  CPhysicalDrivesDialog dialog(recovery, machine.roots);
+  CRecoveryWizard wizard(recovery, {}, machine.roots);
+  CPhysicalDrivesDialog& dialog = *wizard.ShowPhysicalDrives();
+  int result = -1;
+  AtPageEnd(&dialog, [&] { result = dialog.result(); });
   bool reported = false;
   QTimer::singleShot(0, &dialog, [&] {
     ClickDisk(&dialog, 0, true);  // Disk # 2, the disk with the lost volumes
@@ -191,7 +212,12 @@ void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
     });
     QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);
   });
-  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  // The drive page that follows lists the finds; Exit ends the wizard.
+  CDriveSelectDialog* drives = NextDrivePage(wizard);
+  QVERIFY(drives != nullptr && drives->ShowingLostPartitions());
+  drives->reject();
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(reported);
   QCOMPARE(recovery.LostPartitionList.size(), std::size_t{2});
   QCOMPARE(recovery.LostPartitionList[0].FileSystem, FS_NTFS);
@@ -204,10 +230,13 @@ void TestLostPartitionDialogs::searchOfADiskListsBothVolumes() {
 void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
   FakeMachine machine;
   machine.Disk("sdd", "8:48", 0, "Card Reader", true);  // an empty card reader is no disk
-  CPhysicalDrivesDialog dialog(recovery, machine.roots);
+  CRecoveryWizard wizard(recovery, {}, machine.roots);
+  CPhysicalDrivesDialog* shown = nullptr;
+  int result = -1;
   bool told = false;
   bool searched = false;
   AnswerNextMessageBox([&](QMessageBox* box) {
+    CPhysicalDrivesDialog& dialog = *shown;
     QCOMPARE(box->text(), UiString(167));
     QCOMPARE(box->windowTitle(), UiString(148));
     told = true;
@@ -224,7 +253,13 @@ void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
     });
     QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);
   });
-  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  shown = wizard.ShowPhysicalDrives();
+  AtPageEnd(shown, [&] { result = shown->result(); });
+  CDriveSelectDialog* drives = NextDrivePage(wizard);
+  QVERIFY(drives != nullptr && drives->ShowingLostPartitions());
+  drives->reject();
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(told);
   QVERIFY(searched);
 }
@@ -233,16 +268,18 @@ void TestLostPartitionDialogs::machineWithoutDisksStillTakesAnImage() {
 // the disk dialog), the search, the found volumes listed, Next on one, its scan and found data.
 void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
   // An image entry, so that the page has something to list on a machine without drives.
-  CDriveSelectDialog drives(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+  CRecoveryWizard wizard(recovery, {FixturePath(QStringLiteral("fat16.img"))});
+  wizard.Start();
+  auto* first = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
   bool searched = false;
   bool scanned = false;
   bool found = false;
-  auto button = [&](int textId) -> QPushButton* {
-    for (QPushButton* b : drives.findChildren<QPushButton*>())
+  auto button = [&](QWidget* page, int textId) -> QPushButton* {
+    for (QPushButton* b : page->findChildren<QPushButton*>())
       if (b->text() == UiString(textId)) return b;
     return nullptr;
   };
-  QTimer::singleShot(50, &drives, [&] {
+  QTimer::singleShot(50, first, [&] {
     if (ListPhysicalDisks().empty()) {
       AnswerNextMessageBox([](QMessageBox* box) {
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -262,13 +299,17 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
       });
       QTest::mouseClick(OkButton(disks), Qt::LeftButton);
     });
-    QPushButton* lostSwitch = button(213);
+    QPushButton* lostSwitch = button(first, 213);
     QVERIFY(lostSwitch != nullptr);
     QTRY_VERIFY(lostSwitch->isEnabled());  // once the drive list is loaded
     QTest::mouseClick(lostSwitch, Qt::LeftButton);
-    QVERIFY(searched);
+    // The search runs in the drive page's place; a new drive page lists what it found.
+    QTRY_VERIFY_WITH_TIMEOUT(searched, 20000);
+    CDriveSelectDialog* lost = NextDrivePage(wizard);
+    QVERIFY(lost != nullptr);
+    CDriveSelectDialog& drives = *lost;
     QVERIFY(drives.ShowingLostPartitions());
-    QCOMPARE(lostSwitch->text(), UiString(254));
+    QTRY_VERIFY(button(&drives, 254) != nullptr && button(&drives, 254)->isEnabled());
     auto* tree = drives.findChild<CStateIconTree*>();
     auto* model = qobject_cast<QStandardItemModel*>(tree->model());
     QCOMPARE(model->item(0)->rowCount(), 2);
@@ -290,9 +331,9 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
             QVERIFY2(FindTreeItem(recovery, item) != nullptr, item);
         },
         &found);
-    QTest::mouseClick(button(1009), Qt::LeftButton);
+    QTest::mouseClick(button(&drives, 1009), Qt::LeftButton);
   });
-  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
   QVERIFY(searched);
   QVERIFY(scanned);
   QVERIFY(found);

@@ -29,6 +29,7 @@
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
 #include "ui/processing_dialog.h"
+#include "ui/recovery_wizard.h"
 #include "ui/state_icon_tree.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
@@ -80,15 +81,45 @@ void ExpectFoundPage(bool* seen) {
 }
 
 // Items the engine finds on `path` when it scans on this thread, for comparison; the image is
-// then opened again for the page (an NTFS scan uses up the prepared $MFT runs).
-std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path, std::uint8_t deletedOnly) {
+// then opened again for the page (an NTFS scan uses up the prepared $MFT runs), with what the
+// drive page would hand on in `source`.
+std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path,
+                              std::uint8_t deletedOnly, ScanSource* source = nullptr) {
   if (!OpenGatedDrive(recovery, path)) return 0;
   SilentPage page;
   page.WorkerActive = 1;
   ScanJob(recovery, deletedOnly, page);
   page.WorkerActive = 0;
   const std::uint64_t count = CountItems(recovery);
-  return OpenGatedDrive(recovery, path) ? count : 0;
+  return OpenGatedDrive(recovery, path, source) ? count : 0;
+}
+
+// What a processing page showed as it ended.
+struct PageEnd {
+  int result = -1;
+  bool hidden = false;
+  QString percentage;
+  QString statusLine;
+  int bar = -1;
+  int redraws = 0;
+  std::uint32_t workerActive = 1;
+  std::string destinationPath;  // of its save
+  std::uint32_t lastBurnResult = 0;
+};
+
+// Records `page`'s PageEnd into `end` when it ends.
+void RecordEnd(CVelmoraQelProcessingDialog* page, PageEnd* end) {
+  AtPageEnd(page, [page, end] {
+    end->result = page->result();
+    end->hidden = page->isHidden();
+    end->percentage = LabelText(page, "percentage");
+    end->statusLine = LabelText(page, "statusLine");
+    end->bar = page->findChild<QProgressBar*>(QStringLiteral("progressBar"))->value();
+    end->redraws = page->ProgressRedraws();
+    end->workerActive = page->WorkerActive.load();
+    end->destinationPath = page->Run().DestinationPath;
+    end->lastBurnResult = page->LastBurnResult();
+  });
 }
 
 // The tree of `path` with every item ticked, as the found-data page leaves it for a save; the
@@ -193,11 +224,15 @@ void TestProcessingDialog::scanRunsToTheEnd() {
   QFETCH(QString, image);
   QFETCH(QString, fileSystem);
   const std::string path = FixturePath(image).toStdString();
-  const std::uint64_t expected = DirectScanCount(recovery, path, 1);
+  ScanSource source;
+  const std::uint64_t expected = DirectScanCount(recovery, path, 1, &source);
   QVERIFY(expected > 0);
   GateDevice::Shut();  // the first screenshot shows the page at work
 
-  CVelmoraQelProcessingDialog page(recovery, MODE_SCAN, true);
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
+  PageEnd end;
+  RecordEnd(&page, &end);
   QCOMPARE(page.windowTitle(), UiString(150));
   QCOMPARE(page.size(), QSize(650, 500));
   QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("0%"));
@@ -218,16 +253,17 @@ void TestProcessingDialog::scanRunsToTheEnd() {
               QStringLiteral("processing_scan_completed_message"), &completed);
     GateDevice::Open();
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QVERIFY(completed);
   QVERIFY(found);
-  QVERIFY(page.isHidden());
-  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
-  QCOMPARE(page.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
-  QCOMPARE(LabelText(&page, "statusLine"), UiString(157));
-  QVERIFY(page.ProgressRedraws() >= 1);
-  QVERIFY(page.ProgressRedraws() <= 100);
-  QCOMPARE(page.WorkerActive.load(), 0u);
+  QVERIFY(end.hidden);
+  QCOMPARE(end.percentage, QStringLiteral("100%"));
+  QCOMPARE(end.bar, 100);
+  QCOMPARE(end.statusLine, UiString(157));
+  QVERIFY(end.redraws >= 1);
+  QVERIFY(end.redraws <= 100);
+  QCOMPARE(end.workerActive, 0u);
   QCOMPARE(CountItems(recovery), expected);
 }
 
@@ -240,7 +276,11 @@ void TestProcessingDialog::nextOnTheDrivePageScans_data() {
 void TestProcessingDialog::nextOnTheDrivePageScans() {
   QFETCH(QString, image);
   const QString path = FixturePath(image);
-  CDriveSelectDialog drives(recovery, {path});
+  CRecoveryWizard wizard(recovery, {path});
+  wizard.Start();
+  auto& drives = *qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
+  int result = -1;
+  AtPageEnd(&drives, [&] { result = drives.result(); });
   bool completed = false;
   bool found = false;
   QTimer::singleShot(50, &drives, [&] {
@@ -273,15 +313,21 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
     QVERIFY(next != buttons.end());
     QTest::mouseClick(*next, Qt::LeftButton);
   });
-  QCOMPARE(drives.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(completed);
   QVERIFY(found);
 }
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
-  QVERIFY(OpenGatedDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()));
+  ScanSource source;
+  QVERIFY(OpenGatedDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString(),
+                         &source));
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(recovery, MODE_SCAN, true);
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
+  PageEnd end;
+  RecordEnd(&page, &end);
   bool completed = false;
   bool found = false;
   ExpectFoundPage(&found);
@@ -306,10 +352,11 @@ void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
     QVERIFY(stop->isEnabled());
     AnswerBox(UiString(221), QMessageBox::Ok, &page, QString(), &completed);
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QVERIFY(completed);
   QVERIFY(found);
-  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
+  QCOMPARE(end.percentage, QStringLiteral("100%"));
 }
 
 void TestProcessingDialog::stopQuestion_data() {
@@ -320,11 +367,16 @@ void TestProcessingDialog::stopQuestion_data() {
 
 void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
+  ScanSource source;
   const std::uint64_t whole =
-      DirectScanCount(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString(), 1);
+      DirectScanCount(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString(), 1,
+                      &source);
   QVERIFY(whole > 1);
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(recovery, MODE_SCAN, true);
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
+  PageEnd end;
+  RecordEnd(&page, &end);
   bool completed = false;
   bool found = false;
   // Stopped or not, the scan leads on to the found-data page with what it found.
@@ -352,14 +404,15 @@ void TestProcessingDialog::stopQuestion() {
     QCOMPARE(stop->isEnabled(), !yes);
     QCOMPARE(pause->isEnabled(), !yes);
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QCOMPARE(completed, !yes);
   QVERIFY(found);
-  QCOMPARE(page.WorkerActive.load(), 0u);
+  QCOMPARE(end.workerActive, 0u);
   QVERIFY(recovery.Tree.RootItem != nullptr);
   if (yes) {
     QVERIFY(CountItems(recovery) < whole);
-    QVERIFY(LabelText(&page, "percentage") != QStringLiteral("100%"));
+    QVERIFY(end.percentage != QStringLiteral("100%"));
   } else {
     QCOMPARE(CountItems(recovery), whole);
   }
@@ -376,7 +429,10 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(recovery, MODE_SAVE, SaveRun(settings));
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SAVE, SaveRun(settings));
+  PageEnd end;
+  RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
@@ -400,12 +456,13 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
     shownRoot = detail.mid(UiFormat(217, QString()).size());
     SaveScreenshot(&page, QStringLiteral("processing_save"));
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   QVERIFY(completed);
   QVERIFY(found);
-  QCOMPARE(LabelText(&page, "statusLine"), UiString(224));
-  QCOMPARE(shownRoot, QString::fromStdString(page.Run().DestinationPath));
+  QCOMPARE(end.statusLine, UiString(224));
+  QCOMPARE(shownRoot, QString::fromStdString(end.destinationPath));
   QCOMPARE(opener.opened, QStringList{shownRoot});
   QVERIFY(!QDir(shownRoot).isEmpty());
 }
@@ -424,7 +481,10 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
 
   GateDevice::Shut();
-  CVelmoraQelProcessingDialog page(recovery, MODE_BURN, SaveRun(settings));
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_BURN, SaveRun(settings));
+  PageEnd end;
+  RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
            UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
@@ -455,12 +515,13 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
     QTRY_VERIFY(help->isVisible());
     help->close();
   });
-  QCOMPARE(page.exec(), int(QDialog::Accepted));
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(end.result, int(QDialog::Accepted));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   QVERIFY(completed);
   QVERIFY(found);
-  QCOMPARE(LabelText(&page, "percentage"), QStringLiteral("100%"));
-  QCOMPARE(page.LastBurnResult(), 1u);
+  QCOMPARE(end.percentage, QStringLiteral("100%"));
+  QCOMPARE(end.lastBurnResult, 1u);
   QVERIFY(QFileInfo(disc).size() > 0);
 }
 

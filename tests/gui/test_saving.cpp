@@ -38,6 +38,7 @@
 #include "output/zip_output.h"
 #include "worker/worker_page.h"
 #include "processing_support.h"
+#include "wizard_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/burn_page.h"
@@ -47,6 +48,7 @@
 #include "ui/input_name_dialog.h"
 #include "ui/local_drive_page.h"
 #include "ui/processing_dialog.h"
+#include "ui/recovery_wizard.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
@@ -331,7 +333,8 @@ void SavingTest::RunSave(const QString& destination,
                          const std::function<void(CVelmoraDataFoundDialog*)>& tick,
                          const std::function<void(CSavingOptionsSheet*)>& configure, int doneId,
                          const QString& screenshots) {
-  CVelmoraDataFoundDialog page(recovery);
+  CRecoveryWizard wizard(recovery);
+  QPointer<CVelmoraDataFoundDialog> first;  // gone once the new page is up
   bool cleared = false;
   ModalScript script;
   script
@@ -357,13 +360,14 @@ void SavingTest::RunSave(const QString& destination,
       })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) {
         // The same tree again, with every tick cleared.
-        cleared = found != &page && LabelText(found, "selectedFiles") == UiFormat(231, 0) &&
+        cleared = first.isNull() && LabelText(found, "selectedFiles") == UiFormat(231, 0) &&
                   !found->SaveButton()->isEnabled();
         afterSave_ = found->NextSave().Settings;
         Click(found, "exit");
       });
   script.Start();
-  page.exec();
+  first = wizard.ShowFoundPage();
+  QVERIFY(test::RunWizard(wizard));
   QVERIFY2(script.Finished(), qPrintable(QStringLiteral("steps left: %1").arg(script.Left())));
   QVERIFY(cleared);
 }
@@ -667,7 +671,7 @@ void SavingTest::NameTooLongGoesThroughRename() {
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
 
-  CVelmoraDataFoundDialog page(recovery);
+  CRecoveryWizard wizard(recovery);
   bool renamed = false;
   ModalScript script;
   script
@@ -708,7 +712,8 @@ void SavingTest::NameTooLongGoesThroughRename() {
       })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) { Click(found, "exit"); });
   script.Start();
-  page.exec();
+  wizard.ShowFoundPage();
+  QVERIFY(test::RunWizard(wizard));
   QVERIFY(script.Finished());
   QVERIFY(renamed);
   // The typed name keeps three units of the old extension; the create is tried as a clash.
@@ -737,7 +742,7 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
   const QString destination = work.filePath(QStringLiteral("out"));
   QDir().mkpath(destination);
 
-  CVelmoraDataFoundDialog page(recovery);
+  CRecoveryWizard wizard(recovery);
   QElapsedTimer sinceStop;
   qint64 stopTook = -1;
   ModalScript script;
@@ -771,7 +776,8 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
         Click(found, "exit");
       });
   script.Start();
-  page.exec();
+  wizard.ShowFoundPage();
+  QVERIFY(test::RunWizard(wizard));
   QVERIFY(script.Finished());
   QVERIFY2(stopTook >= 0 && stopTook < 1000, qPrintable(QString::number(stopTook)));
   // Whatever was cut short by Stop is gone; the destination was still shown.
@@ -806,10 +812,11 @@ void SavingTest::BurnModeWritesTheTickedItems() {
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) { Click(found, "exit"); });
   script.Start();
   {
-    CVelmoraQelProcessingDialog page(recovery, MODE_BURN, SaveRun(settings));
-    QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, QStringLiteral("CD/DVD")));
-    page.exec();
-    burnToDisc = page.Run().Settings.BurnToDisc;
+    CRecoveryWizard wizard(recovery);
+    CVelmoraQelProcessingDialog* page = wizard.ShowProcessingPage(MODE_BURN, SaveRun(settings));
+    QCOMPARE(LabelText(page, "detailLine"), UiFormat(217, QStringLiteral("CD/DVD")));
+    test::AtPageEnd(page, [&] { burnToDisc = page->Run().Settings.BurnToDisc; });
+    QVERIFY(test::RunWizard(wizard));
   }
   QVERIFY(script.Finished());
   QCOMPARE(told, UiString(264));

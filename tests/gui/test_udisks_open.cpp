@@ -26,6 +26,7 @@
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/drive_select_dialog.h"
+#include "ui/recovery_wizard.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
@@ -115,8 +116,8 @@ class TestUdisksAsUser : public QObject {
   // whether a message box came up, with its text in `failure`.
   // `follow`, when given, answers what comes after Next instead of a message box.
   bool ChooseLoopAndPressNext(QString* failure, const std::function<void()>& follow = {}) {
-    CDriveSelectDialog page(recovery);
-    page.show();
+    CRecoveryWizard wizard(recovery);
+    CDriveSelectDialog& page = *wizard.ShowDrivePage();
     if (!QTest::qWaitForWindowExposed(&page) ||
         !QTest::qWaitFor([&] { return !page.Entries().empty(); }, 10000)) {
       *failure = QStringLiteral("the page listed nothing");
@@ -150,6 +151,7 @@ class TestUdisksAsUser : public QObject {
     if (follow) {
       follow();
       QTest::mouseClick(next, Qt::LeftButton);
+      if (!velmora::test::RunWizard(wizard)) *failure = QStringLiteral("the wizard did not end");
       return false;
     }
     // Shared with the answer, which outlives this call when no box comes.
@@ -168,7 +170,7 @@ class TestUdisksAsUser : public QObject {
           SaveScreenshot(box, QStringLiteral("drive_select_udisks_refused"));
           QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         },
-        nullptr, 3000);
+        &page, 3000);
     QTest::mouseClick(next, Qt::LeftButton);
     seen->active = false;
     *failure = seen->text;

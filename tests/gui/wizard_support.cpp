@@ -1,6 +1,7 @@
 #include "wizard_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,8 +12,18 @@
 
 #include "ui/data_found_dialog.h"
 #include "ui/processing_dialog.h"
+#include "ui/recovery_wizard.h"
 
 namespace velmora::test {
+
+bool RunWizard(ui::CRecoveryWizard& wizard, int timeoutMs) {
+  return QTest::qWaitFor([&] { return wizard.Ended(); }, timeoutMs);
+}
+
+void AtPageEnd(QWidget* page, std::function<void()> atEnd) {
+  auto* dialog = qobject_cast<QDialog*>(page);
+  QObject::connect(dialog, &QDialog::finished, dialog, [atEnd = std::move(atEnd)](int) { atEnd(); });
+}
 
 void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs) {
   auto handled = std::make_shared<QSet<QWidget*>>();

@@ -6,7 +6,19 @@
 
 class QWidget;
 
+namespace velmora::ui {
+class CRecoveryWizard;
+}
+
 namespace velmora::test {
+
+// Lets the wizard run on the event loop, as main's does, until its last page has closed or
+// `timeoutMs` pass; true when it ended.
+bool RunWizard(ui::CRecoveryWizard& wizard, int timeoutMs = 60000);
+
+// Calls `atEnd` with `page` when it ends, while it still exists (the wizard destroys a page that
+// has ended before it shows the next).
+void AtPageEnd(QWidget* page, std::function<void()> atEnd);
 
 // Hands each modal window that comes up, once, to `handle` (polling from the event loop) until
 // `handle` returns true or `timeoutMs` pass. Call it before the action that opens them.

@@ -1,0 +1,21 @@
+// What one wizard page hands to the next through the wizard controller: the processing page's
+// modes and what the drive page chose to scan.
+#pragma once
+
+#include <QString>
+
+namespace velmora::ui {
+
+inline constexpr int MODE_SCAN = 0;
+inline constexpr int MODE_SAVE = 1;
+inline constexpr int MODE_BURN = 2;
+inline constexpr int MODE_NONE = 4;
+
+// The source chosen on Next, as the processing page shows it.
+struct ScanSource {
+  QString FileSystem;        // SourceFileSystem: the entry's file-system text
+  QString SizeText;          // SourceSizeText: the entry's size text
+  bool DeletedOnly = true;   // false for a lost partition: every entry is listed
+};
+
+}  // namespace velmora::ui
