@@ -89,19 +89,15 @@ void ShowErrorNumber(SaveWalk& run, WorkerPage& page, int error, const std::stri
                    LoadString(150), MessageIcon::Error, MessageButtons::Ok);
 }
 
-// True once the save root is no longer the folder the save made: removed (no links left) or,
-// with `byPath`, no longer found under its path. Writing on into it would lose everything.
-bool RootGone(SaveWalk& run, bool byPath) {
+// True once the save root is no longer the folder the save made (its device and inode) under
+// its path: removed, or moved away. Writing on into it would lose everything. A path lookup
+// costs far less than a block's write, and a link count can read 0 on some FUSE file systems.
+bool RootGone(SaveWalk& run) {
   if (run.RootLost) return true;
-  struct stat held {};
-  bool gone = ::fstat(run.Root.Descriptor(), &held) != 0 || held.st_nlink == 0;
-  if (!gone && byPath) {
-    struct stat named {};
-    gone = ::stat(run.Save.DestinationPath.c_str(), &named) != 0 ||
-           FolderId{named.st_dev, named.st_ino} != run.RootId;
-  }
-  run.RootLost = gone;
-  return gone;
+  struct stat named {};
+  run.RootLost = ::stat(run.Save.DestinationPath.c_str(), &named) != 0 ||
+                 FolderId{named.st_dev, named.st_ino} != run.RootId;
+  return run.RootLost;
 }
 
 void ReportRootLost(SaveWalk& run) {
@@ -118,7 +114,7 @@ class SavedFileSink final : public OutputSink {
   SavedFileSink(SaveWalk& run, OutputFile& file, std::uint64_t size)
       : run_(run), file_(file), size_(size) {}
   bool Write(std::span<const std::uint8_t> bytes) override {
-    if (RootGone(run_, false)) return false;
+    if (RootGone(run_)) return false;
     if (!file_.Write(bytes)) return false;
     written_ = std::min(size_, written_ + bytes.size());
     run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
@@ -256,7 +252,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     const int error = CreateUnderFreeName(*target, folder, OutputName(first), base, c, created, file);
     if (c != 0) run.NextClash[clashKey] = c;
     if (error == 0) break;
-    if (RootGone(run, true)) {
+    if (RootGone(run)) {
       ReportRootLost(run);
       return ItemOutcome::EndSave;
     }
@@ -347,7 +343,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   const std::string savedPath = *targetPath + "/" + created;
   run.DoneUnits += child.Size;
-  if (RootGone(run, true)) {
+  if (RootGone(run)) {
     static_cast<void>(target->RemoveFile(created));
     ReportRootLost(run);
     return ItemOutcome::EndSave;
@@ -395,7 +391,7 @@ bool LeaveLevel(SaveWalk& run, std::vector<Level>& levels, WorkerPage& page) {
   int error = 0;
   above.Out = done.Out.OpenParent(above.Id, error);
   if (error == 0) return true;
-  if (RootGone(run, true)) {
+  if (RootGone(run)) {
     ReportRootLost(run);
     return false;
   }
@@ -449,7 +445,7 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
     RecoveredItem* child = level.Next;
     level.Next = child->NextSibling;
     if (child->CheckMark == 0) continue;
-    if (RootGone(run, true)) {
+    if (RootGone(run)) {
       ReportRootLost(run);
       return 0;
     }
