@@ -394,9 +394,9 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   EXPECT_EQ(LastProgress(stopper).WParam, 0u);
 }
 
-// Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
-// save again (BurnToDisc cleared).
-TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
+// Stopped while the cache is written: no burn, the cache is deleted with what was made before
+// the stop, and the next save is a plain save again (BurnToDisc cleared).
+TEST_F(BurnTest, StopWhileTheCacheIsWrittenDeletesTheCache) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.Clear();
   int created = 0;
@@ -408,9 +408,8 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_TRUE(page.Boxes.empty()) << ::testing::PrintToString(page.Boxes);
   EXPECT_FALSE(Contains(page.StatusTexts, LoadString(226)));
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-  // Undelete0 with what was made before the stop.
-  EXPECT_GT(test::ListFolder(cache).size(), 1u);
-  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths(recovery).size());
+  EXPECT_GE(created, 3);
+  EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
   EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
   EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
@@ -480,12 +479,11 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
     std::string name;
     std::string drive;
     int message;
-    bool cacheKept;
   } cases[] = {
-      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190, true},
-      {"write fails", "/dev/full", 262, false},
-      {"a file that is no image", work + "/notes.txt", 191, true},
-      {"recorder not ready", work + "/gone/disc.iso", 263, false},
+      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190},
+      {"write fails", "/dev/full", 262},
+      {"a file that is no image", work + "/notes.txt", 191},
+      {"recorder not ready", work + "/gone/disc.iso", 263},
   };
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   for (const Case& c : cases) {
@@ -502,7 +500,8 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
         << ::testing::PrintToString(page.Boxes);
     EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
     EXPECT_EQ(LastProgress(page).WParam, 0u);
-    EXPECT_EQ(fs::exists(cache + "/Undelete0"), c.cacheKept);
+    // Refused or failed, the cache is gone all the same.
+    EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
   }
   std::ifstream notes(work + "/notes.txt");
   std::string text;

@@ -771,6 +771,11 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
         });
         Click(processing, "stopButton");
       })
+      .Then<QMessageBox>([&](QMessageBox* box) {
+        // Nothing was saved whole: the found data does not come back as if the save completed.
+        QCOMPARE(box->text(), UiFormat(1316, QStringLiteral("0")));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) {
         stopTook = sinceStop.elapsed();
         Click(found, "exit");
