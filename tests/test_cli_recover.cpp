@@ -216,12 +216,17 @@ TEST_F(CliRecover, NameTooLongForLinuxIsSavedUnderADerivedName) {
 // A signal while a large file is written (Ctrl+C, a kill, the terminal closed) stops the save
 // tidily: the file cut short is removed and named, and the exit status is 128 + the signal.
 TEST_F(CliRecover, SignalsStopTheSaveAndRemoveTheFileCutShort) {
-  VELMORA_REQUIRE_TOOLS("mkntfs", "ntfs-3g");
-  // A 4 GiB sparse file: written as zeros, it takes a few seconds, and the image stays small.
-  test::NtfsMount source(64, "rw");
+  VELMORA_REQUIRE_TOOLS("mkntfs", "ntfs-3g", "setfattr");
+  // A 4 GiB sparse file in a compressed folder: its compression units of zeros are written out,
+  // which takes a few seconds (plain holes would be instant), and the image stays small.
+  test::NtfsMount source(64, "rw,compression");
   if (!source.Mounted()) GTEST_SKIP() << "cannot mount ntfs-3g here";  // not root, or no FUSE
+  fs::create_directory(source.Folder() + "/packed");
+  ASSERT_EQ(std::system(("setfattr -n system.ntfs_attrib_be -v 0x00000800 '" + source.Folder() +
+                         "/packed'").c_str()),
+            0);
   {
-    std::ofstream big(source.Folder() + "/big.bin", std::ios::binary);
+    std::ofstream big(source.Folder() + "/packed/big.bin", std::ios::binary);
     big.seekp((std::int64_t{4} << 30) - 1);
     big.put('x');
   }
@@ -236,7 +241,7 @@ TEST_F(CliRecover, SignalsStopTheSaveAndRemoveTheFileCutShort) {
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    const std::string saved = out + "/Undelete0/big.bin";
+    const std::string saved = out + "/Undelete0/packed/big.bin";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::error_code error;
     while (std::chrono::steady_clock::now() < until &&

@@ -120,6 +120,13 @@ class SavedFileSink final : public OutputSink {
     run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
     return true;
   }
+  // Zeros stay a hole in the saved file where it can keep one.
+  bool Hole(std::uint64_t count) override {
+    if (RootGone(run_) || !file_.Hole(count)) return false;
+    written_ = std::min(size_, written_ + count);
+    run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
+    return true;
+  }
 
  private:
   SaveWalk& run_;
