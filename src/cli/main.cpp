@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   AddCatCommand(app, exitCode);
   AddRecoverCommand(app, exitCode);
   AddBurnCommand(app, exitCode);
+  AddVolumesCommand(app, exitCode);
   AddPartitionsCommand(app, exitCode);
   AddDrivesCommand(app, exitCode);
   AddDisksCommand(app, exitCode);

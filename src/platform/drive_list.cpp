@@ -136,6 +136,7 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
     if (!volume || !IsListedType(volume->Type)) continue;
     DriveInfo drive = Describe(device.NodeName, path, *volume, device.SizeBytes);
     drive.MediaType = device.Removable ? kRemovableMedia : kFixedMedia;
+    drive.WholeDisk = !device.IsPartition;
     if (const MountEntry* mount = FindMount(mounts, device, path)) {
       drive.MountPoint = mount->MountPoint;
       struct statvfs space {};
@@ -152,7 +153,9 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
 std::optional<DriveInfo> DescribeImageFile(const std::string& path, int& error) {
   const auto info = ProbeSource(path, error);
   if (!info) return std::nullopt;
-  return Describe(fs::path(path).filename().string(), path, *info, info->SizeBytes);
+  DriveInfo drive = Describe(fs::path(path).filename().string(), path, *info, info->SizeBytes);
+  drive.WholeDisk = true;
+  return drive;
 }
 
 }  // namespace velmora

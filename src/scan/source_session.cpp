@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "images/disk_volumes.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
 #include "partitions/lost_drive_info.h"
@@ -109,6 +110,35 @@ OpenResult PrepareLostPartition(Recovery& recovery, std::size_t index) {
   OpenResult result = Prepared(recovery, 258);
   if (result.Ok()) recovery.VolumeContext.DevicePath = DescribeLostPartition(index, chosen).Letter;
   return result;
+}
+
+OpenResult OpenDiskVolume(Recovery& recovery, std::unique_ptr<Device> device,
+                          const std::string& path, std::uint32_t number, WorkerPage* window) {
+  CloseVolume(recovery);
+  VolumeState& volume = recovery.VolumeContext;
+  volume.DevicePath = path;
+  if (!device) return CannotOpen(window, EBADF);
+  const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
+  const DiskVolume* chosen = nullptr;
+  for (const DiskVolume& candidate : volumes) {
+    if (candidate.Entry.Number == number) chosen = &candidate;
+  }
+  if (chosen == nullptr) return {OpenStatus::NoSuchVolume, 0, 0, {}};
+  volume.OpenVolumeOn(std::move(device), path);
+  PrimeDiskVolume(volume.Partition, *chosen);
+  return Prepared(recovery, 147);
+}
+
+OpenResult OpenDiskVolume(Recovery& recovery, const std::string& path, std::uint32_t number,
+                          WorkerPage* window) {
+  int error = 0;
+  auto device = FileDevice::Open(path, error);
+  if (!device) {
+    CloseVolume(recovery);
+    recovery.VolumeContext.DevicePath = path;
+    return CannotOpen(window, error);
+  }
+  return OpenDiskVolume(recovery, std::move(device), path, number, window);
 }
 
 bool PrepareVolume(Recovery& recovery) {

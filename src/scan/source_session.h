@@ -67,6 +67,15 @@ std::uint32_t OpenedDiskHeads(const Recovery& recovery);
 // partition record and prepared. DevicePath = its "Lost logical drive N" label when ready.
 OpenResult PrepareLostPartition(Recovery& recovery, std::size_t index);
 
+// Volume `number` of the partition table on `device` (a whole-disk source): the table entry's
+// StartSector and TotalSectors become the partition record and the volume is prepared.
+// NoSuchVolume when the table has no such entry. DevicePath = path.
+OpenResult OpenDiskVolume(Recovery& recovery, std::unique_ptr<Device> device,
+                          const std::string& path, std::uint32_t number,
+                          WorkerPage* window = nullptr);
+OpenResult OpenDiskVolume(Recovery& recovery, const std::string& path, std::uint32_t number,
+                          WorkerPage* window = nullptr);
+
 // RecognizeVolume, then for NTFS the $MFT's run list (PrepareMft).
 bool PrepareVolume(Recovery& recovery);
 
