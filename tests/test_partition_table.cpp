@@ -261,3 +261,35 @@ TEST(PartitionTable, VolumesTheEngineDoesNotReadSayWhy) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(PartitionTable, AWholeDiskBecomesOneDriveEntryPerVolume) {
+  DriveInfo disk;
+  disk.Letter = "loop7";
+  disk.DevicePath = test::FixturePath("table_gpt.img");
+  disk.WholeDisk = true;
+  disk.MediaType = kRemovableMedia;
+  const std::vector<DriveInfo> drives = ExpandWholeDisk(disk);
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].Letter, "loop7 1");
+  EXPECT_EQ(drives[0].FileSystemText, "NTFS");
+  EXPECT_EQ(drives[1].Letter, "loop7 2");
+  EXPECT_EQ(drives[1].FileSystemText, "FAT16");
+  EXPECT_EQ(drives[1].SerialText, "5A5A0005");
+  EXPECT_EQ(drives[1].SizeBytes, 66000u * 512);
+  EXPECT_EQ(drives[1].VolumeNumber, 2u);
+  EXPECT_EQ(drives[1].MediaType, kRemovableMedia);
+  EXPECT_EQ(drives[1].DevicePath, disk.DevicePath);
+  // A volume image, or one that cannot be opened, stays as it is.
+  DriveInfo volume = disk;
+  volume.DevicePath = test::FixturePath("fat16.img");
+  ASSERT_EQ(ExpandWholeDisk(volume).size(), 1u);
+  EXPECT_EQ(ExpandWholeDisk(volume)[0].VolumeNumber, 0u);
+  volume.DevicePath = "/nonexistent/disk.img";
+  EXPECT_EQ(ExpandWholeDisk(volume).size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora

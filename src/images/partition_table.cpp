@@ -55,6 +55,7 @@ void ReadLogicals(Device& device, const MbrSlot& extended, std::uint64_t diskSec
     const auto slots = ParseMbrSector(sector);
     if (!slots) break;
     const MbrSlot& logical = (*slots)[0];
+    // A logical left out (past the end) still takes its number, so the later ones keep theirs.
     if (logical.Type != 0 && logical.SectorCount != 0 && !IsExtendedType(logical.Type)) {
       TableEntry entry;
       entry.Number = number++;

@@ -76,7 +76,7 @@ bool IsVolumeBootSector(std::span<const std::uint8_t> sector);
 // Entries lying wholly past the end of the disk are left out, entries running past it cut.
 PartitionTable ReadPartitionTable(Device& device);
 
-// "FAT16 (0x06)"-style names for types: a short name for the partition's type.
+// A short name for the partition's type ("Linux", "Microsoft basic data", "Type 0x42").
 std::string PartitionTypeName(const TableEntry& entry);
 
 }  // namespace velmora

@@ -56,6 +56,7 @@ class CDriveSelectDialog : public QDialog {
     DriveInfo Info;
     bool IsImage = false;
     std::optional<std::size_t> LostIndex;  // set for a found volume
+    std::optional<std::size_t> ImageIndex;  // of the opened images; each volume of one has it
   };
 
   // Lists the drives and images, or the lost partitions; false (after telling the user) when
