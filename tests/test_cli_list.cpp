@@ -60,6 +60,7 @@ TEST(CliList, JsonLinesWithAllEntries) {
 
 TEST(CliList, BadSourcesAndArguments) {
   const std::string message = "Failed to open drive.\nPlease use \"Search lost partitions\" option.";
+  const std::string head = "Error: Failed to open drive.\n";
   struct Case {
     std::string args;
     int exitCode;
@@ -70,9 +71,10 @@ TEST(CliList, BadSourcesAndArguments) {
   ASSERT_EQ(::ftruncate(fd, 1 << 20), 0);
   ::close(fd);
   const std::vector<Case> cases = {
-      {"list /no/such/image", 1, message + "\nNo such file or directory"},
-      {"list /tmp", 1, message + "\nIs a directory"},
-      {std::string("list ") + blank, 1, message},
+      // A source that cannot be opened is no case for the lost-partition search.
+      {"list /no/such/image", 1, head + "No such file or directory\n"},
+      {"list /tmp", 1, head + "Is a directory\n"},
+      {std::string("list ") + blank, 1, message + "\nNo FAT or NTFS boot sector was found.\n"},
       {"list", 2, "SOURCE is required"},
       {"list --bogus " + test::FixturePath("sample.img"), 2, "Usage"},
       {"frobnicate", 2, "Usage"},

@@ -29,9 +29,8 @@ int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& 
   if (!opened.Ok()) {
     // A source that cannot be opened has been told on the page already.
     if (opened.Status != OpenStatus::CannotOpen) {
-      page.ShowMessage(
-          opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
-          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      page.ShowMessage(opened.MessageText(), LoadString(148), MessageIcon::Error,
+                       MessageButtons::Ok);
     }
     return kExitFailure;
   }

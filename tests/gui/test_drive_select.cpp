@@ -541,7 +541,8 @@ class TestDriveSelect : public QObject {
     AnswerBox(box, QStringLiteral("drive_select_not_recognised"));
     QTest::mouseClick(next, Qt::LeftButton);
     QVERIFY(box.seen);
-    QCOMPARE(box.text, UiString(147));
+    // Nothing known at the image's start: the reason, and the search that may find a volume.
+    QCOMPARE(box.text, UiString(147) + QStringLiteral("\nNo FAT or NTFS boot sector was found."));
     QCOMPARE(box.caption, QStringLiteral("Error"));
     QVERIFY(!next->isEnabled());
     QVERIFY(open.page.isVisible());
@@ -554,8 +555,7 @@ class TestDriveSelect : public QObject {
     AnswerBox(box);
     QVERIFY(!open.page.AddImageFile(QStringLiteral("/nonexistent/disk.img")));
     QVERIFY(box.seen);
-    QVERIFY(box.text.startsWith(UiString(147) + QLatin1Char('\n')));
-    QVERIFY(box.text.contains(QStringLiteral("No such file or directory")));
+    QCOMPARE(box.text, QStringLiteral("Failed to open drive.\nNo such file or directory"));
   }
 
   void openDiskImageAddsAndChoosesTheFile() {
