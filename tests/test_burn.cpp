@@ -539,6 +539,40 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   EXPECT_TRUE(test::ListFolder(cache).empty());
 }
 
+// The cache folder is resolved against the working folder and checked before the scan, each
+// refusal with its reason.
+TEST_F(BurnTest, CommandLineCacheIsResolvedAndCheckedFirst) {
+  const std::string source = test::FixturePath("fat16.img");
+  std::ofstream(work + "/plain.txt") << "not a folder";
+  const struct Case {
+    std::string cache;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"cache", 0, LoadString(264)},
+      {"./cache/", 0, LoadString(264)},
+      {"missing", 2, "No folder " + work + "/missing for the cache: No such file or directory."},
+      {"plain.txt", 2, "The cache " + work + "/plain.txt is not a folder."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cache);
+    fs::remove(work + "/relative.iso");
+    const test::CliResult run =
+        test::RunCli("burn " + Quoted(source) + " --drive stdio:relative.iso --cache " +
+                         Quoted(c.cache),
+                     "cd " + Quoted(work) + " &&");
+    EXPECT_EQ(run.ExitCode, c.exitCode) << run.Err;
+    EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    // A refused cache stops the command before the scan.
+    EXPECT_EQ(run.Err.find(LoadString(221)) == std::string::npos, c.exitCode != 0) << run.Err;
+    EXPECT_EQ(fs::exists(work + "/relative.iso"), c.exitCode == 0);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(DiscPaths(work + "/relative.iso").count("/Undelete0/Old Photos/Winter/Snow.png"));
+    }
+  }
+  EXPECT_TRUE(test::ListFolder(cache).empty());
+}
+
 // A burn of files that could not be read whole completes, but says so: its closing message
 // counts them and the command line names each and exits 3, with --zip too.
 TEST_F(BurnTest, CommandLineBurnOfIncompleteFilesWarnsAndExits3) {

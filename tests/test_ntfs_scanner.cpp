@@ -333,7 +333,7 @@ TEST(NtfsCli, ListsDeletedAndAllEntries) {
   const auto all = test::RunCli("list --all '" + image + "'");
   EXPECT_EQ(all.ExitCode, 0) << all.Err;
   EXPECT_NE(all.Out.find("  kept.txt\t2000\tlive\t"), std::string::npos) << all.Out;
-  EXPECT_NE(all.Out.find("  old_access.txt\t900\tdeleted\t\t02-03-2001\n"), std::string::npos);
+  EXPECT_NE(all.Out.find("  old_access.txt\t900\tdeleted\t\t2001-02-03\t"), std::string::npos);
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ int RunCat(const CatOptions& options) {
   const std::string shown = EscapedPath(*parts);
   const RecoveredItem* file = nullptr;
   bool sawFolder = false;
-  for (const RecoveredItem* item : FindItems(recovery.Tree, *parts)) {
+  for (const RecoveredItem* item : FindItems(recovery.Tree, *parts,
+                 VolumeNameMatch(recovery.VolumeContext.Partition.FileSystem, false))) {
     if (item->IsFolder()) {
       sawFolder = true;
       continue;

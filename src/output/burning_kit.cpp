@@ -15,6 +15,7 @@ using namespace burn;
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -338,7 +339,10 @@ bool BurningKit::AddFolder(const std::string& imageFolder, const std::string& so
   }
 
   DIR* listing = ::opendir(source.c_str());
-  if (!listing) return false;
+  if (!listing) {
+    lastError_ = source + ": " + std::strerror(errno);
+    return false;
+  }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string name = entry->d_name;
@@ -356,6 +360,7 @@ bool BurningKit::AddFolder(const std::string& imageFolder, const std::string& so
     const std::string path = source + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
+      lastError_ = path + ": " + std::strerror(errno);
       added = false;
       continue;
     }
