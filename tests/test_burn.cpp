@@ -200,7 +200,7 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
     const std::set<std::string> rockRidge = DiscPaths(disc);
     EXPECT_TRUE(rockRidge.count("/Undelete0"));
     for (const std::string& path : rockRidge) EXPECT_EQ(path.rfind("/Undelete0", 0), 0u) << path;
-    // Every item of the tree is on the disc by its name (NTFS streams take clash names).
+    // Every item of the tree is on the disc by its name (a named stream as FILE:STREAM).
     if (image == "fat16") {
       std::set<std::string> expected;
       for (std::string path : test::ListPaths(recovery)) {
@@ -210,7 +210,17 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
       expected.insert("/Undelete0");
       EXPECT_EQ(rockRidge, expected);
     }
-    EXPECT_EQ(DiscPaths(disc, "norock"), rockRidge);  // Joliet keeps the same names
+    // Joliet keeps the same names, but for the ":" of a named stream, which it cannot hold.
+    std::set<std::string> joliet;
+    for (std::string path : rockRidge) {
+      std::replace(path.begin(), path.end(), ':', '_');
+      joliet.insert(path);
+    }
+    EXPECT_EQ(DiscPaths(disc, "norock"), joliet);
+    if (image == "ntfs") {
+      EXPECT_TRUE(rockRidge.count("/Undelete0/streams/deleted_with_stream.txt:extra"));
+      EXPECT_TRUE(joliet.count("/Undelete0/streams/deleted_with_stream.txt_extra"));
+    }
 
     const std::string extracted = work + "/extracted_" + image;
     ASSERT_TRUE(Extract(disc, extracted));

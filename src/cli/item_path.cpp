@@ -184,7 +184,9 @@ bool NameMatches(std::u16string_view wanted, std::u16string_view name, PathMatch
     return how.IgnoreCase ? MatchPattern(Folded(wanted), Folded(name), true)
                           : MatchPattern(wanted, name, true);
   }
-  return how.IgnoreCase ? EqualIgnoringCase(wanted, name) : wanted == name;
+  if (how.IgnoreCase ? EqualIgnoringCase(wanted, name) : wanted == name) return true;
+  return how.Streams && name.size() > wanted.size() && name[wanted.size()] == u':' &&
+         NameMatches(wanted, name.substr(0, wanted.size()), {how.IgnoreCase, false, false});
 }
 
 }  // namespace

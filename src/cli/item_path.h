@@ -42,6 +42,7 @@ inline constexpr const char* kPathEscapesHelp =
 struct PathMatch {
   bool IgnoreCase = false;  // as FAT compares names (case_fold)
   bool Wildcards = false;   // a name with "*" or "?" is a pattern (MatchPattern, as Find)
+  bool Streams = false;     // a file's name also stands for its named streams ("FILE:STREAM")
 };
 // The matching of the volume with file system `fileSystem` (FS_FAT16...): FAT ignores case.
 PathMatch VolumeNameMatch(std::uint8_t fileSystem, bool wildcards);

@@ -33,6 +33,11 @@ std::u16string ShortenForDisc(const std::u16string& name) {
   return shortened;
 }
 
+std::u16string WithoutStreamColons(std::u16string name) {
+  std::replace(name.begin(), name.end(), u':', u'_');
+  return name;
+}
+
 std::string OutputName(const std::u16string& name) {
   std::string utf8 = ToUtf8(name);
   for (char& c : utf8) {

@@ -28,6 +28,10 @@ std::u16string ShortenForDisc(const std::u16string& name);
 // name) get a "_" in front.
 std::string OutputName(const std::u16string& name);
 
+// `name` with each ":" replaced by "_", for destinations that refuse the ":" of a named stream
+// ("photo.jpg:Zone.Identifier"): FAT, NTFS.
+std::u16string WithoutStreamColons(std::u16string name);
+
 // The name a ZIP entry is stored under for the working copy at `path`: "\\" becomes "_", since
 // extractors that take it for a separator would otherwise write outside the folder they extract
 // into ("Undelete0/..\\..\\evil.txt", "C:\\Windows\\evil.txt").
