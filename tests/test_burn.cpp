@@ -303,7 +303,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
 }
 
 // A loop block device of fixed size stands in for a small medium.
-TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
+TEST_F(BurnTest, MediumTooSmallWritesNothingAndDeletesTheCache) {
   const std::string backing = work + "/small.img";
   { std::ofstream(backing).close(); }
   fs::resize_file(backing, 64 * 1024);
@@ -325,7 +325,8 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
   EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
   EXPECT_EQ(LastProgress(page).WParam, 0u);
   EXPECT_EQ(LastProgress(page).LParam, 1u);
-  EXPECT_TRUE(fs::exists(cache + "/Undelete0/Old Photos/Winter/Snow.png"));
+  // A burn that does not start leaves no cache behind.
+  EXPECT_TRUE(test::ListFolder(cache).empty());
   const std::vector<std::uint8_t> bytes = test::ReadWholeFile(backing);
   ASSERT_EQ(bytes.size(), 64u * 1024u);
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
@@ -492,9 +493,10 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
     int message;
     bool cacheKept;
   } cases[] = {
-      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190, true},
+      // A burn that does not start leaves no cache behind either.
+      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190, false},
       {"write fails", "/dev/full", 262, false},
-      {"a file that is no image", work + "/notes.txt", 191, true},
+      {"a file that is no image", work + "/notes.txt", 191, false},
       {"recorder not ready", work + "/gone/disc.iso", 263, false},
   };
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
@@ -520,10 +522,40 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
   EXPECT_EQ(text, "someone's notes");
 }
 
+// Which files a burn may take as its image, told when the file is chosen.
+TEST_F(BurnTest, ImageFileRefusals) {
+  const std::string source = work + "/source.img";
+  fs::copy_file(test::FixturePath("fat16.img"), source);
+  struct stat sourceStat {};
+  ASSERT_EQ(::stat(source.c_str(), &sourceStat), 0);
+  std::ofstream(work + "/notes.txt") << "someone's notes";
+  std::ofstream(work + "/empty.iso").close();
+  // A real ISO image, made by a peer tool: a new session is added to it.
+  const std::string iso = work + "/peer.iso";
+  ASSERT_EQ(std::system(("xorriso -outdev " + Quoted(iso) + " -map " + Quoted(work + "/notes.txt") +
+                         " /notes.txt >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const struct Case {
+    std::string path;
+    int refusal;
+  } cases[] = {
+      {work + "/new.iso", 0},      {work + "/empty.iso", 0}, {iso, 0},
+      {"/dev/full", 0},            {source, 1312},           {work + "/notes.txt", 1313},
+      {test::FixturePath("fat32.img"), 1313},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ImageFileRefusal(c.path, &sourceStat), c.refusal);
+  }
+  EXPECT_EQ(ImageFileRefusal(source, nullptr), 1313);  // a source unknown: still no ISO image
+}
+
 // The command line burns to an image file and refuses to write over its own source.
 TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   const std::string source = work + "/source.img";
   fs::copy_file(test::FixturePath("fat16.img"), source);
+  std::ofstream(work + "/notes.txt") << "someone's notes";
   const std::string before = test::Sha256Hex(test::ReadWholeFile(source));
   const std::string disc = work + "/cli.iso";
   const struct Case {
@@ -533,7 +565,8 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   } cases[] = {
       {"stdio:" + disc, 0, LoadString(264)},
       {"stdio:/dev/full", 1, LoadString(262)},
-      {"stdio:" + source, 2, "lies on the source"},
+      {"stdio:" + source, 2, FormatString(1312, source)},
+      {"stdio:" + work + "/notes.txt", 2, FormatString(1313, work + "/notes.txt")},
       {work + "/no-such-recorder", 2, "No recorder"},
       {"stdio:" + work + "/missing/cli.iso", 2, "No folder"},
   };

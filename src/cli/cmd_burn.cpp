@@ -46,15 +46,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// True when `path` is the source itself (the same file, or the same block device).
-bool IsTheSource(const std::string& path, const std::string& source) {
-  struct stat target {};
-  struct stat origin {};
-  if (::stat(path.c_str(), &target) != 0 || ::stat(source.c_str(), &origin) != 0) return false;
-  if (S_ISBLK(target.st_mode) && S_ISBLK(origin.st_mode)) return target.st_rdev == origin.st_rdev;
-  return target.st_dev == origin.st_dev && target.st_ino == origin.st_ino;
-}
-
 // The cache folder as an absolute path (the kit reads it from elsewhere), or empty after telling
 // the user why it cannot take the cache.
 std::string CacheFolder(const std::string& given) {
@@ -86,9 +77,15 @@ std::string RecorderAddress(const BurnOptions& options, TerminalPage& page) {
       std::cerr << "No folder " << FolderOf(path) << " for the image file.\n";
       return {};
     }
-    // The source is only ever read: an image must never be written over it or its device.
-    if (IsTheSource(path, options.Source.Source) ||
-        (DestinationOnSource(FolderOf(path), options.Source.Source) &&
+    // The source is only ever read: an image must never be written over it or its device; a
+    // file that is no ISO image is never written over either. Both are told before the scan.
+    struct stat source {};
+    const bool known = ::stat(options.Source.Source.c_str(), &source) == 0;
+    if (const int refusal = ImageFileRefusal(path, known ? &source : nullptr); refusal != 0) {
+      std::cerr << FormatString(refusal, path) << '\n';
+      return {};
+    }
+    if ((DestinationOnSource(FolderOf(path), options.Source.Source) &&
          page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question,
                           MessageButtons::YesNo) != MessageAnswer::Yes)) {
       std::cerr << "The burn was not started: " << path << " lies on the source.\n";
