@@ -405,9 +405,9 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   EXPECT_EQ(LastProgress(stopper).WParam, 0u);
 }
 
-// Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
-// save again (BurnToDisc cleared).
-TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
+// Stopped while the cache is written: no burn, the cache is deleted with what was made before
+// the stop, and the next save is a plain save again (BurnToDisc cleared).
+TEST_F(BurnTest, StopWhileTheCacheIsWrittenDeletesTheCache) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.Clear();
   int created = 0;
@@ -419,9 +419,8 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_TRUE(page.Boxes.empty()) << ::testing::PrintToString(page.Boxes);
   EXPECT_FALSE(Contains(page.StatusTexts, LoadString(226)));
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-  // Undelete0 with what was made before the stop.
-  EXPECT_GT(test::ListFolder(cache).size(), 1u);
-  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths(recovery).size());
+  EXPECT_GE(created, 3);
+  EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
   EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
   EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
@@ -491,13 +490,11 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
     std::string name;
     std::string drive;
     int message;
-    bool cacheKept;
   } cases[] = {
-      // A burn that does not start leaves no cache behind either.
-      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190, false},
-      {"write fails", "/dev/full", 262, false},
-      {"a file that is no image", work + "/notes.txt", 191, false},
-      {"recorder not ready", work + "/gone/disc.iso", 263, false},
+      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190},
+      {"write fails", "/dev/full", 262},
+      {"a file that is no image", work + "/notes.txt", 191},
+      {"recorder not ready", work + "/gone/disc.iso", 263},
   };
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   for (const Case& c : cases) {
@@ -514,7 +511,8 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
         << ::testing::PrintToString(page.Boxes);
     EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
     EXPECT_EQ(LastProgress(page).WParam, 0u);
-    EXPECT_EQ(fs::exists(cache + "/Undelete0"), c.cacheKept);
+    // Refused or failed, the cache is gone all the same.
+    EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
   }
   std::ifstream notes(work + "/notes.txt");
   std::string text;
@@ -541,14 +539,14 @@ TEST_F(BurnTest, ImageFileRefusals) {
     int refusal;
   } cases[] = {
       {work + "/new.iso", 0},      {work + "/empty.iso", 0}, {iso, 0},
-      {"/dev/full", 0},            {source, 1312},           {work + "/notes.txt", 1313},
-      {test::FixturePath("fat32.img"), 1313},
+      {"/dev/full", 0},            {source, 1318},           {work + "/notes.txt", 1319},
+      {test::FixturePath("fat32.img"), 1319},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(ImageFileRefusal(c.path, &sourceStat), c.refusal);
   }
-  EXPECT_EQ(ImageFileRefusal(source, nullptr), 1313);  // a source unknown: still no ISO image
+  EXPECT_EQ(ImageFileRefusal(source, nullptr), 1319);  // a source unknown: still no ISO image
 }
 
 // The command line burns to an image file and refuses to write over its own source.
@@ -565,8 +563,8 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   } cases[] = {
       {"stdio:" + disc, 0, LoadString(264)},
       {"stdio:/dev/full", 1, LoadString(262)},
-      {"stdio:" + source, 2, FormatString(1312, source)},
-      {"stdio:" + work + "/notes.txt", 2, FormatString(1313, work + "/notes.txt")},
+      {"stdio:" + source, 2, FormatString(1318, source)},
+      {"stdio:" + work + "/notes.txt", 2, FormatString(1319, work + "/notes.txt")},
       {work + "/no-such-recorder", 2, "No recorder"},
       {"stdio:" + work + "/missing/cli.iso", 2, "No folder"},
   };

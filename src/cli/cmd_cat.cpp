@@ -30,6 +30,7 @@ class InterruptibleOutput final : public OutputSink {
     if (WasInterrupted()) return false;
     return out_.Write(bytes);
   }
+  bool Hole(std::uint64_t count) override { return !WasInterrupted() && out_.Hole(count); }
   int LastError() const { return out_.LastError(); }
 
  private:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/item_path.h"
 #include "cli/save_options.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
@@ -76,7 +77,13 @@ int RunRecover(const RecoverOptions& options) {
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
   if (WasInterrupted()) {
     if (run.LastSaveResult != 1) {
-      std::cerr << "The save was stopped before it completed; a file cut short was removed.\n";
+      std::cerr << "The save was stopped before it completed (" << run.SavedFiles
+                << " file(s) saved).\n";
+      for (const std::string& removed : run.RemovedPartialFiles) {
+        std::cerr << TerminalText(FormatString(
+                         1315, options.To + (options.To.ends_with('/') ? "" : "/") + removed))
+                  << '\n';
+      }
     }
     return kExitInterrupted;
   }

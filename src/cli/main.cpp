@@ -43,5 +43,6 @@ int main(int argc, char** argv) {
     std::cerr << "velmora-undelete-cli: " << e.what() << "\n";
     return kExitFailure;
   }
-  return exitCode;
+  // Commands say "interrupted"; the shell's convention tells which signal it was.
+  return exitCode == kExitInterrupted ? InterruptedExitCode() : exitCode;
 }

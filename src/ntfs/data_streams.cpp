@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "ntfs/mft_record.h"
 #include "ntfs/record_info.h"
@@ -144,8 +146,19 @@ void StreamsFromEntries(const NtfsScanContext& scan, const std::vector<Attribute
   const std::u16string fileName = item->Name;
   bool started = false;
   const std::u16string* streamName = nullptr;
+  // A damaged list may name one extent many times: it would make a stream, or size one, again.
+  std::set<std::pair<std::uint32_t, std::uint16_t>> seenAttributes;
+  std::set<std::pair<std::u16string, std::uint64_t>> seenExtents;
   for (const AttributeListEntry& entry : entries) {
     if (entry.Type != kAttrData) continue;
+    const std::pair attribute{entry.RecordNumber, entry.AttributeId};
+    const std::pair extent{entry.Name, entry.FirstVcn};
+    if (seenAttributes.contains(attribute) || seenExtents.contains(extent)) {
+      if (scan.Damage) ++scan.Damage->RepeatedExtents;
+      continue;
+    }
+    seenAttributes.insert(attribute);
+    seenExtents.insert(extent);
     const bool continues = started && entry.FirstVcn != 0 && entry.Name == *streamName;
     if (!continues) {
       if (started && current->Size != 0) {

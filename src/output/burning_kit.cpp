@@ -109,7 +109,7 @@ int ImageFileRefusal(const std::string& path, const struct stat* source) {
     const bool same = S_ISBLK(target.st_mode) && S_ISBLK(source->st_mode)
                           ? target.st_rdev == source->st_rdev
                           : target.st_dev == source->st_dev && target.st_ino == source->st_ino;
-    if (same) return 1312;
+    if (same) return 1318;
   }
   if (!S_ISREG(target.st_mode) || target.st_size == 0) return 0;
   // An ISO 9660 volume descriptor at sector 16: type, then "CD001".
@@ -118,7 +118,7 @@ int ImageFileRefusal(const std::string& path, const struct stat* source) {
   if (fd < 0) return 0;  // the kit says why it cannot take it
   const bool read = ::pread(fd, magic, sizeof magic, 16 * 2048) == static_cast<ssize_t>(sizeof magic);
   ::close(fd);
-  return read && std::memcmp(magic + 1, "CD001", 5) == 0 ? 0 : 1313;
+  return read && std::memcmp(magic + 1, "CD001", 5) == 0 ? 0 : 1319;
 }
 
 std::string PseudoDrivePath(const std::string& address) {

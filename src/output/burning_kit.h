@@ -38,8 +38,8 @@ std::string PseudoDriveAddress(const std::string& path);
 // The path behind a "stdio:" address; empty for a real recorder.
 std::string PseudoDrivePath(const std::string& address);
 
-// Why the file at `path` cannot take a burn as its image (a "stdio:" pseudo drive): 1312 when it
-// is the source itself (`source`: its stat, none when unknown), 1313 when it is an existing
+// Why the file at `path` cannot take a burn as its image (a "stdio:" pseudo drive): 1318 when it
+// is the source itself (`source`: its stat, none when unknown), 1319 when it is an existing
 // regular file that holds no ISO image; 0 when it may (a new file, an empty one, an ISO image,
 // a block device).
 int ImageFileRefusal(const std::string& path, const struct stat* source);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <memory>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -66,16 +67,23 @@ QLabel* InformationPanel(QWidget* page) {
 
 // What a message box said, then OK on it, as the user would click it.
 struct SeenBox {
+  SeenBox() = default;
+  SeenBox(const SeenBox&) = delete;
+  SeenBox& operator=(const SeenBox&) = delete;
+  // An answerer armed for a box that never came outlives this; it must not write here then.
+  ~SeenBox() { *alive = false; }
+
   QString text;
   QString caption;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool seen = false;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 void AnswerBox(SeenBox& seen, const QString& screenshot = {}) {
-  AnswerNextModal([&seen, screenshot](QWidget* modal) {
+  AnswerNextModal([&seen, alive = seen.alive, screenshot](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box == nullptr) return;
+    if (box == nullptr || !*alive) return;
     seen.text = box->text();
     seen.caption = box->windowTitle();
     seen.icon = box->icon();

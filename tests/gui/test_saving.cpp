@@ -772,6 +772,11 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
         });
         Click(processing, "stopButton");
       })
+      .Then<QMessageBox>([&](QMessageBox* box) {
+        // Nothing was saved whole: the found data does not come back as if the save completed.
+        QCOMPARE(box->text(), UiFormat(1316, QStringLiteral("0")));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) {
         stopTook = sinceStop.elapsed();
         Click(found, "exit");
@@ -862,8 +867,8 @@ void SavingTest::ImageFileIsCheckedWhenPicked() {
     QString message;  // empty: taken
   } cases[] = {
       {fresh, {}},
-      {source, UiFormat(1312, source)},
-      {notes, UiFormat(1313, notes)},
+      {source, UiFormat(1318, source)},
+      {notes, UiFormat(1319, notes)},
   };
   for (const Case& c : cases) {
     QString told;
