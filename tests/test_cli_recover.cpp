@@ -76,6 +76,36 @@ TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
   EXPECT_NE(missing.Err.find("No Such Folder"), std::string::npos);
 }
 
+// "*" and "?" as Find takes them, one pattern per --select; FAT names without regard to case.
+TEST_F(CliRecover, SelectTakesPatternsAndFatNamesInAnyCase) {
+  struct Case {
+    std::string selects;
+    std::vector<std::string> saved;
+  };
+  const std::vector<Case> cases = {
+      {"--select 'old photos/*.PNG'", {"Old Photos/", "Old Photos/Beach 2019.png",
+                                       "Old Photos/Mountains.png"}},
+      {"--select '*/winter'", {"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
+                               "Old Photos/Winter/Xist.txt"}},
+      {"--select 'x?MO.txt' --select 'three*'", {"Three Clusters.bin", "Xemo.txt"}},
+      {"--select 'OLD PHOTOS/WINTER/snow.png'", {"Old Photos/", "Old Photos/Winter/",
+                                                 "Old Photos/Winter/Snow.png"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].selects);
+    const test::CliResult run = Recover("fat16.img", cases[i].selects);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string root = destination + "/Undelete" + std::to_string(i);
+    EXPECT_EQ(run.Out, root + "\n");
+    EXPECT_EQ(test::ListFolder(root), cases[i].saved);
+  }
+  // NTFS names keep their case.
+  const test::CliResult ntfs = Recover("ntfs.img", "--all --select 'DATES/*.txt'");
+  EXPECT_EQ(ntfs.ExitCode, 2) << ntfs.Err;
+  EXPECT_NE(ntfs.Err.find("Nothing was found at DATES/*.txt"), std::string::npos) << ntfs.Err;
+  EXPECT_EQ(Recover("ntfs.img", "--all --select 'dates/*.txt'").ExitCode, 0);
+}
+
 TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
   const test::CliResult run = Recover("fat32.img", "--zip");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;

@@ -293,7 +293,9 @@ std::vector<StreamView> Chain(const RecoveredItem* head) {
   std::vector<StreamView> out;
   for (const RecoveredItem* item = head; item; item = item->NextSibling) {
     out.push_back({item->Size, item->DataAttributeId, item->SectorList});
-    EXPECT_EQ(item->Name, head->Name);
+    // The file's name, with ":STREAM" for a named stream.
+    const auto fileName = [](std::u16string_view name) { return name.substr(0, name.find(u':')); };
+    EXPECT_EQ(fileName(item->Name), fileName(head->Name));
     EXPECT_EQ(item->Key, head->Key);
     EXPECT_EQ(item->ParentKey, head->ParentKey);
   }

@@ -123,7 +123,6 @@ TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
       std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
-      path = path.substr(0, path.find(':'));
       if (!test::FindItem(recovery, path)) continue;  // not listed by the scan (see the manifest notes)
       SCOPED_TRACE(line.Path);
       const auto slash = path.rfind('/');

@@ -50,7 +50,9 @@ int RunRecover(const RecoverOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
-  const int ticked = TickSelection(recovery.Tree, options.Select, options.SkipOverwritten);
+  const int ticked = TickSelection(recovery.Tree, options.Select,
+                                     recovery.VolumeContext.Partition.FileSystem,
+                                     options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
@@ -98,8 +100,9 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   recover->add_option("--to", options->To, "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
   recover->add_option("--select", options->Select,
-                      "Path of an item to recover with everything below it, as list prints it "
-                      "(repeatable; default: everything)");
+                      "Path of an item to recover with everything below it, as list prints it; "
+                      "* and ? match as in Find (one path or pattern per option, repeatable; "
+                      "default: everything)");
   recover->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
   recover->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")->delimiter(',');
   recover->add_flag("--skip-overwritten", options->SkipOverwritten,

@@ -90,9 +90,8 @@ int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& 
     // A source that cannot be opened, or a volume not chosen, has been told already.
     if (opened.Status == OpenStatus::NoSuchVolume) return failure;
     if (opened.Status != OpenStatus::CannotOpen) {
-      page.ShowMessage(
-          opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
-          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      page.ShowMessage(opened.MessageText(), LoadString(148), MessageIcon::Error,
+                       MessageButtons::Ok);
     }
     return kExitFailure;
   }

@@ -92,6 +92,7 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
   SaveRun& run = job.Run;
   if (page.WorkerActive.load() == 0) return 0;
   BurningKit& kit = Burner();
+  // A burn that does not start leaves no cache behind: nothing could use it later.
   if (kit.GetMediaType() == 0) {
     ShowErrorWithReason(page, 190);
     DeleteWholeCache(run);
@@ -118,6 +119,7 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
     const std::uint32_t free = built ? kit.GetFreeSectors() : 0;
     if (built && free < need) {
       ShowError(page, LoadString(189));
+      DeleteWholeCache(run);
       return 0;
     }
     // An image that could not be made is a failed write: nothing reached the medium.

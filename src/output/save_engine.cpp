@@ -151,12 +151,13 @@ bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr 
 int CreateUnderFreeName(const FolderHandle& folder, bool makeFolder, const std::string& first,
                         const std::u16string& base, std::uint32_t& c, std::string& created,
                         std::unique_ptr<OutputFile>& file) {
-  return TryFreeNames(first, base, c, created, [&](const std::string& name) {
+  const auto attempt = [&](const std::string& name) {
     if (makeFolder) return folder.MakeFolder(name);
     int error = 0;
     file = folder.MakeFile(name, error);
     return error;
-  });
+  };
+  return TryFreeNames(first, base, c, created, attempt);
 }
 
 // The save root's "Orphan Files", made when missing; errno on failure. A saved file (or link)

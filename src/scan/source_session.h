@@ -23,12 +23,13 @@ enum class OpenStatus {
 
 struct OpenResult {
   OpenStatus Status = OpenStatus::Ready;
-  // The string to show on failure: 147 for a source that cannot be opened or recognised, 258
-  // for a found volume that cannot be prepared; 0 when ready and for NoSuchVolume.
+  // The string to show on failure: 289 for a source that cannot be opened or recognised, 147
+  // (which suggests the lost-partition search) for a whole disk or image with no volume we know
+  // at its start, 258 for a found volume that cannot be prepared; 0 when ready and NoSuchVolume.
   std::uint32_t MessageId = 0;
   int Error = 0;       // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
-  // The system's text for Error; for NotRecognized why a FAT volume is not supported (FAT12,
-  // too small...), when that is the reason; empty otherwise.
+  // The system's text for Error; for NotRecognized why: a FAT volume we do not support (FAT12,
+  // too small...), libblkid's type of another file system, or no boot sector we know.
   std::string Reason;
 
   bool Ok() const { return Status == OpenStatus::Ready; }

@@ -209,7 +209,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   entries_.clear();
   chosen_ = -1;
   if (showingLostPartitions_) {
-    const LostPartitions& found = recovery_.LostPartitionList;
+    const LostPartitions& found = shared_.FoundVolumes;
     for (std::size_t i = 0; i < found.size(); ++i) {
       const LostDriveInfo lost = DescribeLostPartition(i, found[i]);
       Entry entry;
@@ -327,6 +327,20 @@ void CDriveSelectDialog::OnNext() {
   const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
   bool deletedOnly = true;
   if (entry.LostIndex) {
+    // The search left its disk open; once another source was opened, it is opened again.
+    if (recovery_.LostPartitionList.empty()) {
+      QString failure;
+      auto device = OpenForReading(shared_.FoundOnDisk, this, failure);
+      const OpenResult disk =
+          device ? OpenPhysicalDisk(recovery_, std::move(device), shared_.FoundOnDisk)
+                 : OpenResult{OpenStatus::CannotOpen, 0, 0, {}};
+      if (!disk.Ok()) {
+        UiMessage(this, device ? Text(disk.MessageText()) : failure, MessageKind::Error);
+        next_->setEnabled(false);
+        return;
+      }
+      recovery_.LostPartitionList = shared_.FoundVolumes;
+    }
     const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
