@@ -2,6 +2,7 @@
 // messages and exit codes.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,29 @@ TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/Old Photos/Winter/Snow.png")),
             "6f738768ed379d3d5104946ed45d9e048605ad5220128e61f8501bd66ff47339");
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/README.TXT"));  // live: only with --all
+}
+
+// A destination with less room than the ticked data: asked first, --yes goes on, and a refusal
+// writes nothing.
+TEST_F(CliRecover, TooLittleFreeSpaceIsAskedBeforeAnythingIsWritten) {
+  if (::mount("tmpfs", destination.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";  // not root, or a container
+  }
+  const test::CliResult refused = Recover("ntfs.img", "");
+  const test::CliResult anyway = Recover("ntfs.img", "--yes");
+  // Had the refused save made a folder, the second save's would be Undelete1.
+  const bool secondSaveRoot = fs::exists(destination + "/Undelete1");
+  ::umount(destination.c_str());
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Err.find("is more than the destination has free"), std::string::npos)
+      << refused.Err;
+  EXPECT_NE(refused.Err.find("The save was not started"), std::string::npos) << refused.Err;
+  EXPECT_EQ(refused.Out, "");
+  // Past the question the save runs until the destination is full, and says so plainly.
+  EXPECT_EQ(anyway.ExitCode, 1);
+  EXPECT_NE(anyway.Err.find("the destination is full"), std::string::npos) << anyway.Err;
+  EXPECT_NE(anyway.Err.find("The files saved so far are kept in"), std::string::npos) << anyway.Err;
+  EXPECT_FALSE(secondSaveRoot);
 }
 
 // The holes of a sparse file stay holes in its saved copy.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "output/delete_folder_tree.h"
+#include "output/destination_space.h"
 #include "output/excluded_types.h"
 #include "output/output_names.h"
 #include "output/save_engine.h"
@@ -20,12 +21,14 @@
 #include "output/save_settings.h"
 #include "platform/device.h"
 #include "presentation/progress_percent.h"
+#include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "volume/tree_walk.h"
 #include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
@@ -505,10 +508,43 @@ TEST_F(MountedDestination, FileCutShortByAFullDiskIsRemovedAndNamed) {
   ASSERT_EQ(run.RemovedPartialFiles.size(), 1u);
   const std::string removed = run.RemovedPartialFiles.front();
   EXPECT_FALSE(fs::exists(destination + "/" + removed));
-  EXPECT_TRUE(Contains(page.Boxes, LoadString(244) + "\n" + removed + ": " + std::strerror(ENOSPC)))
+  // The reason in plain words, and where the files saved before it are.
+  EXPECT_TRUE(Contains(page.Boxes, LoadString(244) + "\n" + removed + ": the destination is full"))
       << ::testing::PrintToString(page.Boxes);
   EXPECT_TRUE(Contains(page.Boxes, FormatString(1315, removed)));
+  EXPECT_TRUE(Contains(page.Boxes, "The files saved so far are kept in " + run.DestinationPath + "."));
   EXPECT_FALSE(Saved().empty());
+}
+
+// Before anything is written: the most a save can write (sizes held to the volume's) against
+// the destination's free space, asked with both sizes.
+TEST_F(MountedDestination, SelectionLargerThanTheFreeSpaceIsAskedAbout) {
+  if (!Mount("size=512k")) GTEST_SKIP() << "cannot mount a tmpfs here";  // as above
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs.img"), false, page), 1u);
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  const std::uint64_t bytes = BytesToWrite(recovery);
+  ASSERT_GT(bytes, 512u * 1024);
+  const std::string question = FreeSpaceQuestion(destination, bytes);
+  EXPECT_EQ(question.rfind("The selected data (" + FormatExactSize(bytes) +
+                               ") is more than the destination has free (",
+                           0),
+            0u)
+      << question;
+  EXPECT_NE(question.find("Save anyway?"), std::string::npos);
+  EXPECT_EQ(FreeSpaceQuestion(destination, 4096), "");
+  EXPECT_EQ(FreeSpaceQuestion(destination + "/missing", bytes), "");  // cannot tell: not asked
+
+  // A size claimed past the volume counts only as far as the volume reaches.
+  const std::uint64_t volumeBytes = recovery.VolumeContext.Partition.TotalSectors * kSectorSize;
+  RecoveredItem* claim = nullptr;
+  WalkTree(recovery.Tree.RootItem, [&](RecoveredItem* item, int) {
+    if (!claim && !item->IsFolder() && item->CheckMark != 0) claim = item;
+    return true;
+  });
+  ASSERT_NE(claim, nullptr);
+  const std::uint64_t before = claim->Size;
+  claim->Size = std::uint64_t{1} << 40;
+  EXPECT_EQ(BytesToWrite(recovery), bytes - before + volumeBytes);
 }
 
 TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {

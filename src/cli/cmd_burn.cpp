@@ -133,6 +133,7 @@ int RunBurn(const BurnOptions& options) {
     std::cerr << "The burn was not started (--yes keeps the cache there anyway).\n";
     return kExitFailure;
   }
+  if (!ConfirmFreeSpace(page, cache, recovery, "burn")) return kExitFailure;
   AnswerRenames(page);
 
   Burner().SetRecorder(recorder);

@@ -62,6 +62,7 @@ int RunRecover(const RecoverOptions& options) {
     std::cerr << "The save was not started (--yes saves there anyway).\n";
     return kExitFailure;
   }
+  if (!ConfirmFreeSpace(page, options.To, recovery, "save")) return kExitFailure;
   AnswerRenames(page);
 
   SaveSettings& settings = run.Settings;

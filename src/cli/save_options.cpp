@@ -6,6 +6,7 @@
 
 #include "cli/item_path.h"
 #include "cli/source_session.h"
+#include "output/destination_space.h"
 #include "output/excluded_types.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
@@ -114,6 +115,18 @@ void AnswerRenames(TerminalPage& page) {
       return true;
     });
   }
+}
+
+bool ConfirmFreeSpace(TerminalPage& page, const std::string& folder, const Recovery& recovery,
+                      const std::string& what) {
+  const std::string question = FreeSpaceQuestion(folder, BytesToWrite(recovery));
+  if (question.empty() ||
+      page.ShowMessage(question, LoadString(161), MessageIcon::Question, MessageButtons::YesNo) ==
+          MessageAnswer::Yes) {
+    return true;
+  }
+  std::cerr << "The " << what << " was not started (--yes goes on anyway).\n";
+  return false;
 }
 
 void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after) {

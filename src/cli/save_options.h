@@ -10,6 +10,7 @@
 
 #include "cli/terminal_page.h"
 #include "output/save_run.h"
+#include "scan/recovery.h"
 #include "volume/recovered_tree.h"
 
 namespace velmora::cli {
@@ -27,6 +28,11 @@ int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);
+
+// Asks (answered by --yes) whether to go on when the ticked data is more than `folder`'s file
+// system has free; on No says that `what` ("save", "burn") was not started. True to go on.
+bool ConfirmFreeSpace(TerminalPage& page, const std::string& folder, const Recovery& recovery,
+                      const std::string& what);
 
 // Warns on standard error about each file of the save `run` that could not be read whole: its
 // path below the destination, between `before` and `after`, and its zero-filled byte ranges.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/delete_folder_tree.h"
+#include "output/destination_space.h"
 #include "output/excluded_types.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
@@ -370,7 +371,8 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     if (const int error = file->LastError(); error != 0) {
       static_cast<void>(target->RemoveFile(created));
       run.Save.RemovedPartialFiles.push_back(savedPath);
-      run.FailureDetail = savedPath + ": " + std::strerror(error) + "\n" + FormatString(1315, savedPath);
+      run.FailureDetail =
+          savedPath + ": " + WriteFailureReason(error) + "\n" + FormatString(1315, savedPath);
       return ItemOutcome::Done;
     }
   }
@@ -443,7 +445,10 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
     if (level.Failure || !level.Next) {
       if (level.Failure) {
         page.WorkerActive = 0;
-        page.ShowMessage(LoadString(244) + (run.FailureDetail.empty() ? "" : "\n" + run.FailureDetail),
+        // What was saved before the failure stays, and the user is told where.
+        page.ShowMessage(LoadString(244) +
+                             (run.FailureDetail.empty() ? "" : "\n" + run.FailureDetail) + "\n" +
+                             FormatString(1332, run.Save.DestinationPath),
                          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
       }
       if (!LeaveLevel(run, levels, page)) return 0;

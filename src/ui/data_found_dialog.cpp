@@ -17,6 +17,7 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include "output/destination_space.h"
 #include "output/item_preview.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
@@ -312,6 +313,7 @@ void CVelmoraDataFoundDialog::OnBack() {
 
 void CVelmoraDataFoundDialog::OnSave() {
   CSavingOptionsSheet options(recovery_.VolumeContext, this, nextSave_.Settings);
+  options.SetSelectedBytes(BytesToWrite(recovery_));
   if (options.exec() != QDialog::Accepted) {
     // Types added to the list stay listed for the next time, as the boxes do not.
     nextSave_.Settings.ExcludedTypeList = options.Settings().ExcludedTypeList;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "output/burning_kit.h"
+#include "output/destination_space.h"
 #include "platform/device.h"
 #include "platform/same_device.h"
 #include "ui/burn_page.h"
@@ -86,6 +87,13 @@ void CSavingOptionsSheet::UpdateOk() {
   ok_->setEnabled(ready);
 }
 
+bool CSavingOptionsSheet::ConfirmFreeSpace(const QString& folder) {
+  const std::string question = FreeSpaceQuestion(folder.toStdString(), selectedBytes_);
+  return question.empty() ||
+         UiMessage(this, QString::fromStdString(question), MessageKind::Confirm,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool CSavingOptionsSheet::ConfirmLocal() {
   const QString folder = local_->DriveList()->Folder();
   if (folder.isEmpty()) return false;
@@ -94,6 +102,7 @@ bool CSavingOptionsSheet::ConfirmLocal() {
           QMessageBox::Yes) {
     return false;
   }
+  if (!ConfirmFreeSpace(folder)) return false;
   settings_.DestinationDrive = folder.toStdString();
   settings_.DestinationText = settings_.DestinationDrive;
   settings_.BurnToDisc = 0;
@@ -109,6 +118,7 @@ bool CSavingOptionsSheet::ConfirmBurn() {
           QMessageBox::Yes) {
     return false;
   }
+  if (!ConfirmFreeSpace(folder)) return false;
   Burner().SetRecorder(burn_->Recorder().toStdString());
   settings_.DestinationDrive = folder.toStdString();
   settings_.DestinationText = burn_->RecorderList()->currentText().toStdString();

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <QDialog>
 
 #include "output/save_settings.h"
@@ -26,6 +28,9 @@ class CSavingOptionsSheet : public QDialog {
   explicit CSavingOptionsSheet(const VolumeState& source, QWidget* parent = nullptr,
                                SaveSettings settings = {});
 
+  // What the save would write (BytesToWrite), held against the chosen folder's free space on OK.
+  void SetSelectedBytes(std::uint64_t bytes) { selectedBytes_ = bytes; }
+
   // MODE_SAVE or MODE_BURN, by the page that was confirmed.
   int Mode() const { return mode_; }
   const SaveSettings& Settings() const { return settings_; }
@@ -48,7 +53,10 @@ class CSavingOptionsSheet : public QDialog {
   CLocalDrivePage* local_ = nullptr;
   CBurnPage* burn_ = nullptr;
   QPushButton* ok_ = nullptr;
+  bool ConfirmFreeSpace(const QString& folder);
+
   int mode_ = 0;
+  std::uint64_t selectedBytes_ = 0;
   dev_t source_ = 0;  // the block device recovered from; 0 for an image file
 };
 

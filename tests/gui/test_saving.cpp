@@ -36,6 +36,7 @@
 #include "output/burning_kit.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
+#include "presentation/size_text.h"
 #include "worker/worker_page.h"
 #include "processing_support.h"
 #include "wizard_support.h"
@@ -211,6 +212,7 @@ class SavingTest : public QObject {
   void ExtensionsAreChecked();
   void CancelLeavesTheFoundPageAsItWas();
   void SavingOnTheSourceDeviceAsksFirst();
+  void TooLittleFreeSpaceAsksFirst();
   void NameTooLongGoesThroughRename();
   void StopInsideALargeFileEndsAtOnce();
   void BurnModeWritesTheTickedItems();
@@ -459,6 +461,35 @@ void SavingTest::ExcludedTypeIsLeftOut() {
   QVERIFY(expected.remove(QStringLiteral("Archive 2024/Taxes/Return 2024.pdf")) == 1);
   QCOMPARE(FilesBelow(destination.path() + QStringLiteral("/Undelete0")), expected);
   QVERIFY(afterSave_.ExcludedTypeList.empty());  // a save uses the list up
+}
+
+// A folder with less room than the ticked data asks, with both sizes, before the sheet closes:
+// No leaves the sheet open, Yes goes on.
+void SavingTest::TooLittleFreeSpaceAsksFirst() {
+  QTemporaryDir work;
+  QVERIFY(work.isValid());
+  CSavingOptionsSheet sheet(recovery.VolumeContext);
+  const std::uint64_t bytes = std::uint64_t{1} << 60;  // more than any disk has free
+  sheet.SetSelectedBytes(bytes);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  ChooseFolder(sheet.LocalPage()->DriveList(), work.path());
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    QString asked;
+    AnswerNextModalOf<QMessageBox>([&](QMessageBox* box) {
+      asked = box->windowTitle() + QStringLiteral(": ") + box->text();
+      QTest::mouseClick(box->button(answer), Qt::LeftButton);
+    });
+    QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!asked.isEmpty());
+    QVERIFY2(asked.startsWith(UiString(161) + QStringLiteral(": The selected data (") +
+                              QString::fromStdString(FormatExactSize(bytes)) +
+                              QStringLiteral(") is more than the destination has free (")),
+             qPrintable(asked));
+    QCOMPARE(sheet.isVisible(), answer == QMessageBox::No);
+  }
+  QCOMPARE(sheet.result(), static_cast<int>(QDialog::Accepted));
+  QCOMPARE(QString::fromStdString(sheet.Settings().DestinationDrive), work.path());
 }
 
 void SavingTest::ExtensionsAreChecked() {
