@@ -183,7 +183,8 @@ void AddBurnCommand(CLI::App& app, int& exitCode) {
   burn->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")
       ->delimiter(',');
   burn->add_flag("--yes", options->Yes,
-                 "Answer Yes to the questions: a cache or image file on the source's own device, "
+                 "Answer Yes to the questions: a cache or image file on the source's own device, a "
+                 "cache folder with less free space than the ticked data, "
                  "burning a file too large for an archive uncompressed");
   burn->callback([options, &exitCode] { exitCode = RunBurn(*options); });
 }

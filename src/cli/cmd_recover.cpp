@@ -109,7 +109,8 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   recover->add_flag("--skip-overwritten", options->SkipOverwritten,
                     "Leave out deleted files whose first cluster another file has taken since");
   recover->add_flag("--yes", options->Yes,
-                    "Answer Yes to the questions: saving onto the source's own device, saving a file "
+                    "Answer Yes to the questions: saving onto the source's own device or onto one with "
+                    "less free space than the ticked data, saving a file "
                     "too large for an archive uncompressed");
   recover->callback([options, &exitCode] { exitCode = RunRecover(*options); });
 }
