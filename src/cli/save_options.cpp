@@ -7,6 +7,7 @@
 #include "cli/item_path.h"
 #include "cli/source_session.h"
 #include "output/excluded_types.h"
+#include "output/incomplete_files.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
@@ -116,9 +117,8 @@ void AnswerRenames(TerminalPage& page) {
 
 void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after) {
   for (const IncompleteFile& file : run.IncompleteFiles) {
-    std::cerr << "Warning: " << TerminalText(before + file.Path + after)
-              << " is incomplete: " << file.Gaps.Describe()
-              << " could not be read and are zeros.\n";
+    std::cerr << "Warning: "
+              << IncompleteFileLine(TerminalText(before + file.Path + after), file.Gaps) << '\n';
   }
 }
 

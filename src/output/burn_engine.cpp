@@ -6,6 +6,7 @@
 
 #include "output/burning_kit.h"
 #include "output/delete_folder_tree.h"
+#include "output/incomplete_files.h"
 #include "output/excluded_types.h"
 #include "output/save_engine.h"
 #include "presentation/string_table.h"
@@ -159,9 +160,12 @@ std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job)
                            MessageButtons::Ok);
         } else {
           // Zeros on the disc must not pass for a complete recovery.
-          page.ShowMessage(FormatString(kBurnCompletedIncomplete,
-                                        std::to_string(run.IncompleteFiles.size())),
-                           LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+          page.ShowMessageWithDetails(
+              FormatString(kBurnCompletedIncomplete, std::to_string(run.IncompleteFiles.size())),
+              LoadString(162), MessageIcon::Information, MessageButtons::Ok,
+              IncompleteFilesText(run.IncompleteFiles, "",
+                                  settings.CompressOutput ? " in the disc's archives"
+                                                          : " on the disc"));
         }
       }
       page.SendMessage(WM_WORKER_PROGRESS, 1, 1);

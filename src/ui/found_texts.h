@@ -22,5 +22,6 @@ inline constexpr int kFrom = 1214;  // "from"
 inline constexpr int kTo = 1215;  // "to"
 inline constexpr int kLoadingImage = 1216;  // "Please Wait. Loading Image file..."
 inline constexpr int kDrawingFailed = 1217;  // "Drawing Failed..."
+inline constexpr int kModified = 1218;  // "Modified", the list's modification-time column
 
 }  // namespace velmora::ui::found_texts

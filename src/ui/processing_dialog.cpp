@@ -189,7 +189,7 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
     const TreeTotals& selected = recovery_.Tree.Totals;
     const QString totals =
-        UiFormat(218, QString::fromStdString(FormatSize(selected.SelectedBytes)),
+        UiFormat(218, QString::fromStdString(FormatExactSize(selected.SelectedBytes)),
                  selected.SelectedFiles, selected.SelectedFolders);
     totalsLine_->setText(totals);
     const std::uint32_t compressed = run_.Settings.CompressOutput;
@@ -220,8 +220,7 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
 
   pauseButton_->setText(UiString(151));
   stopButton_->setText(UiString(152));
-  helpButton_->setToolTip(UiString(160));
-  helpButton_->setAccessibleName(UiString(160));
+  helpButton_->SetToolTipText(UiString(160));
 
   StartTime = static_cast<std::int64_t>(std::time(nullptr));
   elapsedTime_->setText(QStringLiteral("00:00:00"));
