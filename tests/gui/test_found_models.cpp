@@ -254,6 +254,9 @@ class FoundModelsTest : public QObject {
             QVERIFY2(up ? c <= 0 : c >= 0, qPrintable(what));
           } else if (column == 1) {
             QVERIFY2(up ? a->Size <= b->Size : a->Size >= b->Size, qPrintable(what));
+          } else if (column == 5) {
+            QVERIFY2(up ? a->ModifiedTime <= b->ModifiedTime : a->ModifiedTime >= b->ModifiedTime,
+                     qPrintable(what));
           }
         }
         std::sort(sorted.begin(), sorted.end());
