@@ -209,6 +209,8 @@ void FoundPageList::modifiedColumnShowsTheTimeOfDay() {
   QCOMPARE(x.siblingAtColumn(5).data().toString(), QString());
   QCOMPARE(Row(page, QStringLiteral("big.dat")).siblingAtColumn(5).data().toString(),
            QStringLiteral("01-02-2025 08:30"));
+  // The list is narrower than its columns: the user scrolls to the last one.
+  page.List()->scrollTo(z.siblingAtColumn(5));
   test::SaveScreenshot(&page, QStringLiteral("found_data_modified_column"));
 }
 
