@@ -257,9 +257,26 @@ def lost_partition_seeds():
             write("fuzz_lost_partitions", bytes([heads]) + struct.pack("<Q", at) + boot)
 
 
+# Disks with their tables kept: the sectors that hold a table, placed at their numbers.
+TABLE_DISKS = [("table_mbr.img", [0, 86016, 96256]),
+               ("table_gpt.img", [0, 1, 2, 3, 86015] + list(range(85983, 85986)))]
+
+
+def partition_table_seeds():
+    for name, places in TABLE_DISKS:
+        img = load(name)
+        sectors = len(img) // 512
+        records = [struct.pack("<I", s) + img[s * 512:(s + 1) * 512] for s in places]
+        write("fuzz_partition_table", struct.pack("<I", sectors) + b"".join(records))
+        # Only the backup header and its entries: the primary is gone.
+        if name == "table_gpt.img":
+            write("fuzz_partition_table", struct.pack("<I", sectors) + b"".join(records[:1] + records[4:]))
+
+
 def main():
     images = {name: load(name) for name in IMAGES}
     lost_partition_seeds()
+    partition_table_seeds()
     boot_seeds(images)
     disk_seeds()
     directory_seeds(images)

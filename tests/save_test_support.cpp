@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "output/save_engine.h"
 #include "volume/tree_selection.h"
@@ -71,6 +74,38 @@ std::uint32_t SaveEverything(Recovery& recovery, WorkerPage& page, SaveRun& run)
   SaveThreadProc(recovery, page, run);
   page.WorkerActive = 0;
   return run.LastSaveResult;
+}
+
+bool HookedDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  if (OnRead) OnRead(offset);
+  std::fill(buffer.begin(), buffer.end(), 0);
+  if (offset >= bytes_.size()) return false;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes_.size() - offset));
+  std::memcpy(buffer.data(), bytes_.data() + offset, n);
+  return true;
+}
+
+NtfsMount::NtfsMount(std::uint64_t megabytes, const std::string& options) {
+  work_ = MakeTempFolder();
+  if (work_.empty()) return;
+  folder_ = work_ + "/mnt";
+  image_ = work_ + "/ntfs.img";
+  std::filesystem::create_directory(folder_);
+  std::ofstream(image_).close();
+  std::filesystem::resize_file(image_, megabytes << 20);
+  const std::string command = "mkntfs -F -q -f '" + image_ + "' >/dev/null 2>&1 && ntfs-3g -o '" +
+                              options + "' '" + image_ + "' '" + folder_ + "' >/dev/null 2>&1";
+  mounted_ = std::system(command.c_str()) == 0;
+}
+
+void NtfsMount::Unmount() {
+  if (mounted_) static_cast<void>(std::system(("umount '" + folder_ + "'").c_str()));
+  mounted_ = false;
+}
+
+NtfsMount::~NtfsMount() {
+  Unmount();
+  if (!work_.empty()) std::filesystem::remove_all(work_);
 }
 
 }  // namespace velmora::test

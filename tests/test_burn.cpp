@@ -200,7 +200,7 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
     const std::set<std::string> rockRidge = DiscPaths(disc);
     EXPECT_TRUE(rockRidge.count("/Undelete0"));
     for (const std::string& path : rockRidge) EXPECT_EQ(path.rfind("/Undelete0", 0), 0u) << path;
-    // Every item of the tree is on the disc by its name (NTFS streams take clash names).
+    // Every item of the tree is on the disc by its name (a named stream as FILE:STREAM).
     if (image == "fat16") {
       std::set<std::string> expected;
       for (std::string path : test::ListPaths(recovery)) {
@@ -210,7 +210,17 @@ TEST_F(BurnTest, PlainBurnOfFatAndNtfsSelectionsReadsBack) {
       expected.insert("/Undelete0");
       EXPECT_EQ(rockRidge, expected);
     }
-    EXPECT_EQ(DiscPaths(disc, "norock"), rockRidge);  // Joliet keeps the same names
+    // Joliet keeps the same names, but for the ":" of a named stream, which it cannot hold.
+    std::set<std::string> joliet;
+    for (std::string path : rockRidge) {
+      std::replace(path.begin(), path.end(), ':', '_');
+      joliet.insert(path);
+    }
+    EXPECT_EQ(DiscPaths(disc, "norock"), joliet);
+    if (image == "ntfs") {
+      EXPECT_TRUE(rockRidge.count("/Undelete0/streams/deleted_with_stream.txt:extra"));
+      EXPECT_TRUE(joliet.count("/Undelete0/streams/deleted_with_stream.txt_extra"));
+    }
 
     const std::string extracted = work + "/extracted_" + image;
     ASSERT_TRUE(Extract(disc, extracted));
@@ -293,7 +303,7 @@ TEST_F(BurnTest, AppendableMediumKeepsItsFilesInTheNewSession) {
 }
 
 // A loop block device of fixed size stands in for a small medium.
-TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
+TEST_F(BurnTest, MediumTooSmallWritesNothingAndDeletesTheCache) {
   const std::string backing = work + "/small.img";
   { std::ofstream(backing).close(); }
   fs::resize_file(backing, 64 * 1024);
@@ -315,7 +325,8 @@ TEST_F(BurnTest, MediumTooSmallWritesNothingAndKeepsTheCache) {
   EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
   EXPECT_EQ(LastProgress(page).WParam, 0u);
   EXPECT_EQ(LastProgress(page).LParam, 1u);
-  EXPECT_TRUE(fs::exists(cache + "/Undelete0/Old Photos/Winter/Snow.png"));
+  // A burn that does not start leaves no cache behind.
+  EXPECT_TRUE(test::ListFolder(cache).empty());
   const std::vector<std::uint8_t> bytes = test::ReadWholeFile(backing);
   ASSERT_EQ(bytes.size(), 64u * 1024u);
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
@@ -394,9 +405,9 @@ TEST_F(BurnTest, StopWhileWritingAbortsAndCleansUpAfterTheKitsReport) {
   EXPECT_EQ(LastProgress(stopper).WParam, 0u);
 }
 
-// Stopped while the cache is written: no burn, the cache stays, and the next save is a plain
-// save again (BurnToDisc cleared).
-TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
+// Stopped while the cache is written: no burn, the cache is deleted with what was made before
+// the stop, and the next save is a plain save again (BurnToDisc cleared).
+TEST_F(BurnTest, StopWhileTheCacheIsWrittenDeletesTheCache) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.Clear();
   int created = 0;
@@ -408,9 +419,8 @@ TEST_F(BurnTest, StopWhileTheCacheIsWrittenKeepsTheCache) {
   EXPECT_TRUE(page.Boxes.empty()) << ::testing::PrintToString(page.Boxes);
   EXPECT_FALSE(Contains(page.StatusTexts, LoadString(226)));
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-  // Undelete0 with what was made before the stop.
-  EXPECT_GT(test::ListFolder(cache).size(), 1u);
-  EXPECT_LT(test::ListFolder(cache).size(), 1 + test::ListPaths(recovery).size());
+  EXPECT_GE(created, 3);
+  EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
   EXPECT_FALSE(fs::exists(disc) && fs::file_size(disc) > 0);
   EXPECT_EQ(saveRun.Settings.BurnToDisc, 0u);
   EXPECT_EQ(saveRun.Settings.CompressOutput, 0u);
@@ -480,12 +490,11 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
     std::string name;
     std::string drive;
     int message;
-    bool cacheKept;
   } cases[] = {
-      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190, true},
-      {"write fails", "/dev/full", 262, false},
-      {"a file that is no image", work + "/notes.txt", 191, true},
-      {"recorder not ready", work + "/gone/disc.iso", 263, false},
+      {"no medium: the image file's folder is missing", work + "/missing/disc.iso", 190},
+      {"write fails", "/dev/full", 262},
+      {"a file that is no image", work + "/notes.txt", 191},
+      {"recorder not ready", work + "/gone/disc.iso", 263},
   };
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   for (const Case& c : cases) {
@@ -502,7 +511,8 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
         << ::testing::PrintToString(page.Boxes);
     EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
     EXPECT_EQ(LastProgress(page).WParam, 0u);
-    EXPECT_EQ(fs::exists(cache + "/Undelete0"), c.cacheKept);
+    // Refused or failed, the cache is gone all the same.
+    EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
   }
   std::ifstream notes(work + "/notes.txt");
   std::string text;
@@ -510,10 +520,40 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
   EXPECT_EQ(text, "someone's notes");
 }
 
+// Which files a burn may take as its image, told when the file is chosen.
+TEST_F(BurnTest, ImageFileRefusals) {
+  const std::string source = work + "/source.img";
+  fs::copy_file(test::FixturePath("fat16.img"), source);
+  struct stat sourceStat {};
+  ASSERT_EQ(::stat(source.c_str(), &sourceStat), 0);
+  std::ofstream(work + "/notes.txt") << "someone's notes";
+  std::ofstream(work + "/empty.iso").close();
+  // A real ISO image, made by a peer tool: a new session is added to it.
+  const std::string iso = work + "/peer.iso";
+  ASSERT_EQ(std::system(("xorriso -outdev " + Quoted(iso) + " -map " + Quoted(work + "/notes.txt") +
+                         " /notes.txt >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const struct Case {
+    std::string path;
+    int refusal;
+  } cases[] = {
+      {work + "/new.iso", 0},      {work + "/empty.iso", 0}, {iso, 0},
+      {"/dev/full", 0},            {source, 1318},           {work + "/notes.txt", 1319},
+      {test::FixturePath("fat32.img"), 1319},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ImageFileRefusal(c.path, &sourceStat), c.refusal);
+  }
+  EXPECT_EQ(ImageFileRefusal(source, nullptr), 1319);  // a source unknown: still no ISO image
+}
+
 // The command line burns to an image file and refuses to write over its own source.
 TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   const std::string source = work + "/source.img";
   fs::copy_file(test::FixturePath("fat16.img"), source);
+  std::ofstream(work + "/notes.txt") << "someone's notes";
   const std::string before = test::Sha256Hex(test::ReadWholeFile(source));
   const std::string disc = work + "/cli.iso";
   const struct Case {
@@ -523,7 +563,8 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   } cases[] = {
       {"stdio:" + disc, 0, LoadString(264)},
       {"stdio:/dev/full", 1, LoadString(262)},
-      {"stdio:" + source, 2, "lies on the source"},
+      {"stdio:" + source, 2, FormatString(1318, source)},
+      {"stdio:" + work + "/notes.txt", 2, FormatString(1319, work + "/notes.txt")},
       {work + "/no-such-recorder", 2, "No recorder"},
       {"stdio:" + work + "/missing/cli.iso", 2, "No folder"},
   };
@@ -536,6 +577,40 @@ TEST_F(BurnTest, CommandLineBurnsAndExitsZeroOnlyWhenTheWriteCompleted) {
   }
   EXPECT_TRUE(DiscPaths(disc).count("/Undelete0/Old Photos/Winter/Snow.png"));
   EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(source)), before);
+  EXPECT_TRUE(test::ListFolder(cache).empty());
+}
+
+// The cache folder is resolved against the working folder and checked before the scan, each
+// refusal with its reason.
+TEST_F(BurnTest, CommandLineCacheIsResolvedAndCheckedFirst) {
+  const std::string source = test::FixturePath("fat16.img");
+  std::ofstream(work + "/plain.txt") << "not a folder";
+  const struct Case {
+    std::string cache;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"cache", 0, LoadString(264)},
+      {"./cache/", 0, LoadString(264)},
+      {"missing", 2, "No folder " + work + "/missing for the cache: No such file or directory."},
+      {"plain.txt", 2, "The cache " + work + "/plain.txt is not a folder."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cache);
+    fs::remove(work + "/relative.iso");
+    const test::CliResult run =
+        test::RunCli("burn " + Quoted(source) + " --drive stdio:relative.iso --cache " +
+                         Quoted(c.cache),
+                     "cd " + Quoted(work) + " &&");
+    EXPECT_EQ(run.ExitCode, c.exitCode) << run.Err;
+    EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    // A refused cache stops the command before the scan.
+    EXPECT_EQ(run.Err.find(LoadString(221)) == std::string::npos, c.exitCode != 0) << run.Err;
+    EXPECT_EQ(fs::exists(work + "/relative.iso"), c.exitCode == 0);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(DiscPaths(work + "/relative.iso").count("/Undelete0/Old Photos/Winter/Snow.png"));
+    }
+  }
   EXPECT_TRUE(test::ListFolder(cache).empty());
 }
 

@@ -20,14 +20,61 @@ using test::RunCli;
 TEST(CliList, TextTreeOfTheSampleImage) {
   const test::CliResult run = RunCli("list " + test::FixturePath("sample.img"));
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("Documents/\t\tlive\t06-14-2025\t06-14-2025\n"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("  Letter to Grandma.txt\t545\tdeleted\t06-14-2025\t06-14-2025\n"),
+  // Accessed, created (ISO dates), modified to the minute.
+  EXPECT_NE(run.Out.find("Documents/\t\tlive\t2025-06-14\t2025-06-14\t2025-06-14 00:00\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("  Letter to Grandma.txt\t545\tdeleted\t2025-06-14\t2025-06-14\t"
+                         "2025-06-14 00:00\n"),
             std::string::npos)
       << run.Out;
   EXPECT_EQ(run.Out.find("Welcome.txt"), std::string::npos);  // live files only with --all
   EXPECT_NE(run.Err.find("file(s) and"), std::string::npos);
   // Not a terminal: no progress bar on standard error.
   EXPECT_EQ(run.Err.find('%'), std::string::npos);
+}
+
+TEST(CliList, VersionOfTheProgramInVersionAndHelp) {
+  const test::CliResult version = RunCli("--version");
+  EXPECT_EQ(version.ExitCode, 0) << version.Err;
+  EXPECT_EQ(version.Out, std::string("velmora-undelete-cli ") + VELMORA_VERSION + "\n");
+  const test::CliResult help = RunCli("--help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Out.find(std::string("Velmora Undelete ") + VELMORA_VERSION + ":"),
+            std::string::npos)
+      << help.Out;
+  EXPECT_NE(help.Out.find("--version"), std::string::npos) << help.Out;
+}
+
+// Paths are matched as the volume compares names: without case on FAT, exactly on NTFS.
+TEST(CliList, CatMatchesNamesAsTheFileSystemDoes) {
+  struct Case {
+    std::string image;
+    std::string path;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"sample.img", "Documents/Letter to Grandma.txt", true},
+      {"sample.img", "documents/LETTER TO GRANDMA.TXT", true},
+      {"sample.img", "DOCUMENTS/letter to grandma.txt", true},
+      {"sample.img", "Documents/Letter to Grandma.tx", false},
+      {"sample.img", "Documents/*.txt", false},  // cat takes no patterns
+      {"ntfs.img", "dates/fixed_dates.txt", true},
+      {"ntfs.img", "DATES/fixed_dates.txt", false},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image + " " + c.path);
+    const test::CliResult run =
+        RunCli("cat --all " + test::FixturePath(c.image) + " '" + c.path + "'");
+    EXPECT_EQ(run.ExitCode, c.found ? 0 : 1) << run.Err;
+    EXPECT_EQ(!run.Out.empty(), c.found);
+    if (c.found && c.image == "sample.img") {
+      if (expected.empty()) expected = run.Out;
+      EXPECT_EQ(run.Out, expected);
+      EXPECT_EQ(run.Out.size(), 545u);
+    }
+  }
 }
 
 TEST(CliList, JsonLinesWithAllEntries) {
@@ -60,6 +107,7 @@ TEST(CliList, JsonLinesWithAllEntries) {
 
 TEST(CliList, BadSourcesAndArguments) {
   const std::string message = "Failed to open drive.\nPlease use \"Search lost partitions\" option.";
+  const std::string head = "Error: Failed to open drive.\n";
   struct Case {
     std::string args;
     int exitCode;
@@ -70,9 +118,10 @@ TEST(CliList, BadSourcesAndArguments) {
   ASSERT_EQ(::ftruncate(fd, 1 << 20), 0);
   ::close(fd);
   const std::vector<Case> cases = {
-      {"list /no/such/image", 1, message + "\nNo such file or directory"},
-      {"list /tmp", 1, message + "\nIs a directory"},
-      {std::string("list ") + blank, 1, message},
+      // A source that cannot be opened is no case for the lost-partition search.
+      {"list /no/such/image", 1, head + "No such file or directory\n"},
+      {"list /tmp", 1, head + "Is a directory\n"},
+      {std::string("list ") + blank, 1, message + "\nNo FAT or NTFS boot sector was found.\n"},
       {"list", 2, "SOURCE is required"},
       {"list --bogus " + test::FixturePath("sample.img"), 2, "Usage"},
       {"frobnicate", 2, "Usage"},
@@ -125,7 +174,7 @@ TEST_F(CliEscapedNames, ListEscapesAndCatTakesThePrintedPathBack) {
   const test::CliResult list = RunCli("list --all '" + image + "'");
   ASSERT_EQ(list.ExitCode, 0) << list.Err;
   EXPECT_EQ(list.Out.find('\x1b'), std::string::npos);
-  // One line per item, every one with its four tabs.
+  // One line per item, every one with its five tabs.
   std::size_t lines = 0;
   std::size_t tabs = 0;
   for (const char c : list.Out) {
@@ -133,7 +182,7 @@ TEST_F(CliEscapedNames, ListEscapesAndCatTakesThePrintedPathBack) {
     tabs += c == '\t';
   }
   EXPECT_EQ(lines, Cases().size()) << list.Out;
-  EXPECT_EQ(tabs, 4 * Cases().size()) << list.Out;
+  EXPECT_EQ(tabs, 5 * Cases().size()) << list.Out;
   for (std::size_t i = 0; i < Cases().size(); ++i) {
     const Case& c = Cases()[i];
     EXPECT_NE(("\n" + list.Out).find("\n" + c.Printed + "\t7\tlive\t"), std::string::npos)

@@ -1,11 +1,21 @@
 // `velmora-undelete-cli recover` as a user runs it: selection, archives, exclusions, questions,
 // messages and exit codes.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "output/output_names.h"
 #include "presentation/string_table.h"
@@ -41,6 +51,19 @@ TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/README.TXT"));  // live: only with --all
 }
 
+// The holes of a sparse file stay holes in its saved copy.
+TEST_F(CliRecover, SparseFilesAreSavedWithHoles) {
+  const test::CliResult run = Recover("ntfs_compressed.img", "--all --select sparse");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string saved = destination + "/Undelete0/sparse/hole_live.bin";  // 5 of 256 clusters
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(saved)),
+            "3396219ea1cebc0e2e84040f3ffd20be591b56b978ff0995d22d7f1ceb209c53");
+  struct stat st {};
+  ASSERT_EQ(::stat(saved.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 1048576);
+  EXPECT_LE(st.st_blocks * 512, 256 * 1024);
+}
+
 TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
   const test::CliResult run = Recover("fat16.img", "--all --select 'Old Photos/Winter' --select /README.TXT");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -51,6 +74,36 @@ TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
   const test::CliResult missing = Recover("fat16.img", "--select 'No Such Folder'");
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_NE(missing.Err.find("No Such Folder"), std::string::npos);
+}
+
+// "*" and "?" as Find takes them, one pattern per --select; FAT names without regard to case.
+TEST_F(CliRecover, SelectTakesPatternsAndFatNamesInAnyCase) {
+  struct Case {
+    std::string selects;
+    std::vector<std::string> saved;
+  };
+  const std::vector<Case> cases = {
+      {"--select 'old photos/*.PNG'", {"Old Photos/", "Old Photos/Beach 2019.png",
+                                       "Old Photos/Mountains.png"}},
+      {"--select '*/winter'", {"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
+                               "Old Photos/Winter/Xist.txt"}},
+      {"--select 'x?MO.txt' --select 'three*'", {"Three Clusters.bin", "Xemo.txt"}},
+      {"--select 'OLD PHOTOS/WINTER/snow.png'", {"Old Photos/", "Old Photos/Winter/",
+                                                 "Old Photos/Winter/Snow.png"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].selects);
+    const test::CliResult run = Recover("fat16.img", cases[i].selects);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string root = destination + "/Undelete" + std::to_string(i);
+    EXPECT_EQ(run.Out, root + "\n");
+    EXPECT_EQ(test::ListFolder(root), cases[i].saved);
+  }
+  // NTFS names keep their case.
+  const test::CliResult ntfs = Recover("ntfs.img", "--all --select 'DATES/*.txt'");
+  EXPECT_EQ(ntfs.ExitCode, 2) << ntfs.Err;
+  EXPECT_NE(ntfs.Err.find("Nothing was found at DATES/*.txt"), std::string::npos) << ntfs.Err;
+  EXPECT_EQ(Recover("ntfs.img", "--all --select 'dates/*.txt'").ExitCode, 0);
 }
 
 TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
@@ -188,6 +241,55 @@ TEST_F(CliRecover, NameTooLongForLinuxIsSavedUnderADerivedName) {
   derived += ".txt";
   EXPECT_EQ(test::ListFolder(out + "/Undelete0"),
             (std::vector<std::string>{"Orphan Files/", "Orphan Files/" + derived}));
+}
+
+// A signal while a large file is written (Ctrl+C, a kill, the terminal closed) stops the save
+// tidily: the file cut short is removed and named, and the exit status is 128 + the signal.
+TEST_F(CliRecover, SignalsStopTheSaveAndRemoveTheFileCutShort) {
+  VELMORA_REQUIRE_TOOLS("mkntfs", "ntfs-3g", "setfattr");
+  // A 4 GiB sparse file in a compressed folder: its compression units of zeros are written out,
+  // which takes a few seconds (plain holes would be instant), and the image stays small.
+  test::NtfsMount source(64, "rw,compression");
+  if (!source.Mounted()) GTEST_SKIP() << "cannot mount ntfs-3g here";  // not root, or no FUSE
+  fs::create_directory(source.Folder() + "/packed");
+  ASSERT_EQ(std::system(("setfattr -n system.ntfs_attrib_be -v 0x00000800 '" + source.Folder() +
+                         "/packed'").c_str()),
+            0);
+  {
+    std::ofstream big(source.Folder() + "/packed/big.bin", std::ios::binary);
+    big.seekp((std::int64_t{4} << 30) - 1);
+    big.put('x');
+  }
+  source.Unmount();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string out = destination + "/out" + std::to_string(signal);
+    fs::create_directory(out);
+    const std::string err = out + ".err";
+    const std::string command = std::string("exec ") + VELMORA_CLI + " recover --all '" + source.Image() +
+                                "' --to '" + out + "' 2>'" + err + "' >/dev/null </dev/null";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    const std::string saved = out + "/Undelete0/packed/big.bin";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (std::chrono::steady_clock::now() < until &&
+           !(fs::file_size(saved, error) > 0 && !error)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool started = fs::file_size(saved, error) > 0 && !error;
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_FALSE(fs::exists(saved));
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(FormatString(1315, saved)), std::string::npos) << text;
+  }
 }
 
 }  // namespace

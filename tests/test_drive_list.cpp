@@ -270,6 +270,67 @@ TEST_F(DriveAndDiskLists, PhysicalDisksAreNumberedInNameOrderAndKeepTheirDevice)
   EXPECT_EQ(rows, expected);
 }
 
+// Loop devices of other programs: a snap's squashfs (read by libblkid, and one this user may not
+// open that only udev knows), an ext4 image; beside them loops of a partitioned disk image and
+// of a FAT16 volume, and one without a backing file.
+class LoopDevices : public FakeMachine {};
+
+TEST_F(LoopDevices, OnlyLoopsOfDiskImagesAndOurVolumesAreListed) {
+  VELMORA_REQUIRE_TOOLS("mksquashfs", "mkfs.ext4");
+  const std::string squashfs = root_ + "/images/core.snap";
+  fs::create_directories(root_ + "/snap/bin");
+  std::ofstream(root_ + "/snap/bin/tool") << "#!/bin/sh\n";
+  ASSERT_EQ(std::system(("mksquashfs '" + root_ + "/snap' '" + squashfs +
+                         "' -noappend -quiet >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string ext4 = Image("home.img", 8 << 20, "mkfs.ext4 -q -F");
+  const std::string disk = test::FixturePath("lost_aligned.img");
+  const std::string fat16 = test::FixturePath("fat16.img");
+  ASSERT_FALSE(disk.empty() || fat16.empty());
+  const struct Loop {
+    std::string name;
+    std::string image;    // the node reads it; empty: no node this user may open
+    std::string backing;  // empty: not attached
+    bool listedAsDisk;
+    bool listedAsDrive;
+  } loops[] = {
+      {"loop0", squashfs, "/var/lib/snapd/snaps/core_1.snap", false, false},
+      {"loop1", ext4, "/home/user/home.img", false, false},
+      {"loop2", disk, "/home/user/disk.img", true, true},  // a blank volume to the drive list
+      {"loop3", fat16, "/home/user/stick.img", true, true},
+      {"loop4", "", "/var/lib/snapd/snaps/gtk_2.snap", false, false},
+      {"loop5", fat16, "", false, false},
+  };
+  std::vector<std::string> disks;
+  std::vector<std::string> drives;
+  for (std::size_t i = 0; i < std::size(loops); ++i) {
+    const Loop& loop = loops[i];
+    const std::string numbers = "7:" + std::to_string(i);
+    const std::uint64_t size = loop.image.empty() ? 1 << 20 : fs::file_size(loop.image);
+    const std::string folder = Disk(loop.name, numbers, size);
+    if (!loop.backing.empty()) Attribute(folder, "loop/backing_file", loop.backing);
+    if (!loop.image.empty()) Node(loop.name, loop.image);
+    if (loop.image.empty()) {
+      std::ofstream(roots_.UdevData + "/b" + numbers)
+          << "E:ID_FS_TYPE=squashfs\nE:ID_FS_VERSION=4.0\nE:ID_FS_USAGE=filesystem\n";
+    }
+    if (loop.listedAsDisk) disks.push_back(roots_.Dev + "/" + loop.name);
+    if (loop.listedAsDrive) drives.push_back(roots_.Dev + "/" + loop.name);
+  }
+  std::vector<std::string> listedDisks;
+  for (const PhysicalDiskInfo& d : ListPhysicalDisks(roots_)) listedDisks.push_back(d.DevicePath);
+  EXPECT_EQ(listedDisks, disks);
+  std::vector<std::string> listedDrives;
+  for (const DriveInfo& d : ListLogicalDrives(roots_)) listedDrives.push_back(d.DevicePath);
+  EXPECT_EQ(listedDrives, drives);
+  // Numbered without gaps: the loops left out take no number.
+  const std::vector<PhysicalDiskInfo> listed = ListPhysicalDisks(roots_);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].DisplayName, "Disk # 0");
+  EXPECT_EQ(listed[1].DisplayName, "Disk # 1");
+}
+
 TEST_F(DriveAndDiskLists, NothingToListWithoutSysfs) {
   roots_.Sys = root_ + "/missing";
   EXPECT_TRUE(ListLogicalDrives(roots_).empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "output/item_preview.h"
 #include "output/preview_buffer.h"
 #include "platform/output_file.h"
+#include "volume/content_gaps.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
@@ -186,6 +188,72 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
     EXPECT_EQ(preview.PreviewBuffer.size(), (c.size / kCluster + 1) * kCluster);
     EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), preview.PreviewBuffer.begin()));
   }
+}
+
+// A live file's chain is its own: where it loops or ends before the size, what follows on disk
+// belongs to other files, and the rest comes out as zeros reported as not read. A deleted file's
+// zeroed chain still gives way to contiguous clusters.
+TEST_F(FatContent, ALiveFileIsReadThroughItsChainAndWhatItLacksIsReported) {
+  auto pristine = test::ReadWholeFile(test::FixturePath("fat16.img"));
+  ASSERT_FALSE(pristine.empty());
+  for (std::uint32_t n = 20; n < 45; ++n) {
+    std::fill_n(pristine.begin() + ClusterOffset(n), kCluster, static_cast<std::uint8_t>(n));
+  }
+  constexpr std::uint64_t kSize = 5 * kCluster - 10;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> links;  // cluster -> next
+    bool live;
+    std::initializer_list<std::uint32_t> read;  // clusters delivered, zeros after them
+    std::string gaps;                           // "" for none
+  };
+  const Case cases[] = {
+      {"loops back to its start", {{21, 30}, {30, 21}}, true, {21, 30}, "bytes 4096-10229"},
+      {"points at itself", {{21, 21}}, true, {21}, "bytes 2048-10229"},
+      {"ends early", {{21, 30}, {30, 0xFFFF}}, true, {21, 30}, "bytes 4096-10229"},
+      {"runs into a free cluster", {{21, 30}, {30, 0}}, true, {21, 30}, "bytes 4096-10229"},
+      {"longer than the size", {{21, 30}, {30, 40}, {40, 22}, {22, 23}, {23, 24}, {24, 25}, {25, 0xFFFF}},
+       true, {21, 30, 40, 22, 23}, ""},
+      {"deleted, looping", {{21, 30}, {30, 21}}, false, {21, 22, 23, 24, 25}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto image = pristine;
+    for (const auto& [from, to] : c.links) SetFat16(image, from, to);
+    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "FAT"));
+    RecoveredItem item;
+    item.Key = 21;
+    item.Size = kSize;
+    item.Flags = c.live ? InUse : 0;
+    std::vector<std::uint8_t> expected = Clusters(image, c.read, c.read.size() * kCluster);
+    expected.resize(kSize, 0);
+    MemorySink sink;
+    ContentGaps gaps;
+    ASSERT_TRUE(CopyFatItem(recovery.VolumeContext, item, sink, &gaps));
+    EXPECT_EQ(sink.Bytes, expected);
+    EXPECT_EQ(gaps.Empty() ? "" : gaps.Describe(), c.gaps);
+  }
+}
+
+// The command line says so too: a live file whose chain points at itself is incomplete.
+TEST(CatCommand, ALiveFileWithALoopingChainExits3WithAWarning) {
+  auto image = test::ReadWholeFile(test::FixturePath("fat16.img"));
+  ASSERT_FALSE(image.empty());
+  SetFat16(image, 6, 6);  // Plan.txt: 3,000 bytes in clusters 6 and 7
+  const std::string path = ::testing::TempDir() + "velmora_fat_loop.img";
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), out), image.size());
+    std::fclose(out);
+  }
+  const auto cat = test::RunCli("cat --all '" + path + "' '/My Documents/Projects 2026/Plan.txt'");
+  std::remove(path.c_str());
+  EXPECT_EQ(cat.ExitCode, 3);
+  ASSERT_EQ(cat.Out.size(), 3000u);
+  EXPECT_EQ(cat.Out.substr(2048), std::string(952, '\0'));
+  EXPECT_NE(cat.Err.find("is incomplete: bytes 2048-2999 could not be read"), std::string::npos)
+      << cat.Err;
 }
 
 TEST_F(FatContent, ZeroSizeWritesNothing) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "ntfs/mft_record.h"
@@ -48,9 +49,10 @@ class IncompleteContent : public ::testing::Test {
     return {original_.begin(), original_.begin() + (4642 + kKeptClusters) * 4096};
   }
 
-  // The image with contiguous_text.txt's one run shortened to kKeptClusters clusters, so that
-  // its run list covers less than its size.
-  std::vector<std::uint8_t> ShortRunList() {
+  // The image with contiguous_text.txt's $DATA attribute changed by `edit`, given the image and
+  // the attribute's byte offset in it.
+  std::vector<std::uint8_t> EditData(
+      const std::function<void(std::vector<std::uint8_t>&, std::size_t)>& edit) {
     std::vector<std::uint8_t> bytes = original_;
     EXPECT_TRUE(Open(bytes, true));
     const RecoveredItem* item = test::FindItem(recovery, kCut);
@@ -65,13 +67,30 @@ class IncompleteContent : public ::testing::Test {
       const std::size_t runs = at + le16(attribute, kAttrRunListOffset);
       EXPECT_EQ(record[runs] & 0x0F, 1) << "a one-byte run length";
       EXPECT_EQ(record[runs + 1], 37);
-      const std::size_t place = sector * 512 + runs + 1;
-      EXPECT_LT(place % 512, 510u) << "not a fixed-up sector tail";
-      bytes[place] = kKeptClusters;
+      EXPECT_LT(runs + 2, 510u) << "the header and first run lie before a fixed-up sector tail";
+      edit(bytes, sector * 512 + at);
       return false;
     });
     CloseVolume(recovery);
     return bytes;
+  }
+
+  // The image with contiguous_text.txt's one run shortened to kKeptClusters clusters, so that
+  // its run list covers less than its size.
+  std::vector<std::uint8_t> ShortRunList() {
+    return EditData([&](std::vector<std::uint8_t>& bytes, std::size_t attribute) {
+      bytes[attribute + le16(std::span<const std::uint8_t>(bytes).subspan(attribute),
+                             kAttrRunListOffset) + 1] = kKeptClusters;
+    });
+  }
+
+  // The image with contiguous_text.txt claiming 2^40 bytes (allocated, data and initialized size).
+  std::vector<std::uint8_t> TebibyteClaim() {
+    return EditData([](std::vector<std::uint8_t>& bytes, std::size_t attribute) {
+      for (const std::size_t field : {0x28, 0x30, 0x38}) {
+        for (int i = 0; i < 8; ++i) bytes[attribute + field + i] = i == 5 ? 0x01 : 0x00;
+      }
+    });
   }
 
   bool Open(std::vector<std::uint8_t> bytes, bool deletedOnly) {
@@ -168,6 +187,47 @@ TEST_F(IncompleteContent, TheSavesClosingMessageCountsTheIncompleteFiles) {
       [](const IncompleteFile& f) { return f.Path == std::string("Undelete0/") + kCut; }));
   ASSERT_FALSE(page_.Boxes.empty());
   EXPECT_EQ(page_.Boxes.back(), FormatString(280, std::to_string(run_.IncompleteFiles.size())));
+}
+
+// A size past what the volume holds is not delivered as zeros: the content ends where its clusters
+// do, and the rest is reported as not read.
+TEST_F(IncompleteContent, ASizePastTheVolumeEndsWithItsClusters) {
+  constexpr std::uint64_t kClaim = std::uint64_t{1} << 40;
+  constexpr std::uint64_t kRuns = 37 * 4096;  // what the file's one run covers
+  ASSERT_TRUE(Open(TebibyteClaim(), true));
+  const RecoveredItem* item = test::FindItem(recovery, kCut);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Size, kClaim);
+  test::MemorySink sink(64 << 20);  // the old zeros would overflow it
+  const ContentGaps gaps = Copy(kCut, sink);
+  ASSERT_EQ(sink.Bytes.size(), kRuns);
+  const std::size_t at = 4642 * 4096;
+  EXPECT_TRUE(std::equal(sink.Bytes.begin(), sink.Bytes.end(), original_.begin() + at));
+  EXPECT_EQ(gaps.Describe(), "bytes 151552-1099511627775");
+
+  // FAT: a deleted file read contiguously from the volume's last but one cluster.
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("fat16.img")));
+  RecoveredItem fat;
+  fat.Key = 20431;
+  fat.Size = 0xFFFFFFFF;
+  test::MemorySink fatSink(64 << 20);
+  ContentGaps fatGaps;
+  ASSERT_TRUE(CopyItemContent(recovery.VolumeContext, fat, fatSink, &fatGaps));
+  EXPECT_EQ(fatSink.Bytes.size(), 2u * 2048);
+  EXPECT_EQ(fatGaps.Describe(), "bytes 4096-4294967294");
+  CloseVolume(recovery);
+
+  // The command line: exit 3 and the warning; the saved file is as long as the runs.
+  const std::string image = WriteImage(TebibyteClaim());
+  const test::CliResult cut = test::RunCli("cat " + image + " " + kCut);
+  EXPECT_EQ(cut.ExitCode, 3);
+  EXPECT_EQ(cut.Out.size(), kRuns);
+  EXPECT_NE(cut.Err.find("bytes 151552-1099511627775 could not be read"), std::string::npos) << cut.Err;
+  const std::string destination = folder_ + "/out";
+  fs::create_directory(destination);
+  const test::CliResult saved = test::RunCli("recover " + image + " --to " + destination);
+  EXPECT_EQ(saved.ExitCode, 3) << saved.Err;
+  EXPECT_EQ(fs::file_size(destination + "/Undelete0/" + kCut), kRuns);
 }
 
 TEST(ContentGaps, RangesMergeClipAndDescribe) {

@@ -46,7 +46,7 @@ std::vector<Extent> DataExtents(const std::string& note) {
 // The item at `path` (FILE or FILE:STREAM as the manifest writes it) with attribute id `id`.
 const RecoveredItem* FindStream(const Recovery& recovery, const std::string& path, std::uint16_t id) {
   std::vector<const RecoveredItem*> level{recovery.Tree.RootItem};
-  std::stringstream ss(path.substr(0, path.find(':')));
+  std::stringstream ss(path);  // a named stream is listed as FILE:STREAM
   std::string part;
   while (std::getline(ss, part, '/')) {
     std::vector<const RecoveredItem*> next;
@@ -282,7 +282,8 @@ TEST(CatCommand, LiveNtfsFilesEqualIcat) {
   } cases[] = {
       {"ntfs.img", "docs/manual.txt", "", "73"},
       {"ntfs.img", "deleted_in_live/frag_live.txt", "", "83"},
-      {"ntfs.img", "streams/with_stream.txt", "3", "90-128-3"},
+      {"ntfs.img", "streams/with_stream.txt:comment", "", "90-128-3"},
+      {"ntfs.img", "streams/with_stream.txt", "3", "90-128-3"},  // the file's stream by its id
       {"ntfs.img", "attrlist/linked_live.txt", "", "94"},
       {"ntfs.img", "attrlist/many_runs.txt", "", "97"},
       {"ntfs_compressed.img", "compressed/text_5units.txt", "", "65"},
@@ -307,6 +308,18 @@ TEST(CatCommand, NtfsStreamsAndErrors) {
   const auto second = test::RunCli("cat '" + image + "' streams/deleted_with_stream.txt --stream 3");
   EXPECT_EQ(second.ExitCode, 0);
   EXPECT_EQ(second.Out.size(), 9000u);
+  // A named stream has a path of its own, FILE:STREAM, in the listing, its JSON and cat.
+  const auto named = test::RunCli("cat '" + image + "' streams/deleted_with_stream.txt:extra");
+  EXPECT_EQ(named.ExitCode, 0) << named.Err;
+  EXPECT_EQ(named.Out, second.Out);
+  const auto json = test::RunCli("list --json '" + image + "'");
+  EXPECT_NE(json.Out.find("{\"path\": \"streams/deleted_with_stream.txt:extra\", "
+                          "\"name\": \"deleted_with_stream.txt:extra\", \"size\": 9000,"),
+            std::string::npos)
+      << json.Out;
+  const auto text = test::RunCli("list '" + image + "'");
+  EXPECT_NE(text.Out.find("\n  only_stream.txt:payload\t500\tdeleted\t"), std::string::npos)
+      << text.Out;
   const auto none = test::RunCli("cat '" + image + "' streams/deleted_with_stream.txt --stream 9");
   EXPECT_EQ(none.ExitCode, 1);
   EXPECT_NE(none.Err.find("stream id 9"), std::string::npos) << none.Err;

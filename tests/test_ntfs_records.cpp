@@ -293,7 +293,9 @@ std::vector<StreamView> Chain(const RecoveredItem* head) {
   std::vector<StreamView> out;
   for (const RecoveredItem* item = head; item; item = item->NextSibling) {
     out.push_back({item->Size, item->DataAttributeId, item->SectorList});
-    EXPECT_EQ(item->Name, head->Name);
+    // The file's name, with ":STREAM" for a named stream.
+    const auto fileName = [](std::u16string_view name) { return name.substr(0, name.find(u':')); };
+    EXPECT_EQ(fileName(item->Name), fileName(head->Name));
     EXPECT_EQ(item->Key, head->Key);
     EXPECT_EQ(item->ParentKey, head->ParentKey);
   }
@@ -380,7 +382,9 @@ class NtfsAttributeList : public NtfsVolume {
     item_ = recovery.Tree.NewItem();
     item_->Key = base;
     EXPECT_TRUE(ReadRecordInfo(recovery.Tree, record, item_));
-    ReadAttributeList(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record, item_);
+    ReadAttributeList(
+        NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree, &recovery.Mft.Damage},
+        record, item_);
     return Chain(item_);
   }
   RecoveredItem* item_ = nullptr;
@@ -444,6 +448,58 @@ TEST_F(NtfsAttributeList, EmptyFirstStreamLeavesTheNextOneItsItem) {
   PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(250, 1), u"b"); }));
   PutRecord(15, ExtensionRecord(3, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(100, 1)); }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{250, 0, {SectorOf(13)}}}));
+}
+
+TEST_F(NtfsAttributeList, AnExtentListedAgainIsDecodedOnceAndCountedAsDamage) {
+  // 8,192 copies of one entry fill a list of 256 KiB, stored in clusters 64 to 319.
+  Bytes many;
+  for (int i = 0; i < 8192; ++i) {
+    const Bytes e = ListEntry(0x80, 13, 0, 0);
+    many.insert(many.end(), e.begin(), e.end());
+  }
+  struct Case {
+    const char* what;
+    Bytes list;  // resident; empty: `many` in clusters
+    std::vector<StreamView> streams;
+    std::uint32_t repeated;
+  };
+  const Case cases[] = {
+      {"one extent listed 8,192 times", {}, {{20000, 0, {SectorOf(13)}}}, 8191},
+      {"a later extent listed twice",
+       ListOf({ListEntry(0x80, kBase, 1, 0), ListEntry(0x80, 14, 0, 10), ListEntry(0x80, 14, 0, 10)}),
+       {{90000, 1, {SectorOf(kBase), SectorOf(14)}}}, 1},
+      {"one attribute listed under a later VCN",
+       ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 13, 0, 5)}), {{20000, 0, {SectorOf(13)}}}, 1},
+      {"one attribute listed again for another stream",
+       ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 13, 0, 0, u"ads")}),
+       {{20000, 0, {SectorOf(13)}}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk_.assign(1024 * 1024, 0);
+    if (c.list.empty()) {
+      RecordBuilder b(1);
+      b.Resident(0x10, 0, StandardInformation(Ft(2020, 1, 1), Ft(2020, 1, 1)))
+          .NonResident(0x20, 4, 0, 255, many.size(), {0x22, 0x00, 0x01, 0x40, 0x00})
+          .Resident(0x30, 2, FileName(77, 3, u"many.bin"));
+      PutRecord(kBase, b.Finish());
+      Put(128, many);
+    } else {
+      PutRecord(kBase, BaseRecord(c.list, [](RecordBuilder& b) {
+        b.Resident(0x30, 2, FileName(77, 3, u"split.txt"));
+        b.NonResident(0x80, 1, 0, 9, 90000, {0x11, 10, 0x40});
+      }));
+    }
+    PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) {
+      b.NonResident(0x80, 0, 0, 19, 20000, {0x11, 20, 0x60});
+    }));
+    PutRecord(14, ExtensionRecord(kBase, [](RecordBuilder& b) {
+      b.NonResident(0x80, 0, 10, 21, 0, {0x11, 12, 0x70});
+    }));
+    recovery.Mft.Damage = {};
+    EXPECT_EQ(Scan(), c.streams);
+    EXPECT_EQ(recovery.Mft.Damage.RepeatedExtents, c.repeated);
+  }
 }
 
 TEST_F(NtfsAttributeList, NameMovedToAnExtensionRecordIsFound) {

@@ -3,6 +3,8 @@
 // and Stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 #include <sstream>
@@ -58,7 +60,7 @@ std::vector<ExpectedItem> ExpectedFiles(const std::string& image, bool deletedOn
     if (row.Size == 0 || note.count("base_stripped")) continue;  // never listed
     if (deletedOnly && row.State != "deleted") continue;
     ExpectedItem e;
-    e.Path = row.Path.substr(0, row.Path.find(':'));
+    e.Path = row.Path;  // a named stream is listed as FILE:STREAM
     for (const auto& [folder, placeholder] : lostFolders) {
       if (e.Path.rfind(folder + "/", 0) == 0) e.Path = placeholder + e.Path.substr(folder.size());
     }
@@ -194,12 +196,14 @@ TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
   const RecoveredItem* sub = test::FindItem(recovery, "deleted_folder/sub");
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->Flags, Folder);
-  // Two non-empty streams: the file is listed twice under one name.
-  int copies = 0;
+  // Two non-empty streams: the file is listed once by its name and once as FILE:STREAM.
+  std::vector<std::u16string> names;
   for (const RecoveredItem* c = test::FindItem(recovery, "streams")->FirstChild; c; c = c->NextSibling) {
-    copies += c->Name == u"deleted_with_stream.txt";
+    names.push_back(c->Name);
   }
-  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"deleted_with_stream.txt"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"deleted_with_stream.txt:extra"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"only_stream.txt:payload"), 1);
   // A live tree without deleted files is pruned; its files are there with --all.
   EXPECT_EQ(test::FindItem(recovery, "docs"), nullptr);
   Scan("ntfs.img", false);
@@ -333,7 +337,7 @@ TEST(NtfsCli, ListsDeletedAndAllEntries) {
   const auto all = test::RunCli("list --all '" + image + "'");
   EXPECT_EQ(all.ExitCode, 0) << all.Err;
   EXPECT_NE(all.Out.find("  kept.txt\t2000\tlive\t"), std::string::npos) << all.Out;
-  EXPECT_NE(all.Out.find("  old_access.txt\t900\tdeleted\t\t02-03-2001\n"), std::string::npos);
+  EXPECT_NE(all.Out.find("  old_access.txt\t900\tdeleted\t\t2001-02-03\t"), std::string::npos);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_P(NtfsVersusFls, EveryDifferenceIsExplained) {
   };
   for (const auto& e : theirs) {
     const std::uint32_t record = RecordOf(e.Address);
-    const std::string path = e.Path.substr(0, e.Path.find(':'));  // streams are items of the file
+    const std::string& path = e.Path;  // a named stream is FILE:STREAM in both listings
     const bool orphan = path.rfind("$OrphanFiles", 0) == 0;
     if (e.Folder) {
       if (ourFolders.count(path)) {

@@ -1,16 +1,20 @@
 // The file sink the content readers write through: full destinations, short writes, closing.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/output_file.h"
@@ -137,6 +141,68 @@ TEST(OutputFileTest, BorrowedDescriptorStaysOpen) {
   std::uint8_t got[8];
   EXPECT_EQ(::read(pipeFds[0], got, sizeof got), 4);
   ::close(pipeFds[0]);
+}
+
+// Zeros at the end of a regular file become a hole: a gibibyte takes no time and no blocks.
+// Where something follows (a shared descriptor) or the file is a pipe they are written.
+TEST(OutputFileTest, ZerosAtTheEndOfAFileAreAHoleAndWrittenElsewhere) {
+  const std::string dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/sparse.bin";
+  int error = 0;
+  auto file = OutputFile::Create(path, error);
+  ASSERT_TRUE(file) << error;
+  const auto head = Pattern(3000);
+  const std::uint64_t kZeros = std::uint64_t{1} << 30;
+  EXPECT_TRUE(file->Write(head));
+  EXPECT_TRUE(file->WriteZeros(kZeros));
+  EXPECT_TRUE(file->Write(head));
+  EXPECT_EQ(file->BytesWritten(), kZeros + 6000);
+  EXPECT_TRUE(file->Close());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kZeros + 6000);
+  EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  std::vector<std::uint8_t> tail(3000), middle(4096, 1);
+  EXPECT_EQ(::pread(fd, middle.data(), middle.size(), 1 << 29), 4096);
+  EXPECT_EQ(::pread(fd, tail.data(), tail.size(), static_cast<off_t>(kZeros + 3000)), 3000);
+  ::close(fd);
+  EXPECT_EQ(middle, std::vector<std::uint8_t>(4096, 0));
+  EXPECT_EQ(tail, head);
+
+  // Bytes after the position stay: the zeros overwrite, never cut.
+  const int shared = ::open(path.c_str(), O_WRONLY);
+  OutputFile before(shared, true);
+  EXPECT_TRUE(before.WriteZeros(100));
+  EXPECT_TRUE(before.Close());
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kZeros + 6000);
+  std::vector<std::uint8_t> back(3000);
+  const int again = ::open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(::pread(again, back.data(), back.size(), 0), 3000);
+  ::close(again);
+  EXPECT_TRUE(std::all_of(back.begin(), back.begin() + 100, [](auto b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(head.begin() + 100, head.end(), back.begin() + 100));
+  std::remove(path.c_str());
+  ::rmdir(dir.c_str());
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  std::vector<std::uint8_t> got;
+  std::thread reader([&] {
+    std::uint8_t buffer[65536];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) got.insert(got.end(), buffer, buffer + n);
+  });
+  {
+    OutputFile pipe(pipeFds[1], true);
+    EXPECT_TRUE(pipe.WriteZeros(300000));
+    EXPECT_EQ(pipe.BytesWritten(), 300000u);
+  }
+  reader.join();
+  ::close(pipeFds[0]);
+  EXPECT_EQ(got, std::vector<std::uint8_t>(300000, 0));
 }
 
 }  // namespace

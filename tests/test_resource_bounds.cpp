@@ -5,12 +5,19 @@
 // never with the stack); the lost-partition sweep visits only clusters that lie within the source;
 // the MFT scan reads only records within the source, 128 at a time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "ntfs/data_runs.h"
+#include "output/temporary_copy.h"
+#include "platform/device.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
@@ -82,6 +89,41 @@ std::vector<std::uint8_t> NestedFat32(std::uint32_t depth) {
   return b;
 }
 
+// ntfs.img's $MFT record (byte 16384): its $DATA at 0x100 gets the run list `runs` at 0x140 and
+// the end marker behind it. The sector tails stay protected by the update sequence, as on disk.
+void SetMftRuns(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& runs) {
+  std::uint8_t* r = image.data() + 16384;
+  constexpr std::size_t kUsa = 0x30;
+  for (std::size_t i = 0; i < 2; ++i) std::memcpy(r + 510 + 512 * i, r + kUsa + 2 + 2 * i, 2);
+  std::fill(r + 0x140, r + 1024, 0);
+  std::memcpy(r + 0x140, runs.data(), runs.size());
+  const std::uint32_t length = static_cast<std::uint32_t>((0x40 + runs.size() + 1 + 7) / 8 * 8);
+  Put32(image, 16384 + 0x104, length);
+  Put32(image, 16384 + 0x100 + length, 0xFFFFFFFF);
+  Put32(image, 16384 + 0x18, 0x100 + length + 8);
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::memcpy(r + kUsa + 2 + 2 * i, r + 510 + 512 * i, 2);
+    std::memcpy(r + 510 + 512 * i, r + kUsa, 2);
+  }
+}
+
+// A source that counts the bytes read at or past `end`.
+class CountingDevice final : public Device {
+ public:
+  CountingDevice(std::unique_ptr<Device> inner, std::uint64_t end) : inner_(std::move(inner)), end_(end) {}
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    const std::uint64_t last = offset + buffer.size();
+    if (last > end_) PastEnd += last - std::max(offset, end_);
+    return inner_->ReadAt(offset, buffer);
+  }
+  std::uint64_t Size() const override { return inner_->Size(); }
+  std::atomic<std::uint64_t> PastEnd{0};
+
+ private:
+  std::unique_ptr<Device> inner_;
+  std::uint64_t end_;
+};
+
 class ResourceBounds : public ::testing::Test {
  public:
   Recovery recovery;
@@ -149,6 +191,99 @@ TEST_F(ResourceBounds, MftClaimingFourBillionRecordsIsReadOnlyWithinTheSource) {
   for (const std::string& p : clean) {
     EXPECT_NE(std::find(paths.begin(), paths.end(), p), paths.end()) << p;
   }
+}
+
+TEST_F(ResourceBounds, MftRunsRepeatingTheSameClustersListEachFileOnce) {
+  auto image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
+  ASSERT_FALSE(image.empty());
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  const std::vector<std::string> clean = test::ListPaths(recovery);
+
+  // 100 runs of the $MFT's 27 clusters at cluster 4: the first one, then 99 more at offset 0.
+  std::vector<std::uint8_t> runs = {0x11, 0x1B, 0x04};
+  for (int i = 0; i < 99; ++i) runs.insert(runs.end(), {0x11, 0x1B, 0x00});
+  SetMftRuns(image, runs);
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
+  ASSERT_EQ(recovery.Mft.MftRunList.size(), 100u);
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  EXPECT_EQ(test::ListPaths(recovery), clean);
+  EXPECT_EQ(recovery.Mft.Damage.RepeatedExtents, 99u);
+}
+
+TEST_F(ResourceBounds, SmallVolumeAtTheStartOfAHugeSparseFileIsScannedOnlyWithinTheVolume) {
+  auto image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
+  ASSERT_FALSE(image.empty());
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  const std::vector<std::string> clean = test::ListPaths(recovery);
+  const std::uint64_t volumeEnd =
+      (recovery.VolumeContext.Partition.StartSector + recovery.VolumeContext.Partition.TotalSectors) *
+      kSectorSize;
+
+  // One run of 2^30 clusters from cluster 4: 2^32 records, far past the 32 MiB volume and the
+  // 100 GiB file holding it.
+  SetMftRuns(image, {0x14, 0x00, 0x00, 0x00, 0x40, 0x04});
+  std::string path = ::testing::TempDir() + "velmora_sparse_XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+  ASSERT_EQ(::ftruncate(fd, std::int64_t{100} << 30), 0);
+  ::close(fd);
+  int error = 0;
+  std::unique_ptr<Device> file = FileDevice::Open(path, error);
+  ::unlink(path.c_str());
+  ASSERT_NE(file, nullptr);
+  auto counting = std::make_unique<CountingDevice>(std::move(file), volumeEnd);
+  CountingDevice& device = *counting;
+  ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(counting), path, "NTFS").Ok());
+  ASSERT_EQ(recovery.VolumeContext.Partition.TotalSectors * kSectorSize, volumeEnd);
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  EXPECT_EQ(test::ListPaths(recovery), clean);
+  EXPECT_EQ(device.PastEnd, 0u);
+}
+
+TEST(TemporaryCopyBounds, APictureCopyIsRefusedAbove256MiBOrTheFreeSpace) {
+  constexpr std::uint64_t kLimit = std::uint64_t{256} << 20;
+  constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
+  struct Case {
+    std::uint64_t size, freeBytes;
+    CopyRefusal refusal;
+  } cases[] = {
+      {kLimit, kPlenty, CopyRefusal::None},          {kLimit + 1, kPlenty, CopyRefusal::TooLarge},
+      {1000, 1000, CopyRefusal::None},               {1001, 1000, CopyRefusal::NoRoom},
+      {kLimit + 1, 10, CopyRefusal::TooLarge},       {0, 0, CopyRefusal::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RefuseTemporaryCopy(c.size, c.freeBytes), c.refusal) << c.size << " " << c.freeBytes;
+  }
+
+  // A picture claiming 16 GiB leaves nothing behind in $TMPDIR.
+  Recovery recovery;
+  ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath("ntfs.img")));
+  std::string folder = ::testing::TempDir() + "velmora_tmpdir_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  RecoveredItem& item = *recovery.Tree.NewItem();
+  recovery.Tree.SetName(item, u"huge.png");
+  item.Size = std::uint64_t{16} << 30;
+  CopyRefusal refused = CopyRefusal::None;
+  EXPECT_EQ(TemporaryCopy::Make(recovery.VolumeContext, item, &refused), nullptr);
+  EXPECT_EQ(refused, CopyRefusal::TooLarge);
+  item.Size = 100;
+  auto copy = TemporaryCopy::Make(recovery.VolumeContext, item, &refused);
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(refused, CopyRefusal::None);
+  copy.reset();
+  if (before) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "output/delete_folder_tree.h"
 #include "output/excluded_types.h"
@@ -17,6 +19,7 @@
 #include "output/save_run.h"
 #include "output/save_settings.h"
 #include "platform/device.h"
+#include "presentation/progress_percent.h"
 #include "presentation/string_table.h"
 #include "save_test_support.h"
 #include "scan/source_session.h"
@@ -120,7 +123,6 @@ TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
       std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
-      path = path.substr(0, path.find(':'));
       if (!test::FindItem(recovery, path)) continue;  // not listed by the scan (see the manifest notes)
       SCOPED_TRACE(line.Path);
       const auto slash = path.rfind('/');
@@ -327,6 +329,127 @@ TEST_F(SaveEngine, MissingDestinationFailsWithAClearMessage) {
   EXPECT_TRUE(fs::is_empty(destination));
 }
 
+// An NTFS mounted by ntfs-3g with windows_names refuses names Windows cannot take (EINVAL):
+// each is saved under a safe name, said by name, and the rest of its folder is saved too.
+TEST_F(SaveEngine, NamesTheDestinationRefusesAreSavedUnderSafeNames) {
+  test::NtfsMount ntfs(16, "windows_names");
+  if (!ntfs.Mounted()) GTEST_SKIP() << "cannot mount ntfs-3g here";  // not root, or no FUSE
+  run.Settings.DestinationDrive = ntfs.Folder();
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  const struct Case {
+    std::u16string name;
+    std::string saved;  // "" for a name taken as it is
+  } cases[] = {
+      {u"bad?.txt", "bad_.txt"},
+      {u"bad_.txt", "#0bad_.txt"},  // the safe name of the one before took its own
+      {u"a:b<c>|d\"e*f\\g", "a_b_c__d_e_f_g"},
+      {u"ctl\x01\x1f.txt", "ctl__.txt"},
+      {u"CON", "_CON"},
+      {u"aux.txt", "_aux.txt"},
+      {u"dots and space. ", "dots and space__"},
+      {u"plain.txt", ""},
+  };
+  for (const Case& c : cases) AddItem(recovery, recovery.Tree.RootItem, c.name, false, donor);
+  RecoveredItem* folder = AddItem(recovery, recovery.Tree.RootItem, u"Dir?", true, donor);
+  AddItem(recovery, folder, u"in*.txt", false, donor);
+  AddItem(recovery, folder, u"last.txt", false, donor);
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u) << ::testing::PrintToString(page.Boxes);
+  std::vector<std::string> expected = {"Dir_/", "Dir_/in_.txt", "Dir_/last.txt"};
+  for (const Case& c : cases) expected.push_back(c.saved.empty() ? ToUtf8(c.name) : c.saved);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(test::ListFolder(ntfs.Folder() + "/Undelete0"), expected);
+  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(ntfs.Folder() + "/Undelete0/Dir_/in_.txt")),
+            "f7ec9c81f8a06228677882db714961a4d470a05f79088a6ccc5a0a029d6d0488");
+  EXPECT_TRUE(Contains(page.Boxes, "Undelete0/bad?.txt -> Undelete0/bad_.txt"));
+  EXPECT_TRUE(Contains(page.Boxes, "Undelete0/Dir? -> Undelete0/Dir_"));
+  EXPECT_TRUE(Contains(page.Boxes, "Undelete0/Dir_/in*.txt -> Undelete0/Dir_/in_.txt"));
+  EXPECT_EQ(run.RenamedOutputs.size(), 8u);  // all but plain.txt, bad_.txt and last.txt
+  EXPECT_TRUE(Contains(page.Boxes, LoadString(198)));
+}
+
+// A saved file named "Orphan Files" in the save root: the folder for names Linux cannot take
+// gets a clash prefix instead of failing with ENOTDIR.
+TEST_F(SaveEngine, OrphanFolderPassesOverAFileOfItsName) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  AddItem(recovery, recovery.Tree.RootItem, u"Orphan Files", false, donor);
+  RecoveredItem* docs = AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor);
+  AddItem(recovery, docs, std::u16string(300, u'x') + u".txt", false, donor);
+  AddItem(recovery, docs, u"after.txt", false, donor);
+  AddItem(recovery, recovery.Tree.RootItem, u"z.txt", false, donor);
+  page.NewNames = {"short"};
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u) << ::testing::PrintToString(page.Boxes);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Orphan Files/", "#0Orphan Files/#0short.txt",
+                                               "Docs/", "Docs/after.txt", "Orphan Files", "z.txt"}));
+  EXPECT_TRUE(Contains(page.Boxes, "Undelete0/Orphan Files -> Undelete0/#0Orphan Files"));
+}
+
+// The save root removed or moved away while a large file is written: the save fails and says
+// the destination folder disappeared, instead of writing on into a folder no one can reach.
+TEST_F(SaveEngine, SaveRootGoneDuringAFileFailsTheSave) {
+  const std::string root = destination + "/Undelete0";
+  const std::string bigFile = root + "/FILLER.BIN";
+  const struct Case {
+    const char* name;
+    std::function<void()> take;
+  } cases[] = {
+      {"removed", [&] { fs::remove_all(root); }},
+      {"moved away", [&] { fs::rename(root, destination + "/elsewhere"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseVolume(recovery);
+    fs::remove_all(destination);
+    fs::create_directory(destination);
+    page.Clear();
+    // FILLER.BIN: 13 MiB of live data, read block by block from the source.
+    auto device = std::make_unique<test::HookedDevice>(test::ReadWholeFile(test::FixturePath("ntfs_extra.img")));
+    test::HookedDevice* raw = device.get();
+    ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), "memory", "NTFS").Ok());
+    ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+    ASSERT_NE(test::FindItem(recovery, "FILLER.BIN"), nullptr);
+    bool taken = false;
+    // Between two blocks: the file has its first block on disk, the rest is still to come.
+    raw->OnRead = [&](std::uint64_t) {
+      std::error_code error;
+      if (!taken && fs::file_size(bigFile, error) > 0 && !error) {
+        taken = true;
+        c.take();
+      }
+    };
+    EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(Contains(page.Boxes, FormatString(1312, root))) << ::testing::PrintToString(page.Boxes);
+    EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
+    EXPECT_FALSE(fs::exists(destination + "/elsewhere/FILLER.BIN"));
+    raw->OnRead = nullptr;
+  }
+}
+
+// Progress counts bytes: a large file is reported while it is written, and no percentage
+// reaches 100 before the save is done.
+TEST_F(SaveEngine, ProgressCountsTheBytesOfLargeFiles) {
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs_extra.img"), false, page), 1u);
+  const RecoveredItem* big = test::FindItem(recovery, "FILLER.BIN");  // 13 MiB
+  ASSERT_NE(big, nullptr);
+  const std::string bigFile = destination + "/Undelete0/FILLER.BIN";
+  std::vector<std::uint32_t> percents;
+  std::vector<std::uint32_t> duringBigFile;
+  page.OnMessage = [&](std::uint32_t message, std::uint64_t done, std::uint64_t total) {
+    if (message != WM_WORKER_PROGRESS) return;
+    percents.push_back(ProgressPercent(done, total));
+    std::error_code error;
+    const auto size = fs::file_size(bigFile, error);
+    if (!error && size < big->Size) duringBigFile.push_back(percents.back());
+  };
+  ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
+  EXPECT_GE(duringBigFile.size(), 3u) << ::testing::PrintToString(percents);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(percents);
+  ASSERT_GE(percents.size(), 2u);
+  EXPECT_LT(percents[percents.size() - 2], 100u);  // only the closing (1, 1) is 100 %
+}
+
 // A small tmpfs stands in for a full or read-only disk; it needs root to mount.
 class MountedDestination : public SaveEngine {
  protected:
@@ -372,6 +495,20 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(saved.front(), "A/");
   EXPECT_LT(saved.size(), 8u);
+}
+
+// A file the full disk cut short is removed, and the message names it; the files before it stay.
+TEST_F(MountedDestination, FileCutShortByAFullDiskIsRemovedAndNamed) {
+  if (!Mount("size=512k")) GTEST_SKIP() << "cannot mount a tmpfs here";  // as above
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs.img"), false, page), 1u);
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
+  ASSERT_EQ(run.RemovedPartialFiles.size(), 1u);
+  const std::string removed = run.RemovedPartialFiles.front();
+  EXPECT_FALSE(fs::exists(destination + "/" + removed));
+  EXPECT_TRUE(Contains(page.Boxes, LoadString(244) + "\n" + removed + ": " + std::strerror(ENOSPC)))
+      << ::testing::PrintToString(page.Boxes);
+  EXPECT_TRUE(Contains(page.Boxes, FormatString(1315, removed)));
+  EXPECT_FALSE(Saved().empty());
 }
 
 TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {

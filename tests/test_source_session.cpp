@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "ntfs/data_runs.h"
@@ -45,8 +46,8 @@ TEST_F(SourceSession, OpensAndReportsEachKindOfSource) {
       {test::FixturePath("ntfs.img"), OpenStatus::Ready, FS_NTFS, 0, 0},
       // A whole disk starts with its partition table, not with a volume.
       {test::FixturePath("lost_aligned.img"), OpenStatus::NotRecognized, FS_FAT16, 147, 0},
-      {"/nonexistent/disk.img", OpenStatus::CannotOpen, FS_NONE, 147, ENOENT},
-      {"/tmp", OpenStatus::CannotOpen, FS_NONE, 147, EISDIR},
+      {"/nonexistent/disk.img", OpenStatus::CannotOpen, FS_NONE, 289, ENOENT},
+      {"/tmp", OpenStatus::CannotOpen, FS_NONE, 289, EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -62,15 +63,67 @@ TEST_F(SourceSession, OpensAndReportsEachKindOfSource) {
     EXPECT_EQ(!recovery.Mft.MftRunList.empty(), c.FileSystem == FS_NTFS);
     if (c.Status == OpenStatus::CannotOpen) {
       // Told on the main window as OpenVolume tells it, and the same text for the caller.
-      const std::string text = LoadString(147) + "\n" + std::strerror(c.Error);
+      const std::string text = LoadString(289) + "\n" + std::strerror(c.Error);
       EXPECT_EQ(result.MessageText(), text);
       EXPECT_EQ(window_.Boxes, std::vector<std::string>{text});
       EXPECT_EQ(recovery.VolumeContext.DeviceHandle, nullptr);
     } else {
-      EXPECT_EQ(result.MessageText(), c.MessageId ? LoadString(c.MessageId) : "");
+      EXPECT_EQ(result.MessageText(),
+                c.MessageId ? LoadString(c.MessageId) + "\n" + LoadString(290) : "");
       EXPECT_TRUE(window_.Boxes.empty());  // the caller shows recognition failures
     }
   }
+}
+
+// Each failure names its reason; only a source with nothing known at its start suggests the
+// lost-partition search (string 147), the others say "Failed to open drive." (289).
+TEST_F(SourceSession, EachFailureNamesItsReason) {
+  VELMORA_REQUIRE_TOOLS("mkfs.ext4");
+  char folder[] = "/tmp/velmora-reasons-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const std::string ext4 = dir + "/ext4.img";
+  ASSERT_EQ(std::system(("truncate -s 8M '" + ext4 + "' && mkfs.ext4 -q -F '" + ext4 +
+                         "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string noise = dir + "/noise.img";
+  {
+    std::vector<std::uint8_t> bytes(1 << 20);
+    std::uint32_t state = 12345;
+    for (auto& b : bytes) {
+      state = state * 1103515245u + 12345u;
+      b = static_cast<std::uint8_t>(state >> 24);
+    }
+    const int fd = ::open(noise.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  struct Case {
+    std::string Path;
+    std::uint32_t MessageId;
+    std::string Reason;
+  };
+  const std::vector<Case> cases = {
+      {"/nonexistent/disk.img", 289, std::strerror(ENOENT)},
+      {dir, 289, std::strerror(EISDIR)},
+      {ext4, 289, "This is an ext4 file system, which Velmora Undelete does not read."},
+      {test::FixturePath("fat12_4mib.img"), 289, LoadString(282)},
+      {noise, 147, "No FAT or NTFS boot sector was found."},
+      {test::FixturePath("lost_aligned.img"), 147, "No FAT or NTFS boot sector was found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const OpenResult result = OpenLogicalDrive(recovery, c.Path);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.MessageId, c.MessageId);
+    EXPECT_EQ(result.Reason, c.Reason);
+    EXPECT_EQ(result.MessageText(), LoadString(c.MessageId) + "\n" + c.Reason);
+    const bool suggests = result.MessageText().find("Search lost partitions") != std::string::npos;
+    EXPECT_EQ(suggests, c.MessageId == 147);
+  }
+  static_cast<void>(std::system(("rm -rf '" + dir + "'").c_str()));
 }
 
 TEST_F(SourceSession, OpensADescriptorItIsGivenAndRefusesAWritableOne) {

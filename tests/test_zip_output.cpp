@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "output/save_run.h"
 #include "output/zip_output.h"
@@ -81,6 +82,13 @@ std::map<std::string, Entry> ReadArchive(const std::string& path) {
   }
   zip_discard(archive);
   return entries;
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+  for (const std::string& t : texts) {
+    if (t.find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 std::string ReadText(const std::string& path) {
@@ -218,6 +226,43 @@ TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
 }
 
 // An archive that cannot be written: its working copies stay and the save is not a success.
+// libzip refuses entry names with control characters: those files go in under safe names
+// (a clash prefix when two become the same), are named in a message, and the archive holds all.
+TEST_F(ZipOutput, EntryNamesLibzipRefusesGoInUnderSafeNames) {
+  RecoveredItem donor;
+  ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
+  const struct Case {
+    std::u16string name;
+    std::string entry;
+  } cases[] = {
+      {u"a.txt", "Undelete0/a.txt"},
+      {u"e\x01.txt", "Undelete0/e_.txt"},
+      {u"e\x02.txt", "Undelete0/#0e_.txt"},
+      {u"tab\there", "Undelete0/tab\there"},  // a tab is taken as it is
+      {u"z.txt", "Undelete0/z.txt"},
+  };
+  RecoveredItem* folder = AddItem(recovery, recovery.Tree.RootItem, u"Dir\x1b", true, donor);
+  AddItem(recovery, folder, u"in.txt", false, donor);
+  for (const Case& c : cases) AddItem(recovery, recovery.Tree.RootItem, c.name, false, donor);
+  ASSERT_EQ(SaveCompressed(), 1u) << ::testing::PrintToString(page.Boxes);
+  ASSERT_EQ(Archives(), (std::vector<std::string>{"Undelete01.zip"}));
+  EXPECT_EQ(test::ListFolder(destination), (std::vector<std::string>{"Undelete01.zip"}));
+  std::set<std::string> expected = {"Undelete0/Dir_/in.txt"};
+  for (const Case& c : cases) expected.insert(c.entry);
+  std::set<std::string> entries;
+  for (const auto& [name, entry] : ReadArchive(destination + "/Undelete01.zip")) {
+    entries.insert(name);
+    EXPECT_EQ(test::Sha256Hex(std::vector<std::uint8_t>(entry.Bytes.begin(), entry.Bytes.end())),
+              "f7ec9c81f8a06228677882db714961a4d470a05f79088a6ccc5a0a029d6d0488");
+  }
+  EXPECT_EQ(entries, expected);
+  EXPECT_TRUE(Contains(page.Boxes, "Undelete0/e\x02.txt -> Undelete0/#0e_.txt"));
+  EXPECT_EQ(run.RenamedOutputs.size(), 3u);
+  if (HaveUnzip()) {
+    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/Undelete01.zip' >/dev/null").c_str()), 0);
+  }
+}
+
 TEST_F(ZipOutput, FailedArchiveKeepsItsWorkingCopies) {
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
   page.OnMessage = [this](std::uint32_t message, std::uint64_t, std::uint64_t) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -44,13 +46,25 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// True when `path` is the source itself (the same file, or the same block device).
-bool IsTheSource(const std::string& path, const std::string& source) {
-  struct stat target {};
-  struct stat origin {};
-  if (::stat(path.c_str(), &target) != 0 || ::stat(source.c_str(), &origin) != 0) return false;
-  if (S_ISBLK(target.st_mode) && S_ISBLK(origin.st_mode)) return target.st_rdev == origin.st_rdev;
-  return target.st_dev == origin.st_dev && target.st_ino == origin.st_ino;
+// The cache folder as an absolute path (the kit reads it from elsewhere), or empty after telling
+// the user why it cannot take the cache.
+std::string CacheFolder(const std::string& given) {
+  const std::string path = AbsolutePath(given);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    std::cerr << "No folder " << path << " for the cache: " << std::strerror(errno) << ".\n";
+    return {};
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    std::cerr << "The cache " << path << " is not a folder.\n";
+    return {};
+  }
+  if (::access(path.c_str(), W_OK | X_OK) != 0) {
+    std::cerr << "The cache cannot be written in " << path << ": " << std::strerror(errno)
+              << ".\n";
+    return {};
+  }
+  return path;
 }
 
 // The recorder address the kit takes, or empty after telling the user why not.
@@ -63,9 +77,15 @@ std::string RecorderAddress(const BurnOptions& options, TerminalPage& page) {
       std::cerr << "No folder " << FolderOf(path) << " for the image file.\n";
       return {};
     }
-    // The source is only ever read: an image must never be written over it or its device.
-    if (IsTheSource(path, options.Source.Source) ||
-        (DestinationOnSource(FolderOf(path), options.Source.Source) &&
+    // The source is only ever read: an image must never be written over it or its device; a
+    // file that is no ISO image is never written over either. Both are told before the scan.
+    struct stat source {};
+    const bool known = ::stat(options.Source.Source.c_str(), &source) == 0;
+    if (const int refusal = ImageFileRefusal(path, known ? &source : nullptr); refusal != 0) {
+      std::cerr << FormatString(refusal, path) << '\n';
+      return {};
+    }
+    if ((DestinationOnSource(FolderOf(path), options.Source.Source) &&
          page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question,
                           MessageButtons::YesNo) != MessageAnswer::Yes)) {
       std::cerr << "The burn was not started: " << path << " lies on the source.\n";
@@ -91,6 +111,8 @@ int RunBurn(const BurnOptions& options) {
   SaveRun run;
   if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
+  const std::string cache = CacheFolder(options.Cache);
+  if (cache.empty()) return kExitUsage;
   const std::string recorder = RecorderAddress(options, page);
   if (recorder.empty()) return kExitUsage;
   if (!Burner().Ready()) {
@@ -101,11 +123,11 @@ int RunBurn(const BurnOptions& options) {
   Recovery recovery;
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
-  if (const int ticked = TickSelection(recovery.Tree, options.Select); ticked != kExitOk) {
-    return ticked;
-  }
+  const int ticked = TickSelection(recovery.Tree, options.Select,
+                                   recovery.VolumeContext.Partition.FileSystem);
+  if (ticked != kExitOk) return ticked;
 
-  if (DestinationOnSource(options.Cache, options.Source.Source) &&
+  if (DestinationOnSource(cache, options.Source.Source) &&
       page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question,
                        MessageButtons::YesNo) != MessageAnswer::Yes) {
     std::cerr << "The burn was not started (--yes keeps the cache there anyway).\n";
@@ -115,7 +137,7 @@ int RunBurn(const BurnOptions& options) {
 
   Burner().SetRecorder(recorder);
   SaveSettings& settings = run.Settings;
-  settings.DestinationDrive = options.Cache;
+  settings.DestinationDrive = cache;
   settings.CompressOutput = options.Zip ? 1 : 0;
   settings.BurnToDisc = 1;
   settings.ExcludeTypes = options.Exclude.empty() ? 0 : 1;
@@ -153,8 +175,9 @@ void AddBurnCommand(CLI::App& app, int& exitCode) {
                    "Folder for the cache the disc is made from; removed again after the write")
       ->required();
   burn->add_option("--select", options->Select,
-                   "Path of an item to burn with everything below it, as list prints it "
-                   "(repeatable; default: everything)");
+                   "Path of an item to burn with everything below it, as list prints it; "
+                   "* and ? match as in Find (one path or pattern per option, repeatable; "
+                   "default: everything)");
   burn->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives on the disc");
   burn->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")
       ->delimiter(',');

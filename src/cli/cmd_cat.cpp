@@ -30,6 +30,7 @@ class InterruptibleOutput final : public OutputSink {
     if (WasInterrupted()) return false;
     return out_.Write(bytes);
   }
+  bool Hole(std::uint64_t count) override { return !WasInterrupted() && out_.Hole(count); }
   int LastError() const { return out_.LastError(); }
 
  private:
@@ -51,7 +52,9 @@ int RunCat(const CatOptions& options) {
   const std::string shown = EscapedPath(*parts);
   const RecoveredItem* file = nullptr;
   bool sawFolder = false;
-  for (const RecoveredItem* item : FindItems(recovery.Tree, *parts)) {
+  PathMatch match = VolumeNameMatch(recovery.VolumeContext.Partition.FileSystem, false);
+  match.Streams = options.Stream.has_value();  // --stream N picks among the file's streams
+  for (const RecoveredItem* item : FindItems(recovery.Tree, *parts, match)) {
     if (item->IsFolder()) {
       sawFolder = true;
       continue;

@@ -24,9 +24,12 @@ struct ListOptions {
   bool Json = false;
 };
 
-// The listing walks also fill the totals, which saves a second pass over the tree.
+// The listing walks also fill the totals, which saves a second pass over the tree. Dates are
+// ISO 8601, which sorts and parses; the modification time to the minute ("YYYY-MM-DD HH:MM").
 void PrintText(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out) {
   char date[kDosDateTextLength];
+  char time[kIsoTimeTextLength];
+  IsoDayCache days;
   WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
     totals.AddToTotals(*item);
     out.Text().append(static_cast<std::size_t>(depth) * 2, ' ');
@@ -35,9 +38,14 @@ void PrintText(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out)
     out.Append(item->IsFolder() ? "/\t" : "\t");
     if (!item->IsFolder()) out.AppendNumber(item->Size);
     out.Append(item->IsInUse() ? "\tlive\t" : "\tdeleted\t");
-    out.Append(std::string_view(date, FormatDosDateTo(item->AccessDate, date)));
+    out.Append(std::string_view(date, IsoDosDateTo(item->AccessDate, date)));
     out.Append('\t');
-    out.Append(std::string_view(date, FormatDosDateTo(item->CreationDate, date)));
+    out.Append(std::string_view(date, IsoDosDateTo(item->CreationDate, date)));
+    out.Append('\t');
+    if (IsoFileTimeTo(item->ModifiedTime, time, days) != 0) {
+      time[10] = ' ';  // "YYYY-MM-DDTHH:MM:SSZ" cut to the minute
+      out.Append(std::string_view(time, 16));
+    }
     out.EndLine();
     return true;
   });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/item_path.h"
 #include "cli/save_options.h"
 #include "cli/source_session.h"
 #include "output/save_engine.h"
@@ -49,7 +50,9 @@ int RunRecover(const RecoverOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
-  const int ticked = TickSelection(recovery.Tree, options.Select, options.SkipOverwritten);
+  const int ticked = TickSelection(recovery.Tree, options.Select,
+                                     recovery.VolumeContext.Partition.FileSystem,
+                                     options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
@@ -74,7 +77,13 @@ int RunRecover(const RecoverOptions& options) {
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
   if (WasInterrupted()) {
     if (run.LastSaveResult != 1) {
-      std::cerr << "The save was stopped before it completed; a file cut short was removed.\n";
+      std::cerr << "The save was stopped before it completed (" << run.SavedFiles
+                << " file(s) saved).\n";
+      for (const std::string& removed : run.RemovedPartialFiles) {
+        std::cerr << TerminalText(FormatString(
+                         1315, options.To + (options.To.ends_with('/') ? "" : "/") + removed))
+                  << '\n';
+      }
     }
     return kExitInterrupted;
   }
@@ -91,8 +100,9 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   recover->add_option("--to", options->To, "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
   recover->add_option("--select", options->Select,
-                      "Path of an item to recover with everything below it, as list prints it "
-                      "(repeatable; default: everything)");
+                      "Path of an item to recover with everything below it, as list prints it; "
+                      "* and ? match as in Find (one path or pattern per option, repeatable; "
+                      "default: everything)");
   recover->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
   recover->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")->delimiter(',');
   recover->add_flag("--skip-overwritten", options->SkipOverwritten,

@@ -13,5 +13,6 @@ void AddBurnCommand(CLI::App& app, int& exitCode);
 void AddPartitionsCommand(CLI::App& app, int& exitCode);
 void AddDrivesCommand(CLI::App& app, int& exitCode);
 void AddDisksCommand(CLI::App& app, int& exitCode);
+void AddVolumesCommand(CLI::App& app, int& exitCode);
 
 }  // namespace velmora::cli

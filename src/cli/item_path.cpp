@@ -1,6 +1,9 @@
 #include "cli/item_path.h"
 
+#include "volume/case_fold.h"
+#include "volume/find_search.h"
 #include "volume/utf8_conversion.h"
+#include "volume/volume_context.h"
 
 namespace velmora::cli {
 
@@ -164,15 +167,39 @@ std::string ShownPath(std::string_view path) {
   return TerminalText(path);
 }
 
+PathMatch VolumeNameMatch(std::uint8_t fileSystem, bool wildcards) {
+  return {fileSystem == FS_FAT16 || fileSystem == FS_FAT32, wildcards};
+}
+
+namespace {
+
+std::u16string Folded(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& unit : out) unit = FoldCase(unit);
+  return out;
+}
+
+bool NameMatches(std::u16string_view wanted, std::u16string_view name, PathMatch how) {
+  if (how.Wildcards && wanted.find_first_of(u"*?") != std::u16string_view::npos) {
+    return how.IgnoreCase ? MatchPattern(Folded(wanted), Folded(name), true)
+                          : MatchPattern(wanted, name, true);
+  }
+  if (how.IgnoreCase ? EqualIgnoringCase(wanted, name) : wanted == name) return true;
+  return how.Streams && name.size() > wanted.size() && name[wanted.size()] == u':' &&
+         NameMatches(wanted, name.substr(0, wanted.size()), {how.IgnoreCase, false, false});
+}
+
+}  // namespace
+
 std::vector<RecoveredItem*> FindItems(const RecoveredTree& tree,
-                                      const std::vector<std::u16string>& parts) {
+                                      const std::vector<std::u16string>& parts, PathMatch how) {
   std::vector<RecoveredItem*> level;
   if (tree.RootItem && !parts.empty()) level.push_back(tree.RootItem);
   for (const std::u16string& name : parts) {
     std::vector<RecoveredItem*> next;
     for (RecoveredItem* folder : level) {
       for (RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
-        if (c->Name == name) next.push_back(c);
+        if (NameMatches(name, c->Name, how)) next.push_back(c);
       }
     }
     level = std::move(next);

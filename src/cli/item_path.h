@@ -2,6 +2,7 @@
 // from disk harmless on a terminal.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,10 +38,20 @@ inline constexpr const char* kPathEscapesHelp =
     "a backslash starts an escape: \\\\ for a backslash, \\x2f for a \"/\" inside a name, \\n, "
     "\\t, \\r, \\xHH or \\uHHHH";
 
+// How the names of a path given on the command line meet the names on the volume.
+struct PathMatch {
+  bool IgnoreCase = false;  // as FAT compares names (case_fold)
+  bool Wildcards = false;   // a name with "*" or "?" is a pattern (MatchPattern, as Find)
+  bool Streams = false;     // a file's name also stands for its named streams ("FILE:STREAM")
+};
+// The matching of the volume with file system `fileSystem` (FS_FAT16...): FAT ignores case.
+PathMatch VolumeNameMatch(std::uint8_t fileSystem, bool wildcards);
+
 // Every item of `tree` whose names from the root down are `parts`, in tree order. Several items can share
 // a path: the streams of one NTFS file, or a live and a deleted entry of the same name.
 std::vector<RecoveredItem*> FindItems(const RecoveredTree& tree,
-                                      const std::vector<std::u16string>& parts);
+                                      const std::vector<std::u16string>& parts,
+                                      PathMatch how = {});
 // FindItems of ParseItemPath(path) (a leading "/" is allowed); none when it does not parse.
 std::vector<RecoveredItem*> FindItemsByPath(const RecoveredTree& tree, const std::string& path);
 

@@ -8,15 +8,19 @@
 
 int main(int argc, char** argv) {
   using namespace velmora::cli;
-  CLI::App app{"Velmora Undelete: recover deleted files from FAT16, FAT32 and NTFS volumes.\n"
+  CLI::App app{"Velmora Undelete " VELMORA_VERSION
+               ": recover deleted files from FAT16, FAT32 and NTFS volumes.\n"
                "Sources are opened read-only.",
                "velmora-undelete-cli"};
+  app.set_version_flag("--version", "velmora-undelete-cli " VELMORA_VERSION,
+                       "Print the program's version and exit");
   app.require_subcommand(1);
   int exitCode = kExitOk;
   AddListCommand(app, exitCode);
   AddCatCommand(app, exitCode);
   AddRecoverCommand(app, exitCode);
   AddBurnCommand(app, exitCode);
+  AddVolumesCommand(app, exitCode);
   AddPartitionsCommand(app, exitCode);
   AddDrivesCommand(app, exitCode);
   AddDisksCommand(app, exitCode);
@@ -25,6 +29,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return kExitOk;
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << '\n';
     return kExitOk;
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);
@@ -37,5 +44,6 @@ int main(int argc, char** argv) {
     std::cerr << "velmora-undelete-cli: " << e.what() << "\n";
     return kExitFailure;
   }
-  return exitCode;
+  // Commands say "interrupted"; the shell's convention tells which signal it was.
+  return exitCode == kExitInterrupted ? InterruptedExitCode() : exitCode;
 }

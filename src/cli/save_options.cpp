@@ -67,7 +67,7 @@ bool SetExcludedTypes(const std::vector<std::string>& extensions,
 }
 
 int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
-                  bool skipOverwritten) {
+                  std::uint8_t fileSystem, bool skipOverwritten) {
   SetCheckMark(tree.RootItem, 0);
   if (paths.empty()) {
     SetCheckMark(tree.RootItem, 1);
@@ -78,13 +78,15 @@ int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
         std::cerr << TerminalText(path) << ": " << kPathEscapesHelp << ".\n";
         return kExitUsage;
       }
-      const std::vector<RecoveredItem*> items = FindItems(tree, *parts);
+      const std::vector<RecoveredItem*> items =
+          FindItems(tree, *parts, VolumeNameMatch(fileSystem, true));
       if (items.empty()) {
         std::cerr << "Nothing was found at " << EscapedPath(*parts)
                   << " (see the paths that list prints).\n";
         return kExitUsage;
       }
-      // Every item at the path: the streams of one file, or entries that share a name.
+      // Every item at the path: the streams of one file, entries that share a name, or that
+      // match the pattern.
       for (RecoveredItem* item : items) SetCheckMark(item, 1);
     }
   }

@@ -2,6 +2,8 @@
 // the rename question.
 #pragma once
 
+#include <cstdint>
+
 #include <forward_list>
 #include <string>
 #include <vector>
@@ -16,11 +18,12 @@ namespace velmora::cli {
 bool SetExcludedTypes(const std::vector<std::string>& extensions,
                       std::forward_list<ExcludedType>& excludedTypeList, TerminalPage& page);
 
-// Ticks the items at `paths` (as list prints them) with everything below, or the whole tree when
-// there are none, then with `skipOverwritten` unticks the files whose condition is "overwritten",
-// and recounts. kExitOk, or an exit code after telling the user why.
+// Ticks the items at `paths` (as list prints them, "*" and "?" as in Find, names compared as
+// `fileSystem` compares them) with everything below, or the whole tree when there are none, then
+// with `skipOverwritten` unticks the files whose condition is "overwritten", and recounts.
+// kExitOk, or an exit code after telling the user why.
 int TickSelection(RecoveredTree& tree, const std::vector<std::string>& paths,
-                  bool skipOverwritten = false);
+                  std::uint8_t fileSystem, bool skipOverwritten = false);
 
 // Names that cannot be created: asked for on the terminal, else cut to what the rename box takes.
 void AnswerRenames(TerminalPage& page);

@@ -1,6 +1,11 @@
 #include "cli/source_session.h"
 
+#include <string>
+#include <vector>
+
 #include "cli/lost_partition_session.h"
+#include "images/disk_volumes.h"
+#include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
@@ -10,8 +15,62 @@ namespace velmora::cli {
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp) {
   command.add_option("SOURCE", options.Source, "Block device or disk image")->required();
   command.add_flag("--all", options.All, allHelp);
+  CLI::Option* volume =
+      command.add_option("--volume", options.Volume,
+                         "Read the volume in partition N of the disk's table (see volumes)");
   AddLostPartitionOptions(command, options);
+  if (CLI::Option* partition = command.get_option_no_throw("--partition")) {
+    volume->excludes(partition);
+  }
 }
+
+namespace {
+
+std::string VolumeChoices(const std::vector<DiskVolume>& volumes) {
+  std::string text;
+  for (const DiskVolume& volume : volumes) {
+    text += "\n  --volume " + std::to_string(volume.Entry.Number) + "  " + volume.FileSystemText +
+            "  " + FormatSize(volume.Entry.TotalSectors * 512);
+  }
+  return text;
+}
+
+// Opens the source; on a partitioned disk the volume asked for (or the only one).
+OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
+                      int& exitCode) {
+  exitCode = kExitFailure;
+  int error = 0;
+  auto device = FileDevice::Open(options.Source, error);
+  if (!device) return OpenLogicalDrive(recovery, options.Source, &page);
+  const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
+  if (volumes.empty()) {
+    if (options.Volume && *options.Volume != 1) {
+      page.ShowMessage(options.Source + " holds no partition table: it is one volume, number 1.",
+                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      exitCode = kExitUsage;
+      return {OpenStatus::NoSuchVolume, 0, 0, {}};
+    }
+    return OpenLogicalDrive(recovery, std::move(device), options.Source, &page);
+  }
+  if (!options.Volume && volumes.size() > 1) {
+    page.ShowMessage(options.Source + " holds " + std::to_string(volumes.size()) +
+                         " volumes; choose one with --volume N:" + VolumeChoices(volumes),
+                     LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    exitCode = kExitUsage;
+    return {OpenStatus::NoSuchVolume, 0, 0, {}};
+  }
+  const std::uint32_t number = options.Volume ? *options.Volume : volumes.front().Entry.Number;
+  OpenResult opened = OpenDiskVolume(recovery, std::move(device), options.Source, number, &page);
+  if (opened.Status == OpenStatus::NoSuchVolume) {
+    page.ShowMessage(options.Source + " has no volume " + std::to_string(number) + "; its volumes:" +
+                         VolumeChoices(volumes),
+                     LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    exitCode = kExitUsage;
+  }
+  return opened;
+}
+
+}  // namespace
 
 int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
   if (options.Partition) {
@@ -25,13 +84,14 @@ int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& 
     page.FinishProgress();
     return WasInterrupted() ? kExitInterrupted : kExitOk;
   }
-  const OpenResult opened = OpenLogicalDrive(recovery, options.Source, &page);
+  int failure = kExitFailure;
+  const OpenResult opened = OpenSource(recovery, options, page, failure);
   if (!opened.Ok()) {
-    // A source that cannot be opened has been told on the page already.
+    // A source that cannot be opened, or a volume not chosen, has been told already.
+    if (opened.Status == OpenStatus::NoSuchVolume) return failure;
     if (opened.Status != OpenStatus::CannotOpen) {
-      page.ShowMessage(
-          opened.MessageText() + "\n" + "No FAT16, FAT32 or NTFS volume was recognised.",
-          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      page.ShowMessage(opened.MessageText(), LoadString(148), MessageIcon::Error,
+                       MessageButtons::Ok);
     }
     return kExitFailure;
   }

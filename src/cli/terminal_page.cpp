@@ -15,10 +15,13 @@ namespace velmora::cli {
 
 namespace {
 std::atomic<bool> interrupted{false};  // lock-free, so safe to set from the handler
+std::atomic<int> interruptSignal{0};   // the first signal that stopped the job
 // The page whose job Ctrl+C stops: a signal handler has no other way to reach it.
 std::atomic<TerminalPage*> interruptedPage{nullptr};
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+  int none = 0;
+  interruptSignal.compare_exchange_strong(none, signal);
   interrupted = true;
   // Both lock-free, so safe in a signal handler.
   if (TerminalPage* page = interruptedPage.load()) page->WorkerActive.store(0);
@@ -29,11 +32,19 @@ void InstallInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
+  // A closed terminal (SIGHUP) or a kill (SIGTERM) ends the job as Ctrl+C does, so that no file
+  // is left cut short.
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 bool WasInterrupted() { return interrupted.load(); }
+
+int InterruptedExitCode() {
+  const int signal = interruptSignal.load();
+  return 128 + (signal == 0 ? SIGINT : signal);
+}
 
 TerminalPage::TerminalPage() : tty_(::isatty(STDERR_FILENO) == 1) { interruptedPage = this; }
 

@@ -52,7 +52,10 @@ class TerminalPage : public WorkerPage {
 
 // Ctrl+C clears the WorkerActive of the newest TerminalPage, so the running job ends tidily with
 // what it found.
+// SIGTERM and SIGHUP do the same.
 void InstallInterruptHandler();
 bool WasInterrupted();
+// 128 + the signal that stopped the job (130 for Ctrl+C).
+int InterruptedExitCode();
 
 }  // namespace velmora::cli

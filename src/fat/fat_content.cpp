@@ -25,18 +25,24 @@ bool DeliverFatItem(const VolumeState& volume, const RecoveredItem& item, std::u
 
   std::vector<std::uint32_t> chain;
   BuildClusterChain(volume, item.Key, chain);
-  const bool useChain = ChainFitsSize(chain.size(), c, size);
+  // A live file's chain is its own, even when it ends early or loops: what lies past its end on
+  // disk belongs to other files and is not read.
+  const bool useChain = ChainFitsSize(chain.size(), c, size) || item.IsInUse();
 
   const std::uint64_t volumeEnd = p.StartSector + p.TotalSectors;
   const std::uint64_t spc = p.SectorsPerCluster;
   // The cluster number of the i-th cluster of the file, or 0 where none can be read.
   auto clusterAt = [&](std::uint64_t i) -> std::uint64_t {
+    if (useChain && i >= chain.size()) return 0;
     const std::uint64_t n = useChain ? chain[i] : std::uint64_t{item.Key} + i;
     if (n < 2 || n > 0xFFFFFFFFu) return 0;
     if (FatClusterSector(p, static_cast<std::uint32_t>(n)) + spc > volumeEnd) return 0;
     return n;
   };
 
+  // A size past the volume's is damage: the content then ends at the first cluster the volume
+  // cannot supply, instead of going on as zeros.
+  const bool oversize = p.TotalSectors != 0 && size > p.TotalSectors * kSectorSize;
   const std::uint64_t needed = (size + c - 1) / c;
   const std::uint64_t perBlock = std::max<std::uint64_t>(1, blockBytes / c);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(perBlock, needed) * c));
@@ -52,15 +58,16 @@ bool DeliverFatItem(const VolumeState& volume, const RecoveredItem& item, std::u
       ++count;
     }
     const std::span<std::uint8_t> bytes(block.data(), static_cast<std::size_t>(count * c));
+    const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
     if (first == 0) {
-      std::fill(bytes.begin(), bytes.end(), 0);
-      if (gaps) gaps->Add(done, bytes.size());
+      if (gaps) gaps->Add(done, oversize ? size - done : bytes.size());
+      if (oversize) break;
+      if (!sink.WriteZeros(take)) return false;
     } else {
       volume.ReadContentSectors(bytes, FatClusterSector(p, static_cast<std::uint32_t>(first)), spc,
                                 gaps, done);
+      if (!sink.Write(bytes.first(static_cast<std::size_t>(take)))) return false;
     }
-    const std::uint64_t take = std::min<std::uint64_t>(bytes.size(), size - done);
-    if (!sink.Write(bytes.first(static_cast<std::size_t>(take)))) return false;
     done += take;
     i += count;
   }

@@ -15,10 +15,12 @@ namespace velmora {
 // clusters are read consecutively from the first one.
 bool ChainFitsSize(std::uint64_t chainClusters, std::uint64_t clusterBytes, std::uint64_t size);
 
-// Writes the item's Size bytes to `file`. Clusters that cannot be read, or that lie past the end
-// of the volume or the source, come out as zeros, so the output keeps its full size; `gaps`
-// (when given) receives where they are. False only when a write failed (what was written
-// before stays).
+// Writes the item's Size bytes to `file`. A live file is read through its chain, the part past
+// the chain's end (it ended early or looped) coming out as zeros. Clusters that cannot be read,
+// or that lie past the end of the volume or the source, come out as zeros, so the output keeps
+// its full size; but a Size larger than the volume ends at the first such cluster. `gaps` (when
+// given) receives every part that is zeros or left out. False only when a write failed (what was
+// written before stays).
 bool CopyFatItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
                  ContentGaps* gaps = nullptr);
 

@@ -50,12 +50,21 @@ void ForEachDataRun(std::span<const std::uint8_t> buffer, std::size_t offset, Vi
 RunList DecodeDataRuns(std::span<const std::uint8_t> buffer, std::size_t offset);
 void FreeDataRuns(RunList& list);
 
+// Damage the MFT scan met and passed over, counted for tests and reports.
+struct NtfsDamage {
+  // Attribute-list entries naming an extent already listed for the same stream, and $MFT runs
+  // over clusters an earlier run already covers: each record is decoded once.
+  std::uint32_t RepeatedExtents = 0;
+};
+
 // The $MFT's own layout on the opened volume, built by PrepareMft.
 struct MftLayout {
   // Run list of $MFT's own $DATA; emptied at the end of every MFT scan.
   RunList MftRunList;
   // Records the $MFT holds; the MFT scan's progress total.
   std::uint32_t MftRecordCount = 0;
+  // Of the last MFT scan; PrepareMft starts it over.
+  NtfsDamage Damage;
 };
 
 }  // namespace velmora

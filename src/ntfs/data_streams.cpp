@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "ntfs/mft_record.h"
 #include "ntfs/record_info.h"
@@ -118,15 +120,45 @@ void NameFromEntries(const NtfsScanContext& scan, const std::vector<AttributeLis
   }
 }
 
+// "file:stream" for a named stream, as Windows names it; the file's name for the unnamed one.
+void NameStream(RecoveredTree& tree, RecoveredItem* item, const std::u16string& fileName,
+                const std::u16string& stream) {
+  tree.SetName(*item, stream.empty() ? fileName : fileName + u":" + stream);
+}
+
+// The name of an attribute; empty for none or one that runs past the attribute.
+std::u16string AttributeName(std::span<const std::uint8_t> attribute) {
+  const std::size_t length = le8(attribute, kAttrNameLength);
+  const std::size_t offset = le16(attribute, kAttrNameOffset);
+  std::u16string name;
+  if (length == 0 || offset + 2 * length > attribute.size()) return name;
+  for (std::size_t i = 0; i < length; ++i) {
+    name.push_back(static_cast<char16_t>(le16(attribute, offset + 2 * i)));
+  }
+  return name;
+}
+
 // One item per stream: a stream starts at its extent at VCN 0 (or at a change of name), and
 // its later extents join it. An item left empty by the stream before is reused.
 void StreamsFromEntries(const NtfsScanContext& scan, const std::vector<AttributeListEntry>& entries,
                         RecoveredItem* item, RecordCache& cache) {
   RecoveredItem* current = item;
+  const std::u16string fileName = item->Name;
   bool started = false;
   const std::u16string* streamName = nullptr;
+  // A damaged list may name one extent many times: it would make a stream, or size one, again.
+  std::set<std::pair<std::uint32_t, std::uint16_t>> seenAttributes;
+  std::set<std::pair<std::u16string, std::uint64_t>> seenExtents;
   for (const AttributeListEntry& entry : entries) {
     if (entry.Type != kAttrData) continue;
+    const std::pair attribute{entry.RecordNumber, entry.AttributeId};
+    const std::pair extent{entry.Name, entry.FirstVcn};
+    if (seenAttributes.contains(attribute) || seenExtents.contains(extent)) {
+      if (scan.Damage) ++scan.Damage->RepeatedExtents;
+      continue;
+    }
+    seenAttributes.insert(attribute);
+    seenExtents.insert(extent);
     const bool continues = started && entry.FirstVcn != 0 && entry.Name == *streamName;
     if (!continues) {
       if (started && current->Size != 0) {
@@ -138,6 +170,7 @@ void StreamsFromEntries(const NtfsScanContext& scan, const std::vector<Attribute
         current->Size = 0;
       }
       current->DataAttributeId = entry.AttributeId;
+      NameStream(scan.Tree, current, fileName, entry.Name);
       streamName = &entry.Name;
       started = true;
     }
@@ -232,6 +265,7 @@ RecoveredItem* NewStreamItem(RecoveredTree& tree, const RecoveredItem& from) {
 void CollectDataStreams(RecoveredTree& tree, std::span<const std::uint8_t> record,
                         RecoveredItem* item) {
   RecoveredItem* current = item;
+  const std::u16string fileName = item->Name;
   RecoveredItem* before = nullptr;  // the item current was chained from
   bool free = true;                 // current has no non-empty stream yet
   ForEachAttribute(record, [&](std::size_t, std::span<const std::uint8_t> attribute) {
@@ -250,6 +284,7 @@ void CollectDataStreams(RecoveredTree& tree, std::span<const std::uint8_t> recor
     if (size != 0) {
       current->Size = size;
       current->DataAttributeId = le16(attribute, kAttrId);
+      NameStream(tree, current, fileName, AttributeName(attribute));
       free = false;
     }
     return true;

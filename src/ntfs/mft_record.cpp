@@ -67,6 +67,7 @@ bool PrepareMft(const VolumeState& volume, MftLayout& mft) {
   const PartitionRecord& p = volume.Partition;
   FreeDataRuns(mft.MftRunList);
   mft.MftRecordCount = 0;
+  mft.Damage = {};
   if (p.MftRecordSectors == 0 || p.SectorsPerCluster == 0) return false;
   std::vector<std::uint8_t> record;
   if (!ReadMftRecord(volume, p.MftCluster * p.SectorsPerCluster + p.StartSector, record) &&

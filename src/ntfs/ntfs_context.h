@@ -11,6 +11,7 @@ struct NtfsScanContext {
   const VolumeState& Volume;
   const MftLayout& Mft;
   RecoveredTree& Tree;
+  NtfsDamage* Damage = nullptr;  // where damage passed over is counted; none: not counted
 };
 
 }  // namespace velmora

@@ -115,28 +115,50 @@ struct MftChunk {
   std::uint32_t SkippedTo = 0;
 };
 
-// The chunks of the MftRunList in order, at most kChunkRecords records each.
+// The chunks of the MftRunList in order, at most kChunkRecords records each. Only records before
+// `endSector` (the end of the volume or the source) are read, and each sector once: a damaged run
+// list may claim records far past the volume, or repeat runs over clusters it named before.
 std::vector<MftChunk> PlanChunks(const PartitionRecord& p, const RunList& mftRunList,
-                                 std::uint64_t deviceSectors) {
+                                 std::uint64_t endSector, NtfsDamage& damage) {
   std::vector<MftChunk> plan;
+  const std::uint64_t m = p.MftRecordSectors;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> planned;  // sector ranges of earlier runs
   std::uint64_t number = 0;  // record number of the run's first record
   for (const DataRun& run : mftRunList) {
-    const std::uint64_t records =
-        std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
+    const std::uint64_t records = std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / m;
     const std::uint64_t first = run.Lcn * p.SectorsPerCluster + p.StartSector;
-    // Records past the end of the source cannot be read; a damaged run list may claim them.
     std::uint64_t readable = 0;
-    if (run.Lcn != 0 && first < deviceSectors) {
-      readable = std::min(records, (deviceSectors - first) / p.MftRecordSectors);
-    }
+    if (run.Lcn != 0 && first < endSector) readable = std::min(records, (endSector - first) / m);
     readable = std::min(readable, std::numeric_limits<std::uint32_t>::max() - number);
-    for (std::uint64_t done = 0; done < readable; done += kChunkRecords) {
-      plan.push_back({first + done * p.MftRecordSectors, std::min(kChunkRecords, readable - done),
-                      static_cast<std::uint32_t>(number + done)});
+    // Records of this run over sectors an earlier run holds, as record index ranges.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> repeated;
+    const std::uint64_t last = first + readable * m;
+    for (const auto& [from, to] : planned) {
+      if (to <= first || from >= last) continue;
+      repeated.emplace_back(from > first ? (from - first) / m : 0,
+                            std::min(readable, (to - first + m - 1) / m));
     }
+    if (!repeated.empty()) ++damage.RepeatedExtents;
+    if (readable != 0) planned.emplace_back(first, last);
+    std::sort(repeated.begin(), repeated.end());
+    const std::size_t before = plan.size();
+    std::uint64_t at = 0;  // next record index of the run to plan
+    auto planUpTo = [&](std::uint64_t to) {
+      for (; at < to; at += std::min(kChunkRecords, to - at)) {
+        plan.push_back({first + at * m, std::min(kChunkRecords, to - at),
+                        static_cast<std::uint32_t>(number + at)});
+      }
+    };
+    for (const auto& [from, to] : repeated) {
+      planUpTo(from);
+      at = std::max(at, to);
+    }
+    planUpTo(readable);
+    const std::uint64_t reached =
+        plan.size() > before ? plan.back().Number - number + plan.back().Records : 0;
     number += records;
-    if (readable < records) {
-      if (readable == 0) plan.push_back({first, 0, static_cast<std::uint32_t>(number - records)});
+    if (reached < records) {
+      if (plan.size() == before) plan.push_back({first, 0, static_cast<std::uint32_t>(number - records)});
       plan.back().SkippedTo = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()));
     }
@@ -236,9 +258,12 @@ void ScanMft(const VolumeState& volume, MftLayout& mft, RecoveredTree& tree, Wor
   const PartitionRecord& p = volume.Partition;
   Device* device = volume.DeviceHandle.get();
   if (!mft.MftRunList.empty() && device && p.MftRecordSectors != 0) {
-    const NtfsScanContext scan{volume, mft, tree};
+    const NtfsScanContext scan{volume, mft, tree, &mft.Damage};
     const std::uint64_t recordBytes = std::uint64_t{p.MftRecordSectors} * kSectorSize;
-    const std::vector<MftChunk> plan = PlanChunks(p, mft.MftRunList, device->Size() / kSectorSize);
+    // The volume bounds the scan, not the source: a small volume may lie on a huge disk.
+    std::uint64_t endSector = device->Size() / kSectorSize;
+    if (p.TotalSectors != 0) endSector = std::min(endSector, p.StartSector + p.TotalSectors);
+    const std::vector<MftChunk> plan = PlanChunks(p, mft.MftRunList, endSector, mft.Damage);
     ProgressSender progress(page, WM_WORKER_PROGRESS);
     ChunkReader reader(*device, plan, p.MftRecordSectors);
     ScanState state;

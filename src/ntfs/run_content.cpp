@@ -13,11 +13,6 @@ namespace {
 // Plain runs move in blocks of this many bytes a read and a write.
 constexpr std::uint64_t kBlockBytes = 256 << 10;
 
-const std::vector<std::uint8_t>& ZeroBlock() {
-  static const std::vector<std::uint8_t> zeros(kBlockBytes, 0);
-  return zeros;
-}
-
 // The walk of one stream's runs: bytes go to `sink` in order, cut at `size`.
 class RunReader {
  public:
@@ -39,13 +34,23 @@ class RunReader {
   // False when a write failed or, for the preview, a cluster could not be read.
   bool Run(const RunList& runs, bool compressed) {
     if (clusterBytes_ == 0) return true;
+    // A size past the volume's is damage: the content then ends where the runs stop covering it,
+    // instead of going on as zeros.
+    const std::uint64_t claimed = size_;
+    const std::uint64_t volumeSectors = volumeEnd_ - std::min(volumeEnd_, startSector_);
+    if (volumeSectors != 0 && size_ / kSectorSize >= volumeSectors && size_ > volumeSectors * kSectorSize) {
+      size_ = std::min(size_, Coverage(runs));
+    }
     if (!(compressed ? RunUnits(runs) : RunPlain(runs))) return false;
     if (!Full() && !stopOnUnreadable_) {
       // The runs end before the size: what they do not cover is lost.
       if (gaps_) gaps_->Add(written_, size_ - written_);
       if (!EmitZeros(size_ - written_)) return false;
     }
-    if (gaps_) gaps_->ClipTo(std::min(size_, initialized_));
+    if (gaps_) {
+      gaps_->ClipTo(std::min(size_, initialized_));
+      gaps_->Add(size_, claimed - size_);
+    }
     return true;
   }
 
@@ -69,13 +74,23 @@ class RunReader {
 
   bool EmitZeros(std::uint64_t count) {
     count = std::min(count, size_ - std::min(size_, written_));
-    while (count > 0) {
-      const std::uint64_t n = std::min<std::uint64_t>(count, kBlockBytes);
-      written_ += n;
-      if (!sink_.Write(std::span(ZeroBlock()).first(static_cast<std::size_t>(n)))) return false;
-      count -= n;
+    written_ += count;
+    return sink_.WriteZeros(count);
+  }
+
+  // Bytes of the stream the runs can deliver: holes, and real clusters up to the first one
+  // outside the volume.
+  std::uint64_t Coverage(const RunList& runs) const {
+    const std::uint64_t clusters = (volumeEnd_ - startSector_) / spc_;
+    std::uint64_t covered = 0;
+    for (const DataRun& run : runs) {
+      std::uint64_t n = run.ClusterCount;
+      const bool leaves = run.Lcn != 0 && (run.Lcn >= clusters || clusters - run.Lcn < n);
+      if (leaves) n = run.Lcn >= clusters ? 0 : clusters - run.Lcn;
+      covered += std::min(n, (~std::uint64_t{0} - covered) / clusterBytes_) * clusterBytes_;
+      if (leaves) break;
     }
-    return true;
+    return covered;
   }
 
   // Reads `buffer.size() / clusterBytes_` clusters from `lcn` into `buffer`, which will stand at

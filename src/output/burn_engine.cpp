@@ -55,6 +55,13 @@ void DeleteCache(const SaveRun& run) {
   if (!cacheFolder.empty()) DeleteFolderTree(cacheFolder);
 }
 
+// A burn that never wrote (refused, stopped or failed while its cache was made) leaves nothing
+// behind either: the save root with any working copies, and the archive folder.
+void DeleteWholeCache(const SaveRun& run) {
+  if (!run.DestinationPath.empty()) DeleteFolderTree(run.DestinationPath);
+  if (!run.Archives.ArchiveFolder.empty()) DeleteFolderTree(run.Archives.ArchiveFolder);
+}
+
 // Writes the built image; true when the kit reported a completed write. Stop aborts the write
 // and still waits for the kit's report.
 bool WriteImage(WorkerPage& page, BurnJob& job, std::uint32_t need) {
@@ -92,12 +99,15 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
   SaveRun& run = job.Run;
   if (page.WorkerActive.load() == 0) return 0;
   BurningKit& kit = Burner();
+  // A burn that does not start leaves no cache behind: nothing could use it later.
   if (kit.GetMediaType() == 0) {
     ShowErrorWithReason(page, 190);
+    DeleteWholeCache(run);
     return 0;
   }
   if (kit.IsWritableMedia() == 0) {
     ShowError(page, LoadString(191));
+    DeleteWholeCache(run);
     return 0;
   }
   if (kit.TestUnitReady() == 0) {
@@ -116,6 +126,7 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
     const std::uint32_t free = built ? kit.GetFreeSectors() : 0;
     if (built && free < need) {
       ShowError(page, LoadString(189));
+      DeleteWholeCache(run);
       return 0;
     }
     // An image that could not be made is a failed write: nothing reached the medium.
@@ -180,6 +191,8 @@ std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job)
     std::this_thread::sleep_for(100ms);
     kit.EjectDisc();
     page.StopTimer();
+  } else {
+    DeleteWholeCache(run);
   }
   settings.CompressOutput = 0;
   // Also after a burn stopped while its cache was written, so that the next save is a save.

@@ -10,11 +10,13 @@ using namespace burn;
 // clang-format on
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,25 @@ struct ImageRef {
 }  // namespace
 
 std::string PseudoDriveAddress(const std::string& path) { return kPseudoPrefix + path; }
+
+int ImageFileRefusal(const std::string& path, const struct stat* source) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return 0;  // a new file
+  if (source) {
+    const bool same = S_ISBLK(target.st_mode) && S_ISBLK(source->st_mode)
+                          ? target.st_rdev == source->st_rdev
+                          : target.st_dev == source->st_dev && target.st_ino == source->st_ino;
+    if (same) return 1318;
+  }
+  if (!S_ISREG(target.st_mode) || target.st_size == 0) return 0;
+  // An ISO 9660 volume descriptor at sector 16: type, then "CD001".
+  char magic[6] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;  // the kit says why it cannot take it
+  const bool read = ::pread(fd, magic, sizeof magic, 16 * 2048) == static_cast<ssize_t>(sizeof magic);
+  ::close(fd);
+  return read && std::memcmp(magic + 1, "CD001", 5) == 0 ? 0 : 1319;
+}
 
 std::string PseudoDrivePath(const std::string& address) {
   const std::size_t prefix = std::strlen(kPseudoPrefix);
@@ -338,7 +359,10 @@ bool BurningKit::AddFolder(const std::string& imageFolder, const std::string& so
   }
 
   DIR* listing = ::opendir(source.c_str());
-  if (!listing) return false;
+  if (!listing) {
+    lastError_ = source + ": " + std::strerror(errno);
+    return false;
+  }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string name = entry->d_name;
@@ -356,6 +380,7 @@ bool BurningKit::AddFolder(const std::string& imageFolder, const std::string& so
     const std::string path = source + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
+      lastError_ = path + ": " + std::strerror(errno);
       added = false;
       continue;
     }

@@ -6,6 +6,8 @@
 // drive, a file or block device standing in for a medium ("stdio:/home/me/recovered.iso").
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -35,6 +37,12 @@ std::vector<RecorderInfo> ListRecorders();
 std::string PseudoDriveAddress(const std::string& path);
 // The path behind a "stdio:" address; empty for a real recorder.
 std::string PseudoDrivePath(const std::string& address);
+
+// Why the file at `path` cannot take a burn as its image (a "stdio:" pseudo drive): 1318 when it
+// is the source itself (`source`: its stat, none when unknown), 1319 when it is an existing
+// regular file that holds no ISO image; 0 when it may (a new file, an empty one, an ISO image,
+// a block device).
+int ImageFileRefusal(const std::string& path, const struct stat* source);
 
 // Longer names are left out of an image (the save engine shortens names of a burn cache below it).
 inline constexpr std::size_t kDiscNameLimit = 110;

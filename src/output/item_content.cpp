@@ -23,6 +23,13 @@ class WorkerGatedSink final : public OutputSink {
     started_ = true;
     return out_.Write(bytes);
   }
+  // A stopped worker gets no hole: the zeros then go to Write, which refuses them.
+  bool Hole(std::uint64_t count) override {
+    if (started_ && page_.TestWorkerActive() == 0) return false;
+    if (!out_.Hole(count)) return false;
+    started_ = true;
+    return true;
+  }
   bool Stopped() const { return stopped_; }
 
  private:

@@ -42,6 +42,50 @@ std::string OutputName(const std::u16string& name) {
   return utf8;
 }
 
+namespace {
+
+bool RefusedUnit(char16_t c) {
+  return c < 0x20 || c == 0x7F || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos;
+}
+
+char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, also with an extension: Windows keeps them for devices.
+bool IsDeviceName(const std::u16string& name) {
+  std::u16string stem = name.substr(0, name.find(u'.'));
+  while (!stem.empty() && stem.back() == u' ') stem.pop_back();
+  for (char16_t& c : stem) c = UpperAscii(c);
+  if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL") return true;
+  return stem.size() == 4 && (stem.starts_with(u"COM") || stem.starts_with(u"LPT")) &&
+         stem[3] >= u'1' && stem[3] <= u'9';
+}
+
+}  // namespace
+
+std::u16string SafeName(const std::u16string& name) {
+  std::u16string safe = name;
+  for (char16_t& c : safe) {
+    if (RefusedUnit(c)) c = u'_';
+  }
+  for (auto it = safe.rbegin(); it != safe.rend() && (*it == u'.' || *it == u' '); ++it) *it = u'_';
+  if (safe.empty()) safe = u"_";
+  if (IsDeviceName(safe)) safe = u"_" + safe;
+  return safe;
+}
+
+std::string SafeEntryName(const std::string& entry) {
+  std::string safe;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = entry.find('/', start);
+    const std::string part = entry.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    safe += ToUtf8(SafeName(FromUtf8(part)));
+    if (slash == std::string::npos) return safe;
+    safe += '/';
+    start = slash + 1;
+  }
+}
+
 int TryFreeNames(const std::string& first, const std::u16string& base, std::uint32_t& c,
                  std::string& tried, const std::function<int(const std::string&)>& attempt) {
   tried = first;

@@ -28,6 +28,14 @@ std::u16string ShortenForDisc(const std::u16string& name);
 // name) get a "_" in front.
 std::string OutputName(const std::u16string& name);
 
+// `name` as a destination that refuses some names (an NTFS mounted with windows_names, a ZIP
+// entry) takes it: control characters and the characters Windows forbids become "_", trailing
+// dots and spaces too, and a device name (CON, NUL, COM1...) gets a "_" in front.
+std::u16string SafeName(const std::u16string& name);
+
+// The same for each "/"-separated part of a ZIP entry name (UTF-8), the separators kept.
+std::string SafeEntryName(const std::string& entry);
+
 // The name a ZIP entry is stored under for the working copy at `path`: "\\" becomes "_", since
 // extractors that take it for a separator would otherwise write outside the folder they extract
 // into ("Undelete0/..\\..\\evil.txt", "C:\\Windows\\evil.txt").

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "output/delete_folder_tree.h"
@@ -46,6 +48,17 @@ struct SaveWalk {
   FolderHandle Root;
   std::string RootName;  // "Undelete<n>"
   FolderHandle Orphans;  // "Orphan Files", once made
+  std::string OrphansName = kOrphanFolderName;  // with a clash prefix when a file took the name
+  FolderId RootId;
+  bool RootLost = false;  // the save root was removed or moved away during the save
+  // Why the current level failed (the file and the reason), for the message that ends the save.
+  std::string FailureDetail;
+  // The next clash number to try per folder and name, so that N same-named items cost N
+  // creates rather than N squared.
+  std::map<std::tuple<unsigned long long, unsigned long long, std::u16string>, std::uint32_t> NextClash;
+  // Progress in bytes of file content plus one per item, so that a large last file is not 100 %.
+  std::uint64_t DoneUnits = 0;
+  std::uint64_t TotalUnits = 0;
   // The path of the level being saved into. One string for all levels, grown and cut as the
   // walk goes down and up, since a copy per level would cost the square of the depth.
   std::string Path;
@@ -69,12 +82,59 @@ struct Level {
   const RecoveredItem* Item = nullptr;  // the folder saved as this level, whose time it takes
 };
 
-void ShowErrorNumber(SaveWalk& run, WorkerPage& page, int error) {
+void ShowErrorNumber(SaveWalk& run, WorkerPage& page, int error, const std::string& path = {}) {
   run.ItemsLost = true;
   // The number as the message has it, and the system's reason below it for the user.
-  page.ShowMessage("Error Num :" + std::to_string(error) + "\n" + std::strerror(error),
+  page.ShowMessage("Error Num :" + std::to_string(error) + "\n" + std::strerror(error) +
+                       (path.empty() ? std::string() : "\n" + path),
                    LoadString(150), MessageIcon::Error, MessageButtons::Ok);
 }
+
+// True once the save root is no longer the folder the save made (its device and inode) under
+// its path: removed, or moved away. Writing on into it would lose everything. A path lookup
+// costs far less than a block's write, and a link count can read 0 on some FUSE file systems.
+bool RootGone(SaveWalk& run) {
+  if (run.RootLost) return true;
+  struct stat named {};
+  run.RootLost = ::stat(run.Save.DestinationPath.c_str(), &named) != 0 ||
+                 FolderId{named.st_dev, named.st_ino} != run.RootId;
+  return run.RootLost;
+}
+
+void ReportRootLost(SaveWalk& run) {
+  run.ItemsLost = true;
+  run.Page.WorkerActive = 0;
+  run.Page.ShowMessage(FormatString(1312, run.Save.DestinationPath), LoadString(148),
+                       MessageIcon::Error, MessageButtons::Ok);
+}
+
+// The sink of a saved file: refuses to write on once the save root is gone, and reports the
+// bytes written as progress.
+class SavedFileSink final : public OutputSink {
+ public:
+  SavedFileSink(SaveWalk& run, OutputFile& file, std::uint64_t size)
+      : run_(run), file_(file), size_(size) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (RootGone(run_)) return false;
+    if (!file_.Write(bytes)) return false;
+    written_ = std::min(size_, written_ + bytes.size());
+    run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
+    return true;
+  }
+  // Zeros stay a hole in the saved file where it can keep one.
+  bool Hole(std::uint64_t count) override {
+    if (RootGone(run_) || !file_.Hole(count)) return false;
+    written_ = std::min(size_, written_ + count);
+    run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
+    return true;
+  }
+
+ private:
+  SaveWalk& run_;
+  OutputFile& file_;
+  std::uint64_t size_;
+  std::uint64_t written_ = 0;
+};
 
 // Gives a saved file or folder the item's modification time, as its access time too. A file
 // system that cannot keep it leaves the time of the save, which is no reason to fail.
@@ -92,23 +152,38 @@ bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr 
 int CreateUnderFreeName(const FolderHandle& folder, bool makeFolder, const std::string& first,
                         const std::u16string& base, std::uint32_t& c, std::string& created,
                         std::unique_ptr<OutputFile>& file) {
-  return TryFreeNames(first, base, c, created, [&](const std::string& name) {
+  const auto attempt = [&](const std::string& name) {
     if (makeFolder) return folder.MakeFolder(name);
     int error = 0;
     file = folder.MakeFile(name, error);
     return error;
-  });
+  };
+  return TryFreeNames(first, base, c, created, attempt);
 }
 
-// The save root's "Orphan Files", made when missing; errno on failure.
+// The save root's "Orphan Files", made when missing; errno on failure. A saved file (or link)
+// of that name gets the folder a clash prefix, as another item would.
 int OpenOrphanFolder(SaveWalk& run) {
   if (run.Orphans.IsOpen()) return 0;
-  const int made = run.Root.MakeFolder(kOrphanFolderName);
-  if (made != 0 && made != EEXIST) return made;
-  int error = 0;
-  run.Orphans = run.Root.OpenChild(kOrphanFolderName, error);
-  return error;
+  std::string name = kOrphanFolderName;
+  for (std::uint32_t c = 0;;) {
+    const int made = run.Root.MakeFolder(name);
+    if (made != 0 && made != EEXIST) return made;
+    int error = 0;
+    run.Orphans = run.Root.OpenChild(name, error);
+    if (error == 0) break;
+    if (error != ENOTDIR && error != ELOOP) return error;
+    name = OutputName(ClashName(c++, FromUtf8(kOrphanFolderName)));
+  }
+  if (name != kOrphanFolderName) {
+    run.Save.RenamedOutputs.push_back(
+        {run.RootName + "/" + kOrphanFolderName, run.RootName + "/" + name});
+  }
+  run.OrphansName = name;
+  return 0;
 }
+
+bool NameRefused(int error) { return error == EINVAL || error == EILSEQ; }
 
 // The compressed-output step for a written working copy. A copy whose path is too long for an
 // entry name stays where it is (the working copies' deletion passes over it).
@@ -157,7 +232,7 @@ std::vector<std::string> ArchiveNames(const FolderHandle& folder) {
   return names;
 }
 
-enum class ItemOutcome { Done, EnterLevel, EndLevel };
+enum class ItemOutcome { Done, EnterLevel, EndLevel, EndSave };
 
 // Creates one ticked child of `level` and writes its content; for a folder fills `inner` with
 // the level its children go to.
@@ -169,16 +244,40 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
   const FolderHandle* target = &level.Out;
   const std::string* targetPath = &run.Path;
   std::string orphanPath;
-  std::u16string name = child.Name;
+  std::u16string base = child.Name;  // what clash prefixes go in front of
+  bool prefixFirst = false;          // a renamed orphan is first tried as a clash
   std::uint32_t c = 0;
   bool orphan = false;
   bool cancelled = false;
+  bool safe = false;  // retried under a safe name after the destination refused the name
   std::unique_ptr<OutputFile> file;
   std::string created;
   for (;;) {
-    const int error =
-        CreateUnderFreeName(*target, folder, OutputName(name), child.Name, c, created, file);
+    const FolderId at = target == &level.Out ? level.Id : target->Id();
+    const auto clashKey = std::make_tuple(at.Device, at.Inode, base);
+    const auto known = run.NextClash.find(clashKey);
+    c = known == run.NextClash.end() ? 0 : known->second;
+    const std::u16string first = prefixFirst ? ClashName(c++, base) : base;
+    const int error = CreateUnderFreeName(*target, folder, OutputName(first), base, c, created, file);
+    if (c != 0) run.NextClash[clashKey] = c;
     if (error == 0) break;
+    if (RootGone(run)) {
+      ReportRootLost(run);
+      return ItemOutcome::EndSave;
+    }
+    if (NameRefused(error)) {
+      // Saved under a safe name rather than lost with the rest of its folder.
+      if (!safe && SafeName(base) != base) {
+        safe = true;
+        base = SafeName(base);
+        continue;
+      }
+      run.ItemsLost = true;
+      page.ShowMessage(FormatString(1314, *targetPath + "/" + OutputName(child.Name)) + "\n" +
+                           std::strerror(error),
+                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      return ItemOutcome::Done;
+    }
     switch (ClassifyCreateError(error)) {
       case CreateFailure::PathNotFound:
       case CreateFailure::NameTooLong: {
@@ -188,7 +287,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
         // Inside "Orphan Files" a missing path means that folder itself went away: no new
         // name can help, so it ends the level like any other error.
         if (orphan && ClassifyCreateError(error) == CreateFailure::PathNotFound) {
-          ShowErrorNumber(run, page, error);
+          ShowErrorNumber(run, page, error, *targetPath + "/" + OutputName(first));
           return ItemOutcome::EndLevel;
         }
         if (!orphan) {
@@ -200,7 +299,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
           return ItemOutcome::EndLevel;
         }
         target = &run.Orphans;
-        orphanPath = run.RootName + "/" + kOrphanFolderName;
+        orphanPath = run.RootName + "/" + run.OrphansName;
         targetPath = &orphanPath;
         std::string typed = ToUtf8(child.Name);
         if (page.AskNewName(typed)) {
@@ -208,22 +307,28 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
         } else {
           cancelled = true;
         }
-        name = ClashName(c++, child.Name);
+        base = safe ? SafeName(child.Name) : child.Name;
+        prefixFirst = true;
         break;
       }
       default:  // taken names were passed over above
-        ShowErrorNumber(run, page, error);
+        ShowErrorNumber(run, page, error, *targetPath + "/" + OutputName(first));
         return ItemOutcome::EndLevel;
     }
   }
+  if (safe) {
+    run.Save.RenamedOutputs.push_back(
+        {*targetPath + "/" + OutputName(child.Name), *targetPath + "/" + created});
+  }
   ++run.Save.SavedItemCount;
-  run.Progress->Send(run.Save.SavedItemCount & 0xFFFFFFFFU, tree.Totals.SelectedFiles);
+  ++run.DoneUnits;
+  run.Progress->Send(run.DoneUnits, run.TotalUnits);
   if (folder) {
     int error = 0;
     // An orphaned folder stays empty: its children go straight into "Orphan Files".
     inner.Out = orphan ? target->Duplicate(error) : target->OpenChild(created, error);
     if (error != 0) {
-      ShowErrorNumber(run, page, error);
+      ShowErrorNumber(run, page, error, *targetPath + "/" + created);
       return ItemOutcome::EndLevel;
     }
     inner.Id = inner.Out.Id();
@@ -241,15 +346,36 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     return ItemOutcome::EnterLevel;
   }
   ContentGaps gaps;
-  const ContentCopy copied = CopyItemForWorker(run.Source.VolumeContext, page, child, *file, &gaps);
+  SavedFileSink sink(run, *file, child.Size);
+  const ContentCopy copied = CopyItemForWorker(run.Source.VolumeContext, page, child, sink, &gaps);
   SetItemTime(file->Descriptor(), child);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
+  const std::string savedPath = *targetPath + "/" + created;
+  run.DoneUnits += child.Size;
+  if (RootGone(run)) {
+    static_cast<void>(target->RemoveFile(created));
+    ReportRootLost(run);
+    return ItemOutcome::EndSave;
+  }
   if (copied == ContentCopy::Stopped) {
     // A file cut short by Stop would pass for a recovered one: it goes.
     target->RemoveFile(created);
+    run.Save.RemovedPartialFiles.push_back(savedPath);
     return ItemOutcome::Done;
   }
-  if (copied == ContentCopy::Failed || !closed) level.Failure = true;
+  if (copied == ContentCopy::Failed || !closed) {
+    level.Failure = true;
+    run.FailureDetail = savedPath;
+    // A write the destination refused (full, failing) leaves a file cut short: it goes too. A
+    // reader's failure keeps what it wrote, which is all there is of that item.
+    if (const int error = file->LastError(); error != 0) {
+      static_cast<void>(target->RemoveFile(created));
+      run.Save.RemovedPartialFiles.push_back(savedPath);
+      run.FailureDetail = savedPath + ": " + std::strerror(error) + "\n" + FormatString(1315, savedPath);
+      return ItemOutcome::Done;
+    }
+  }
+  ++run.Save.SavedFiles;
   if (!gaps.Empty()) {
     run.Save.IncompleteFiles.push_back({*targetPath + "/" + created, std::move(gaps)});
   }
@@ -274,6 +400,10 @@ bool LeaveLevel(SaveWalk& run, std::vector<Level>& levels, WorkerPage& page) {
   int error = 0;
   above.Out = done.Out.OpenParent(above.Id, error);
   if (error == 0) return true;
+  if (RootGone(run)) {
+    ReportRootLost(run);
+    return false;
+  }
   ShowErrorNumber(run, page, error);
   return false;
 }
@@ -314,7 +444,8 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
     if (level.Failure || !level.Next) {
       if (level.Failure) {
         page.WorkerActive = 0;
-        page.ShowMessage(LoadString(244), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+        page.ShowMessage(LoadString(244) + (run.FailureDetail.empty() ? "" : "\n" + run.FailureDetail),
+                         LoadString(148), MessageIcon::Error, MessageButtons::Ok);
       }
       if (!LeaveLevel(run, levels, page)) return 0;
       continue;
@@ -323,8 +454,14 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
     RecoveredItem* child = level.Next;
     level.Next = child->NextSibling;
     if (child->CheckMark == 0) continue;
+    if (RootGone(run)) {
+      ReportRootLost(run);
+      return 0;
+    }
     Level inner;
     switch (SaveItem(run, *child, level, inner)) {
+      case ItemOutcome::EndSave:
+        return 0;
       case ItemOutcome::Done:
         break;
       case ItemOutcome::EnterLevel:
@@ -337,6 +474,19 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
     }
   }
   return result == 0 ? 0 : page.WorkerActive.load();
+}
+
+// Names the items saved under a safe name, so that none is taken for lost (the first few;
+// the count says how many there are).
+void ShowRenamedOutputs(WorkerPage& page, const SaveRun& save) {
+  if (save.RenamedOutputs.empty()) return;
+  constexpr std::size_t kShown = 20;
+  std::string text = FormatString(1313, std::to_string(save.RenamedOutputs.size()));
+  for (std::size_t i = 0; i < save.RenamedOutputs.size() && i < kShown; ++i) {
+    text += "\n" + save.RenamedOutputs[i].From + " -> " + save.RenamedOutputs[i].To;
+  }
+  if (save.RenamedOutputs.size() > kShown) text += "\n...";
+  page.ShowMessage(text, LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
 }
 
 }  // namespace
@@ -372,11 +522,24 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
   }
   save.DestinationPath = JoinPath(settings.DestinationDrive, state.RootName);
   archives.SaveRoot = save.DestinationPath;
-  if (error != 0) return fail(save.DestinationPath, error);
+  // No save root of this save: nothing for a caller to show or clean up under that name.
+  const auto noRoot = [&] {
+    const std::uint32_t failed = fail(save.DestinationPath, error);
+    save.DestinationPath.clear();
+    return failed;
+  };
+  if (error != 0) return noRoot();
   state.Root = state.Destination.OpenChild(state.RootName, error);
-  if (error != 0) return fail(save.DestinationPath, error);
+  if (error != 0) return noRoot();
+  state.RootId = state.Root.Id();
   archives.ForgetUnarchivedCopies();
   save.IncompleteFiles.clear();
+  save.RenamedOutputs.clear();
+  save.RemovedPartialFiles.clear();
+  save.SavedFiles = 0;
+  archives.RenamedEntries.clear();
+  const TreeTotals& totals = recovery.Tree.Totals;
+  state.TotalUnits = totals.SelectedBytes + totals.SelectedFiles + totals.SelectedFolders;
 
   bool started = true;
   if (settings.CompressOutput) {
@@ -412,6 +575,8 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
           LoadString(162), MessageIcon::Information, MessageButtons::Ok);
     }
   }
+  for (const auto& [from, to] : archives.RenamedEntries) save.RenamedOutputs.push_back({from, to});
+  ShowRenamedOutputs(page, save);
   // The rest of the save went on after a level ended with an error, but what that level held
   // is missing: such a save must not be reported as completed.
   if (state.ItemsLost) page.WorkerActive = 0;

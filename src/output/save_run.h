@@ -21,6 +21,13 @@ struct IncompleteFile {
   ContentGaps Gaps;
 };
 
+// An item saved under another name than its own because the destination (or the ZIP format)
+// refused that name, by paths below the destination.
+struct RenamedOutput {
+  std::string From;
+  std::string To;
+};
+
 // One object for the saves a caller makes in a row: each save starts its own save root, list of
 // incomplete files and count, while the archive numbers go on from the save before.
 struct SaveRun {
@@ -44,6 +51,11 @@ struct SaveRun {
   // The incomplete files of the last save, in the order they were written; emptied when a save
   // starts.
   std::vector<IncompleteFile> IncompleteFiles;
+  // Of the last save: items (and archive entries) saved under a safe name, files removed because
+  // a failure or a stop cut them short, and how many files were written.
+  std::vector<RenamedOutput> RenamedOutputs;
+  std::vector<std::string> RemovedPartialFiles;
+  std::uint64_t SavedFiles = 0;
   ArchiveWriter Archives;
 };
 

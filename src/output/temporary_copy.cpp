@@ -1,5 +1,6 @@
 #include "output/temporary_copy.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,10 +12,33 @@
 
 namespace velmora {
 
-std::unique_ptr<TemporaryCopy> TemporaryCopy::Make(const VolumeState& volume,
-                                                   const RecoveredItem& item) {
+CopyRefusal RefuseTemporaryCopy(std::uint64_t size, std::uint64_t freeBytes) {
+  if (size > kTemporaryCopyLimit) return CopyRefusal::TooLarge;
+  if (size > freeBytes) return CopyRefusal::NoRoom;
+  return CopyRefusal::None;
+}
+
+std::string TemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/velmora-preview-XXXXXX";
+  return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
+}
+
+std::unique_ptr<TemporaryCopy> TemporaryCopy::Make(const VolumeState& volume,
+                                                   const RecoveredItem& item, CopyRefusal* refused) {
+  if (refused) *refused = CopyRefusal::None;
+  const std::string tmp = TemporaryFolder();
+  const std::uint64_t size = item.FirstChild ? 0 : item.Size;
+  struct statvfs fs {};
+  // A folder whose space cannot be told is tried: the write then fails like any other.
+  const std::uint64_t freeBytes = ::statvfs(tmp.c_str(), &fs) == 0
+                                      ? std::uint64_t{fs.f_bavail} * fs.f_frsize
+                                      : ~std::uint64_t{0};
+  const CopyRefusal refusal = RefuseTemporaryCopy(size, freeBytes);
+  if (refusal != CopyRefusal::None) {
+    if (refused) *refused = refusal;
+    return nullptr;
+  }
+  std::string pattern = tmp + "/velmora-preview-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) return nullptr;

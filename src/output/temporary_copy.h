@@ -3,6 +3,7 @@
 // the content reader. The file and the folder go when the copy is destroyed or Remove()d.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,11 +12,28 @@
 
 namespace velmora {
 
+// Largest copy made: a picture claiming more is damaged or no picture worth decoding.
+inline constexpr std::uint64_t kTemporaryCopyLimit = std::uint64_t{256} << 20;
+
+enum class CopyRefusal {
+  None,
+  TooLarge,  // above kTemporaryCopyLimit
+  NoRoom,    // above the free space of the temporary folder
+};
+
+// Whether a copy of `size` bytes is made where `freeBytes` are free.
+CopyRefusal RefuseTemporaryCopy(std::uint64_t size, std::uint64_t freeBytes);
+
+// The folder the copies are made in: $TMPDIR, or /tmp.
+std::string TemporaryFolder();
+
 class TemporaryCopy {
  public:
-  // Null when the folder or the file cannot be created. Content the reader could not get is
-  // not reported: the copy is whatever was written (the decoder judges it).
-  static std::unique_ptr<TemporaryCopy> Make(const VolumeState& volume, const RecoveredItem& item);
+  // Null when the item is refused by its size (with the reason in `refused`) or the folder or
+  // the file cannot be created. Content the reader could not get is not reported: the copy is
+  // whatever was written (the decoder judges it).
+  static std::unique_ptr<TemporaryCopy> Make(const VolumeState& volume, const RecoveredItem& item,
+                                             CopyRefusal* refused = nullptr);
   ~TemporaryCopy();
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;

@@ -15,6 +15,7 @@
 
 #include "output/output_names.h"
 #include "presentation/string_table.h"
+#include "volume/utf8_conversion.h"
 #include "volume/file_time.h"
 
 namespace velmora {
@@ -255,18 +256,27 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
   zip_t* archive = CurrentArchive.Handle.get();
   // Two working copies can come to one stored name ("a\\b" and "a_b"): the later one gets a
   // clash prefix, as a file would.
-  const std::string stored = ArchiveEntryName(entryName);
-  const auto slash = stored.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : stored.substr(0, slash + 1);
-  const std::string leaf = stored.substr(folder.size());
-  std::string name = stored;
-  for (std::uint32_t c = 0; zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW) >= 0; ++c) {
-    name = folder + "#" + std::to_string(c) + leaf;
-  }
+  const auto freeName = [&](const std::string& stored) {
+    const auto slash = stored.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : stored.substr(0, slash + 1);
+    const std::string leaf = stored.substr(folder.size());
+    std::string name = stored;
+    for (std::uint32_t c = 0; zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW) >= 0; ++c) {
+      name = folder + "#" + std::to_string(c) + leaf;
+    }
+    return name;
+  };
+  std::string name = freeName(ArchiveEntryName(entryName));
   zip_source_t* source = WorkingCopySource(archive, page, CurrentArchive.Base.Descriptor(),
                                           entryName, size, modified);
-  const zip_int64_t index =
-      source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+  zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+  if (index < 0 && source && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_INVAL) {
+    // A name libzip refuses (a control character) goes in under a safe one, said by name.
+    name = freeName(SafeEntryName(ArchiveEntryName(entryName)));
+    zip_error_clear(archive);
+    index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index >= 0) RenamedEntries.emplace_back(entryName, name);
+  }
   if (index < 0) {
     TellFailure(page, CurrentArchive.Path, zip_strerror(CurrentArchive.Handle.get()));
     if (source) zip_source_free(source);

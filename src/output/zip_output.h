@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "output/folder_handle.h"
@@ -46,6 +47,9 @@ class ArchiveWriter {
   std::string ArchiveFolder;
   // The save root the archives are named after (the save's DestinationPath).
   std::string SaveRoot;
+  // Entries stored under a safe name because libzip refused the working copy's path as one
+  // (a control character): (working copy, entry name).
+  std::vector<std::pair<std::string, std::string>> RenamedEntries;
 
   // "<save root><k>.zip": save root Undelete0 and k = 1 give Undelete01.zip beside it. In a burn
   // the archive goes into ArchiveFolder instead: <ArchiveFolder>/Undelete01.zip.

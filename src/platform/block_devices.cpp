@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace velmora {
 
@@ -37,7 +38,40 @@ bool NeverHoldsVolume(const BlockDevice& device) {
          ReadAttribute(device.Folder + "/hidden") == "1";
 }
 
+// What udev's own probe found (it runs as root), for a device this user may not open; none when
+// udev holds no record of it.
+std::optional<SourceInfo> UdevProbe(const std::string& udevData, const std::string& numbers) {
+  std::ifstream in(udevData + "/b" + numbers);
+  if (!in) return std::nullopt;
+  SourceInfo volume;
+  std::string version;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto value = [&line](const char* key) -> std::optional<std::string> {
+      const std::string prefix = std::string("E:") + key + "=";
+      if (line.rfind(prefix, 0) != 0) return std::nullopt;
+      return line.substr(prefix.size());
+    };
+    if (auto v = value("ID_FS_TYPE")) volume.Type = *v;
+    if (auto v = value("ID_FS_VERSION")) version = *v;
+    if (auto v = value("ID_FS_UUID")) volume.Uuid = *v;
+  }
+  volume.FileSystemName = FileSystemName(volume.Type, version);
+  return volume;
+}
+
 }  // namespace
+
+std::optional<SourceInfo> ProbeBlockDevice(const std::string& path, const BlockDevice& device,
+                                           const SystemRoots& roots) {
+  int error = 0;
+  if (auto info = ProbeSource(path, error)) return info;
+  return UdevProbe(roots.UdevData, device.Numbers);
+}
+
+bool IsReadableType(const std::string& type) {
+  return type.empty() || type == "vfat" || type == "ntfs";
+}
 
 std::string ReadAttribute(const std::string& path) {
   std::ifstream in(path);

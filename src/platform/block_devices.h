@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/source_probe.h"
 #include "platform/system_roots.h"
 
 namespace velmora {
@@ -28,6 +30,15 @@ std::vector<BlockDevice> ReadBlockDevices(const SystemRoots& roots, const std::s
 
 // Natural name order: digit runs compare by value (sdb2 before sdb10, nvme2n1 before nvme10n1).
 bool NameOrderLess(const std::string& a, const std::string& b);
+
+// What libblkid finds on the device node `path`, or for a device this user may not open what
+// udev's own probe found (it runs as root); none when neither can tell.
+std::optional<SourceInfo> ProbeBlockDevice(const std::string& path, const BlockDevice& device,
+                                           const SystemRoots& roots);
+
+// True for libblkid's TYPE of a volume we read (vfat, ntfs) and for none (a blank volume, a
+// disk with a partition table).
+bool IsReadableType(const std::string& type);
 
 // First line of a sysfs attribute, trailing blanks cut; empty when there is none.
 std::string ReadAttribute(const std::string& path);

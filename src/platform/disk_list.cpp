@@ -62,6 +62,11 @@ std::vector<PhysicalDiskInfo> ListPhysicalDisks(const SystemRoots& roots) {
     if (device.SizeBytes == 0 || device.Name.rfind("dm-", 0) == 0) continue;
     if (device.IsLoop && device.BackingFile.empty()) continue;
     const std::string path = roots.Dev + "/" + device.NodeName;
+    // A loop device of a snap's squashfs, an ext4 image...: no disk image, nothing to sweep.
+    if (device.IsLoop) {
+      const auto content = ProbeBlockDevice(path, device, roots);
+      if (content && !IsReadableType(content->Type)) continue;
+    }
     PhysicalDiskInfo disk =
         Describe("Disk # " + std::to_string(disks.size()), ModelOf(device), path, device.SizeBytes);
     disk.Heads = HeadsOf(path);

@@ -23,7 +23,8 @@ struct PhysicalDiskInfo {
 };
 
 // The whole disks, in name order and numbered so; empty media (a card reader without a card),
-// loop devices without a backing file, zram, ram disks, optical drives and device-mapper
+// loop devices without a backing file or holding a file system we do not read (a snap's
+// squashfs), zram, ram disks, optical drives and device-mapper
 // volumes are left out.
 std::vector<PhysicalDiskInfo> ListPhysicalDisks(const SystemRoots& roots = {});
 

@@ -23,39 +23,6 @@ constexpr const char* kNotMounted = "N/A";
 // An extended partition's container shows as a 1 KiB partition; no volume fits in it.
 constexpr std::uint64_t kExtendedPartitionSize = 1024;
 
-// What udev's own probe found (it runs as root), for a device this user may not open; none when
-// udev holds no record of it.
-std::optional<SourceInfo> UdevProbe(const std::string& udevData, const std::string& numbers) {
-  std::ifstream in(udevData + "/b" + numbers);
-  if (!in) return std::nullopt;
-  SourceInfo volume;
-  std::string version;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto value = [&line](const char* key) -> std::optional<std::string> {
-      const std::string prefix = std::string("E:") + key + "=";
-      if (line.rfind(prefix, 0) != 0) return std::nullopt;
-      return line.substr(prefix.size());
-    };
-    if (auto v = value("ID_FS_TYPE")) volume.Type = *v;
-    if (auto v = value("ID_FS_VERSION")) version = *v;
-    if (auto v = value("ID_FS_UUID")) volume.Uuid = *v;
-  }
-  volume.FileSystemName = FileSystemName(volume.Type, version);
-  return volume;
-}
-
-std::optional<SourceInfo> ProbeBlockDevice(const std::string& path, const BlockDevice& device,
-                                           const SystemRoots& roots) {
-  int error = 0;
-  if (auto info = ProbeSource(path, error)) return info;
-  return UdevProbe(roots.UdevData, device.Numbers);
-}
-
-bool IsListedType(const std::string& type) {
-  return type.empty() || type == "vfat" || type == "ntfs";
-}
-
 bool IsCryptMapping(const BlockDevice& device) {
   return device.Name.rfind("dm-", 0) == 0 &&
          ReadAttribute(device.Folder + "/dm/uuid").rfind("CRYPT-", 0) == 0;
@@ -133,9 +100,10 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
     const std::string path = roots.Dev + "/" + device.NodeName;
     const auto volume = ProbeBlockDevice(path, device, roots);
     // A device we could not look at is left out rather than offered as an unknown volume.
-    if (!volume || !IsListedType(volume->Type)) continue;
+    if (!volume || !IsReadableType(volume->Type)) continue;
     DriveInfo drive = Describe(device.NodeName, path, *volume, device.SizeBytes);
     drive.MediaType = device.Removable ? kRemovableMedia : kFixedMedia;
+    drive.WholeDisk = !device.IsPartition;
     if (const MountEntry* mount = FindMount(mounts, device, path)) {
       drive.MountPoint = mount->MountPoint;
       struct statvfs space {};
@@ -152,7 +120,9 @@ std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {
 std::optional<DriveInfo> DescribeImageFile(const std::string& path, int& error) {
   const auto info = ProbeSource(path, error);
   if (!info) return std::nullopt;
-  return Describe(fs::path(path).filename().string(), path, *info, info->SizeBytes);
+  DriveInfo drive = Describe(fs::path(path).filename().string(), path, *info, info->SizeBytes);
+  drive.WholeDisk = true;
+  return drive;
 }
 
 }  // namespace velmora

@@ -24,6 +24,9 @@ struct DriveInfo {
   std::string DevicePath;                 // what to open: /dev/sdb1 or the image's path
   std::string MountPoint;                 // where it is mounted, empty when it is not
   std::uint64_t SizeBytes = 0;
+  bool WholeDisk = false;  // a disk the system lists no partitions for, or an image file
+  // A partition of the whole-disk source at DevicePath, by its table number; 0: the source itself.
+  std::uint32_t VolumeNumber = 0;
 };
 
 // Every partition, and every whole disk without partitions, whose file system is FAT or NTFS or

@@ -1,9 +1,13 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <vector>
 
 namespace velmora {
 
@@ -59,6 +63,35 @@ bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
   }
   written_ += done;
   return true;
+}
+
+bool OutputSink::WriteZeros(std::uint64_t count) {
+  if (count == 0 || Hole(count)) return true;
+  static const std::vector<std::uint8_t> zeros(std::size_t{256} << 10, 0);
+  while (count > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, zeros.size()));
+    if (!Write(std::span(zeros).first(n))) return false;
+    count -= n;
+  }
+  return true;
+}
+
+bool OutputFile::Hole(std::uint64_t count) {
+  struct stat st {};
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+  // Only where nothing follows: a hole must not cut off what a shared descriptor wrote after.
+  if (at >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && at == st.st_size &&
+      count <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - at)) {
+    const off_t end = at + static_cast<off_t>(count);
+    if (::ftruncate(fd_, end) == 0) {
+      if (::lseek(fd_, end, SEEK_SET) == end) {
+        written_ += count;
+        return true;
+      }
+      (void)::ftruncate(fd_, at);
+    }
+  }
+  return false;
 }
 
 bool OutputFile::Close() {

@@ -17,6 +17,12 @@ class OutputSink {
   // Writes every byte of `bytes` after what was written before; true when all of them went out.
   // An empty span writes nothing and succeeds.
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  // Writes `count` zero bytes after what was written before: as a hole where Hole can make one,
+  // otherwise through Write.
+  bool WriteZeros(std::uint64_t count);
+  // Adds `count` zero bytes without writing them, where the sink can; false when it cannot, and
+  // then nothing was done.
+  virtual bool Hole(std::uint64_t) { return false; }
   // True for the hex preview, which shows what is on disk rather than keeping a file: the NTFS
   // reader then ends at the first cluster it cannot read (a saved file gets zeros there and
   // goes on), and shows a stream that was never written (initialized size 0) as the zeros of
@@ -47,6 +53,9 @@ class OutputFile final : public OutputSink {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool Write(std::span<const std::uint8_t> bytes) override;
+  // At the end of a regular file (ftruncate): it takes neither time nor space where the file
+  // system keeps sparse files. Not on pipes and terminals.
+  bool Hole(std::uint64_t count) override;
 
   // Closes an owned descriptor now; false (with LastError) when close reports a failure, which
   // on some file systems is the first sign of a lost write. Idempotent; not owned: true.

@@ -1,10 +1,14 @@
 #include "platform/source_probe.h"
 
 #include <blkid/blkid.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace velmora {
 
@@ -52,6 +56,14 @@ SourceInfo ProbeDevice(const FileDevice& device) {
     }
   }
   return info;
+}
+
+bool IsPartitionDevice(const FileDevice& device) {
+  struct stat st {};
+  if (!device.IsBlockDevice() || ::fstat(device.Descriptor(), &st) != 0) return false;
+  const std::string attribute = "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" +
+                                std::to_string(minor(st.st_rdev)) + "/partition";
+  return ::access(attribute.c_str(), F_OK) == 0;
 }
 
 }  // namespace velmora

@@ -26,4 +26,8 @@ std::string FileSystemName(const std::string& type, const std::string& version);
 // Probes an opened source through its descriptor; an unknown type leaves FileSystemName empty.
 SourceInfo ProbeDevice(const FileDevice& device);
 
+// True for a block device that is a partition of a disk (sysfs has its "partition" attribute);
+// false for a whole disk and for an image file.
+bool IsPartitionDevice(const FileDevice& device);
+
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "images/disk_volumes.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
 #include "partitions/lost_drive_info.h"
@@ -21,7 +22,15 @@ namespace {
 
 OpenResult CannotOpen(WorkerPage* window, int error) {
   TellOpenFailure(window, error);
-  return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+  return {OpenStatus::CannotOpen, 289, error, std::strerror(error)};
+}
+
+// libblkid's name of a file system we do not read, in a sentence.
+std::string ForeignTypeReason(const std::string& type) {
+  // Names spelt out letter by letter (ext4, xfs, hfsplus, iso9660) take "an".
+  const bool an = !type.empty() && (std::string("aeiox").find(type[0]) != std::string::npos ||
+                                    type.rfind("hfs", 0) == 0);
+  return FormatString(an ? 291 : 292, type);
 }
 
 OpenResult Prepared(Recovery& recovery, std::uint32_t failureMessage) {
@@ -31,6 +40,39 @@ OpenResult Prepared(Recovery& recovery, std::uint32_t failureMessage) {
   std::array<std::uint8_t, 512> sector{};
   volume.ReadSectors(sector, volume.Partition.StartSector);
   return {OpenStatus::NotRecognized, failureMessage, 0, UnsupportedVolumeReason(sector)};
+}
+
+// A logical drive or image: the reason it is not read, and the lost-partition search suggested
+// only where it may help, on a whole disk or an image with nothing known at its start.
+OpenResult PreparedSource(Recovery& recovery, const std::string& type, bool partition) {
+  OpenResult result = Prepared(recovery, 289);
+  if (result.Ok() || !result.Reason.empty()) return result;
+  const bool known = !type.empty() && type != "vfat" && type != "ntfs";
+  if (known) {
+    result.Reason = ForeignTypeReason(type);
+    return result;
+  }
+  std::array<std::uint8_t, 512> sector{};
+  recovery.VolumeContext.ReadSectors(sector, recovery.VolumeContext.Partition.StartSector);
+  if (IsFat16BootSector(sector) || IsFat32BootSector(sector) || IsNtfsBootSector(sector)) {
+    return result;  // a boot sector we know on a volume too damaged to prepare
+  }
+  result.Reason = LoadString(290);
+  if (!partition) result.MessageId = 147;
+  return result;
+}
+
+OpenResult OpenSource(Recovery& recovery, std::unique_ptr<Device> device, const std::string& path,
+                      const std::string& fileSystemName, const std::string& type, bool partition,
+                      WorkerPage* window) {
+  CloseVolume(recovery);
+  VolumeState& volume = recovery.VolumeContext;
+  volume.DevicePath = path;
+  if (!device) return CannotOpen(window, EBADF);
+  const std::uint64_t size = device->Size();
+  volume.OpenVolumeOn(std::move(device), path);
+  volume.PrimeLogicalDrive(fileSystemName, size);
+  return PreparedSource(recovery, type, partition);
 }
 
 }  // namespace
@@ -55,20 +97,15 @@ OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> devi
                             const std::string& path, WorkerPage* window) {
   if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {}, window);
   const SourceInfo info = ProbeDevice(*device);
-  return OpenLogicalDriveAs(recovery, std::move(device), path, info.FileSystemName, window);
+  const bool partition = IsPartitionDevice(*device);
+  return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
+                    window);
 }
 
 OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device,
                               const std::string& path, const std::string& fileSystemName,
                               WorkerPage* window) {
-  CloseVolume(recovery);
-  VolumeState& volume = recovery.VolumeContext;
-  volume.DevicePath = path;
-  if (!device) return CannotOpen(window, EBADF);
-  const std::uint64_t size = device->Size();
-  volume.OpenVolumeOn(std::move(device), path);
-  volume.PrimeLogicalDrive(fileSystemName, size);
-  return Prepared(recovery, 147);
+  return OpenSource(recovery, std::move(device), path, fileSystemName, {}, false, window);
 }
 
 OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path, WorkerPage* window) {
@@ -77,7 +114,7 @@ OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path, WorkerP
   volume.DevicePath = path;
   int error = 0;
   if (!volume.OpenVolume(window, &error)) {
-    return {OpenStatus::CannotOpen, 147, error, std::strerror(error)};
+    return {OpenStatus::CannotOpen, 289, error, std::strerror(error)};
   }
   volume.Partition.TotalSectors = volume.DeviceHandle->Size() / kSectorSize;
   return {};
@@ -109,6 +146,35 @@ OpenResult PrepareLostPartition(Recovery& recovery, std::size_t index) {
   OpenResult result = Prepared(recovery, 258);
   if (result.Ok()) recovery.VolumeContext.DevicePath = DescribeLostPartition(index, chosen).Letter;
   return result;
+}
+
+OpenResult OpenDiskVolume(Recovery& recovery, std::unique_ptr<Device> device,
+                          const std::string& path, std::uint32_t number, WorkerPage* window) {
+  CloseVolume(recovery);
+  VolumeState& volume = recovery.VolumeContext;
+  volume.DevicePath = path;
+  if (!device) return CannotOpen(window, EBADF);
+  const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
+  const DiskVolume* chosen = nullptr;
+  for (const DiskVolume& candidate : volumes) {
+    if (candidate.Entry.Number == number) chosen = &candidate;
+  }
+  if (chosen == nullptr) return {OpenStatus::NoSuchVolume, 0, 0, {}};
+  volume.OpenVolumeOn(std::move(device), path);
+  PrimeDiskVolume(volume.Partition, *chosen);
+  return Prepared(recovery, 147);
+}
+
+OpenResult OpenDiskVolume(Recovery& recovery, const std::string& path, std::uint32_t number,
+                          WorkerPage* window) {
+  int error = 0;
+  auto device = FileDevice::Open(path, error);
+  if (!device) {
+    CloseVolume(recovery);
+    recovery.VolumeContext.DevicePath = path;
+    return CannotOpen(window, error);
+  }
+  return OpenDiskVolume(recovery, std::move(device), path, number, window);
 }
 
 bool PrepareVolume(Recovery& recovery) {

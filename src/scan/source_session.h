@@ -23,12 +23,13 @@ enum class OpenStatus {
 
 struct OpenResult {
   OpenStatus Status = OpenStatus::Ready;
-  // The string to show on failure: 147 for a source that cannot be opened or recognised, 258
-  // for a found volume that cannot be prepared; 0 when ready and for NoSuchVolume.
+  // The string to show on failure: 289 for a source that cannot be opened or recognised, 147
+  // (which suggests the lost-partition search) for a whole disk or image with no volume we know
+  // at its start, 258 for a found volume that cannot be prepared; 0 when ready and NoSuchVolume.
   std::uint32_t MessageId = 0;
   int Error = 0;       // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
-  // The system's text for Error; for NotRecognized why a FAT volume is not supported (FAT12,
-  // too small...), when that is the reason; empty otherwise.
+  // The system's text for Error; for NotRecognized why: a FAT volume we do not support (FAT12,
+  // too small...), libblkid's type of another file system, or no boot sector we know.
   std::string Reason;
 
   bool Ok() const { return Status == OpenStatus::Ready; }
@@ -66,6 +67,15 @@ std::uint32_t OpenedDiskHeads(const Recovery& recovery);
 // Volume `index` of LostPartitionList on the still open disk: the node is copied over the
 // partition record and prepared. DevicePath = its "Lost logical drive N" label when ready.
 OpenResult PrepareLostPartition(Recovery& recovery, std::size_t index);
+
+// Volume `number` of the partition table on `device` (a whole-disk source): the table entry's
+// StartSector and TotalSectors become the partition record and the volume is prepared.
+// NoSuchVolume when the table has no such entry. DevicePath = path.
+OpenResult OpenDiskVolume(Recovery& recovery, std::unique_ptr<Device> device,
+                          const std::string& path, std::uint32_t number,
+                          WorkerPage* window = nullptr);
+OpenResult OpenDiskVolume(Recovery& recovery, const std::string& path, std::uint32_t number,
+                          WorkerPage* window = nullptr);
 
 // RecognizeVolume, then for NTFS the $MFT's run list (PrepareMft).
 bool PrepareVolume(Recovery& recovery);

@@ -71,7 +71,19 @@ void CBurnPage::OnRecorderActivated(int index) {
   // An existing image gets a new session appended, so it is no file to confirm overwriting.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    const QString path = dialog.selectedFiles().first();
+    ChooseImageFile(dialog.selectedFiles().first());
+    return;
+  }
+  recorders_->setCurrentIndex(last_);
+  emit RecordersListed();
+}
+
+bool CBurnPage::ChooseImageFile(const QString& path) {
+  // Told now rather than after the whole cache has been written.
+  const int refusal = ImageFileRefusal(path.toStdString(), source_ ? &*source_ : nullptr);
+  if (refusal != 0) {
+    UiMessage(this, UiFormat(refusal, path), MessageKind::Error);
+  } else {
     const QString address = QString::fromStdString(PseudoDriveAddress(path.toStdString()));
     int at = recorders_->findData(address, kAddressRole);
     if (at < 0) {
@@ -82,6 +94,7 @@ void CBurnPage::OnRecorderActivated(int index) {
   }
   recorders_->setCurrentIndex(last_);
   emit RecordersListed();
+  return refusal == 0;
 }
 
 QString CBurnPage::Recorder() const {

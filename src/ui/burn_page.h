@@ -1,6 +1,10 @@
 // The saving options' page for a burn to CD/DVD through a cache folder.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <optional>
+
 #include <QStringList>
 
 #include "ui/saving_page.h"
@@ -17,6 +21,11 @@ class CBurnPage : public CSavingPage {
   CFolderList* CacheList() const { return cache_; }
   // The address of the recorder chosen; empty when there is none.
   QString Recorder() const;
+  // The source being recovered from, which no image file may be.
+  void SetSource(const struct stat& source) { source_ = source; }
+  // Chooses the image file at `path` as the recorder; false (after telling the user why) when
+  // it is the source or an existing file that is no ISO image.
+  bool ChooseImageFile(const QString& path);
 
  signals:
   void RecordersListed();
@@ -31,6 +40,7 @@ class CBurnPage : public CSavingPage {
   int ImageFileIndex() const;
   void OnRecorderActivated(int index);
 
+  std::optional<struct stat> source_;
   bool listed_ = false;
   int last_ = 0;
   QComboBox* recorders_ = nullptr;

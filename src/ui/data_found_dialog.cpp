@@ -518,8 +518,15 @@ void CVelmoraDataFoundDialog::Preview(int row) {
 
 void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString& name) {
   std::unique_ptr<TemporaryCopy> copy;
-  RunWithoutFreezing(this, [&] { copy = TemporaryCopy::Make(recovery_.VolumeContext, item); });
-  if (!copy) return;
+  CopyRefusal refused = CopyRefusal::None;
+  RunWithoutFreezing(this,
+                     [&] { copy = TemporaryCopy::Make(recovery_.VolumeContext, item, &refused); });
+  if (!copy) {
+    if (refused != CopyRefusal::None) {
+      UiMessage(this, PictureRefusalText(item.Size, refused), MessageKind::Error);
+    }
+    return;
+  }
   auto* window = new CImageViewWindow(name, this);
   imagePreview_ = window;
   window->show();

@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QWindow>
 
+#include "images/disk_volumes.h"
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
 #include "scan/source_session.h"
@@ -208,7 +209,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
   entries_.clear();
   chosen_ = -1;
   if (showingLostPartitions_) {
-    const LostPartitions& found = recovery_.LostPartitionList;
+    const LostPartitions& found = shared_.FoundVolumes;
     for (std::size_t i = 0; i < found.size(); ++i) {
       const LostDriveInfo lost = DescribeLostPartition(i, found[i]);
       Entry entry;
@@ -223,13 +224,24 @@ bool CDriveSelectDialog::RefreshDriveTree() {
     }
   } else {
     for (DriveInfo& drive : ListLogicalDrives(shared_.Roots)) {
-      entries_.push_back({std::move(drive), false, {}});
+      // A whole disk the system lists no partitions for may still hold a table of them.
+      if (drive.WholeDisk && drive.FileSystemText.empty()) {
+        for (DriveInfo& volume : ExpandWholeDisk(drive)) {
+          entries_.push_back({std::move(volume), false, {}, {}});
+        }
+        continue;
+      }
+      entries_.push_back({std::move(drive), false, {}, {}});
     }
-    for (DriveInfo& image : shared_.OpenedImages) {
+    for (std::size_t i = 0; i < shared_.OpenedImages.size(); ++i) {
+      DriveInfo& image = shared_.OpenedImages[i];
       // Described again: the file may have grown or gone since.
       int error = 0;
       if (auto now = DescribeImageFile(image.DevicePath, error)) image = *now;
-      entries_.push_back({image, true, {}});
+      // A whole-disk image: one entry per volume in its partitions.
+      for (DriveInfo& volume : ExpandWholeDisk(image)) {
+        entries_.push_back({std::move(volume), true, {}, i});
+      }
     }
   }
 
@@ -293,10 +305,13 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
 }
 
 void CDriveSelectDialog::ChooseImage(std::size_t index) {
-  // The images come last in the list.
-  const int row = static_cast<int>(entries_.size() - shared_.OpenedImages.size() + index);
-  tree_->setCurrentIndex(computer_->child(row)->index());
-  ChooseEntry(row);
+  // An image's first volume is the one chosen.
+  for (std::size_t row = 0; row < entries_.size(); ++row) {
+    if (entries_[row].ImageIndex != index) continue;
+    tree_->setCurrentIndex(computer_->child(static_cast<int>(row))->index());
+    ChooseEntry(static_cast<int>(row));
+    return;
+  }
 }
 
 void CDriveSelectDialog::OnOpenImage() {
@@ -312,6 +327,20 @@ void CDriveSelectDialog::OnNext() {
   const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
   bool deletedOnly = true;
   if (entry.LostIndex) {
+    // The search left its disk open; once another source was opened, it is opened again.
+    if (recovery_.LostPartitionList.empty()) {
+      QString failure;
+      auto device = OpenForReading(shared_.FoundOnDisk, this, failure);
+      const OpenResult disk =
+          device ? OpenPhysicalDisk(recovery_, std::move(device), shared_.FoundOnDisk)
+                 : OpenResult{OpenStatus::CannotOpen, 0, 0, {}};
+      if (!disk.Ok()) {
+        UiMessage(this, device ? Text(disk.MessageText()) : failure, MessageKind::Error);
+        next_->setEnabled(false);
+        return;
+      }
+      recovery_.LostPartitionList = shared_.FoundVolumes;
+    }
     const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
@@ -328,7 +357,11 @@ void CDriveSelectDialog::OnNext() {
       next_->setEnabled(false);
       return;
     }
-    const OpenResult result = OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
+    const OpenResult result =
+        entry.Info.VolumeNumber != 0
+            ? OpenDiskVolume(recovery_, std::move(device), entry.Info.DevicePath,
+                             entry.Info.VolumeNumber)
+            : OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
     if (!result.Ok()) {
       UiMessage(this, Text(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "partitions/lost_partition_list.h"
 #include "platform/drive_list.h"
 #include "platform/system_roots.h"
 #include "scan/recovery.h"
@@ -27,11 +29,14 @@ class CHoverButton;
 class CStateIconTree;
 
 // What the drive pages of one run share: where the drive list is read from (the real machine
-// unless a test points it at a made-up tree) and the disk images opened so far, which every later
-// page lists too.
+// unless a test points it at a made-up tree), the disk images opened so far, which every later
+// page lists too, and the volumes the last lost-partition search found, with the disk they lie
+// on (opened again to scan one), which the lost-partition view lists for the rest of the run.
 struct DriveListState {
   SystemRoots Roots;
   std::vector<DriveInfo> OpenedImages;
+  std::string FoundOnDisk;
+  LostPartitions FoundVolumes;
 };
 
 class CDriveSelectDialog : public QDialog {
@@ -43,7 +48,7 @@ class CDriveSelectDialog : public QDialog {
 
   // The images given are listed beside the drives, the last one chosen, ready to scan. Every
   // image opened in this run (`shared`) is listed too. With `lostPartitions` the page lists the
-  // volumes of the last search, or the drives again when it found none.
+  // volumes of the last search (shared.FoundVolumes), or the drives again when it found none.
   CDriveSelectDialog(Recovery& recovery, DriveListState& shared, const QStringList& imageFiles = {},
                      bool lostPartitions = false, QWidget* parent = nullptr);
   // A page of its own, over the real machine.
@@ -56,6 +61,7 @@ class CDriveSelectDialog : public QDialog {
     DriveInfo Info;
     bool IsImage = false;
     std::optional<std::size_t> LostIndex;  // set for a found volume
+    std::optional<std::size_t> ImageIndex;  // of the opened images; each volume of one has it
   };
 
   // Lists the drives and images, or the lost partitions; false (after telling the user) when

@@ -1,13 +1,27 @@
 #include "ui/image_view_window.h"
 
+#include <sys/statvfs.h>
+
 #include <QApplication>
 #include <QImageReader>
 #include <QPainter>
 
+#include "presentation/size_text.h"
 #include "ui/found_texts.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
+
+QString PictureRefusalText(std::uint64_t size, CopyRefusal refusal) {
+  const QString shown = QString::fromStdString(FormatSize(size));
+  if (refusal == CopyRefusal::TooLarge) return UiFormat(found_texts::kPictureTooLarge, shown);
+  const std::string folder = TemporaryFolder();
+  struct statvfs fs {};
+  const std::uint64_t freeBytes =
+      ::statvfs(folder.c_str(), &fs) == 0 ? std::uint64_t{fs.f_bavail} * fs.f_frsize : 0;
+  return UiFormat(found_texts::kPictureNoRoom, shown, QString::fromStdString(FormatSize(freeBytes)),
+                  QString::fromStdString(folder));
+}
 
 CImageViewWindow::CImageViewWindow(const QString& title, QWidget* page) : QWidget(page, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);

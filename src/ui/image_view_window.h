@@ -2,11 +2,18 @@
 // while it loads or when it cannot be drawn.
 #pragma once
 
+#include <cstdint>
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include "output/temporary_copy.h"
+
 namespace velmora::ui {
+
+// Why the picture of `size` bytes is not previewed (strings 1218 and 1219), for a refused copy.
+QString PictureRefusalText(std::uint64_t size, CopyRefusal refusal);
 
 class CImageViewWindow : public QWidget {
   Q_OBJECT

@@ -47,12 +47,15 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velmora-undelete"));
+  QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
   QApplication::setApplicationDisplayName(velmora::ui::UiString(150));
   QApplication::setWindowIcon(velmora::ui::AppIcon());
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(velmora::ui::UiString(150));
+  parser.setApplicationDescription(velmora::ui::UiString(150) +
+                                   QStringLiteral(" " VELMORA_VERSION));
   parser.addHelpOption();
+  parser.addVersionOption();
   parser.addOption({QStringLiteral("self-test"),
                     QStringLiteral("Build the first page offscreen, print OK and exit.")});
   parser.addPositionalArgument(QStringLiteral("IMAGE"),

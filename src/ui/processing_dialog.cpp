@@ -327,6 +327,13 @@ void CVelmoraQelProcessingDialog::EndPage() {
   ended_ = true;
   timer_.stop();
   WorkerActive = 0;
+  // A stopped save or burn shows no message of its own: the found data must not come back
+  // looking like a completed one.
+  if (stoppedByUser_ && Mode == MODE_SAVE && run_.LastSaveResult != 1) {
+    UiMessage(this, UiFormat(1316, QString::number(run_.SavedFiles)), MessageKind::Information);
+  } else if (stoppedByUser_ && Mode == MODE_BURN && LastBurnResult() != 1) {
+    UiMessage(this, UiString(1317), MessageKind::Information);
+  }
   // The worker has returned: the wizard shows the found-data page once this one is gone.
   done(QDialog::Accepted);
 }
@@ -403,6 +410,7 @@ void CVelmoraQelProcessingDialog::OnStop() {
     stopButton_->setEnabled(false);
     pauseButton_->setEnabled(false);
     WorkerActive = 0;  // before the release, so the worker's next test already sees it
+    stoppedByUser_ = true;
   }
   ReleaseWorker();
   if (donePending_) EndPage();

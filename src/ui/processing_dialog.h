@@ -114,6 +114,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   ScanSource source_;
   bool started_ = false;
   bool asking_ = false;       // the stop question is open
+  bool stoppedByUser_ = false;  // Yes to the stop question: a save or burn then says so at its end
   bool donePending_ = false;  // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;

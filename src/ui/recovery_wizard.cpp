@@ -114,7 +114,8 @@ CVelmoraDataFoundDialog* CRecoveryWizard::ShowFoundPage(SaveRun save) {
   Show(page, [this, page]() -> std::function<void()> {
     switch (page->End()) {
       case CVelmoraDataFoundDialog::Ending::Back:
-        return [this] { ShowDrivePage(); };
+        // Back from a found volume: the volumes of its search are listed again.
+        return [this] { ShowDrivePage(!source_.DeletedOnly); };
       case CVelmoraDataFoundDialog::Ending::Save: {
         const int mode = page->SaveMode();
         auto run = std::make_shared<SaveRun>(page->TakeSaveRun());
@@ -140,7 +141,12 @@ CPhysicalDrivesDialog* CRecoveryWizard::ShowPhysicalDrives() {
 
 CSearchingLogicalDrives* CRecoveryWizard::ShowSearch(std::uint32_t heads) {
   auto* page = new CSearchingLogicalDrives(recovery_, heads);
-  Show(page, [this] { return std::function<void()>([this] { ShowDrivePage(true); }); });
+  Show(page, [this] {
+    // Kept for the rest of the run, as the images are, with the disk they were found on.
+    driveList_.FoundOnDisk = recovery_.VolumeContext.DevicePath;
+    driveList_.FoundVolumes = recovery_.LostPartitionList;
+    return std::function<void()>([this] { ShowDrivePage(true); });
+  });
   return page;
 }
 

@@ -54,6 +54,10 @@ CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* par
   tabs_->setObjectName(QStringLiteral("savingPages"));
   local_ = new CLocalDrivePage(tabs_, source, settings_);
   burn_ = new CBurnPage(tabs_, source, settings_);
+  if (const auto* file = dynamic_cast<const FileDevice*>(volume.DeviceHandle.get())) {
+    struct stat opened {};
+    if (::fstat(file->Descriptor(), &opened) == 0) burn_->SetSource(opened);
+  }
   tabs_->addTab(local_, UiString(180));
   tabs_->addTab(burn_, UiString(179));
   const QRect page = DialogRect(0, 0, 216, 113);

@@ -158,7 +158,7 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
     failureText = QString::fromStdString(OpenFailureText(error));
     return nullptr;
   }
-  const QString head = UiString(147);
+  const QString head = UiString(289);
   switch (opened.Result) {
     case UdisksOpenResult::Status::Unavailable:
       failureText =

@@ -20,7 +20,7 @@ bool VolumeState::OpenVolume(WorkerPage* window, int* error) {
   return true;
 }
 
-std::string OpenFailureText(int error) { return LoadString(147) + "\n" + std::strerror(error); }
+std::string OpenFailureText(int error) { return LoadString(289) + "\n" + std::strerror(error); }
 
 void TellOpenFailure(WorkerPage* window, int error) {
   if (window) {

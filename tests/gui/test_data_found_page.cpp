@@ -718,6 +718,42 @@ class DataFoundPageTest : public QObject {
     QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
   }
 
+  void APictureTooLargeForItsCopyIsRefusedWithAMessage() {
+    Recovery recovery;
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QByteArray pattern = (QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX")).toLocal8Bit();
+    QVERIFY(mkdtemp(pattern.data()));
+    qputenv("TMPDIR", pattern);
+    CVelmoraDataFoundDialog page(recovery);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
+                                     QStringLiteral("Pictures")));
+    const QModelIndex row = ListRow(page.ListModel(), QStringLiteral("Garden.png"));
+    QVERIFY(row.isValid());
+    RecoveredItem* item = page.ListModel()->ItemAt(row.row());
+    const std::uint64_t size = item->Size;
+    item->Size = std::uint64_t{16} << 30;  // a damaged size
+    QString message;
+    test::AnswerNextModal(
+        [&message](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          QVERIFY(box);
+          message = box->text();
+          box->accept();
+        },
+        &page);
+    DoubleClick(page.List(), row, QStyle::SE_ItemViewItemText);
+    QTRY_VERIFY(!message.isEmpty());
+    QCOMPARE(message, QStringLiteral("This picture is not previewed: its copy of 16.00 GB would be "
+                                     "larger than the 256 MB a preview may take."));
+    QVERIFY(page.OpenPreview() == nullptr);
+    QVERIFY(QDir(QString::fromLocal8Bit(pattern)).isEmpty());
+    item->Size = size;
+    qunsetenv("TMPDIR");
+    QDir(QString::fromLocal8Bit(pattern)).removeRecursively();
+  }
+
   void BackReturnsToTheDrivePageAndANewScanWorks() {
     Recovery recovery;
     QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));

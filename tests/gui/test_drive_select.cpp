@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <memory>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -66,16 +67,23 @@ QLabel* InformationPanel(QWidget* page) {
 
 // What a message box said, then OK on it, as the user would click it.
 struct SeenBox {
+  SeenBox() = default;
+  SeenBox(const SeenBox&) = delete;
+  SeenBox& operator=(const SeenBox&) = delete;
+  // An answerer armed for a box that never came outlives this; it must not write here then.
+  ~SeenBox() { *alive = false; }
+
   QString text;
   QString caption;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool seen = false;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 void AnswerBox(SeenBox& seen, const QString& screenshot = {}) {
-  AnswerNextModal([&seen, screenshot](QWidget* modal) {
+  AnswerNextModal([&seen, alive = seen.alive, screenshot](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box == nullptr) return;
+    if (box == nullptr || !*alive) return;
     seen.text = box->text();
     seen.caption = box->windowTitle();
     seen.icon = box->icon();
@@ -478,6 +486,68 @@ class TestDriveSelect : public QObject {
     CloseVolume(recovery);
   }
 
+  // Back from a found volume lists the volumes of the search again; each can be scanned in turn
+  // without a new search.
+  void backListsTheFoundVolumesAgain() {
+    Recovery recovery;
+    EmptyMachine machine(state);
+    CRecoveryWizard wizard(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state.Roots);
+    wizard.Start();
+    QString completion;
+    CDriveSelectDialog* lost =
+        SearchLostPartitions(wizard, *qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage()),
+                             FixturePath(QStringLiteral("lost_aligned.img")), &completion);
+    QVERIFY(lost != nullptr);
+    QCOMPARE(completion, UiFormat(253, 2));
+    const struct Step {
+      int row;
+      QString fileSystem;
+      QString label;
+    } steps[] = {{1, QStringLiteral("FAT32"), QStringLiteral("Lost logical drive 1")},
+                 {0, QStringLiteral("NTFS"), QStringLiteral("Lost logical drive 0")}};
+    for (const Step& step : steps) {
+      OpenPage open(lost);
+      QVERIFY(open.page.ShowingLostPartitions());
+      const QModelIndex computer = open.tree->model()->index(0, 0);
+      QCOMPARE(open.tree->model()->rowCount(computer), 2);
+      QCOMPARE(open.tree->model()->index(0, 0, computer).data().toString(),
+               QStringLiteral("Local Disk (Lost logical drive 0)  NTFS"));
+      QCOMPARE(InformationPanel(&open.page)->text(), UiString(255));
+      const QModelIndex volume = open.tree->model()->index(step.row, 0, computer);
+      QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {}, open.StateIconPoint(volume));
+      // Through the scan to the found data, and Back.
+      bool found = false;
+      RunModalScript([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+          return false;
+        }
+        if (auto* page = qobject_cast<CVelmoraDataFoundDialog*>(modal)) {
+          found = true;
+          QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("back")),
+                            Qt::LeftButton);
+          return true;
+        }
+        return false;
+      });
+      QPointer<CDriveSelectDialog> before = &open.page;
+      QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+      QVERIFY(QTest::qWaitFor(
+          [&] {
+            lost = qobject_cast<CDriveSelectDialog*>(wizard.CurrentPage());
+            return found && before.isNull() && lost != nullptr && !lost->Entries().empty();
+          },
+          30000));
+      QCOMPARE(wizard.Source().FileSystem, step.fileSystem);
+      QCOMPARE(QString::fromStdString(recovery.VolumeContext.DevicePath), step.label);
+    }
+    QVERIFY(lost->ShowingLostPartitions());
+    QCOMPARE(lost->Entries().size(), std::size_t{2});
+    lost->reject();
+    QVERIFY(RunWizard(wizard));
+    CloseVolume(recovery);
+  }
+
   void switchGoesBackToTheDrives() {
     Recovery recovery;
     EmptyMachine machine(state);
@@ -541,7 +611,8 @@ class TestDriveSelect : public QObject {
     AnswerBox(box, QStringLiteral("drive_select_not_recognised"));
     QTest::mouseClick(next, Qt::LeftButton);
     QVERIFY(box.seen);
-    QCOMPARE(box.text, UiString(147));
+    // Nothing known at the image's start: the reason, and the search that may find a volume.
+    QCOMPARE(box.text, UiString(147) + QStringLiteral("\nNo FAT or NTFS boot sector was found."));
     QCOMPARE(box.caption, QStringLiteral("Error"));
     QVERIFY(!next->isEnabled());
     QVERIFY(open.page.isVisible());
@@ -554,8 +625,7 @@ class TestDriveSelect : public QObject {
     AnswerBox(box);
     QVERIFY(!open.page.AddImageFile(QStringLiteral("/nonexistent/disk.img")));
     QVERIFY(box.seen);
-    QVERIFY(box.text.startsWith(UiString(147) + QLatin1Char('\n')));
-    QVERIFY(box.text.contains(QStringLiteral("No such file or directory")));
+    QCOMPARE(box.text, QStringLiteral("Failed to open drive.\nNo such file or directory"));
   }
 
   void openDiskImageAddsAndChoosesTheFile() {

@@ -165,6 +165,7 @@ class TestProcessingDialog : public QObject {
   void stopQuestion_data();
   void stopQuestion();
   void saveModeShowsWhereItSaves();
+  void stoppedSaveSaysItWasNotCompleted();
   void burnModeBurnsToADisc();
   void destinationChanged_data();
   void destinationChanged();
@@ -465,6 +466,56 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QCOMPARE(shownRoot, QString::fromStdString(end.destinationPath));
   QCOMPARE(opener.opened, QStringList{shownRoot});
   QVERIFY(!QDir(shownRoot).isEmpty());
+}
+
+// Yes to the stop question during a save: before the found data comes back, the page says the
+// save was not completed and how many files it saved.
+void TestProcessingDialog::stoppedSaveSaysItWasNotCompleted() {
+  QVERIFY(ScanAndTickAll(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString()));
+  const std::uint64_t selected = recovery.Tree.Totals.SelectedFiles;
+  QTemporaryDir destination;
+  SaveSettings settings;
+  settings.DestinationDrive = destination.path().toStdString();
+  settings.DestinationText = settings.DestinationDrive;
+  FolderOpener opener;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+  GateDevice::Shut();
+  CRecoveryWizard wizard(recovery);
+  CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SAVE, SaveRun(settings));
+  std::uint32_t result = 1;
+  std::uint64_t savedFiles = 0;
+  AtPageEnd(&page, [&] {
+    result = page.Run().LastSaveResult;
+    savedFiles = page.Run().SavedFiles;
+  });
+  bool found = false;
+  LeaveNextFoundPage({}, &found);
+  QString told;
+  QTimer::singleShot(100, &page, [&] {
+    AnswerNextModal(
+        [&](QWidget* modal) {
+          auto* question = qobject_cast<QMessageBox*>(modal);
+          QVERIFY(question != nullptr);
+          AnswerNextModal(
+              [&](QWidget* next) {
+                auto* box = qobject_cast<QMessageBox*>(next);
+                QVERIFY(box != nullptr);
+                told = box->text();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+              },
+              &page);
+          QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+          GateDevice::Open();
+        },
+        &page);
+    QTest::mouseClick(Button(&page, "stopButton"), Qt::LeftButton);
+  });
+  QVERIFY(RunWizard(wizard));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QVERIFY(found);
+  QCOMPARE(result, 0u);
+  QVERIFY(savedFiles < selected);
+  QCOMPARE(told, UiFormat(1316, QString::number(savedFiles)));
 }
 
 void TestProcessingDialog::burnModeBurnsToADisc() {

@@ -214,6 +214,7 @@ class SavingTest : public QObject {
   void NameTooLongGoesThroughRename();
   void StopInsideALargeFileEndsAtOnce();
   void BurnModeWritesTheTickedItems();
+  void ImageFileIsCheckedWhenPicked();
 
  private:
   // Runs a whole save from a new found-data page: ticks, Save, the options (`configure` may set
@@ -771,6 +772,11 @@ void SavingTest::StopInsideALargeFileEndsAtOnce() {
         });
         Click(processing, "stopButton");
       })
+      .Then<QMessageBox>([&](QMessageBox* box) {
+        // Nothing was saved whole: the found data does not come back as if the save completed.
+        QCOMPARE(box->text(), UiFormat(1316, QStringLiteral("0")));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      })
       .Then<CVelmoraDataFoundDialog>([&](CVelmoraDataFoundDialog* found) {
         stopTook = sinceStop.elapsed();
         Click(found, "exit");
@@ -832,6 +838,51 @@ void SavingTest::BurnModeWritesTheTickedItems() {
   // Only the disc image is left in the cache folder's place.
   QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("disc.iso")});
+}
+
+// The CD/DVD page checks an image file when it is picked: never the source, never a file that
+// is no ISO image; the choice before stays.
+void SavingTest::ImageFileIsCheckedWhenPicked() {
+  QTemporaryDir work;
+  const QString source = work.filePath(QStringLiteral("source.img"));
+  QVERIFY(QFile::copy(test::FixturePath(QStringLiteral("fat16.img")), source));
+  QVERIFY(ScanImage(recovery, source));
+  const QString notes = work.filePath(QStringLiteral("notes.txt"));
+  {
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("someone's notes");
+  }
+  CSavingOptionsSheet sheet(recovery.VolumeContext);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QTabBar* tabs = sheet.Tabs()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  CBurnPage* burn = sheet.BurnPage();
+  QTRY_VERIFY(burn->RecorderList()->count() >= 1);
+  const QString fresh = work.filePath(QStringLiteral("new.iso"));
+  const QString freshAddress = QString::fromStdString(PseudoDriveAddress(fresh.toStdString()));
+  const struct Case {
+    QString path;
+    QString message;  // empty: taken
+  } cases[] = {
+      {fresh, {}},
+      {source, UiFormat(1318, source)},
+      {notes, UiFormat(1319, notes)},
+  };
+  for (const Case& c : cases) {
+    QString told;
+    if (!c.message.isEmpty()) {
+      AnswerNextModalOf<QMessageBox>([&told](QMessageBox* box) {
+        told = box->text();
+        box->accept();
+      });
+    }
+    QCOMPARE(burn->ChooseImageFile(c.path), c.message.isEmpty());
+    QCOMPARE(told, c.message);
+    QCOMPARE(burn->Recorder(), freshAddress);  // a refused file leaves the choice before
+  }
+  QVERIFY(!QFile::exists(fresh));  // nothing is written before the burn
 }
 
 QTEST_MAIN(SavingTest)

@@ -57,7 +57,7 @@ std::uint64_t ScanAndCount(Recovery& recovery) {
 }
 
 QString RefusedText(int reasonId) {
-  return UiString(147) + QStringLiteral("\n\n") + UiString(reasonId) + QLatin1Char(' ') +
+  return UiString(289) + QStringLiteral("\n\n") + UiString(reasonId) + QLatin1Char(' ') +
          UiString(1012);
 }
 
