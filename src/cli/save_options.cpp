@@ -8,6 +8,7 @@
 #include "cli/source_session.h"
 #include "output/destination_space.h"
 #include "output/excluded_types.h"
+#include "output/incomplete_files.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
@@ -131,9 +132,8 @@ bool ConfirmFreeSpace(TerminalPage& page, const std::string& folder, const Recov
 
 void WarnIncompleteFiles(const SaveRun& run, const std::string& before, const std::string& after) {
   for (const IncompleteFile& file : run.IncompleteFiles) {
-    std::cerr << "Warning: " << TerminalText(before + file.Path + after)
-              << " is incomplete: " << file.Gaps.Describe()
-              << " could not be read and are zeros.\n";
+    std::cerr << "Warning: "
+              << IncompleteFileLine(TerminalText(before + file.Path + after), file.Gaps) << '\n';
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "output/burning_kit.h"
 #include "output/delete_folder_tree.h"
+#include "output/incomplete_files.h"
 #include "output/excluded_types.h"
 #include "output/save_engine.h"
 #include "presentation/string_table.h"
@@ -21,7 +22,9 @@ constexpr int kWriteFailed = 262;
 constexpr int kRecorderNotReady = 263;
 constexpr int kBurnCompleted = 264;
 constexpr int kBurnCompletedIncomplete = 321;
-constexpr auto kProgressInterval = 1000ms;
+// A write to an image file or a fast drive can be over within a second: it is followed closely,
+// and the page is only sent the percentages that change.
+constexpr auto kProgressInterval = 100ms;
 constexpr auto kSlice = 20ms;
 
 void ShowError(WorkerPage& page, const std::string& text) {
@@ -65,16 +68,20 @@ bool WriteImage(WorkerPage& page, BurnJob& job, std::uint32_t need) {
   BurningKit& kit = Burner();
   job.WriteFailed.store(0);
   if (!kit.StartWrite(OnBurnCompleted, reinterpret_cast<std::uintptr_t>(&job))) return false;
+  ProgressSender progress(page, WM_WORKER_PROGRESS);
   Wait(page, job, kProgressInterval);
   while (job.BurnFinished.load() == 0 && page.TestWorkerActive() == 1) {
-    page.SendMessage(WM_WORKER_PROGRESS, kit.GetWrittenSectors(), need);
+    progress.Send(kit.GetWrittenSectors(), need);
     Wait(page, job, kProgressInterval);
   }
   if (job.BurnFinished.load() == 0) {
     kit.AbortWrite();
     while (job.BurnFinished.load() == 0) std::this_thread::sleep_for(kSlice);
   }
-  return job.WriteFailed.load() == 0;
+  const bool written = job.WriteFailed.load() == 0;
+  // The whole image is on the medium while it is finalized.
+  if (written && page.WorkerActive.load() == 1) progress.Send(need, need);
+  return written;
 }
 
 }  // namespace
@@ -170,9 +177,12 @@ std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job)
                            MessageButtons::Ok);
         } else {
           // Zeros on the disc must not pass for a complete recovery.
-          page.ShowMessage(FormatString(kBurnCompletedIncomplete,
-                                        std::to_string(run.IncompleteFiles.size())),
-                           LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+          page.ShowMessageWithDetails(
+              FormatString(kBurnCompletedIncomplete, std::to_string(run.IncompleteFiles.size())),
+              LoadString(162), MessageIcon::Information, MessageButtons::Ok,
+              IncompleteFilesText(run.IncompleteFiles, "",
+                                  settings.CompressOutput ? " in the disc's archives"
+                                                          : " on the disc"));
         }
       }
       page.SendMessage(WM_WORKER_PROGRESS, 1, 1);

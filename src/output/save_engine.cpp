@@ -17,6 +17,7 @@
 #include "output/delete_folder_tree.h"
 #include "output/destination_space.h"
 #include "output/excluded_types.h"
+#include "output/incomplete_files.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
 #include "output/zip_output.h"
@@ -610,9 +611,11 @@ std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run)
                        MessageIcon::Information, MessageButtons::Ok);
     } else {
       // Partial content is worth keeping, but it must not pass for a complete recovery.
-      page.ShowMessage(
+      const std::string& drive = settings.DestinationDrive;
+      page.ShowMessageWithDetails(
           FormatString(compressed ? 281 : 280, std::to_string(run.IncompleteFiles.size())),
-          LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+          LoadString(162), MessageIcon::Information, MessageButtons::Ok,
+          IncompleteFilesText(run.IncompleteFiles, drive + (drive.ends_with('/') ? "" : "/"), ""));
     }
   }
   settings.CompressOutput = 0;

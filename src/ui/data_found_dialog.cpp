@@ -92,7 +92,11 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
 
   RecoveredTree& tree = recovery_.Tree;
   TreeTotals& totals = tree.Totals;
-  if (tree.RootItem) ClearCheckMarks(tree.RootItem);
+  if (tree.RootItem) {
+    ClearCheckMarks(tree.RootItem);
+    // A save leaves the root ticked; kept, it would make the first click on Root untick nothing.
+    tree.RootItem->CheckMark = 0;
+  }
   totals.SelectedBytes = 0;
   totals.SelectedFiles = 0;
   totals.SelectedFolders = 0;
@@ -243,6 +247,7 @@ void CVelmoraDataFoundDialog::FillTree() {
   list_->header()->resizeSection(2, 100);
   list_->header()->resizeSection(3, 100);
   list_->header()->resizeSection(4, 90);
+  list_->header()->resizeSection(5, 120);
   currentNode_ = 0;
   if (index_->NodeCount() == 0) return;
   ListFolder(0);
@@ -253,6 +258,8 @@ void CVelmoraDataFoundDialog::FillTree() {
 void CVelmoraDataFoundDialog::ListFolder(std::uint32_t node) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   listModel_->ShowFolder(node);
+  // The chosen order holds for every folder until the user picks another.
+  if (sortColumn_ >= 0) listModel_->sort(sortColumn_, sortOrder_);
   QApplication::restoreOverrideCursor();
 }
 

@@ -26,6 +26,13 @@ std::uint16_t DosDateOf(const QDate& date) {
       std::chrono::day(static_cast<unsigned>(date.day()))});
 }
 
+QDate QDateOf(std::uint16_t dosDate) {
+  const auto date = DosDateToCalendar(dosDate);
+  if (!date) return {};
+  return QDate(static_cast<int>(date->year()), static_cast<int>(unsigned(date->month())),
+               static_cast<int>(unsigned(date->day())));
+}
+
 }  // namespace
 
 CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), find_(find) {
@@ -102,16 +109,17 @@ CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), fi
   to_->setAccessibleName(UiString(found_texts::kTo));
   pattern_->setAccessibleName(UiString(192));
 
-  connect(pattern_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { searchNow_->setEnabled(!text.isEmpty()); });
+  connect(pattern_, &QLineEdit::textChanged, this, &CFindDialog::UpdateSearchNow);
   connect(sizeOn_, &QCheckBox::toggled, this, [this](bool on) {
     sizeMode_->setEnabled(on);
     size_->setEnabled(on);
+    UpdateSearchNow();
   });
   connect(dateOn_, &QCheckBox::toggled, this, [this](bool on) {
     dateKind_->setEnabled(on);
     from_->setEnabled(on);
     to_->setEnabled(on);
+    UpdateSearchNow();
   });
   connect(searchNow_, &QPushButton::clicked, this, &CFindDialog::OnSearchNow);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,9 +139,32 @@ CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), fi
   from_->setObjectName(QStringLiteral("from"));
   to_->setObjectName(QStringLiteral("to"));
 
-  ShowOptions(false);
+  ShowLastCriteria();
+  ShowOptions(find_.FindMatchCase || find_.FindSizeOn || find_.FindDateOn);
   NameControls(this);
   pattern_->setFocus();
+}
+
+void CFindDialog::ShowLastCriteria() {
+  // The criteria confirmed last come back, the pattern selected so that typing replaces it.
+  const FindState& f = find_;
+  pattern_->setText(QString::fromStdU16String(f.FindPattern));
+  pattern_->selectAll();
+  matchCase_->setChecked(f.FindMatchCase);
+  sizeOn_->setChecked(f.FindSizeOn);
+  sizeMode_->setCurrentIndex(f.FindSizeMode == FindSizeModeKind::AtLeast ? 1 : 0);
+  if (f.FindSizeLimit != 0) size_->setText(QString::number(f.FindSizeLimit / 1024));
+  dateOn_->setChecked(f.FindDateOn);
+  dateKind_->setCurrentIndex(f.FindDateKind == FindDateKindValue::Creation ? 1 : 0);
+  if (const QDate from = QDateOf(f.FindDateFrom); from.isValid()) from_->setDate(from);
+  if (const QDate to = QDateOf(f.FindDateTo); to.isValid()) to_->setDate(to);
+  UpdateSearchNow();
+}
+
+void CFindDialog::UpdateSearchNow() {
+  // With a size or a date to go by, no name means every name.
+  searchNow_->setEnabled(!pattern_->text().isEmpty() || sizeOn_->isChecked() ||
+                         dateOn_->isChecked());
 }
 
 void CFindDialog::ShowOptions(bool shown) {
@@ -175,7 +206,8 @@ void CFindDialog::OnSearchNow() {
     }
   }
   FindState& f = find_;
-  f.FindPattern = pattern_->text().toStdU16String();
+  f.FindPattern = pattern_->text().isEmpty() ? std::u16string(u"*")
+                                              : pattern_->text().toStdU16String();
   f.FindMatchCase = matchCase_->isChecked();
   f.FindSizeOn = sizeOn_->isChecked();
   f.FindSizeMode =

@@ -22,9 +22,8 @@ class CFindDialog : public QDialog {
   static constexpr QSize kCollapsed{372, 150};
   static constexpr QSize kExpanded{372, 260};
 
-  // Confirming stores the criteria in `find`.
+  // Opens with the criteria last stored in `find`; confirming stores the new ones there.
   explicit CFindDialog(FindState& find, QWidget* parent = nullptr);
-
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -33,6 +32,8 @@ class CFindDialog : public QDialog {
   void OnOptions();
   void OnSearchNow();
   void ShowOptions(bool shown);
+  void ShowLastCriteria();
+  void UpdateSearchNow();
 
   bool expanded_ = false;
   QLineEdit* pattern_ = nullptr;

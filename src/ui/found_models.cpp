@@ -2,19 +2,58 @@
 
 #include <unordered_map>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
+#include "ui/found_texts.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/dos_date.h"
+#include "volume/file_time.h"
 #include "volume/find_search.h"
 
 namespace velmora::ui {
 
 namespace {
 
-// Name, size, the two dates, and the condition of a deleted file.
-constexpr int kListColumns = 5;
+// Name, size, the two dates, the condition of a deleted file, and the modification time.
+constexpr int kListColumns = 6;
+constexpr int kConditionColumn = 4;
+constexpr int kModifiedColumn = 5;
+
+// The modification time as a UTC date and time; invalid when unknown.
+QDateTime ModifiedDateTime(const RecoveredItem& item) {
+  const auto time = FileTimeToTimespec(item.ModifiedTime);
+  if (!time) return {};
+  return QDateTime::fromSecsSinceEpoch(time->tv_sec, Qt::UTC);
+}
+
+QDate CalendarDate(std::uint16_t dosDate) {
+  const auto date = DosDateToCalendar(dosDate);
+  if (!date) return {};
+  return QDate(static_cast<int>(date->year()), static_cast<int>(unsigned(date->month())),
+               static_cast<int>(unsigned(date->day())));
+}
+
+// The date columns' cell form, with the time of day.
+QString ModifiedText(const RecoveredItem& item) {
+  const QDateTime time = ModifiedDateTime(item);
+  return time.isValid() ? QLocale::c().toString(time, QStringLiteral("MM-dd-yyyy HH:mm"))
+                        : QString();
+}
+
+// A date cell's tool tip: the whole date, and for the modification time the time to the second.
+QString DateToolTip(const RecoveredItem& item, int column) {
+  if (column == kModifiedColumn) {
+    const QDateTime time = ModifiedDateTime(item);
+    if (!time.isValid()) return {};
+    return QLocale::c().toString(time, QStringLiteral("dddd, MMMM d, yyyy HH:mm:ss 'UTC'"));
+  }
+  const QDate date = CalendarDate(column == 2 ? item.AccessDate : item.CreationDate);
+  return date.isValid() ? QLocale::c().toString(date, QStringLiteral("dddd, MMMM d, yyyy"))
+                        : QString();
+}
 
 // The condition's place among its texts: intact, partial, overwritten, live, unknown.
 int ConditionIndex(const RecoveredItem& item) {
@@ -233,6 +272,8 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
           return QString::fromStdString(FormatDosDate(item.AccessDate));
         case 3:
           return QString::fromStdString(FormatDosDate(item.CreationDate));
+        case kModifiedColumn:
+          return ModifiedText(item);
         default:
           return item.IsFolder() ? QString() : UiString(302 + ConditionIndex(item));
       }
@@ -245,8 +286,11 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
     case kStateIndexRole:
       return item.CheckMark != 0 ? 4 : 1;
     case Qt::ToolTipRole:
+      if (column == 2 || column == 3 || column == kModifiedColumn) {
+        return DateToolTip(item, column);
+      }
       if (item.IsFolder()) return {};
-      return column == 4 ? UiString(307 + ConditionIndex(item)) : UiString(250);
+      return column == kConditionColumn ? UiString(307 + ConditionIndex(item)) : UiString(250);
     case kLastFoundRole:
       return &item == find_.LastFoundItem;
     case kItemRole:
@@ -271,7 +315,7 @@ Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const {
 
 QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static constexpr int kHeaderIds[] = {172, 173, 174, 200, 301};
+  static constexpr int kHeaderIds[] = {172, 173, 174, 200, 301, found_texts::kModified};
   if (section < 0 || section >= kListColumns) return {};
   return UiString(kHeaderIds[section]);
 }

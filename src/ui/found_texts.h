@@ -24,5 +24,6 @@ inline constexpr int kLoadingImage = 1216;  // "Please Wait. Loading Image file.
 inline constexpr int kDrawingFailed = 1217;  // "Drawing Failed..."
 inline constexpr int kPictureTooLarge = 1218;  // "This picture is not previewed: ... 256 MB ..."
 inline constexpr int kPictureNoRoom = 1219;  // "This picture is not previewed: ... free ..."
+inline constexpr int kModified = 1220;  // "Modified", the list's modification-time column
 
 }  // namespace velmora::ui::found_texts

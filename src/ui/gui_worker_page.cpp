@@ -78,10 +78,17 @@ void GuiWorkerPage::StopTimer() {
 
 MessageAnswer GuiWorkerPage::ShowMessage(const std::string& text, const std::string& caption,
                                          MessageIcon icon, MessageButtons buttons) {
+  return ShowMessageWithDetails(text, caption, icon, buttons, std::string());
+}
+
+MessageAnswer GuiWorkerPage::ShowMessageWithDetails(const std::string& text,
+                                                    const std::string& caption, MessageIcon icon,
+                                                    MessageButtons buttons,
+                                                    const std::string& details) {
   MessageAnswer answer = MessageAnswer::Ok;  // when the page went away unanswered
   OnUiThread([&] {
     answer = HandleShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon,
-                               buttons);
+                               buttons, QString::fromStdString(details));
   });
   return answer;
 }
@@ -99,8 +106,9 @@ void GuiWorkerPage::OpenFolder(const std::string& path) {
 void GuiWorkerPage::HandleRedraw() { window_->update(); }
 
 MessageAnswer GuiWorkerPage::HandleShowMessage(const QString& text, const QString& caption,
-                                               MessageIcon icon, MessageButtons buttons) {
-  return UiMessage(window_, text, caption, icon, buttons);
+                                               MessageIcon icon, MessageButtons buttons,
+                                               const QString& details) {
+  return UiMessage(window_, text, caption, icon, buttons, details);
 }
 
 void GuiWorkerPage::HandleOpenFolder(const QString& path) {

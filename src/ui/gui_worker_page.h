@@ -32,6 +32,9 @@ class GuiWorkerPage : public WorkerPage {
   void StopTimer() final;
   MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                             MessageButtons buttons) final;
+  MessageAnswer ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                       MessageIcon icon, MessageButtons buttons,
+                                       const std::string& details) final;
   bool AskNewName(std::string& name) final;
   void OpenFolder(const std::string& path) final;
 
@@ -59,8 +62,10 @@ class GuiWorkerPage : public WorkerPage {
   virtual void HandleStopAnimation() {}
   virtual void HandleRedraw();
   virtual void HandleStopTimer() {}
+  // `details` (none: empty) go into the box's details.
   virtual MessageAnswer HandleShowMessage(const QString& text, const QString& caption,
-                                          MessageIcon icon, MessageButtons buttons);
+                                          MessageIcon icon, MessageButtons buttons,
+                                          const QString& details);
   // Answers Cancel unless a page asks: the save then leaves the item out.
   virtual bool HandleAskNewName(std::string& name) {
     (void)name;

@@ -98,45 +98,49 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   statusLabel_ = new QLabel(this);
   statusLabel_->setFont(bold);
   statusLabel_->setGeometry(kLeftColumn, top, 110, 20);
+  statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   statusLine_ = new QLabel(this);
   statusLine_->setObjectName(QStringLiteral("statusLine"));
   statusLine_->setFont(bold);
-  statusLine_->setGeometry(kLeftColumn + 115, top, w - kLeftColumn - 115 - kMargin, 20);
+  // Two lines: the burn's longest status does not fit one at a large font.
+  statusLine_->setGeometry(kLeftColumn + 115, top, w - kLeftColumn - 115 - kMargin, 40);
+  statusLine_->setWordWrap(true);
+  statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
-  progressBar_->setGeometry(kLeftColumn, top + 32, w - kLeftColumn - kMargin - 60, 20);
+  progressBar_->setGeometry(kLeftColumn, top + 44, w - kLeftColumn - kMargin - 60, 20);
   progressBar_->setAccessibleName(QStringLiteral("Progress"));
   percentage_ = new QLabel(this);
   percentage_->setObjectName(QStringLiteral("percentage"));
-  percentage_->setGeometry(w - kMargin - 52, top + 32, 52, 20);
+  percentage_->setGeometry(w - kMargin - 52, top + 44, 52, 20);
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   percentage_->setAccessibleName(QStringLiteral("Percentage"));
 
   elapsedLabel_ = new QLabel(this);
   elapsedLabel_->setFont(bold);
-  elapsedLabel_->setGeometry(kLeftColumn, top + 64, 110, 20);
+  elapsedLabel_->setGeometry(kLeftColumn, top + 76, 110, 20);
   elapsedTime_ = new QLabel(this);
   elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
-  elapsedTime_->setGeometry(kLeftColumn + 115, top + 64, 120, 20);
+  elapsedTime_->setGeometry(kLeftColumn + 115, top + 76, 120, 20);
   elapsedTime_->setAccessibleName(QStringLiteral("Elapsed time"));
   remainingLabel_ = new QLabel(this);
   remainingLabel_->setFont(bold);
-  remainingLabel_->setGeometry(kLeftColumn + 240, top + 64, 120, 20);
+  remainingLabel_->setGeometry(kLeftColumn + 240, top + 76, 120, 20);
   remainingTime_ = new QLabel(this);
   remainingTime_->setObjectName(QStringLiteral("remainingTime"));
-  remainingTime_->setGeometry(kLeftColumn + 365, top + 64, 90, 20);
+  remainingTime_->setGeometry(kLeftColumn + 365, top + 76, 90, 20);
 
   explanation_ = new QLabel(this);
   explanation_->setObjectName(QStringLiteral("explanation"));
   explanation_->setFont(bold);
   explanation_->setWordWrap(true);
   explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  explanation_->setGeometry(kLeftColumn, top + 96, w - kLeftColumn - kMargin,
-                            h - 50 - (top + 96) - 6);
+  explanation_->setGeometry(kLeftColumn, top + 108, w - kLeftColumn - kMargin,
+                            h - 50 - (top + 108) - 6);
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);
@@ -189,7 +193,7 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
     const TreeTotals& selected = recovery_.Tree.Totals;
     const QString totals =
-        UiFormat(218, QString::fromStdString(FormatSize(selected.SelectedBytes)),
+        UiFormat(218, QString::fromStdString(FormatExactSize(selected.SelectedBytes)),
                  selected.SelectedFiles, selected.SelectedFolders);
     totalsLine_->setText(totals);
     const std::uint32_t compressed = run_.Settings.CompressOutput;
@@ -220,8 +224,7 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
 
   pauseButton_->setText(UiString(151));
   stopButton_->setText(UiString(152));
-  helpButton_->setToolTip(UiString(160));
-  helpButton_->setAccessibleName(UiString(160));
+  helpButton_->SetToolTipText(UiString(160));
 
   StartTime = static_cast<std::int64_t>(std::time(nullptr));
   elapsedTime_->setText(QStringLiteral("00:00:00"));

@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace velmora::ui {
 
+class CHoverButton;
 class ProcessingAnimation;
 
 // "hh:mm:ss" of an elapsed time in seconds; hours wrap after a day.
@@ -84,7 +85,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
 
   QPushButton* pauseButton_ = nullptr;
   QPushButton* stopButton_ = nullptr;
-  QWidget* helpButton_ = nullptr;
+  CHoverButton* helpButton_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* percentage_ = nullptr;

@@ -162,9 +162,11 @@ namespace {
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
                                            const QString& caption, QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton) {
+                                           QMessageBox::StandardButton defaultButton,
+                                           const QString& details = {}) {
   QMessageBox box(icon, caption, text, buttons, parent);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  if (!details.isEmpty()) box.setDetailedText(details);
   box.setAccessibleName(caption);
   NameControls(&box);
   // A box shown while a page waits with the wait cursor still takes clicks.
@@ -214,17 +216,18 @@ QMessageBox::StandardButton UiMessage(QWidget* parent, int textId, MessageKind k
 }
 
 MessageAnswer UiMessage(QWidget* parent, const QString& text, const QString& caption,
-                        MessageIcon icon, MessageButtons buttons) {
+                        MessageIcon icon, MessageButtons buttons, const QString& details) {
   MessageKind kind = MessageKind::Error;
   if (icon == MessageIcon::Information) kind = MessageKind::Information;
   if (icon == MessageIcon::Question) kind = MessageKind::Confirm;
   const QString shown = caption.isEmpty() ? UiString(CaptionId(kind)) : caption;
   if (buttons == MessageButtons::Ok) {
-    ShowMessageBox(parent, text, shown, BoxIcon(kind), QMessageBox::Ok, QMessageBox::NoButton);
+    ShowMessageBox(parent, text, shown, BoxIcon(kind), QMessageBox::Ok, QMessageBox::NoButton,
+                   details);
     return MessageAnswer::Ok;
   }
   return ShowMessageBox(parent, text, shown, BoxIcon(kind), QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::NoButton) == QMessageBox::Yes
+                        QMessageBox::NoButton, details) == QMessageBox::Yes
              ? MessageAnswer::Yes
              : MessageAnswer::No;
 }

@@ -83,9 +83,10 @@ QMessageBox::StandardButton UiMessage(
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-// The same for a worker's message, with the worker's caption (none: the icon's), Yes/No or OK.
+// The same for a worker's message, with the worker's caption (none: the icon's), Yes/No or OK,
+// and `details` (when not empty) behind the box's details button.
 MessageAnswer UiMessage(QWidget* parent, const QString& text, const QString& caption,
-                        MessageIcon icon, MessageButtons buttons);
+                        MessageIcon icon, MessageButtons buttons, const QString& details = {});
 
 // Gives every child control of `root` that has no accessible name one: its text without the
 // mnemonic "&", else its tool tip.

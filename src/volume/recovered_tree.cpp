@@ -169,7 +169,8 @@ void RecoveredTree::FreeWholeTree() {
   itemArena_.shrink_to_fit();
   names_.Clear();
   Totals = TreeTotals{};
-  Find = FindState{};
+  // The Find criteria are the user's, not the volume's: the next tree is searched with them too.
+  Find.StartFindSeries();
 }
 
 }  // namespace velmora

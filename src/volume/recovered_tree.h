@@ -31,6 +31,7 @@ class RecoveredTree {
   // Folders by Key while a scan builds the tree; ascending unsigned key order.
   std::map<std::uint32_t, RecoveredItem*> FolderIndex;
   TreeTotals Totals;
+  // The Find criteria outlive the tree (they are the wizard run's); its reported items do not.
   FindState Find;
 
   RecoveredItem* NewItem();
@@ -53,8 +54,8 @@ class RecoveredTree {
   void FreeFolderIndex();
   // Frees every descendant of `folder`; `folder` itself stays.
   void FreeItemTree(RecoveredItem* folder);
-  // Frees the index, RootItem, every item and the name store; the totals and the find state
-  // start again.
+  // Frees the index, RootItem, every item and the name store; the totals and the find series
+  // start again, the find criteria stay.
   void FreeWholeTree();
 
  private:

@@ -118,6 +118,11 @@ void SortItems(std::vector<RecoveredItem*>& rows, SortColumn column, bool ascend
         return a->Condition() < b->Condition();
       });
       break;
+    case SortColumn::Modified:
+      ordered([](const RecoveredItem* a, const RecoveredItem* b) {
+        return a->ModifiedTime < b->ModifiedTime;
+      });
+      break;
   }
 }
 

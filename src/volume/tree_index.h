@@ -62,10 +62,18 @@ class TreeIndex {
 };
 
 // List columns the rows of a folder can be sorted by.
-enum class SortColumn { Name = 0, Size = 1, AccessDate = 2, CreationDate = 3, Condition = 4 };
+enum class SortColumn {
+  Name = 0,
+  Size = 1,
+  AccessDate = 2,
+  CreationDate = 3,
+  Condition = 4,
+  Modified = 5
+};
 
 // Sorts rows by one column, stably: names as text without regard to case, sizes as numbers,
-// dates as calendar dates (a word that is no date comes first), conditions as unknown, intact, partial, overwritten, live.
+// dates as calendar dates (a word that is no date comes first), conditions as unknown, intact,
+// partial, overwritten, live, modification times as times (an unknown one first).
 void SortItems(std::vector<RecoveredItem*>& rows, SortColumn column, bool ascending);
 
 }  // namespace velmora

@@ -68,6 +68,14 @@ class WorkerPage {
   virtual void StopTimer() = 0;
   virtual MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
                                     MessageIcon icon, MessageButtons buttons) = 0;
+  // ShowMessage with `details` the user can unfold; a page with no room for them (the terminal
+  // prints its own) shows the message alone.
+  virtual MessageAnswer ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                               MessageIcon icon, MessageButtons buttons,
+                                               const std::string& details) {
+    (void)details;
+    return ShowMessage(text, caption, icon, buttons);
+  }
   // The new-name question for a name that cannot be created; false on Cancel. `name` is UTF-8.
   virtual bool AskNewName(std::string& name) = 0;
   // Shows a folder to the user when a save is done (the file browser; the command line prints it).

@@ -217,12 +217,12 @@ class FoundModelsTest : public QObject {
     f.list->ShowFolder(widest);
     const int rows = f.list->rowCount();
     QVERIFY(rows >= 3);
-    QCOMPARE(f.list->columnCount(), 5);
+    QCOMPARE(f.list->columnCount(), 6);
     std::vector<RecoveredItem*> unsorted;
     for (int row = 0; row < rows; ++row) unsorted.push_back(f.list->ItemAt(row));
     std::sort(unsorted.begin(), unsorted.end());
 
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < 6; ++column) {
       for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
         const QString what =
             QStringLiteral("column %1 %2")
@@ -254,6 +254,9 @@ class FoundModelsTest : public QObject {
             QVERIFY2(up ? c <= 0 : c >= 0, qPrintable(what));
           } else if (column == 1) {
             QVERIFY2(up ? a->Size <= b->Size : a->Size >= b->Size, qPrintable(what));
+          } else if (column == 5) {
+            QVERIFY2(up ? a->ModifiedTime <= b->ModifiedTime : a->ModifiedTime >= b->ModifiedTime,
+                     qPrintable(what));
           }
         }
         std::sort(sorted.begin(), sorted.end());

@@ -437,7 +437,7 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
+           UiFormat(218, QString::fromStdString(FormatExactSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
                     recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiString(185));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
@@ -538,7 +538,7 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
   QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
+           UiFormat(218, QString::fromStdString(FormatExactSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
                     recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
