@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   scanPage.WorkerActive = 1;
   if (ScanJob(recovery, 0, scanPage) != 1) return 1;
   RecoveredItem donor;
-  for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; item; item = item->NextSibling) {
+  for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; item;
+       item = item->NextSibling) {
     if (item->Name == u"README.TXT") {
       donor.Key = item->Key;
       donor.Size = item->Size;

@@ -7,13 +7,12 @@
 // Usage: QT_QPA_PLATFORM=offscreen build/found_page_bench
 #include <sys/resource.h>
 
-#include <chrono>
-#include <cstdio>
-#include <string>
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QTreeView>
+#include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "ui/data_found_dialog.h"
 #include "ui/found_models.h"
@@ -31,25 +30,27 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::uint32_t kTopFolders = 1000;
-constexpr std::uint32_t kSubFolders = 99;       // per top folder: 100,000 folders in all
+constexpr std::uint32_t kSubFolders = 99;  // per top folder: 100,000 folders in all
 constexpr std::uint32_t kBigFolderFiles = 100000;
 constexpr std::uint32_t kItems = 1000000;
 constexpr std::uint32_t kBigFolderKey = 101;  // the first subfolder of the first top folder
 
 std::u16string LongName(const char* kind, std::uint32_t n) {
-  const std::string text = std::string(kind) + " with a long name, as people keep them " + std::to_string(n);
+  const std::string text =
+      std::string(kind) + " with a long name, as people keep them " + std::to_string(n);
   return std::u16string(text.begin(), text.end());
 }
 
-RecoveredItem* MakeItem(Recovery& recovery, std::uint32_t key, std::uint32_t parentKey, std::u16string name, bool folder,
-                        std::uint64_t size) {
+RecoveredItem* MakeItem(Recovery& recovery, std::uint32_t key, std::uint32_t parentKey,
+                        std::u16string name, bool folder, std::uint64_t size) {
   RecoveredItem* item = recovery.Tree.NewItem();
   item->Key = key;
   item->ParentKey = parentKey;
   recovery.Tree.SetName(*item, std::move(name));
   item->Flags = folder ? Folder : 0;
   item->Size = size;
-  item->CreationDate = item->AccessDate = static_cast<std::uint16_t>((44 << 9) | (3 << 5) | (1 + key % 28));
+  item->CreationDate = item->AccessDate =
+      static_cast<std::uint16_t>((44 << 9) | (3 << 5) | (1 + key % 28));
   return item;
 }
 
@@ -65,13 +66,15 @@ void BuildTree(Recovery& recovery) {
   folderKeys.reserve(kTopFolders * (kSubFolders + 1));
   for (std::uint32_t t = 0; t < kTopFolders; ++t) {
     const std::uint32_t top = key++;
-    RecoveredItem* folder = recovery.Tree.FindOrAddFolder(MakeItem(recovery, top, 2, LongName("Folder", t), true, 0));
+    RecoveredItem* folder =
+        recovery.Tree.FindOrAddFolder(MakeItem(recovery, top, 2, LongName("Folder", t), true, 0));
     recovery.Tree.AttachItem(folder);
     folderKeys.push_back(top);
     ++items;
     for (std::uint32_t s = 0; s < kSubFolders; ++s) {
       const std::uint32_t sub = key++;
-      recovery.Tree.AttachItem(recovery.Tree.FindOrAddFolder(MakeItem(recovery, sub, top, LongName("Subfolder", s), true, 0)));
+      recovery.Tree.AttachItem(recovery.Tree.FindOrAddFolder(
+          MakeItem(recovery, sub, top, LongName("Subfolder", s), true, 0)));
       folderKeys.push_back(sub);
       ++items;
     }
@@ -82,11 +85,12 @@ void BuildTree(Recovery& recovery) {
   recovery.Tree.AttachItem(MakeItem(recovery, key++, big, u"the-one-to-find.txt", false, 42));
   ++items;
   for (std::uint32_t f = 0; f < kBigFolderFiles - 1; ++f, ++items) {
-    recovery.Tree.AttachItem(MakeItem(recovery, key++, big, LongName("Document", f) + u".doc", false, (f * 7919ull) % 5000000));
+    recovery.Tree.AttachItem(MakeItem(recovery, key++, big, LongName("Document", f) + u".doc",
+                                      false, (f * 7919ull) % 5000000));
   }
   for (std::uint32_t f = 0; items < kItems; ++f, ++items) {
-    recovery.Tree.AttachItem(MakeItem(recovery, key++, folderKeys[f % folderKeys.size()], LongName("Picture", f) + u".jpg",
-                        false, 1000 + f % 100000));
+    recovery.Tree.AttachItem(MakeItem(recovery, key++, folderKeys[f % folderKeys.size()],
+                                      LongName("Picture", f) + u".jpg", false, 1000 + f % 100000));
   }
   recovery.Tree.AdoptOrphanFolders();
   recovery.Tree.FreeFolderIndex();
@@ -127,8 +131,9 @@ int main(int argc, char** argv) {
   page->show();
   QApplication::processEvents();
   const double openMs = Ms(start);
-  std::printf("page opens (index, totals, tree, root listed and painted): %.1f ms  (target < 1000)\n",
-              openMs);
+  std::printf(
+      "page opens (index, totals, tree, root listed and painted): %.1f ms  (target < 1000)\n",
+      openMs);
 
   ui::FolderTreeModel* tree = page->TreeModel();
   const QModelIndex root = tree->index(0, 0);
@@ -158,23 +163,28 @@ int main(int argc, char** argv) {
   start = Clock::now();
   tree->setData(root, Qt::Checked, Qt::CheckStateRole);
   page->Tree()->viewport()->repaint();
-  std::printf("ticking the root with the recount (%u files, %u folders ticked): %.1f ms  (target < 100)\n",
-              recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders, Ms(start));
+  std::printf(
+      "ticking the root with the recount (%u files, %u folders ticked): %.1f ms  (target < 100)\n",
+      recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders, Ms(start));
 
   const long after = PeakKb();
-  std::printf("peak memory added by the page (open, listed, sorted, ticked): %.1f bytes per item  (target <= 40)\n",
-              static_cast<double>(after - before) * 1024.0 / kItems);
+  std::printf(
+      "peak memory added by the page (open, listed, sorted, ticked): %.1f bytes per item  (target "
+      "<= 40)\n",
+      static_cast<double>(after - before) * 1024.0 / kItems);
 
   // As after a Find whose criteria match only the item the walk reaches last.
   recovery.Tree.Find.FindPattern = u"the-one-to-find*";
-  recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = false;
+  recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn =
+      false;
   recovery.Tree.Find.StartFindSeries();
   page->FindNextButton()->setEnabled(true);
   start = Clock::now();
   page->OnFindNext();
   page->List()->viewport()->repaint();
   std::printf("Find Next over the whole tree, with the report (%s): %.1f ms  (target < 100)\n",
-              recovery.Tree.Find.LastFoundItem ? "found the last item" : "nothing found", Ms(start));
+              recovery.Tree.Find.LastFoundItem ? "found the last item" : "nothing found",
+              Ms(start));
 
   // The engine's part of a tick alone, on an index of its own.
   TreeIndex rulesIndex(recovery.Tree.RootItem, kItems, 100000);

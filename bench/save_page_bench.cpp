@@ -15,13 +15,13 @@
 #include <string>
 
 #include "output/save_run.h"
-#include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/processing_dialog.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
+#include "worker/worker_page.h"
 
 namespace {
 

@@ -41,7 +41,8 @@ class RecordingPage final : public velmora::SilentPage {
     samples.clear();
   }
   void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override {
-    if (message == velmora::WM_WORKER_PROGRESS) samples.push_back({Clock::now() - start_, wParam, lParam});
+    if (message == velmora::WM_WORKER_PROGRESS)
+      samples.push_back({Clock::now() - start_, wParam, lParam});
   }
   std::vector<Sample> samples;
 

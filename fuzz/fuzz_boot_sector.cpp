@@ -10,10 +10,10 @@
 #include "ntfs/mft_record.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
-#include "worker/worker_page.h"
 #include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/volume_context.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 

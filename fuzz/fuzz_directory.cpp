@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string longName;
   for (std::size_t at = 0; at < entries.size(); at += kClusterBytes) {
     const std::size_t n = std::min(kClusterBytes, entries.size() - at);
-    if (FatScanner(recovery.VolumeContext, recovery.Tree).ParseDirectoryBuffer(entries.subspan(at, n), folder, longName, deletedOnly) == 1) break;
+    if (FatScanner(recovery.VolumeContext, recovery.Tree)
+            .ParseDirectoryBuffer(entries.subspan(at, n), folder, longName, deletedOnly) == 1)
+      break;
     if (longName.size() > 255) __builtin_trap();  // a long name never outgrows its buffer
   }
   recovery.Tree.AdoptOrphanFolders();

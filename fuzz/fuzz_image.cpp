@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "worker/worker_page.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 
@@ -54,8 +54,8 @@ struct Patch {
 void ScanAndRead(Seed& seed, std::uint64_t badFirst, bool deletedOnly) {
   Recovery recovery;
   const OpenResult opened = OpenLogicalDriveAs(
-      recovery, std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0), seed.Name,
-      seed.FileSystem);
+      recovery, std::make_unique<fuzz::BorrowedDevice>(*seed.Device, badFirst, badFirst ? 4 : 0),
+      seed.Name, seed.FileSystem);
   if (!opened.Ok()) return;
   SilentPage page;
   page.WorkerActive = 1;
@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Patch> patches;
   for (std::size_t at = 1; at + 4 <= size;) {
     std::size_t length = std::size_t{data[at]} + 1;
-    std::size_t offset =
-        (std::size_t{data[at + 1]} | std::size_t{data[at + 2]} << 8 | std::size_t{data[at + 3]} << 16) %
-        image.size();
+    std::size_t offset = (std::size_t{data[at + 1]} | std::size_t{data[at + 2]} << 8 |
+                          std::size_t{data[at + 3]} << 16) %
+                         image.size();
     at += 4;
     length = std::min({length, size - at, image.size() - offset});
     Patch& patch = patches.emplace_back();

@@ -10,9 +10,9 @@
 #include "partitions/found_volume.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
-#include "worker/worker_page.h"
 #include "scan/source_session.h"
 #include "volume/volume_context.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 
@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Recovery recovery;
   const std::uint64_t sectors = 8192 + c % 65536;
-  OpenPhysicalDisk(recovery, std::make_unique<PlacedSectorDisk>(sectors, sector,
+  OpenPhysicalDisk(recovery,
+                   std::make_unique<PlacedSectorDisk>(sectors, sector,
                                                       std::initializer_list<std::uint64_t>{
                                                           63, 69, 2047, 2048, 2054, 4095, 6143, c}),
                    "fuzz");

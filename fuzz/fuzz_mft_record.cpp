@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto own = Part(data, size, 0, recordBytes);
   std::copy(own.begin(), own.end(), record.begin());
   const auto extension = large ? std::span<const std::uint8_t>() : Part(data, size, 1024, 1024);
-  const auto extra = large ? std::span<const std::uint8_t>() : Part(data, size, 2048, kClusterBytes);
+  const auto extra =
+      large ? std::span<const std::uint8_t>() : Part(data, size, 2048, kClusterBytes);
 
   Recovery recovery;
   // One device for all inputs, rewritten in place: a fresh one per input costs more than the rest.
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.MftRecordSectors = static_cast<std::uint8_t>(recordBytes / 512);
   p.MftCluster = 1;
   p.TotalSectors = (kExtraCluster + 1) * p.SectorsPerCluster;
-  recovery.Mft.MftRunList = {DataRun{static_cast<std::uint32_t>(kMftRecords * 1024 / kClusterBytes), 1}};
+  recovery.Mft.MftRunList = {
+      DataRun{static_cast<std::uint32_t>(kMftRecords * 1024 / kClusterBytes), 1}};
 
   if (!ApplyFixups(record)) return 0;
   const std::size_t end = RecordBytesInUse(record);
@@ -87,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   item->Key = number;
   const std::uint64_t sector = p.SectorsPerCluster + number * p.MftRecordSectors;
   if (ReadRecordInfo(recovery.Tree, record, item)) {
-    ReadAttributeList(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record, item);
+    ReadAttributeList(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record,
+                      item);
     RecoveredItem* folder = recovery.Tree.NewItem();
     folder->Key = number + 1;
-    ReadAttributeListName(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree}, record, folder);
+    ReadAttributeListName(NtfsScanContext{recovery.VolumeContext, recovery.Mft, recovery.Tree},
+                          record, folder);
     recovery.Tree.FreeItem(folder);
   } else {
     AppendSector(item, sector);

@@ -42,8 +42,8 @@ bool StartHandBuiltTree(Recovery& recovery, RecoveredItem& donor) {
   return true;
 }
 
-RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
-                       const RecoveredItem& donor) {
+RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16string& name,
+                       bool folder, const RecoveredItem& donor) {
   RecoveredItem* item = recovery.Tree.NewItem();
   recovery.Tree.SetName(*item, name);
   item->Parent = parent;
@@ -80,7 +80,8 @@ bool HookedDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) 
   if (OnRead) OnRead(offset);
   std::fill(buffer.begin(), buffer.end(), 0);
   if (offset >= bytes_.size()) return false;
-  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes_.size() - offset));
+  const std::size_t n =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes_.size() - offset));
   std::memcpy(buffer.data(), bytes_.data() + offset, n);
   return true;
 }

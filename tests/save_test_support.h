@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-
 #include "output/save_run.h"
+#include "platform/device.h"
 #include "test_support.h"
 #include "volume/recovered_item.h"
 
@@ -24,8 +23,8 @@ std::vector<std::string> ListFolder(const std::string& folder);
 // first cluster and size in `donor` so that hand-made items have real content.
 bool StartHandBuiltTree(Recovery& recovery, RecoveredItem& donor);
 // Appends an item to the end of `parent`'s children; a file takes the donor's content.
-RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
-                       const RecoveredItem& donor);
+RecoveredItem* AddItem(Recovery& recovery, RecoveredItem* parent, const std::u16string& name,
+                       bool folder, const RecoveredItem& donor);
 // Resets the saving settings of `run` to a plain save into `destination`.
 void ResetSaveSettings(SaveRun& run, const std::string& destination);
 // Ticks the whole tree, recounts, runs SaveThreadProc with `run`; returns its LastSaveResult.

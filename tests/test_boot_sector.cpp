@@ -156,7 +156,8 @@ class Recognition : public ::testing::Test {
   // A device of `sectors` sectors with the given sectors placed.
   void Open(std::uint64_t sectors, const std::vector<std::pair<std::uint64_t, Sector>>& at) {
     std::vector<std::uint8_t> bytes(sectors * 512, 0);
-    for (const auto& [sector, content] : at) std::copy(content.begin(), content.end(), bytes.begin() + sector * 512);
+    for (const auto& [sector, content] : at)
+      std::copy(content.begin(), content.end(), bytes.begin() + sector * 512);
     CloseVolume(recovery);
     recovery.VolumeContext.OpenVolumeOn(std::make_unique<MemoryDevice>(std::move(bytes)));
   }

@@ -114,7 +114,8 @@ int CheckManifest(const Recovery& recovery, const std::string& imageName, const 
     if (line.Kind != "file" || line.State == "overwritten" || line.Size == 0) continue;
     if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
     const std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
-    if (!test::FindItem(recovery, path)) continue;  // not listed by this scan (see the manifest notes)
+    if (!test::FindItem(recovery, path))
+      continue;  // not listed by this scan (see the manifest notes)
     SCOPED_TRACE(line.Path);
     const auto slash = path.rfind('/');
     const std::string folder =
@@ -432,7 +433,8 @@ TEST_F(BurnTest, LongNameIsShortenedInTheCacheAndKeptOnTheDisc) {
   RecoveredItem donor;
   ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
   RecoveredItem* folder = test::AddItem(recovery, recovery.Tree.RootItem, u"Folder", true, donor);
-  RecoveredItem* file = test::AddItem(recovery, folder, std::u16string(125, u'a') + u".jpeg", false, donor);
+  RecoveredItem* file =
+      test::AddItem(recovery, folder, std::u16string(125, u'a') + u".jpeg", false, donor);
   const std::string disc = work + "/long.iso";
   ASSERT_EQ(BurnAll(PseudoDriveAddress(disc)), 1u) << ::testing::PrintToString(page.Boxes);
   const std::string shortened = std::string(94, 'a') + "_TRUNCATED.jpe";
@@ -512,7 +514,8 @@ TEST_F(BurnTest, FailedAndRefusedWritesAreReportedAsSuch) {
     EXPECT_FALSE(Contains(page.Boxes, LoadString(264)));
     EXPECT_EQ(LastProgress(page).WParam, 0u);
     // Refused or failed, the cache is gone all the same.
-    EXPECT_TRUE(test::ListFolder(cache).empty()) << ::testing::PrintToString(test::ListFolder(cache));
+    EXPECT_TRUE(test::ListFolder(cache).empty())
+        << ::testing::PrintToString(test::ListFolder(cache));
   }
   std::ifstream notes(work + "/notes.txt");
   std::string text;
@@ -538,8 +541,12 @@ TEST_F(BurnTest, ImageFileRefusals) {
     std::string path;
     int refusal;
   } cases[] = {
-      {work + "/new.iso", 0},      {work + "/empty.iso", 0}, {iso, 0},
-      {"/dev/full", 0},            {source, 1318},           {work + "/notes.txt", 1319},
+      {work + "/new.iso", 0},
+      {work + "/empty.iso", 0},
+      {iso, 0},
+      {"/dev/full", 0},
+      {source, 1318},
+      {work + "/notes.txt", 1319},
       {test::FixturePath("fat32.img"), 1319},
   };
   for (const Case& c : cases) {
@@ -598,10 +605,9 @@ TEST_F(BurnTest, CommandLineCacheIsResolvedAndCheckedFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cache);
     fs::remove(work + "/relative.iso");
-    const test::CliResult run =
-        test::RunCli("burn " + Quoted(source) + " --drive stdio:relative.iso --cache " +
-                         Quoted(c.cache),
-                     "cd " + Quoted(work) + " &&");
+    const test::CliResult run = test::RunCli(
+        "burn " + Quoted(source) + " --drive stdio:relative.iso --cache " + Quoted(c.cache),
+        "cd " + Quoted(work) + " &&");
     EXPECT_EQ(run.ExitCode, c.exitCode) << run.Err;
     EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
     // A refused cache stops the command before the scan.

@@ -1,9 +1,7 @@
 // `velmora-undelete-cli list` as a user runs it: output formats, messages and exit codes.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,25 +86,30 @@ TEST(CliList, JsonLinesWithAllEntries) {
                          "\"key\": "),
             std::string::npos)
       << run.Out;
-  EXPECT_NE(run.Out.find("\"streamId\": 0, \"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\", "
-                         "\"modified\": \"2025-06-14T00:00:00Z\", \"condition\": \"live\"}\n"),
-            std::string::npos);
+  EXPECT_NE(
+      run.Out.find("\"streamId\": 0, \"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\", "
+                   "\"modified\": \"2025-06-14T00:00:00Z\", \"condition\": \"live\"}\n"),
+      std::string::npos);
   // Folders have no condition.
-  EXPECT_NE(run.Out.find("\"folder\": true, \"deleted\": true, \"key\": 6, \"parentKey\": 1, \"streamId\": 0, "
-                         "\"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\", \"modified\": "
-                         "\"2025-06-14T00:00:00Z\"}\n"),
-            std::string::npos);
+  EXPECT_NE(
+      run.Out.find(
+          "\"folder\": true, \"deleted\": true, \"key\": 6, \"parentKey\": 1, \"streamId\": 0, "
+          "\"created\": \"2025-06-14\", \"accessed\": \"2025-06-14\", \"modified\": "
+          "\"2025-06-14T00:00:00Z\"}\n"),
+      std::string::npos);
   // One object per line, every one with the same keys.
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = run.Out.find('\n', at)) != std::string::npos; ++at) ++lines;
   std::size_t objects = 0;
-  for (std::size_t at = 0; (at = run.Out.find("{\"path\": ", at)) != std::string::npos; ++at) ++objects;
+  for (std::size_t at = 0; (at = run.Out.find("{\"path\": ", at)) != std::string::npos; ++at)
+    ++objects;
   EXPECT_EQ(lines, objects);
   EXPECT_GT(lines, 10u);
 }
 
 TEST(CliList, BadSourcesAndArguments) {
-  const std::string message = "Failed to open drive.\nPlease use \"Search lost partitions\" option.";
+  const std::string message =
+      "Failed to open drive.\nPlease use \"Search lost partitions\" option.";
   const std::string head = "Error: Failed to open drive.\n";
   struct Case {
     std::string args;
@@ -145,10 +148,14 @@ class CliEscapedNames : public ::testing::Test {
   };
   static const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
-        {u"\x1b]0;pwned\x07xyz", "\\x1b]0;pwned\\x07xyz.txt"},       // sets a terminal's title
-        {u"a\nb\tc\rd\x7f" u"efghi", "a\\nb\\tc\\rd\\x7fefghi.txt"},  // splits or forges records
+        {u"\x1b]0;pwned\x07xyz", "\\x1b]0;pwned\\x07xyz.txt"},  // sets a terminal's title
+        {u"a\nb\tc\rd\x7f"
+         u"efghi",
+         "a\\nb\\tc\\rd\\x7fefghi.txt"},  // splits or forges records
         {u"dir/evil\\name", "dir\\x2fevil\\\\name.txt"},
-        {u"\xD800x\xDC00\xD83D\xDE00ok\x9b" u"abcde", "\\uD800x\\uDC00\U0001F600ok\\u009Babcde.txt"},
+        {u"\xD800x\xDC00\xD83D\xDE00ok\x9b"
+         u"abcde",
+         "\\uD800x\\uDC00\U0001F600ok\\u009Babcde.txt"},
         {u"  two spaces!", "\\x20 two spaces!.txt"},  // would pass for an indented child
     };
     return cases;
@@ -186,7 +193,8 @@ TEST_F(CliEscapedNames, ListEscapesAndCatTakesThePrintedPathBack) {
   for (std::size_t i = 0; i < Cases().size(); ++i) {
     const Case& c = Cases()[i];
     EXPECT_NE(("\n" + list.Out).find("\n" + c.Printed + "\t7\tlive\t"), std::string::npos)
-        << c.Printed << "\n" << list.Out;
+        << c.Printed << "\n"
+        << list.Out;
     const test::CliResult cat = RunCli("cat --all '" + image + "' '" + c.Printed + "'");
     EXPECT_EQ(cat.ExitCode, 0) << c.Printed << ": " << cat.Err;
     EXPECT_EQ(cat.Out, "file " + std::to_string(i) + "\n") << c.Printed;
@@ -208,8 +216,9 @@ TEST_F(CliEscapedNames, RecoverSelectsByThePrintedPath) {
     saved.push_back(entry.path().filename().string());
   }
   std::sort(saved.begin(), saved.end());
-  EXPECT_EQ(saved, (std::vector<std::string>{"dir_evil\\name.txt",
-                                             "\xEF\xBF\xBDx\xEF\xBF\xBD\U0001F600ok\u009Babcde.txt"}));
+  EXPECT_EQ(saved,
+            (std::vector<std::string>{"dir_evil\\name.txt",
+                                      "\xEF\xBF\xBDx\xEF\xBF\xBD\U0001F600ok\u009Babcde.txt"}));
 }
 
 TEST_F(CliEscapedNames, PathsThatMatchNothingOrDoNotParseAreToldEscaped) {
@@ -252,12 +261,13 @@ TEST_F(CliEscapedNames, IncompleteContentWarningsEscapeTheName) {
       << cat.Err;
   const std::string out = dir + "/out";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-  const test::CliResult recover =
-      RunCli("recover --all '" + image + "' --to '" + out + "' --select '" + Cases()[1].Printed + "'");
+  const test::CliResult recover = RunCli("recover --all '" + image + "' --to '" + out +
+                                         "' --select '" + Cases()[1].Printed + "'");
   EXPECT_EQ(recover.ExitCode, 3) << recover.Err;
   // The name as the destination holds it, with its control characters escaped.
-  EXPECT_NE(recover.Err.find("Warning: " + out + "/Undelete0/a\\nb\\tc\\rd\\x7fefghi.txt is incomplete"),
-            std::string::npos)
+  EXPECT_NE(
+      recover.Err.find("Warning: " + out + "/Undelete0/a\\nb\\tc\\rd\\x7fefghi.txt is incomplete"),
+      std::string::npos)
       << recover.Err;
   EXPECT_EQ(cat.Err.find('\x1b'), std::string::npos);
 }

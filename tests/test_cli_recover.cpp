@@ -1,11 +1,11 @@
 // `velmora-undelete-cli recover` as a user runs it: selection, archives, exclusions, questions,
 // messages and exit codes.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include <sys/stat.h>
 
 #include "output/output_names.h"
 #include "presentation/string_table.h"
@@ -47,8 +45,9 @@ TEST_F(CliRecover, SavesEveryDeletedItemAndPrintsTheSaveRoot) {
   EXPECT_EQ(run.Out, destination + "/Undelete0\n");
   EXPECT_NE(run.Err.find(LoadString(198)), std::string::npos);
   EXPECT_EQ(run.Err.find(LoadString(237).substr(0, 20)), std::string::npos);  // an image never asks
-  EXPECT_EQ(test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/Old Photos/Winter/Snow.png")),
-            "6f738768ed379d3d5104946ed45d9e048605ad5220128e61f8501bd66ff47339");
+  EXPECT_EQ(
+      test::Sha256Hex(test::ReadWholeFile(destination + "/Undelete0/Old Photos/Winter/Snow.png")),
+      "6f738768ed379d3d5104946ed45d9e048605ad5220128e61f8501bd66ff47339");
   EXPECT_FALSE(fs::exists(destination + "/Undelete0/README.TXT"));  // live: only with --all
 }
 
@@ -89,7 +88,8 @@ TEST_F(CliRecover, SparseFilesAreSavedWithHoles) {
 }
 
 TEST_F(CliRecover, SelectTicksThePathsWithEverythingBelow) {
-  const test::CliResult run = Recover("fat16.img", "--all --select 'Old Photos/Winter' --select /README.TXT");
+  const test::CliResult run =
+      Recover("fat16.img", "--all --select 'Old Photos/Winter' --select /README.TXT");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(
       test::ListFolder(destination + "/Undelete0"),
@@ -107,13 +107,14 @@ TEST_F(CliRecover, SelectTakesPatternsAndFatNamesInAnyCase) {
     std::vector<std::string> saved;
   };
   const std::vector<Case> cases = {
-      {"--select 'old photos/*.PNG'", {"Old Photos/", "Old Photos/Beach 2019.png",
-                                       "Old Photos/Mountains.png"}},
-      {"--select '*/winter'", {"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
-                               "Old Photos/Winter/Xist.txt"}},
+      {"--select 'old photos/*.PNG'",
+       {"Old Photos/", "Old Photos/Beach 2019.png", "Old Photos/Mountains.png"}},
+      {"--select '*/winter'",
+       {"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png",
+        "Old Photos/Winter/Xist.txt"}},
       {"--select 'x?MO.txt' --select 'three*'", {"Three Clusters.bin", "Xemo.txt"}},
-      {"--select 'OLD PHOTOS/WINTER/snow.png'", {"Old Photos/", "Old Photos/Winter/",
-                                                 "Old Photos/Winter/Snow.png"}},
+      {"--select 'OLD PHOTOS/WINTER/snow.png'",
+       {"Old Photos/", "Old Photos/Winter/", "Old Photos/Winter/Snow.png"}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].selects);
@@ -140,7 +141,8 @@ TEST_F(CliRecover, ZipLeavesOnlyArchivesThatUnzipAccepts) {
   EXPECT_EQ(names[0].rfind("Undelete0", 0), 0u);
   EXPECT_EQ(names[0].substr(names[0].size() - 4), ".zip");
   if (test::HaveOracles({"unzip"})) {
-    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + names[0] + "' >/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + names[0] + "' >/dev/null").c_str()),
+              0);
   }
 }
 
@@ -171,8 +173,9 @@ TEST_F(CliRecover, ZipEntriesHoldNoBackslashAndPlainFilePermissions) {
   };
   std::vector<std::string> names = lines("zipinfo -1 '" + archive + "'");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Undelete0/#0clash_name_xy.txt", "Undelete0/.._.._.._evil.txt",
-                                             "Undelete0/C:_Windows_ev.txt", "Undelete0/clash_name_xy.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Undelete0/#0clash_name_xy.txt", "Undelete0/.._.._.._evil.txt",
+                       "Undelete0/C:_Windows_ev.txt", "Undelete0/clash_name_xy.txt"}));
   // zipinfo's long form: permissions, then the system the entry was made on.
   const std::vector<std::string> entries = lines("zipinfo -l '" + archive + "' 'Undelete0/*'");
   ASSERT_EQ(entries.size(), 4u);
@@ -221,7 +224,9 @@ TEST_F(CliRecover, ExcludeLeavesTypesOutAndRefusesBadOnes) {
   const struct Case {
     std::string flags;
     int id;
-  } refused[] = {{"--exclude 'a*'", 246}, {"--exclude doc,doc", 208}, {"--exclude '.'", 208},
+  } refused[] = {{"--exclude 'a*'", 246},
+                 {"--exclude doc,doc", 208},
+                 {"--exclude '.'", 208},
                  {"--exclude " + std::string(220, 'x'), 245}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.flags);
@@ -253,8 +258,9 @@ TEST_F(CliRecover, NameTooLongForLinuxIsSavedUnderADerivedName) {
     return name + ".txt";
   }();
   const std::string make = "truncate -s 40M '" + image + "' && mkfs.vfat -F 16 -s 4 '" + image +
-                           "' >/dev/null && echo hi > '" + destination + "/src' && LANG=C.UTF-8 mcopy -i '" +
-                           image + "' '" + destination + "/src' '::" + longName + "'";
+                           "' >/dev/null && echo hi > '" + destination +
+                           "/src' && LANG=C.UTF-8 mcopy -i '" + image + "' '" + destination +
+                           "/src' '::" + longName + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
   const std::string out = destination + "/out";
   fs::create_directory(out);
@@ -276,8 +282,9 @@ TEST_F(CliRecover, SignalsStopTheSaveAndRemoveTheFileCutShort) {
   test::NtfsMount source(64, "rw,compression");
   if (!source.Mounted()) GTEST_SKIP() << "cannot mount ntfs-3g here";  // not root, or no FUSE
   fs::create_directory(source.Folder() + "/packed");
-  ASSERT_EQ(std::system(("setfattr -n system.ntfs_attrib_be -v 0x00000800 '" + source.Folder() +
-                         "/packed'").c_str()),
+  ASSERT_EQ(std::system(
+                ("setfattr -n system.ntfs_attrib_be -v 0x00000800 '" + source.Folder() + "/packed'")
+                    .c_str()),
             0);
   {
     std::ofstream big(source.Folder() + "/packed/big.bin", std::ios::binary);
@@ -290,11 +297,13 @@ TEST_F(CliRecover, SignalsStopTheSaveAndRemoveTheFileCutShort) {
     const std::string out = destination + "/out" + std::to_string(signal);
     fs::create_directory(out);
     const std::string err = out + ".err";
-    const std::string command = std::string("exec ") + VELMORA_CLI + " recover --all '" + source.Image() +
-                                "' --to '" + out + "' 2>'" + err + "' >/dev/null </dev/null";
+    const std::string command = std::string("exec ") + VELMORA_CLI + " recover --all '" +
+                                source.Image() + "' --to '" + out + "' 2>'" + err +
+                                "' >/dev/null </dev/null";
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
     const std::string saved = out + "/Undelete0/packed/big.bin";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::error_code error;

@@ -1,9 +1,9 @@
 // The volumes command and --volume: what a script sees on a disk image with a partition table.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -64,16 +64,17 @@ TEST(CliVolumes, ListWithoutVolumeNamesTheChoices) {
   const test::CliResult run = RunCli("list " + test::FixturePath("table_mbr.img"));
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Out, "");
-  for (const char* choice : {"--volume 1  FAT16", "--volume 2  NTFS", "--volume 5  FAT",
-                             "--volume 6  Linux"}) {
+  for (const char* choice :
+       {"--volume 1  FAT16", "--volume 2  NTFS", "--volume 5  FAT", "--volume 6  Linux"}) {
     EXPECT_NE(run.Err.find(choice), std::string::npos) << run.Err;
   }
 }
 
 TEST(CliVolumes, ListVolumeFindsWhatTheManifestHolds) {
-  const std::vector<std::tuple<const char*, int, std::uint64_t>> cases = {
-      {"table_mbr", 1, 2048}, {"table_mbr", 2, 69632}, {"table_gpt", 1, 2048},
-      {"table_gpt", 2, 18432}};
+  const std::vector<std::tuple<const char*, int, std::uint64_t>> cases = {{"table_mbr", 1, 2048},
+                                                                          {"table_mbr", 2, 69632},
+                                                                          {"table_gpt", 1, 2048},
+                                                                          {"table_gpt", 2, 18432}};
   for (const auto& [name, number, start] : cases) {
     SCOPED_TRACE(std::string(name) + " " + std::to_string(number));
     const test::CliResult run = RunCli("list --all --json --volume " + std::to_string(number) +

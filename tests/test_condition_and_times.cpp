@@ -13,8 +13,8 @@
 
 #include "ntfs/index_names.h"
 #include "save_test_support.h"
-#include "test_support.h"
 #include "scan/source_session.h"
+#include "test_support.h"
 #include "volume/file_time.h"
 #include "volume/little_endian.h"
 #include "volume/tree_walk.h"
@@ -167,8 +167,8 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
         }
       }
       const auto entry = [&](std::uint64_t cluster) -> std::uint32_t {
-        const std::size_t at = static_cast<std::size_t>(p.FatStartSector * kSectorSize +
-                                                        cluster * (fat32 ? 4 : 2));
+        const std::size_t at =
+            static_cast<std::size_t>(p.FatStartSector * kSectorSize + cluster * (fat32 ? 4 : 2));
         return fat32 ? le32(image, at) & 0x0FFFFFFF : le16(image, at);
       };
       const std::uint64_t clusterBytes = std::uint64_t{p.SectorsPerCluster} * kSectorSize;
@@ -383,7 +383,8 @@ TEST(IndexNames, NamelessFolderWithoutAnEntryIsShownByItsRecordNumber) {
   std::size_t files = 0;
   for (const RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) files += !c->IsFolder();
   EXPECT_EQ(files, 600u);
-  for (const auto& [path, item] : test::ItemsWithPaths(recovery)) EXPECT_FALSE(item->Name.empty()) << path;
+  for (const auto& [path, item] : test::ItemsWithPaths(recovery))
+    EXPECT_FALSE(item->Name.empty()) << path;
 }
 
 TEST(IndexNames, FolderLeftNamelessIsPlacedByTheCopyOfItsEntryInItsParentsSlack) {
@@ -394,7 +395,8 @@ TEST(IndexNames, FolderLeftNamelessIsPlacedByTheCopyOfItsEntryInItsParentsSlack)
   ASSERT_EQ(rows.size(), 2003u);
   for (const bool deletedOnly : {true, false}) {
     test::RecordingPage page;
-    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs_names.img"), deletedOnly, page), 1u);
+    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs_names.img"), deletedOnly, page),
+              1u);
     for (const auto& row : rows) {
       const RecoveredItem* item = test::FindItem(recovery, row[1]);
       ASSERT_NE(item, nullptr) << row[1];

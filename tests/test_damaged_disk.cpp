@@ -41,7 +41,6 @@ class DamagedDisk : public ::testing::Test {
   Recovery recovery;
 
  protected:
-
   // Opens the fixture as a logical drive whose reads fail in `bad`, and scans it.
   bool Scan(const std::string& name, const std::string& fileSystem, bool deletedOnly,
             const std::vector<BadRange>& bad) {
@@ -97,9 +96,8 @@ TEST_F(DamagedDisk, FatDirectoryClusterLostKeepsTheFolderSOtherClusters) {
   ASSERT_TRUE(Scan("fat16.img", "FAT", false, {{Fat16Cluster(100), 4}}));
   const auto paths = test::ListPaths(recovery);
   for (const std::string& p : clean) {
-    const bool inLostCluster =
-        p == "Boundary Tests/Quarterly Budget Report.xls" ||
-        (p.starts_with("Boundary Tests/FILL") && p.substr(19, 3) > "060");
+    const bool inLostCluster = p == "Boundary Tests/Quarterly Budget Report.xls" ||
+                               (p.starts_with("Boundary Tests/FILL") && p.substr(19, 3) > "060");
     if (p == "Boundary Tests/Deleted Budget Report 1.xls") continue;  // its long name began in 100
     const bool found = std::find(paths.begin(), paths.end(), p) != paths.end();
     EXPECT_EQ(found, !inLostCluster) << p;
@@ -161,13 +159,15 @@ TEST_F(DamagedDisk, NtfsFileWithABadClusterComesOutWithZerosInItsPlace) {
 // unit only, and a read running past the end of the source never leaves stale bytes.
 TEST_F(DamagedDisk, UnitReadsLoseOnlyTheBadUnitAndZeroPastTheEnd) {
   std::vector<std::uint8_t> bytes(16 * kSectorSize);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(1 + i / kSectorSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(1 + i / kSectorSize);
   auto device = std::make_unique<MemoryDevice>(bytes);
   device->FailSectors(5, 1);
   recovery.VolumeContext.OpenVolumeOn(std::move(device), "memory");
 
   std::vector<std::uint8_t> buffer(8 * kSectorSize, 0xEE);
-  EXPECT_FALSE(recovery.VolumeContext.ReadSectorsByUnit(buffer, 0, 2));  // units of two sectors; sector 5 is bad
+  EXPECT_FALSE(recovery.VolumeContext.ReadSectorsByUnit(
+      buffer, 0, 2));  // units of two sectors; sector 5 is bad
   for (std::size_t s = 0; s < 8; ++s) {
     const std::uint8_t want = (s == 4 || s == 5) ? 0 : static_cast<std::uint8_t>(1 + s);
     EXPECT_EQ(buffer[s * kSectorSize], want) << "sector " << s;
@@ -175,7 +175,8 @@ TEST_F(DamagedDisk, UnitReadsLoseOnlyTheBadUnitAndZeroPastTheEnd) {
   }
 
   std::fill(buffer.begin(), buffer.end(), 0xEE);
-  EXPECT_TRUE(recovery.VolumeContext.ReadSectorsByUnit(buffer, 12, 2));  // sectors 12-15 exist, 16-19 do not
+  EXPECT_TRUE(recovery.VolumeContext.ReadSectorsByUnit(buffer, 12,
+                                                       2));  // sectors 12-15 exist, 16-19 do not
   EXPECT_EQ(buffer[0], 13);
   EXPECT_EQ(buffer[4 * kSectorSize - 1], 16);
   EXPECT_TRUE(std::all_of(buffer.begin() + 4 * kSectorSize, buffer.end(),

@@ -12,10 +12,10 @@
 #include "output/item_preview.h"
 #include "output/preview_buffer.h"
 #include "platform/output_file.h"
-#include "volume/content_gaps.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
+#include "volume/content_gaps.h"
 #include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
@@ -73,7 +73,8 @@ TEST_F(FatContent, FixtureFilesMatchTheirManifests) {
     SCOPED_TRACE(image);
     ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(image), false, page), 1u);
     int checked = 0;
-    for (const test::ManifestLine& line : test::ReadManifest(std::string(image).substr(0, std::string(image).size() - 4))) {
+    for (const test::ManifestLine& line :
+         test::ReadManifest(std::string(image).substr(0, std::string(image).size() - 4))) {
       if (line.Kind != "file" || line.State == "overwritten") continue;
       if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
       std::string path = line.Path;
@@ -99,8 +100,8 @@ TEST_F(FatContent, NamedCasesMatch) {
     bool deletedOnly;
     const char* path;
   } cases[] = {
-      {"fat16.img", true, "Three Clusters.bin"},     // deleted, 3 contiguous clusters, cut at 777
-      {"fat32.img", false, "Data/Fragmented.bin"},   // live, chain 111-113, 116-118
+      {"fat16.img", true, "Three Clusters.bin"},    // deleted, 3 contiguous clusters, cut at 777
+      {"fat32.img", false, "Data/Fragmented.bin"},  // live, chain 111-113, 116-118
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -108,7 +109,8 @@ TEST_F(FatContent, NamedCasesMatch) {
     const RecoveredItem* item = test::FindItem(recovery, c.path);
     ASSERT_NE(item, nullptr);
     std::string expected;
-    for (const auto& line : test::ReadManifest(std::string(c.image).substr(0, std::string(c.image).size() - 4))) {
+    for (const auto& line :
+         test::ReadManifest(std::string(c.image).substr(0, std::string(c.image).size() - 4))) {
       if (line.Path == std::string("/") + c.path) expected = line.Sha256;
     }
     MemorySink sink;
@@ -126,8 +128,8 @@ TEST(FatClusterSource, ChainIsTrustedOnlyWhenItsLengthFitsTheSize) {
     std::uint64_t clusters, size;
     bool chain;
   } cases[] = {
-      {1, 0, true},    {1, 1, true},     {1, 2048, true},  {1, 2049, false}, {3, 4096, true},
-      {3, 4097, true}, {3, 6144, true},  {3, 4095, false}, {3, 6145, false}, {0, 10, false},
+      {1, 0, true},    {1, 1, true},    {1, 2048, true},  {1, 2049, false}, {3, 4096, true},
+      {3, 4097, true}, {3, 6144, true}, {3, 4095, false}, {3, 6145, false}, {0, 10, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChainFitsSize(c.clusters, 2048, c.size), c.chain) << c.clusters << " " << c.size;
@@ -145,10 +147,12 @@ void SetFat16(std::vector<std::uint8_t>& b, std::uint32_t cluster, std::uint16_t
 }
 
 std::vector<std::uint8_t> Clusters(const std::vector<std::uint8_t>& image,
-                                   std::initializer_list<std::uint32_t> clusters, std::size_t size) {
+                                   std::initializer_list<std::uint32_t> clusters,
+                                   std::size_t size) {
   std::vector<std::uint8_t> out;
   for (std::uint32_t n : clusters) {
-    out.insert(out.end(), image.begin() + ClusterOffset(n), image.begin() + ClusterOffset(n) + kCluster);
+    out.insert(out.end(), image.begin() + ClusterOffset(n),
+               image.begin() + ClusterOffset(n) + kCluster);
   }
   out.resize(size);
   return out;
@@ -168,7 +172,7 @@ TEST_F(FatContent, ChainOrContiguousOnAHandMadeChain) {
     std::uint64_t size;
     std::vector<std::uint8_t> expected;
   } cases[] = {
-      {4096, Clusters(image, {21, 30}, 4096)},          // L - C = Size: still the chain
+      {4096, Clusters(image, {21, 30}, 4096)},  // L - C = Size: still the chain
       {4097, Clusters(image, {21, 30, 40}, 4097)},
       {6144, Clusters(image, {21, 30, 40}, 6144)},      // L = Size
       {4095, Clusters(image, {21, 22}, 4095)},          // shorter: contiguous
@@ -212,8 +216,11 @@ TEST_F(FatContent, ALiveFileIsReadThroughItsChainAndWhatItLacksIsReported) {
       {"points at itself", {{21, 21}}, true, {21}, "bytes 2048-10229"},
       {"ends early", {{21, 30}, {30, 0xFFFF}}, true, {21, 30}, "bytes 4096-10229"},
       {"runs into a free cluster", {{21, 30}, {30, 0}}, true, {21, 30}, "bytes 4096-10229"},
-      {"longer than the size", {{21, 30}, {30, 40}, {40, 22}, {22, 23}, {23, 24}, {24, 25}, {25, 0xFFFF}},
-       true, {21, 30, 40, 22, 23}, ""},
+      {"longer than the size",
+       {{21, 30}, {30, 40}, {40, 22}, {22, 23}, {23, 24}, {24, 25}, {25, 0xFFFF}},
+       true,
+       {21, 30, 40, 22, 23},
+       ""},
       {"deleted, looping", {{21, 30}, {30, 21}}, false, {21, 22, 23, 24, 25}, ""},
   };
   for (const Case& c : cases) {

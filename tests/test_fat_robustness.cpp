@@ -79,8 +79,10 @@ TEST_F(FatRobustness, LoopingFolderChainEndsAndListsEachEntryOnce) {
   ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT"));
   ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
   const auto paths = test::ListPaths(recovery);
-  EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Quarterly Budget Report.xls"), 1);
-  EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Deleted Budget Report 1.xls"), 1);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Quarterly Budget Report.xls"),
+            1);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "Boundary Tests/Deleted Budget Report 1.xls"),
+            1);
 }
 
 TEST_F(FatRobustness, FolderWhoseParentIsItsOwnChildIsAdopted) {
@@ -110,8 +112,8 @@ TEST_F(FatRobustness, DirectoryThatListsItselfIsReadOnce) {
   const std::size_t root = 164 * 512;
   std::size_t slot = root;
   while (bytes[slot] != 0) slot += 32;
-  auto entry = [&](std::size_t at, const char* name11, std::uint8_t attributes, std::uint16_t cluster,
-                   std::uint32_t size) {
+  auto entry = [&](std::size_t at, const char* name11, std::uint8_t attributes,
+                   std::uint16_t cluster, std::uint32_t size) {
     std::copy(name11, name11 + 11, bytes.begin() + static_cast<std::ptrdiff_t>(at));
     bytes[at + 0x0B] = attributes;
     Put16(bytes, at + 0x10, 0x5C25);
@@ -142,7 +144,8 @@ TEST_F(FatRobustness, LoopingFileChainsEndAtTheirFirstRepeatAndCopyTheirSize) {
   const std::vector<Case> cases = {
       {"points at itself", {{5000, 5000}}, {5000}},
       {"tail into a loop", {{5000, 5001}, {5001, 5002}, {5002, 5001}}, {5000, 5001, 5002}},
-      {"back to its start", {{5000, 5001}, {5001, 5002}, {5002, 5003}, {5003, 5000}},
+      {"back to its start",
+       {{5000, 5001}, {5001, 5002}, {5002, 5003}, {5003, 5000}},
        {5000, 5001, 5002, 5003}},
   };
   class CountingSink final : public OutputSink {
@@ -161,7 +164,8 @@ TEST_F(FatRobustness, LoopingFileChainsEndAtTheirFirstRepeatAndCopyTheirSize) {
     std::vector<std::uint32_t> chain{1, 2, 3};  // stale contents are replaced
     EXPECT_TRUE(BuildClusterChain(recovery.VolumeContext, 5000, chain));
     EXPECT_EQ(chain, c.chain);
-    for (const std::uint64_t size : {std::uint64_t{c.chain.size()} * 2048, std::uint64_t{1} << 20}) {
+    for (const std::uint64_t size :
+         {std::uint64_t{c.chain.size()} * 2048, std::uint64_t{1} << 20}) {
       RecoveredItem item;
       item.Key = 5000;
       item.Size = size;

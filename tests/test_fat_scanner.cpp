@@ -63,7 +63,8 @@ Entry LongEntry(const std::u16string& name, int n, std::uint8_t sequence) {
 
 std::vector<std::uint8_t> Buffer(const std::vector<Entry>& entries, std::size_t bytes = 512) {
   std::vector<std::uint8_t> out(bytes, 0);
-  for (std::size_t i = 0; i < entries.size(); ++i) std::copy(entries[i].begin(), entries[i].end(), out.begin() + 32 * i);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    std::copy(entries[i].begin(), entries[i].end(), out.begin() + 32 * i);
   return out;
 }
 
@@ -91,7 +92,9 @@ class DirectoryBuffer : public ::testing::Test {
     std::u16string longName;
     int result = 0;
     for (const auto& b : buffers) {
-      result = FatScanner(recovery.VolumeContext, recovery.Tree).ParseDirectoryBuffer(b, folder ? folder : recovery.Tree.RootItem, longName, deletedOnly);
+      result = FatScanner(recovery.VolumeContext, recovery.Tree)
+                   .ParseDirectoryBuffer(b, folder ? folder : recovery.Tree.RootItem, longName,
+                                         deletedOnly);
       if (result == 1) break;
     }
     if (lastResult) *lastResult = result;
@@ -102,7 +105,9 @@ class DirectoryBuffer : public ::testing::Test {
 TEST_F(DirectoryBuffer, DeletedShortNameGetsAnXAndLongNamesStayWhole) {
   const std::u16string longName = u"Quarterly report.doc";
   Entry shortOfLong = ShortEntry("\xE5UARTE~1DOC", 0x20, 20, 100);
-  const auto paths = Parse({Buffer({ShortEntry("\xE5" "EPORT  DOC", 0x20, 10, 100),
+  const auto paths = Parse({Buffer({ShortEntry("\xE5"
+                                               "EPORT  DOC",
+                                               0x20, 10, 100),
                                     LongEntry(longName, 2, 0xE5), LongEntry(longName, 1, 0xE5),
                                     shortOfLong, ShortEntry("LIVE    TXT", 0x20, 30, 5)})},
                            true);
@@ -114,7 +119,8 @@ TEST_F(DirectoryBuffer, LongNameAcrossABufferBoundaryIsAssembledWhole) {
   ASSERT_EQ(name.size(), 27u);
   for (const bool deleted : {false, true}) {
     SetUp();
-    const std::uint8_t s3 = deleted ? 0xE5 : 0x43, s2 = deleted ? 0xE5 : 0x02, s1 = deleted ? 0xE5 : 0x01;
+    const std::uint8_t s3 = deleted ? 0xE5 : 0x43, s2 = deleted ? 0xE5 : 0x02,
+                       s1 = deleted ? 0xE5 : 0x01;
     std::vector<Entry> first(14, ShortEntry("FILLER  TXT", 0x20, 40, 1));
     first.push_back(LongEntry(name, 3, s3));
     first.push_back(LongEntry(name, 2, s2));
@@ -141,7 +147,11 @@ TEST_F(DirectoryBuffer, EndOfDirectoryAndRejectedEntries) {
     bool ends;
   };
   const std::vector<Case> cases = {
-      {"first byte 0x05", ShortEntry("\x05" "ILE    TXT", 0x20, 10, 1), true},
+      {"first byte 0x05",
+       ShortEntry("\x05"
+                  "ILE    TXT",
+                  0x20, 10, 1),
+       true},
       {"attributes 0x3F", ShortEntry("FILE    TXT", 0x3F, 10, 1), true},
       {"attributes 0x18", ShortEntry("FILE    TXT", 0x18, 10, 1), true},
       {"first byte '?'", ShortEntry("?ILE    TXT", 0x20, 10, 1), true},
@@ -179,16 +189,19 @@ TEST_F(DirectoryBuffer, DeletedOnlyChecksThatTheClusterStillBelongsToTheFolder) 
   folder->CreationDate = 0x5C25;
   folder->Flags = Folder;  // deleted
   AttachItemTo(recovery.Tree.RootItem, folder);
-  const Entry file = ShortEntry("\xE5" "ATA    BIN", 0x20, 41, 10);
+  const Entry file = ShortEntry(
+      "\xE5"
+      "ATA    BIN",
+      0x20, 41, 10);
   struct Case {
     const char* what;
     std::uint32_t dot, dotdot;
     std::uint16_t date;
     bool read;
   };
-  for (const Case c : {Case{"its own", 40, 0, 0x5C25, true}, Case{"other '.' cluster", 41, 0, 0x5C25, false},
-                       Case{"other parent", 40, 7, 0x5C25, false},
-                       Case{"other date", 40, 0, 0x5C26, false}}) {
+  for (const Case c :
+       {Case{"its own", 40, 0, 0x5C25, true}, Case{"other '.' cluster", 41, 0, 0x5C25, false},
+        Case{"other parent", 40, 7, 0x5C25, false}, Case{"other date", 40, 0, 0x5C26, false}}) {
     folder->FirstChild = nullptr;
     recovery.Tree.FolderIndex.erase(40);
     int result = 0;
@@ -208,8 +221,8 @@ TEST_F(DirectoryBuffer, EverythingInsideADeletedFolderCountsAsDeleted) {
   folder->Flags = Folder;
   AttachItemTo(recovery.Tree.RootItem, folder);
   recovery.Tree.FindOrAddFolder(folder);  // as when its first cluster's "." and ".." matched
-  Parse({Buffer({ShortEntry("LIVE    TXT", 0x20, 41, 10), ShortEntry("SUB        ", 0x10, 42, 0)})}, true,
-        folder);
+  Parse({Buffer({ShortEntry("LIVE    TXT", 0x20, 41, 10), ShortEntry("SUB        ", 0x10, 42, 0)})},
+        true, folder);
   const RecoveredItem* live = FindItem(recovery, "XXX");
   EXPECT_EQ(live, nullptr);
   ASSERT_NE(FindItem(recovery, "/LIVE.TXT"), nullptr);
@@ -218,10 +231,16 @@ TEST_F(DirectoryBuffer, EverythingInsideADeletedFolderCountsAsDeleted) {
 }
 
 TEST_F(DirectoryBuffer, Cp437HighBytesInShortNames) {
-  const auto paths = Parse({Buffer({ShortEntry("CAF\x90    TXT", 0x20, 10, 1),
-                                    ShortEntry("\xE5" "\x81" "BER   TXT", 0x20, 11, 1)})},
-                           false);
-  EXPECT_EQ(paths, (std::vector<std::string>{"X\xC3\xBC" "BER.TXT" + std::string(), "CAF\xC3\x89.TXT"}));
+  const auto paths =
+      Parse({Buffer({ShortEntry("CAF\x90    TXT", 0x20, 10, 1), ShortEntry("\xE5"
+                                                                           "\x81"
+                                                                           "BER   TXT",
+                                                                           0x20, 11, 1)})},
+            false);
+  EXPECT_EQ(paths, (std::vector<std::string>{"X\xC3\xBC"
+                                             "BER.TXT" +
+                                                 std::string(),
+                                             "CAF\xC3\x89.TXT"}));
 }
 
 // --- Images ------------------------------------------------------------------------------------
@@ -320,9 +339,10 @@ TEST_F(FatImage, Fat32DeletedOnlyFindsDeepAndDeletedFolders) {
   ASSERT_EQ(Scan("fat32.img", true), 1u);
   EXPECT_EQ(recovery.Tree.RootItem->Key, 2u);
   const auto paths = ListPaths(recovery);
-  for (const char* p : {"Users/Jane Doe/Documents/Work Projects/Client Acme/Reports 2025/Draft Summary.txt",
-                        "Archive 2024/Taxes/Receipts/Receipt 001.png", "XAF\xC3\x89.TXT",
-                        "Photos/Sunset.png", "Data/Part A.bin"}) {
+  for (const char* p :
+       {"Users/Jane Doe/Documents/Work Projects/Client Acme/Reports 2025/Draft Summary.txt",
+        "Archive 2024/Taxes/Receipts/Receipt 001.png", "XAF\xC3\x89.TXT", "Photos/Sunset.png",
+        "Data/Part A.bin"}) {
     EXPECT_TRUE(Contains(paths, p)) << p;
   }
   EXPECT_FALSE(Contains(paths, "Data/Fragmented.bin"));  // live
@@ -357,7 +377,7 @@ TEST_F(FatImage, StopDuringTheSweepEndsTheWalkAtOnce) {
   EXPECT_TRUE(page.Boxes.empty());  // no "Scanning completed"
   ASSERT_FALSE(page.Messages.empty());
   EXPECT_EQ(page.Messages.back().Message, WM_WORKER_DONE);
-  EXPECT_EQ(progress, 10u);  // nothing after the stop: the walk stopped at once
+  EXPECT_EQ(progress, 10u);                    // nothing after the stop: the walk stopped at once
   ASSERT_NE(recovery.Tree.RootItem, nullptr);  // a tidy tree of what was found
 }
 
@@ -427,7 +447,8 @@ TEST_F(FatImage, DeletedFolderOfSeveralClustersListsAllItsFiles) {
     }
     EXPECT_EQ(found, 20);
     std::size_t children = 0;
-    for (const RecoveredItem* c = FindItem(recovery, "Twenty")->FirstChild; c; c = c->NextSibling) ++children;
+    for (const RecoveredItem* c = FindItem(recovery, "Twenty")->FirstChild; c; c = c->NextSibling)
+      ++children;
     EXPECT_EQ(children, 20u);
   }
 }

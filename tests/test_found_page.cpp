@@ -7,16 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <string>
 #include <vector>
 
 #include "platform/removable_device.h"
+#include "presentation/size_text.h"
 #include "scan/recovery.h"
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
 #include "volume/recovered_item.h"
-#include "presentation/size_text.h"
 #include "volume/tree_index.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
@@ -34,12 +33,13 @@ class FoundPageTest : public ::testing::Test {
     recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
     recovery.Tree.RootItem->Flags = InUse | Folder;
     recovery.Tree.Find.StartFindSeries();
-    recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = recovery.Tree.Find.FindMatchCase = false;
+    recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn =
+        recovery.Tree.Find.FindMatchCase = false;
   }
 
   // Appends in sibling order (AttachItemTo prepends, so the chain is rebuilt at the end).
   RecoveredItem* Add(RecoveredItem* parent, std::u16string name, bool folder,
-                            std::uint64_t size = 0) {
+                     std::uint64_t size = 0) {
     RecoveredItem* item = recovery.Tree.NewItem();
     recovery.Tree.SetName(*item, std::move(name));
     item->Flags = folder ? (Folder | InUse) : InUse;
@@ -65,7 +65,9 @@ class TickTest : public FoundPageTest {
     index = std::make_unique<TreeIndex>(recovery.Tree.RootItem);
     ticks = std::make_unique<TreeSelection>(*index, recovery.Tree.Totals);
   }
-  std::uint8_t State(const RecoveredItem* folder) { return index->Node(*index->NodeOf(folder)).state; }
+  std::uint8_t State(const RecoveredItem* folder) {
+    return index->Node(*index->NodeOf(folder)).state;
+  }
   std::uint32_t NodeOf(const RecoveredItem* folder) { return *index->NodeOf(folder); }
 
   RecoveredItem *a, *a1, *a2, *b, *b1;
@@ -134,7 +136,8 @@ TEST_F(TickTest, TickingTheRootTicksEverythingAndUntickingClearsIt) {
   EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 3u);
   EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 3u);
   ticks->TickTreeNode(0);
-  for (const RecoveredItem* item : {recovery.Tree.RootItem, a, a1, a2, b, b1}) EXPECT_EQ(item->CheckMark, 0);
+  for (const RecoveredItem* item : {recovery.Tree.RootItem, a, a1, a2, b, b1})
+    EXPECT_EQ(item->CheckMark, 0);
   EXPECT_EQ(State(b), kStateUnticked);
   EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 0u);
 }
@@ -146,7 +149,10 @@ TEST_F(TickTest, RecountThroughTheIndexAgreesWithTheTreeWalk) {
   TreeSelection rules(deeper, recovery.Tree.Totals);
   rules.TickListItem(*deeper.NodeOf(a), deep);
   rules.TickListItem(*deeper.NodeOf(b), b1);
-  const auto counts = [&] { return std::tuple(recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders, recovery.Tree.Totals.SelectedBytes); };
+  const auto counts = [&] {
+    return std::tuple(recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders,
+                      recovery.Tree.Totals.SelectedBytes);
+  };
   rules.Recount();
   const auto viaIndex = counts();
   RecountSelection(recovery.Tree);
@@ -223,7 +229,7 @@ TEST(MatchPattern, Table) {
       {u"a*b*c", u"aXXbYY", false, false},
       {u"*a", u"bab", false, true},  // once past "*", the rest of the name is accepted
       {u"filename*.*", u"filename01.dat", false, true},
-      {u"@", u"`", false, true},   // bit 0x20 folding pairs these
+      {u"@", u"`", false, true},  // bit 0x20 folding pairs these
       {u"[", u"{", false, true},
       {u"\\", u"|", false, true},
       {u"^", u"~", false, true},
@@ -233,8 +239,8 @@ TEST(MatchPattern, Table) {
   };
   for (const PatternCase& c : cases) {
     EXPECT_EQ(MatchPattern(c.pattern, c.name, c.matchCase), c.matches)
-        << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) << " / "
-        << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+        << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern))
+        << " / " << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
   }
 }
 
@@ -256,7 +262,8 @@ TEST_F(FoundPageTest, FindSeriesReportsAFolderBeforeItsContentsThenEnds) {
   RecoveredItem* report = Add(recovery.Tree.RootItem, u"report.jpg", false, 30);
   recovery.Tree.Find.FindPattern = u"*.jpg";
   std::vector<const RecoveredItem*> hits;
-  while (const RecoveredItem* hit = recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem))) {
+  while (const RecoveredItem* hit =
+             recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem))) {
     EXPECT_EQ(recovery.Tree.Find.LastFoundItem, hit);
     hits.push_back(hit);
   }
@@ -277,7 +284,9 @@ TEST_F(FoundPageTest, SizeCriterionIsStrictAndRejectsFolders) {
   recovery.Tree.Find.FindSizeLimit = 1024 * 1024;
   const auto series = [&] {
     std::vector<const RecoveredItem*> hits;
-    while (const RecoveredItem* hit = recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem))) hits.push_back(hit);
+    while (const RecoveredItem* hit =
+               recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)))
+      hits.push_back(hit);
     return hits;
   };
   recovery.Tree.Find.FindSizeMode = FindSizeModeKind::AtMost;
@@ -305,7 +314,8 @@ TEST_F(FoundPageTest, DateCriterionUsesTheChosenDateKind) {
   EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), made);
   EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), nullptr);
   recovery.Tree.Find.FindDateKind = FindDateKindValue::LastAccess;
-  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), folder);  // folders take part in the date test
+  EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)),
+            folder);  // folders take part in the date test
   EXPECT_EQ(recovery.Tree.Find.FindNextItem(TreeIndex(recovery.Tree.RootItem)), nullptr);
   recovery.Tree.Find.FindDateFrom = june;  // "from" after "to" finds nothing
   recovery.Tree.Find.FindDateTo = march;
@@ -358,7 +368,7 @@ TEST(FolderOnRemovableDevice, ReadsTheRemovableFlagOfTheDiskOrItsPartition) {
     bool removable;
   };
   const Case cases[] = {
-      {"sdb", false, 1, true},  {"sdb/sdb1", true, 1, true}, {"sda", false, 0, false},
+      {"sdb", false, 1, true},      {"sdb/sdb1", true, 1, true}, {"sda", false, 0, false},
       {"sda/sda2", true, 0, false}, {"sr0", false, 0, true},
   };
   for (const Case& c : cases) {
@@ -370,7 +380,8 @@ TEST(FolderOnRemovableDevice, ReadsTheRemovableFlagOfTheDiskOrItsPartition) {
     std::ofstream(disk / "removable") << c.diskFlag << "\n";
     if (c.partition) std::ofstream(target / "partition") << "1\n";
     fs::create_symlink(target, link);
-    EXPECT_EQ(FolderOnRemovableDevice(fs::temp_directory_path().string(), root.string()), c.removable)
+    EXPECT_EQ(FolderOnRemovableDevice(fs::temp_directory_path().string(), root.string()),
+              c.removable)
         << c.target;
   }
   fs::remove_all(root);

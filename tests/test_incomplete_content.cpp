@@ -79,8 +79,9 @@ class IncompleteContent : public ::testing::Test {
   // its run list covers less than its size.
   std::vector<std::uint8_t> ShortRunList() {
     return EditData([&](std::vector<std::uint8_t>& bytes, std::size_t attribute) {
-      bytes[attribute + le16(std::span<const std::uint8_t>(bytes).subspan(attribute),
-                             kAttrRunListOffset) + 1] = kKeptClusters;
+      bytes[attribute +
+            le16(std::span<const std::uint8_t>(bytes).subspan(attribute), kAttrRunListOffset) + 1] =
+          kKeptClusters;
     });
   }
 
@@ -222,7 +223,8 @@ TEST_F(IncompleteContent, ASizePastTheVolumeEndsWithItsClusters) {
   const test::CliResult cut = test::RunCli("cat " + image + " " + kCut);
   EXPECT_EQ(cut.ExitCode, 3);
   EXPECT_EQ(cut.Out.size(), kRuns);
-  EXPECT_NE(cut.Err.find("bytes 151552-1099511627775 could not be read"), std::string::npos) << cut.Err;
+  EXPECT_NE(cut.Err.find("bytes 151552-1099511627775 could not be read"), std::string::npos)
+      << cut.Err;
   const std::string destination = folder_ + "/out";
   fs::create_directory(destination);
   const test::CliResult saved = test::RunCli("recover " + image + " --to " + destination);

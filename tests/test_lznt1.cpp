@@ -98,8 +98,11 @@ TEST(LooksLznt1, FollowsTheChunkChainOnly) {
 TEST(Lznt1Decode, StoredAndCompressedChunksFollowEachOther) {
   ByteVector in = StoredChunk(Text("stored "));
   // "abc" then a back-reference of 9 bytes at displacement 3: "abcabcabcabc".
-  const ByteVector compressed = CompressedChunk(
-      {{false, 'a'}, {false, 'b'}, {false, 'c'}, {true, static_cast<std::uint16_t>((2 << 12) | 6)}});
+  const ByteVector compressed =
+      CompressedChunk({{false, 'a'},
+                       {false, 'b'},
+                       {false, 'c'},
+                       {true, static_cast<std::uint16_t>((2 << 12) | 6)}});
   in.insert(in.end(), compressed.begin(), compressed.end());
   // (A one-byte chunk cannot be written: its header's length bits would read as the end.)
   const ByteVector tail = StoredChunk(Text("!!"));
@@ -113,7 +116,8 @@ TEST(Lznt1Decode, StoredAndCompressedChunksFollowEachOther) {
 TEST(Lznt1Decode, BackReferenceBeforeTheChunkStartCopiesFromItsFirstByte) {
   ByteVector in = StoredChunk(Text("XYZ"));
   // At p = 1 a displacement of 5 points before the chunk: the copy starts at the chunk's 'a'.
-  const ByteVector c = CompressedChunk({{false, 'a'}, {true, static_cast<std::uint16_t>((4 << 12) | 1)}});
+  const ByteVector c =
+      CompressedChunk({{false, 'a'}, {true, static_cast<std::uint16_t>((4 << 12) | 1)}});
   in.insert(in.end(), c.begin(), c.end());
   EXPECT_EQ(Decode(in), Text("XYZaaaaa"));
 }
@@ -121,8 +125,8 @@ TEST(Lznt1Decode, BackReferenceBeforeTheChunkStartCopiesFromItsFirstByte) {
 // At position p of a chunk the displacement takes max(4, bit width of p - 1) bits and the length
 // the rest of the 16.
 TEST(Lznt1Decode, DisplacementAndLengthSplitMovesWithThePosition) {
-  for (const std::size_t p : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 128u, 129u, 256u,
-                              257u, 512u, 513u, 1024u, 1025u, 2048u, 2049u, 3000u}) {
+  for (const std::size_t p : {1u,   2u,   15u,  16u,  17u,  31u,   32u,   33u,   64u,   65u,  128u,
+                              129u, 256u, 257u, 512u, 513u, 1024u, 1025u, 2048u, 2049u, 3000u}) {
     SCOPED_TRACE(p);
     const unsigned displacementBits = std::max(4u, static_cast<unsigned>(std::bit_width(p - 1)));
     const unsigned shift = 16 - displacementBits;

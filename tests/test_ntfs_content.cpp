@@ -44,7 +44,8 @@ std::vector<Extent> DataExtents(const std::string& note) {
 }
 
 // The item at `path` (FILE or FILE:STREAM as the manifest writes it) with attribute id `id`.
-const RecoveredItem* FindStream(const Recovery& recovery, const std::string& path, std::uint16_t id) {
+const RecoveredItem* FindStream(const Recovery& recovery, const std::string& path,
+                                std::uint16_t id) {
   std::vector<const RecoveredItem*> level{recovery.Tree.RootItem};
   std::stringstream ss(path);  // a named stream is listed as FILE:STREAM
   std::string part;
@@ -81,8 +82,9 @@ class NtfsContent : public ::testing::Test {
     EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
     ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, item, preview));
     EXPECT_EQ(preview.PreviewLength, line.Size);
-    EXPECT_EQ(test::Sha256Hex({preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() +
-                                                          static_cast<std::ptrdiff_t>(preview.PreviewLength)}),
+    EXPECT_EQ(test::Sha256Hex({preview.PreviewBuffer.begin(),
+                               preview.PreviewBuffer.begin() +
+                                   static_cast<std::ptrdiff_t>(preview.PreviewLength)}),
               line.Sha256);
     preview.FreePreview();
   }
@@ -137,7 +139,8 @@ TEST_F(NtfsContent, HandBuiltItemsMatchTheManifests) {
 TEST_F(NtfsContent, ScannedItemsMatchTheManifests) {
   std::set<std::string> found;
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
-    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
+    ASSERT_EQ(
+        test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
       const auto extents = DataExtents(line.Note);
       if (line.Kind == "dir" || extents.empty() || line.Size == 0) continue;
@@ -175,7 +178,8 @@ TEST_F(NtfsContent, HandMadeRunLists) {
 
   // Runs past the volume: zeros for the copy, bounded by the size; the preview stops with false.
   MemorySink past;
-  ASSERT_TRUE(WriteDataRuns(recovery.VolumeContext, {{0xFFFFFFFF, 0xFFFFFFFFFFull}, {7, 9000}}, 100000, past));
+  ASSERT_TRUE(WriteDataRuns(recovery.VolumeContext, {{0xFFFFFFFF, 0xFFFFFFFFFFull}, {7, 9000}},
+                            100000, past));
   EXPECT_EQ(past.Bytes, std::vector<std::uint8_t>(100000, 0));
   ASSERT_TRUE(preview.AllocatePreview((100000 / 4096 + 1) * 4096));
   PreviewSink cut(preview, 100000);
@@ -187,7 +191,8 @@ TEST_F(NtfsContent, HandMadeRunLists) {
   PreviewSink small(preview, 5000);
   EXPECT_TRUE(WriteDataRuns(recovery.VolumeContext, {{20, 4622}}, 5000, small));
   EXPECT_EQ(preview.PreviewLength, 5000u);
-  EXPECT_TRUE(std::equal(preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() + 5000, first.begin()));
+  EXPECT_TRUE(std::equal(preview.PreviewBuffer.begin(), preview.PreviewBuffer.begin() + 5000,
+                         first.begin()));
 }
 
 // An item whose $DATA claims 5,000 bytes but an initialized size of 0: the copy writes nothing
@@ -197,8 +202,9 @@ TEST_F(NtfsContent, InitializedSizeZeroWritesNothing) {
   const std::uint64_t sector = *LocateMftRecord(recovery.VolumeContext, recovery.Mft, 79);
   CloseVolume(recovery);
   auto image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
-  std::vector<std::uint8_t> record(image.begin() + static_cast<std::ptrdiff_t>(sector * 512),
-                                   image.begin() + static_cast<std::ptrdiff_t>(sector * 512 + 1024));
+  std::vector<std::uint8_t> record(
+      image.begin() + static_cast<std::ptrdiff_t>(sector * 512),
+      image.begin() + static_cast<std::ptrdiff_t>(sector * 512 + 1024));
   ASSERT_TRUE(ApplyFixups(record));
   std::size_t data = 0;
   ForEachAttribute(record, [&](std::size_t at, std::span<const std::uint8_t> attribute) {
@@ -227,7 +233,8 @@ TEST_F(NtfsContent, ARejectedRecordFailsAndAFullDestinationFails) {
   MemorySink sink;
   EXPECT_FALSE(CopyNtfsItem(recovery.VolumeContext, broken, sink));
   EXPECT_TRUE(sink.Bytes.empty());
-  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, broken, preview));  // the dispatch shows what was read: nothing
+  ASSERT_TRUE(ReadItemForPreview(recovery.VolumeContext, broken,
+                                 preview));  // the dispatch shows what was read: nothing
   EXPECT_EQ(preview.PreviewLength, 0u);
 
   RecoveredItem item;  // contiguous_81000.bin
@@ -305,7 +312,8 @@ TEST(CatCommand, NtfsStreamsAndErrors) {
   const auto first = test::RunCli("cat '" + image + "' streams/deleted_with_stream.txt");
   EXPECT_EQ(first.ExitCode, 0);
   EXPECT_EQ(first.Out.size(), 5000u);
-  const auto second = test::RunCli("cat '" + image + "' streams/deleted_with_stream.txt --stream 3");
+  const auto second =
+      test::RunCli("cat '" + image + "' streams/deleted_with_stream.txt --stream 3");
   EXPECT_EQ(second.ExitCode, 0);
   EXPECT_EQ(second.Out.size(), 9000u);
   // A named stream has a path of its own, FILE:STREAM, in the listing, its JSON and cat.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 #include "ntfs/data_runs.h"
 #include "ntfs/data_streams.h"
@@ -110,15 +110,20 @@ TEST(NtfsRunLists, Decoding) {
   };
   const Case cases[] = {
       {"one run", {0x21, 0x18, 0x34, 0x56, 0x00}, {{0x18, 0x5634}}},
-      {"negative offset", {0x21, 0x18, 0x34, 0x56, 0x21, 0x10, 0x00, 0xF0, 0x00},
+      {"negative offset",
+       {0x21, 0x18, 0x34, 0x56, 0x21, 0x10, 0x00, 0xF0, 0x00},
        {{0x18, 0x5634}, {0x10, 0x4634}}},
       {"sparse run keeps the running cluster",
        {0x11, 0x04, 0x40, 0x03, 0x00, 0x01, 0x00, 0x11, 0x02, 0x01, 0x00},
        {{4, 0x40}, {0x100, 0}, {2, 0x41}}},
       {"eight-byte offset", {0x81, 0x01, 1, 0, 0, 0, 0, 0, 0, 0, 0x00}, {{1, 1}}},
-      {"length field over 4 bytes ends the list", {0x11, 0x01, 0x05, 0x15, 1, 2, 3, 4, 5, 6}, {{1, 5}}},
+      {"length field over 4 bytes ends the list",
+       {0x11, 0x01, 0x05, 0x15, 1, 2, 3, 4, 5, 6},
+       {{1, 5}}},
       {"offset field over 8 bytes ends the list", {0x91, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
-      {"a run cut off by the end of the buffer is dropped", {0x11, 0x02, 0x09, 0x31, 0x10, 0x00}, {{2, 9}}},
+      {"a run cut off by the end of the buffer is dropped",
+       {0x11, 0x02, 0x09, 0x31, 0x10, 0x00},
+       {{2, 9}}},
       {"no end byte", {0x11, 0x02, 0x09}, {{2, 9}}},
       {"empty", {0x00}, {}},
   };
@@ -128,8 +133,8 @@ TEST(NtfsRunLists, Decoding) {
 
 // ---------------------------------------------------------------- volume-level rules
 
-// A small in-memory volume: records are placed at sectors, recovery.Mft.MftRunList is set by hand or by
-// PrepareMft.
+// A small in-memory volume: records are placed at sectors, recovery.Mft.MftRunList is set by hand
+// or by PrepareMft.
 class NtfsVolume : public ::testing::Test {
  public:
   Recovery recovery;
@@ -150,7 +155,8 @@ class NtfsVolume : public ::testing::Test {
     p.TotalSectors = disk_.size() / 512;
   }
   void Put(std::uint64_t sector, const Bytes& bytes) {
-    std::copy(bytes.begin(), bytes.end(), disk_.begin() + static_cast<std::ptrdiff_t>(sector * 512));
+    std::copy(bytes.begin(), bytes.end(),
+              disk_.begin() + static_cast<std::ptrdiff_t>(sector * 512));
   }
   // $MFT's own record: a $DATA of `clusters` clusters at `lcn`.
   static Bytes MftRecord(std::uint64_t lastVcn, std::uint8_t lcn) {
@@ -216,14 +222,26 @@ TEST(NtfsRecordInfo, NamesDatesAndFlags) {
        RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, dos).Resident(0x30, 3, win).Finish(),
        u"long name.txt", 41, false},
       {"Win32 name first: taken, and the walk ends there",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 3, win).Resident(0x30, 2, dos)
-           .Resident(0x20, 4, Bytes(32, 0)).Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 3, win)
+           .Resident(0x30, 2, dos)
+           .Resident(0x20, 4, Bytes(32, 0))
+           .Finish(),
        u"long name.txt", 41, false},
       {"DOS name alone",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, dos).Resident(0x80, 1, Bytes(4, 1)).Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 2, dos)
+           .Resident(0x80, 1, Bytes(4, 1))
+           .Finish(),
        u"LONGNA~1.TXT", 40, false},
       {"attribute list before the name",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x20, 4, Bytes(32, 0)).Resident(0x30, 3, win).Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x20, 4, Bytes(32, 0))
+           .Resident(0x30, 3, win)
+           .Finish(),
        u"long name.txt", 41, true},
       {"no name", RecordBuilder().Resident(0x10, 0, si).Finish(), u"", 0, false},
   };
@@ -313,25 +331,46 @@ TEST(NtfsDataStreams, WithoutAttributeList) {
   };
   const Case cases[] = {
       {"resident unnamed stream",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn).Resident(0x80, 1, Bytes(300, 7)).Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 2, fn)
+           .Resident(0x80, 1, Bytes(300, 7))
+           .Finish(),
        {{300, 1, {900}}}},
       {"non-resident unnamed stream",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn)
-           .NonResident(0x80, 1, 0, 19, 81000, {0x11, 20, 0x40}).Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 2, fn)
+           .NonResident(0x80, 1, 0, 19, 81000, {0x11, 20, 0x40})
+           .Finish(),
        {{81000, 1, {900}}}},
       {"empty unnamed stream, non-empty named one: one item sized by the named stream",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn).Resident(0x80, 1, {})
-           .Resident(0x80, 3, Bytes(500, 1), u"payload").Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 2, fn)
+           .Resident(0x80, 1, {})
+           .Resident(0x80, 3, Bytes(500, 1), u"payload")
+           .Finish(),
        {{500, 3, {900}}}},
       {"two non-empty streams: two items",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn).Resident(0x80, 1, Bytes(100, 1))
-           .NonResident(0x80, 3, 0, 2, 9000, {0x11, 3, 0x50}, u"extra").Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 2, fn)
+           .Resident(0x80, 1, Bytes(100, 1))
+           .NonResident(0x80, 3, 0, 2, 9000, {0x11, 3, 0x50}, u"extra")
+           .Finish(),
        {{100, 1, {900}}, {9000, 3, {900}}}},
       {"a trailing empty stream leaves no item",
-       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn).Resident(0x80, 1, Bytes(10, 1))
-           .Resident(0x80, 4, {}, u"empty").Finish(),
+       RecordBuilder()
+           .Resident(0x10, 0, si)
+           .Resident(0x30, 2, fn)
+           .Resident(0x80, 1, Bytes(10, 1))
+           .Resident(0x80, 4, {}, u"empty")
+           .Finish(),
        {{10, 1, {900}}}},
-      {"no data at all", RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn).Finish(), {{0, 0, {900}}}},
+      {"no data at all",
+       RecordBuilder().Resident(0x10, 0, si).Resident(0x30, 2, fn).Finish(),
+       {{0, 0, {900}}}},
   };
   for (const Case& c : cases) {
     Bytes record = c.record;
@@ -367,9 +406,11 @@ class NtfsAttributeList : public NtfsVolume {
     return list;
   }
   // Base record with a resident list; `extra` adds attributes after the list.
-  static Bytes BaseRecord(const Bytes& list, const std::function<void(RecordBuilder&)>& extra = {}) {
+  static Bytes BaseRecord(const Bytes& list,
+                          const std::function<void(RecordBuilder&)>& extra = {}) {
     RecordBuilder b(1);
-    b.Resident(0x10, 0, StandardInformation(Ft(2020, 1, 1), Ft(2020, 1, 1))).Resident(0x20, 4, list);
+    b.Resident(0x10, 0, StandardInformation(Ft(2020, 1, 1), Ft(2020, 1, 1)))
+        .Resident(0x20, 4, list);
     if (extra) extra(b);
     return b.Finish();
   }
@@ -391,12 +432,13 @@ class NtfsAttributeList : public NtfsVolume {
 };
 
 TEST_F(NtfsAttributeList, WholeStreamInAnExtensionRecord) {
-  PutRecord(kBase, BaseRecord(ListOf({ListEntry(0x10, kBase, 0, 0), ListEntry(0x30, kBase, 2, 0),
-                                      ListEntry(0x80, 13, 0, 0)}),
-                              [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"big.bin")); }));
+  PutRecord(kBase,
+            BaseRecord(ListOf({ListEntry(0x10, kBase, 0, 0), ListEntry(0x30, kBase, 2, 0),
+                               ListEntry(0x80, 13, 0, 0)}),
+                       [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"big.bin")); }));
   PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) {
-    b.NonResident(0x80, 0, 0, 12, 50000, {0x11, 13, 0x60});
-  }));
+              b.NonResident(0x80, 0, 0, 12, 50000, {0x11, 13, 0x60});
+            }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{50000, 0, {SectorOf(13)}}}));
   EXPECT_EQ(item_->Name, u"big.bin");
   EXPECT_EQ(item_->ParentKey, 77u);
@@ -421,22 +463,27 @@ TEST_F(NtfsAttributeList, StreamSplitOverTheBaseAndAnExtensionRecordIsOneItem) {
                                 b.NonResident(0x80, 1, 0, 9, 90000, {0x11, 10, 0x40});
                               }));
   PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) {
-    b.NonResident(0x80, 0, 10, 21, 0, {0x11, 12, 0x70});
-  }));
+              b.NonResident(0x80, 0, 10, 21, 0, {0x11, 12, 0x70});
+            }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{90000, 1, {SectorOf(kBase), SectorOf(13)}}}));
 }
 
 TEST_F(NtfsAttributeList, TwoStreamsInExtensionRecordsAreTwoItems) {
-  PutRecord(kBase, BaseRecord(ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 14, 0, 0, u"ads")}),
-                              [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"two.txt")); }));
-  PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(600, 1)); }));
-  PutRecord(14, ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(200, 1), u"ads"); }));
+  PutRecord(kBase,
+            BaseRecord(ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 14, 0, 0, u"ads")}),
+                       [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"two.txt")); }));
+  PutRecord(13,
+            ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(600, 1)); }));
+  PutRecord(14, ExtensionRecord(
+                    kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(200, 1), u"ads"); }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{600, 0, {SectorOf(13)}}, {200, 0, {SectorOf(14)}}}));
 }
 
 TEST_F(NtfsAttributeList, RecordsOfOtherFilesOrOutOfRangeGiveNoSize) {
-  PutRecord(kBase, BaseRecord(ListOf({ListEntry(0x80, 15, 0, 0), ListEntry(0x80, 5000, 0, 0, u"far")}),
-                              [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"lost.txt")); }));
+  PutRecord(
+      kBase,
+      BaseRecord(ListOf({ListEntry(0x80, 15, 0, 0), ListEntry(0x80, 5000, 0, 0, u"far")}),
+                 [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"lost.txt")); }));
   PutRecord(15, ExtensionRecord(3, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(100, 1)); }));
   for (const StreamView& s : Scan()) EXPECT_EQ(s.Size, 0u);
 }
@@ -444,8 +491,11 @@ TEST_F(NtfsAttributeList, RecordsOfOtherFilesOrOutOfRangeGiveNoSize) {
 TEST_F(NtfsAttributeList, EmptyFirstStreamLeavesTheNextOneItsItem) {
   // The first stream's record now belongs to another file; the second stream keeps the item.
   PutRecord(kBase, BaseRecord(ListOf({ListEntry(0x80, 15, 0, 0), ListEntry(0x80, 13, 0, 0, u"b")}),
-                              [](RecordBuilder& b) { b.Resident(0x30, 2, FileName(77, 3, u"kept.txt")); }));
-  PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(250, 1), u"b"); }));
+                              [](RecordBuilder& b) {
+                                b.Resident(0x30, 2, FileName(77, 3, u"kept.txt"));
+                              }));
+  PutRecord(13, ExtensionRecord(
+                    kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(250, 1), u"b"); }));
   PutRecord(15, ExtensionRecord(3, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(100, 1)); }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{250, 0, {SectorOf(13)}}}));
 }
@@ -466,13 +516,18 @@ TEST_F(NtfsAttributeList, AnExtentListedAgainIsDecodedOnceAndCountedAsDamage) {
   const Case cases[] = {
       {"one extent listed 8,192 times", {}, {{20000, 0, {SectorOf(13)}}}, 8191},
       {"a later extent listed twice",
-       ListOf({ListEntry(0x80, kBase, 1, 0), ListEntry(0x80, 14, 0, 10), ListEntry(0x80, 14, 0, 10)}),
-       {{90000, 1, {SectorOf(kBase), SectorOf(14)}}}, 1},
+       ListOf(
+           {ListEntry(0x80, kBase, 1, 0), ListEntry(0x80, 14, 0, 10), ListEntry(0x80, 14, 0, 10)}),
+       {{90000, 1, {SectorOf(kBase), SectorOf(14)}}},
+       1},
       {"one attribute listed under a later VCN",
-       ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 13, 0, 5)}), {{20000, 0, {SectorOf(13)}}}, 1},
+       ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 13, 0, 5)}),
+       {{20000, 0, {SectorOf(13)}}},
+       1},
       {"one attribute listed again for another stream",
        ListOf({ListEntry(0x80, 13, 0, 0), ListEntry(0x80, 13, 0, 0, u"ads")}),
-       {{20000, 0, {SectorOf(13)}}}, 1},
+       {{20000, 0, {SectorOf(13)}}},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -486,16 +541,16 @@ TEST_F(NtfsAttributeList, AnExtentListedAgainIsDecodedOnceAndCountedAsDamage) {
       Put(128, many);
     } else {
       PutRecord(kBase, BaseRecord(c.list, [](RecordBuilder& b) {
-        b.Resident(0x30, 2, FileName(77, 3, u"split.txt"));
-        b.NonResident(0x80, 1, 0, 9, 90000, {0x11, 10, 0x40});
-      }));
+                  b.Resident(0x30, 2, FileName(77, 3, u"split.txt"));
+                  b.NonResident(0x80, 1, 0, 9, 90000, {0x11, 10, 0x40});
+                }));
     }
     PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) {
-      b.NonResident(0x80, 0, 0, 19, 20000, {0x11, 20, 0x60});
-    }));
+                b.NonResident(0x80, 0, 0, 19, 20000, {0x11, 20, 0x60});
+              }));
     PutRecord(14, ExtensionRecord(kBase, [](RecordBuilder& b) {
-      b.NonResident(0x80, 0, 10, 21, 0, {0x11, 12, 0x70});
-    }));
+                b.NonResident(0x80, 0, 10, 21, 0, {0x11, 12, 0x70});
+              }));
     recovery.Mft.Damage = {};
     EXPECT_EQ(Scan(), c.streams);
     EXPECT_EQ(recovery.Mft.Damage.RepeatedExtents, c.repeated);
@@ -507,9 +562,9 @@ TEST_F(NtfsAttributeList, NameMovedToAnExtensionRecordIsFound) {
                                       ListEntry(0x30, 14, 5, 0), ListEntry(0x80, kBase, 1, 0)}),
                               [](RecordBuilder& b) { b.Resident(0x80, 1, Bytes(321, 1)); }));
   PutRecord(14, ExtensionRecord(kBase, [](RecordBuilder& b) {
-    b.Resident(0x30, 2, FileName(77, 2, u"MOVED~1.TXT"));
-    b.Resident(0x30, 5, FileName(77, 1, u"moved name.txt"));
-  }));
+              b.Resident(0x30, 2, FileName(77, 2, u"MOVED~1.TXT"));
+              b.Resident(0x30, 5, FileName(77, 1, u"moved name.txt"));
+            }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{321, 1, {SectorOf(kBase)}}}));
   EXPECT_EQ(item_->Name, u"moved name.txt");
   EXPECT_EQ(item_->ParentKey, 77u);
@@ -532,7 +587,8 @@ TEST_F(NtfsAttributeList, NonResidentListEntriesCrossClusterBoundaries) {
                        .NonResident(0x20, 4, 0, 1, list.size(), {0x11, 2, 30})
                        .Resident(0x30, 2, FileName(77, 1, u"abcd"))
                        .Finish());
-  PutRecord(13, ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(444, 1)); }));
+  PutRecord(13,
+            ExtensionRecord(kBase, [](RecordBuilder& b) { b.Resident(0x80, 0, Bytes(444, 1)); }));
   EXPECT_EQ(Scan(), (std::vector<StreamView>{{444, 0, {SectorOf(13)}}}));
 }
 

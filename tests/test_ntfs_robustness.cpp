@@ -23,7 +23,7 @@ using test::Bytes;
 // ntfs.img: 4 KiB clusters, $MFT contiguous from cluster 4, 1 KiB records.
 constexpr std::size_t kMftStart = 4 * 4096;
 constexpr std::size_t kRecordBytes = 1024;
-constexpr std::uint32_t kLinkedLive = 94;     // attrlist/linked_live.txt, non-resident list
+constexpr std::uint32_t kLinkedLive = 94;             // attrlist/linked_live.txt, non-resident list
 constexpr std::size_t kLinkedLiveList = 4728 * 4096;  // the cluster holding its list
 
 class NtfsDamage : public ::testing::Test {
@@ -52,7 +52,9 @@ class NtfsDamage : public ::testing::Test {
     EXPECT_NE(found, 0u) << "record " << r << " has no attribute " << type;
     return RecordAt(r) + found;
   }
-  void Poke(std::size_t at, std::uint64_t value, std::size_t width) { test::PutLe(image_, at, value, width); }
+  void Poke(std::size_t at, std::uint64_t value, std::size_t width) {
+    test::PutLe(image_, at, value, width);
+  }
 
   // Paths found in the (damaged) image; "no volume" when it cannot be prepared.
   std::vector<std::string> Scan(const Bytes& image, bool deletedOnly) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <map>
 #include <set>
 #include <sstream>
@@ -89,7 +88,6 @@ class NtfsScan : public ::testing::Test {
   Recovery recovery;
 
  protected:
-
   // Opens and prepares `image`, notes where every record is, and scans it.
   void Scan(const std::string& image, bool deletedOnly) {
     const std::string path = test::FixturePath(image);
@@ -100,7 +98,8 @@ class NtfsScan : public ::testing::Test {
   }
   void NoteRecordSectors() {
     sectors_.clear();
-    for (std::uint32_t r = 0; r < recovery.Mft.MftRecordCount; ++r) sectors_[r] = LocateMftRecord(recovery.VolumeContext, recovery.Mft, r).value_or(0);
+    for (std::uint32_t r = 0; r < recovery.Mft.MftRecordCount; ++r)
+      sectors_[r] = LocateMftRecord(recovery.VolumeContext, recovery.Mft, r).value_or(0);
   }
   std::vector<std::uint64_t> SectorsOf(const std::vector<std::uint32_t>& records) {
     std::vector<std::uint64_t> out;
@@ -154,12 +153,14 @@ TEST_P(NtfsManifestScan, EveryFileAndFolderIsWhereItBelongs) {
     EXPECT_EQ(item->Flags & kRecordStateFlags, match->Deleted ? 0 : InUse) << e.Path;
     expected.erase(match);
   }
-  for (const auto& e : expected) ADD_FAILURE() << image << ": not listed: " << e.Path << " " << e.Size;
+  for (const auto& e : expected)
+    ADD_FAILURE() << image << ": not listed: " << e.Path << " " << e.Size;
 
   // Folders: exactly those on the way to a listed file.
   std::set<std::string> wantedFolders;
   for (const auto& f : expectedFiles) {
-    for (auto slash = f.Path.find('/'); slash != std::string::npos; slash = f.Path.find('/', slash + 1)) {
+    for (auto slash = f.Path.find('/'); slash != std::string::npos;
+         slash = f.Path.find('/', slash + 1)) {
       wantedFolders.insert(f.Path.substr(0, slash));
     }
   }
@@ -198,7 +199,8 @@ TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
   EXPECT_EQ(sub->Flags, Folder);
   // Two non-empty streams: the file is listed once by its name and once as FILE:STREAM.
   std::vector<std::u16string> names;
-  for (const RecoveredItem* c = test::FindItem(recovery, "streams")->FirstChild; c; c = c->NextSibling) {
+  for (const RecoveredItem* c = test::FindItem(recovery, "streams")->FirstChild; c;
+       c = c->NextSibling) {
     names.push_back(c->Name);
   }
   EXPECT_EQ(std::count(names.begin(), names.end(), u"deleted_with_stream.txt"), 1);
@@ -209,7 +211,8 @@ TEST_F(NtfsScan, PlacementOfTheTrickyRecords) {
   Scan("ntfs.img", false);
   EXPECT_NE(test::FindItem(recovery, "docs/nested/deeper/leaf.bin"), nullptr);
   EXPECT_NE(test::FindItem(recovery, "late_parent/early_file.txt"), nullptr);
-  EXPECT_EQ(test::FindItem(recovery, "late_parent/early_file.txt")->Flags & kRecordStateFlags, InUse);
+  EXPECT_EQ(test::FindItem(recovery, "late_parent/early_file.txt")->Flags & kRecordStateFlags,
+            InUse);
 }
 
 TEST_F(NtfsScan, SystemAndExtensionRecordsNeverBecomeItems) {
@@ -217,7 +220,8 @@ TEST_F(NtfsScan, SystemAndExtensionRecordsNeverBecomeItems) {
   const std::set<std::uint32_t> extension{96, 98, 99, 100};
   for (const auto& e : test::TreeEntries(recovery)) {
     const auto key = static_cast<std::uint32_t>(std::stoul(e.Address));
-    if (e.Path.rfind('#', 0) == 0 && e.Folder) continue;  // placeholders carry their lost folder's key
+    if (e.Path.rfind('#', 0) == 0 && e.Folder)
+      continue;  // placeholders carry their lost folder's key
     EXPECT_GE(key, 11u) << e.Path;
     EXPECT_EQ(extension.count(key), 0u) << e.Path;
   }
@@ -264,8 +268,9 @@ TEST_F(NtfsScan, RecordsThatCannotBeVisitedCountAsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     page_.Messages.clear();
-    ASSERT_TRUE(test::OpenBytesAsDrive(recovery, 
-        {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.ImageBytes)}, "NTFS"));
+    ASSERT_TRUE(test::OpenBytesAsDrive(
+        recovery, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.ImageBytes)},
+        "NTFS"));
     if (!c.Runs.empty()) {
       recovery.Mft.MftRunList = c.Runs;
       recovery.Mft.MftRecordCount = c.Records;
@@ -329,9 +334,10 @@ TEST(NtfsCli, ListsDeletedAndAllEntries) {
   ASSERT_FALSE(image.empty());
   const auto deleted = test::RunCli("list --json '" + image + "'");
   EXPECT_EQ(deleted.ExitCode, 0) << deleted.Err;
-  EXPECT_NE(deleted.Out.find("\"path\": \"#64/orphan.txt\", \"name\": \"orphan.txt\", \"size\": 600, "
-                             "\"folder\": false, \"deleted\": true, \"key\": 65, \"parentKey\": 64"),
-            std::string::npos)
+  EXPECT_NE(
+      deleted.Out.find("\"path\": \"#64/orphan.txt\", \"name\": \"orphan.txt\", \"size\": 600, "
+                       "\"folder\": false, \"deleted\": true, \"key\": 65, \"parentKey\": 64"),
+      std::string::npos)
       << deleted.Out;
   EXPECT_EQ(deleted.Out.find("kept.txt"), std::string::npos);
   const auto all = test::RunCli("list --all '" + image + "'");

@@ -14,10 +14,14 @@ namespace velmora {
 namespace {
 
 // fls addresses are RECORD[-TYPE-ID].
-std::uint32_t RecordOf(const std::string& address) { return static_cast<std::uint32_t>(std::stoul(address)); }
+std::uint32_t RecordOf(const std::string& address) {
+  return static_cast<std::uint32_t>(std::stoul(address));
+}
 std::uint32_t TypeOf(const std::string& address) {
   const auto dash = address.find('-');
-  return dash == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(address.substr(dash + 1)));
+  return dash == std::string::npos
+             ? 0
+             : static_cast<std::uint32_t>(std::stoul(address.substr(dash + 1)));
 }
 
 struct FlsCase {

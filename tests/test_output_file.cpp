@@ -1,15 +1,14 @@
 // The file sink the content readers write through: full destinations, short writes, closing.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -193,7 +192,8 @@ TEST(OutputFileTest, ZerosAtTheEndOfAFileAreAHoleAndWrittenElsewhere) {
   std::thread reader([&] {
     std::uint8_t buffer[65536];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) got.insert(got.end(), buffer, buffer + n);
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+      got.insert(got.end(), buffer, buffer + n);
   });
   {
     OutputFile pipe(pipeFds[1], true);

@@ -1,6 +1,7 @@
 // The lost-partition sweep on whole-disk images whose partition table was wiped, its probe plan,
 // the fields and duplicates of found volumes, progress and stop, and the command line over it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,18 +16,16 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "partitions/found_volume.h"
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
 #include "partitions/probe_plan.h"
 #include "platform/disk_geometry.h"
+#include "presentation/size_text.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/boot_sector.h"
-#include "presentation/size_text.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -65,7 +64,9 @@ class WipedSectorsDevice final : public Device {
 class SparseDisk final : public Device {
  public:
   explicit SparseDisk(std::uint64_t sectors) : size_(sectors * kSectorSize) {}
-  void Put(std::uint64_t sector, const std::vector<std::uint8_t>& bytes) { sectors_[sector] = bytes; }
+  void Put(std::uint64_t sector, const std::vector<std::uint8_t>& bytes) {
+    sectors_[sector] = bytes;
+  }
   void Fail(std::uint64_t sector) { bad_.insert(sector); }
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     const std::uint64_t first = offset / kSectorSize;
@@ -111,7 +112,8 @@ void Sweep(Recovery& recovery, std::unique_ptr<Device> disk, WorkerPage& page,
 }
 
 // Sweeps a fixture disk with some sectors wiped; false when the fixture is missing.
-bool SweepFixture(Recovery& recovery, const std::string& name, const std::set<std::uint64_t>& wiped, WorkerPage& page) {
+bool SweepFixture(Recovery& recovery, const std::string& name, const std::set<std::uint64_t>& wiped,
+                  WorkerPage& page) {
   const std::string path = test::FixturePath(name);
   int error = 0;
   auto file = path.empty() ? nullptr : FileDevice::Open(path, error);
@@ -132,8 +134,8 @@ std::string Describe(const std::vector<PartitionRecord>& list) {
   std::ostringstream out;
   for (const PartitionRecord& p : list) {
     out << "fs " << int{p.FileSystem} << " start " << p.StartSector << " total " << p.TotalSectors
-        << " backup " << p.BackupBootSector << " serial " << std::hex << p.SerialNumber
-        << std::dec << "\n";
+        << " backup " << p.BackupBootSector << " serial " << std::hex << p.SerialNumber << std::dec
+        << "\n";
   }
   return out.str();
 }
@@ -148,28 +150,41 @@ struct SweepCase {
 TEST(LostPartitionSweep, FindsTheVolumesOfWipedTables) {
   Recovery recovery;
   const std::vector<SweepCase> cases = {
-      {"FAT32 at 63 and two FAT16 twins", "lost_chs.img", {},
+      {"FAT32 at 63 and two FAT16 twins",
+       "lost_chs.img",
+       {},
        {{FS_FAT32, 63, 81921, 69, 0x1234ABCD},
         {FS_FAT16, 96390, 65985, 0, 0x5A5A0001},
         {FS_FAT16, 192780, 65985, 0, 0x5A5A0001}}},
-      {"FAT32 at 63 from its backup at 69", "lost_chs.img", {63},
+      {"FAT32 at 63 from its backup at 69",
+       "lost_chs.img",
+       {63},
        {{FS_FAT32, 63, 81921, 69, 0x1234ABCD},
         {FS_FAT16, 96390, 65985, 0, 0x5A5A0001},
         {FS_FAT16, 192780, 65985, 0, 0x5A5A0001}}},
-      {"NTFS ending with cylinder 99, backup found as a duplicate", "lost_ntfs_chs.img", {},
+      {"NTFS ending with cylinder 99, backup found as a duplicate",
+       "lost_ntfs_chs.img",
+       {},
        {{FS_NTFS, 63, 1606437, 1606500, 0}}},
-      {"NTFS at 63 from its backup at 1,606,499", "lost_ntfs_chs.img", {63},
+      {"NTFS at 63 from its backup at 1,606,499",
+       "lost_ntfs_chs.img",
+       {63},
        {{FS_NTFS, 63, 1606437, 1606499, 0}}},
-      {"NTFS and FAT32 on 1 MiB boundaries", "lost_aligned.img", {},
+      {"NTFS and FAT32 on 1 MiB boundaries",
+       "lost_aligned.img",
+       {},
        {{FS_NTFS, 2048, 32768, 34815, 0}, {FS_FAT32, 36864, 81921, 36870, 0x0A1B2C3D}}},
-      {"NTFS and FAT32 on 1 MiB boundaries from their backups", "lost_aligned.img", {2048, 36864},
+      {"NTFS and FAT32 on 1 MiB boundaries from their backups",
+       "lost_aligned.img",
+       {2048, 36864},
        {{FS_NTFS, 2048, 32768, 34815, 0}, {FS_FAT32, 36864, 81921, 36870, 0x0A1B2C3D}}},
   };
   for (const SweepCase& c : cases) {
     SCOPED_TRACE(c.Name);
     RecordingPage page;
     ASSERT_TRUE(SweepFixture(recovery, c.Image, c.Wiped, page)) << c.Image << " is missing";
-    ASSERT_EQ(recovery.LostPartitionList.size(), c.Found.size()) << Describe(recovery.LostPartitionList);
+    ASSERT_EQ(recovery.LostPartitionList.size(), c.Found.size())
+        << Describe(recovery.LostPartitionList);
     for (std::size_t i = 0; i < c.Found.size(); ++i) {
       const PartitionRecord& p = recovery.LostPartitionList[i];
       const Expected& e = c.Found[i];
@@ -200,9 +215,9 @@ TEST(LostPartitionSweep, FoundVolumesScanLikeTheirManifests) {
     const char* Image;
     std::set<std::uint64_t> Wiped;
   };
-  const std::vector<Case> cases = {{"lost_chs.img", {}},         {"lost_chs.img", {63}},
-                                   {"lost_ntfs_chs.img", {}},    {"lost_ntfs_chs.img", {63}},
-                                   {"lost_aligned.img", {}},     {"lost_aligned.img", {2048, 36864}}};
+  const std::vector<Case> cases = {{"lost_chs.img", {}},      {"lost_chs.img", {63}},
+                                   {"lost_ntfs_chs.img", {}}, {"lost_ntfs_chs.img", {63}},
+                                   {"lost_aligned.img", {}},  {"lost_aligned.img", {2048, 36864}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Image) + (c.Wiped.empty() ? "" : " wiped"));
     RecordingPage page;
@@ -261,7 +276,8 @@ TEST(LostPartitionSweep, ReportsEveryCylinderAndStopsBetweenCylinders) {
 
 TEST(LostPartitionSweep, ScalesProgressOfDisksBeyond32BitSectorCounts) {
   Recovery recovery;
-  EXPECT_EQ(SearchProgressValues(16065, 1000000), (std::pair<std::uint32_t, std::uint32_t>{16065, 1000000}));
+  EXPECT_EQ(SearchProgressValues(16065, 1000000),
+            (std::pair<std::uint32_t, std::uint32_t>{16065, 1000000}));
   const std::uint64_t total = (std::uint64_t{3} << 32) + 12345;  // about 6 TiB
   const auto [done, all] = SearchProgressValues(total / 2, total);
   EXPECT_EQ(all, total >> 2);
@@ -415,24 +431,63 @@ TEST_F(PlacedBootSectors, FieldsFollowTheProbeThatFoundThem) {
   };
   const std::uint64_t n = 32767;  // the NTFS fixture's count
   const std::vector<Row> rows = {
-      {"NTFS main on a track, backup raised to 63", &ntfs_, {63, ProbeRole::TrackStart}, true,
-       FS_NTFS, 63, (63 + n + 62) / 63 * 63},
-      {"NTFS main on a boundary, exact backup", &ntfs_, {4096, ProbeRole::AlignedStart}, true,
-       FS_NTFS, 4096, 4096 + n},
-      {"NTFS backup at a cylinder end, start lowered to 63", &ntfs_,
-       {16065 * 3 - 1, ProbeRole::CylinderEndLast}, true, FS_NTFS, (16065 * 3 - 1 - n) / 63 * 63,
+      {"NTFS main on a track, backup raised to 63",
+       &ntfs_,
+       {63, ProbeRole::TrackStart},
+       true,
+       FS_NTFS,
+       63,
+       (63 + n + 62) / 63 * 63},
+      {"NTFS main on a boundary, exact backup",
+       &ntfs_,
+       {4096, ProbeRole::AlignedStart},
+       true,
+       FS_NTFS,
+       4096,
+       4096 + n},
+      {"NTFS backup at a cylinder end, start lowered to 63",
+       &ntfs_,
+       {16065 * 3 - 1, ProbeRole::CylinderEndLast},
+       true,
+       FS_NTFS,
+       (16065 * 3 - 1 - n) / 63 * 63,
        16065 * 3 - 1},
-      {"NTFS backup before a boundary, exact start", &ntfs_,
-       {40959, ProbeRole::AlignedNtfsBackup}, true, FS_NTFS, 40959 - n, 40959},
+      {"NTFS backup before a boundary, exact start",
+       &ntfs_,
+       {40959, ProbeRole::AlignedNtfsBackup},
+       true,
+       FS_NTFS,
+       40959 - n,
+       40959},
       {"NTFS is not looked for at 6", &ntfs_, {6, ProbeRole::CylinderStartBackup}, false, 0, 0, 0},
-      {"FAT32 backup 6 after a boundary", &fat32_, {2054, ProbeRole::AlignedFat32Backup}, true,
-       FS_FAT32, 2048, 2054},
-      {"FAT32 is not looked for at a cylinder end", &fat32_,
-       {16064, ProbeRole::CylinderEndLast}, false, 0, 0, 0},
-      {"FAT16 anywhere but the boundary backups", &fat16_, {16063, ProbeRole::CylinderEndSecond},
-       true, FS_FAT16, 16063, 0},
-      {"FAT16 is not taken at a boundary's NTFS backup", &fat16_,
-       {2047, ProbeRole::AlignedNtfsBackup}, false, 0, 0, 0},
+      {"FAT32 backup 6 after a boundary",
+       &fat32_,
+       {2054, ProbeRole::AlignedFat32Backup},
+       true,
+       FS_FAT32,
+       2048,
+       2054},
+      {"FAT32 is not looked for at a cylinder end",
+       &fat32_,
+       {16064, ProbeRole::CylinderEndLast},
+       false,
+       0,
+       0,
+       0},
+      {"FAT16 anywhere but the boundary backups",
+       &fat16_,
+       {16063, ProbeRole::CylinderEndSecond},
+       true,
+       FS_FAT16,
+       16063,
+       0},
+      {"FAT16 is not taken at a boundary's NTFS backup",
+       &fat16_,
+       {2047, ProbeRole::AlignedNtfsBackup},
+       false,
+       0,
+       0,
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -488,7 +543,8 @@ TEST(LostPartitionProbes, CylinderPlanKeepsTheSixProbesAndAddsBoundaries) {
   const auto first = CylinderProbes(0, 2050, ~std::uint64_t{0});
   const auto second = CylinderProbes(2050, 2050, ~std::uint64_t{0});
   const auto has = [](const std::vector<Probe>& v, std::uint64_t s, ProbeRole r) {
-    return std::any_of(v.begin(), v.end(), [&](const Probe& p) { return p.Sector == s && p.Role == r; });
+    return std::any_of(v.begin(), v.end(),
+                       [&](const Probe& p) { return p.Sector == s && p.Role == r; });
   };
   EXPECT_TRUE(has(first, 2047, ProbeRole::AlignedNtfsBackup));
   EXPECT_TRUE(has(first, 2048, ProbeRole::AlignedStart));

@@ -1,5 +1,7 @@
 // Partition tables of whole-disk images: read as mmls reads them, damaged tables, and the
 // volumes in them opened and scanned.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -8,8 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "images/disk_volumes.h"
 #include "images/partition_table.h"
@@ -124,7 +124,8 @@ TEST(PartitionTable, AVolumeImageHasNoTable) {
 }
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // The GPT header at `lba` with its CRC made right again, so that a field alone is judged.
@@ -151,50 +152,122 @@ TEST(PartitionTable, DamagedTables) {
   const std::vector<Mutation> mutations = {
       {"intact MBR", "table_mbr.img", [](auto&) {}, TableKind::Mbr, {1, 2, 5, 6}},
       {"MBR signature gone", "table_mbr.img", [](auto& b) { b[510] = 0; }, TableKind::None, {}},
-      {"a status byte that no table has", "table_mbr.img", [](auto& b) { b[kSlot + 16] = 0x7F; },
-       TableKind::None, {}},
-      {"primary starting past the end", "table_mbr.img",
-       [](auto& b) { Put32(b, kSlot + 16 + 8, 0xFFFFFF00u); }, TableKind::Mbr, {1, 5, 6}},
-      {"primary running past the end", "table_mbr.img",
-       [](auto& b) { Put32(b, kSlot + 16 + 12, 0xFFFFFF00u); }, TableKind::Mbr, {1, 2, 5, 6}},
-      {"second EBR linking back to the first", "table_mbr.img",
-       [](auto& b) { Put32(b, kEbr2 + kSlot + 16 + 8, 0); Put32(b, kEbr2 + kSlot + 16 + 4, 0x05); },
-       TableKind::Mbr, {1, 2, 5, 6}},
-      {"second EBR linking to itself", "table_mbr.img",
+      {"a status byte that no table has",
+       "table_mbr.img",
+       [](auto& b) { b[kSlot + 16] = 0x7F; },
+       TableKind::None,
+       {}},
+      {"primary starting past the end",
+       "table_mbr.img",
+       [](auto& b) { Put32(b, kSlot + 16 + 8, 0xFFFFFF00u); },
+       TableKind::Mbr,
+       {1, 5, 6}},
+      {"primary running past the end",
+       "table_mbr.img",
+       [](auto& b) { Put32(b, kSlot + 16 + 12, 0xFFFFFF00u); },
+       TableKind::Mbr,
+       {1, 2, 5, 6}},
+      {"second EBR linking back to the first",
+       "table_mbr.img",
+       [](auto& b) {
+         Put32(b, kEbr2 + kSlot + 16 + 8, 0);
+         Put32(b, kEbr2 + kSlot + 16 + 4, 0x05);
+       },
+       TableKind::Mbr,
+       {1, 2, 5, 6}},
+      {"second EBR linking to itself",
+       "table_mbr.img",
        [](auto& b) {
          b[kEbr2 + kSlot + 16 + 4] = 0x05;
          Put32(b, kEbr2 + kSlot + 16 + 8, 96256 - 86016);
          Put32(b, kEbr2 + kSlot + 16 + 12, 1);
        },
-       TableKind::Mbr, {1, 2, 5, 6}},
-      {"first EBR linking to itself", "table_mbr.img",
-       [](auto& b) { Put32(b, kEbr1 + kSlot + 16 + 8, 0); }, TableKind::Mbr, {1, 2, 5}},
-      {"second EBR signature gone", "table_mbr.img", [](auto& b) { b[kEbr2 + 510] = 0; },
-       TableKind::Mbr, {1, 2, 5}},
-      {"next EBR past the end", "table_mbr.img",
-       [](auto& b) { Put32(b, kEbr1 + kSlot + 16 + 8, 0x7FFFFFF0u); }, TableKind::Mbr, {1, 2, 5}},
-      {"logical starting past the end", "table_mbr.img",
-       [](auto& b) { Put32(b, kEbr1 + kSlot + 8, 0x7FFFFFF0u); }, TableKind::Mbr, {1, 2, 6}},
+       TableKind::Mbr,
+       {1, 2, 5, 6}},
+      {"first EBR linking to itself",
+       "table_mbr.img",
+       [](auto& b) { Put32(b, kEbr1 + kSlot + 16 + 8, 0); },
+       TableKind::Mbr,
+       {1, 2, 5}},
+      {"second EBR signature gone",
+       "table_mbr.img",
+       [](auto& b) { b[kEbr2 + 510] = 0; },
+       TableKind::Mbr,
+       {1, 2, 5}},
+      {"next EBR past the end",
+       "table_mbr.img",
+       [](auto& b) { Put32(b, kEbr1 + kSlot + 16 + 8, 0x7FFFFFF0u); },
+       TableKind::Mbr,
+       {1, 2, 5}},
+      {"logical starting past the end",
+       "table_mbr.img",
+       [](auto& b) { Put32(b, kEbr1 + kSlot + 8, 0x7FFFFFF0u); },
+       TableKind::Mbr,
+       {1, 2, 6}},
       {"intact GPT", "table_gpt.img", [](auto&) {}, TableKind::Gpt, {1, 2}},
-      {"primary header CRC wrong", "table_gpt.img", [](auto& b) { b[512 + 16] ^= 1; },
-       TableKind::Gpt, {1, 2}, true},
-      {"primary header signature gone", "table_gpt.img", [](auto& b) { b[512] = 'X'; },
-       TableKind::Gpt, {1, 2}, true},
-      {"primary header not where it says", "table_gpt.img",
-       [](auto& b) { b[512 + 24] = 2; FixHeaderCrc(b, 1); }, TableKind::Gpt, {1, 2}, true},
-      {"primary entry array too large", "table_gpt.img",
-       [](auto& b) { Put32(b, 512 + 80, 0x100000); FixHeaderCrc(b, 1); }, TableKind::Gpt, {1, 2},
+      {"primary header CRC wrong",
+       "table_gpt.img",
+       [](auto& b) { b[512 + 16] ^= 1; },
+       TableKind::Gpt,
+       {1, 2},
        true},
-      {"primary entry size too small", "table_gpt.img",
-       [](auto& b) { Put32(b, 512 + 84, 64); FixHeaderCrc(b, 1); }, TableKind::Gpt, {1, 2}, true},
-      {"primary entries CRC wrong", "table_gpt.img", [](auto& b) { b[1024 + 56] ^= 1; },
-       TableKind::Gpt, {1, 2}, true},
-      {"backup header damaged only", "table_gpt.img",
-       [](auto& b) { b[kGptLast * 512 + 16] ^= 1; }, TableKind::Gpt, {1, 2}},
-      {"both headers damaged", "table_gpt.img",
-       [](auto& b) { b[512 + 16] ^= 1; b[kGptLast * 512 + 16] ^= 1; }, TableKind::None, {}},
-      {"protective MBR gone, primary header kept", "table_gpt.img",
-       [](auto& b) { b[510] = 0; }, TableKind::Gpt, {1, 2}},
+      {"primary header signature gone",
+       "table_gpt.img",
+       [](auto& b) { b[512] = 'X'; },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"primary header not where it says",
+       "table_gpt.img",
+       [](auto& b) {
+         b[512 + 24] = 2;
+         FixHeaderCrc(b, 1);
+       },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"primary entry array too large",
+       "table_gpt.img",
+       [](auto& b) {
+         Put32(b, 512 + 80, 0x100000);
+         FixHeaderCrc(b, 1);
+       },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"primary entry size too small",
+       "table_gpt.img",
+       [](auto& b) {
+         Put32(b, 512 + 84, 64);
+         FixHeaderCrc(b, 1);
+       },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"primary entries CRC wrong",
+       "table_gpt.img",
+       [](auto& b) { b[1024 + 56] ^= 1; },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"backup header damaged only",
+       "table_gpt.img",
+       [](auto& b) { b[kGptLast * 512 + 16] ^= 1; },
+       TableKind::Gpt,
+       {1, 2}},
+      {"both headers damaged",
+       "table_gpt.img",
+       [](auto& b) {
+         b[512 + 16] ^= 1;
+         b[kGptLast * 512 + 16] ^= 1;
+       },
+       TableKind::None,
+       {}},
+      {"protective MBR gone, primary header kept",
+       "table_gpt.img",
+       [](auto& b) { b[510] = 0; },
+       TableKind::Gpt,
+       {1, 2}},
   };
   for (const Mutation& m : mutations) {
     SCOPED_TRACE(m.What);
@@ -229,7 +302,9 @@ TEST(PartitionTable, GptTypesAndNames) {
 
 TEST(PartitionTable, EachVolumeOpensAndScansAsTheManifestSays) {
   const std::vector<std::tuple<const char*, std::uint32_t, std::uint64_t>> volumes = {
-      {"table_mbr", 1, 2048}, {"table_mbr", 2, 69632}, {"table_gpt", 1, 2048},
+      {"table_mbr", 1, 2048},
+      {"table_mbr", 2, 69632},
+      {"table_gpt", 1, 2048},
       {"table_gpt", 2, 18432}};
   for (const auto& [name, number, start] : volumes) {
     SCOPED_TRACE(std::string(name) + " " + std::to_string(number));

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "presentation/progress_percent.h"
-#include "worker/worker_page.h"
 #include "test_support.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 namespace {

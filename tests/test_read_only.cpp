@@ -54,7 +54,8 @@ std::string AsAnotherUser() {
 // The first file that `list --json` (with `options`) prints, or empty.
 std::string FirstFile(const std::string& options, const std::string& source, bool wantLive) {
   const test::CliResult run = test::RunCli("list --json " + options + " " + source);
-  static const std::regex kLine(R"re("path": "([^"\\]*)".*"folder": false, "deleted": (true|false))re");
+  static const std::regex kLine(
+      R"re("path": "([^"\\]*)".*"folder": false, "deleted": (true|false))re");
   std::stringstream lines(run.Out);
   std::string line;
   std::smatch m;
@@ -71,12 +72,10 @@ std::vector<std::string> WritingOpens(const std::string& log, const std::string&
   std::string line;
   while (std::getline(in, line)) {
     if (line.find("\"" + image + "\"") == std::string::npos) continue;
-    const bool writes = line.find("O_WRONLY") != std::string::npos ||
-                        line.find("O_RDWR") != std::string::npos ||
-                        line.find("O_CREAT") != std::string::npos ||
-                        line.find("O_TRUNC") != std::string::npos ||
-                        line.find("truncate(") != std::string::npos ||
-                        line.find("O_RDONLY") == std::string::npos;
+    const bool writes =
+        line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+        line.find("O_CREAT") != std::string::npos || line.find("O_TRUNC") != std::string::npos ||
+        line.find("truncate(") != std::string::npos || line.find("O_RDONLY") == std::string::npos;
     if (writes) bad.push_back(line);
   }
   return bad;
@@ -99,8 +98,9 @@ std::string FileSha256(const std::string& path) {
 // item's volume by its start sector.
 bool IsDiskImage(const std::string& image) {
   const auto lines = test::ReadManifest(image.substr(0, image.size() - 4));
-  return std::any_of(lines.begin(), lines.end(),
-                     [](const test::ManifestLine& l) { return l.Note.find("start=") != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(), [](const test::ManifestLine& l) {
+    return l.Note.find("start=") != std::string::npos;
+  });
 }
 
 // Volumes the engine does not read: every command refuses them, and still only reads.
@@ -160,7 +160,8 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
   if (IsDiskImage(GetParam())) {
     const test::CliResult found = test::RunCli("partitions " + Quote(image_));
     static const std::regex kDrive(R"(Lost logical drive (\d+))");
-    for (std::sregex_iterator it(found.Out.begin(), found.Out.end(), kDrive), end; it != end; ++it) {
+    for (std::sregex_iterator it(found.Out.begin(), found.Out.end(), kDrive), end; it != end;
+         ++it) {
       sources.push_back("--partition " + (*it)[1].str() + " " + Quote(image_));
     }
     EXPECT_EQ(sources.empty(), IsUnsupported(GetParam())) << found.Out << found.Err;
@@ -186,8 +187,10 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
     std::string launcher = user;
     if (strace) {
       // LeakSanitizer cannot run under ptrace; the other command-line tests check for leaks.
-      launcher = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e "
-                 "trace=open,openat,creat,truncate -o " + log + " " + user;
+      launcher =
+          "env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e "
+          "trace=open,openat,creat,truncate -o " +
+          log + " " + user;
     }
     const test::CliResult run = test::RunCli(command, launcher);
     const bool refused = IsUnsupported(GetParam()) && command.rfind("partitions", 0) != 0;

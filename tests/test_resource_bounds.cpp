@@ -83,7 +83,10 @@ std::vector<std::uint8_t> NestedFat32(std::uint32_t depth) {
       std::snprintf(name, sizeof name, "F%07u   ", k + 1);
       PutEntry(b, at + 64, name, 0x10, 3 + k, 0);
     } else {
-      PutEntry(b, at + 64, "\xE5" "EEP    TXT", 0x20, 3 + k, 10);
+      PutEntry(b, at + 64,
+               "\xE5"
+               "EEP    TXT",
+               0x20, 3 + k, 10);
     }
   }
   return b;
@@ -110,7 +113,8 @@ void SetMftRuns(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t
 // A source that counts the bytes read at or past `end`.
 class CountingDevice final : public Device {
  public:
-  CountingDevice(std::unique_ptr<Device> inner, std::uint64_t end) : inner_(std::move(inner)), end_(end) {}
+  CountingDevice(std::unique_ptr<Device> inner, std::uint64_t end)
+      : inner_(std::move(inner)), end_(end) {}
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     const std::uint64_t last = offset + buffer.size();
     if (last > end_) PastEnd += last - std::max(offset, end_);
@@ -217,9 +221,9 @@ TEST_F(ResourceBounds, SmallVolumeAtTheStartOfAHugeSparseFileIsScannedOnlyWithin
   ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "NTFS"));
   ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
   const std::vector<std::string> clean = test::ListPaths(recovery);
-  const std::uint64_t volumeEnd =
-      (recovery.VolumeContext.Partition.StartSector + recovery.VolumeContext.Partition.TotalSectors) *
-      kSectorSize;
+  const std::uint64_t volumeEnd = (recovery.VolumeContext.Partition.StartSector +
+                                   recovery.VolumeContext.Partition.TotalSectors) *
+                                  kSectorSize;
 
   // One run of 2^30 clusters from cluster 4: 2^32 records, far past the 32 MiB volume and the
   // 100 GiB file holding it.
@@ -250,9 +254,9 @@ TEST(TemporaryCopyBounds, APictureCopyIsRefusedAbove256MiBOrTheFreeSpace) {
     std::uint64_t size, freeBytes;
     CopyRefusal refusal;
   } cases[] = {
-      {kLimit, kPlenty, CopyRefusal::None},          {kLimit + 1, kPlenty, CopyRefusal::TooLarge},
-      {1000, 1000, CopyRefusal::None},               {1001, 1000, CopyRefusal::NoRoom},
-      {kLimit + 1, 10, CopyRefusal::TooLarge},       {0, 0, CopyRefusal::None},
+      {kLimit, kPlenty, CopyRefusal::None},    {kLimit + 1, kPlenty, CopyRefusal::TooLarge},
+      {1000, 1000, CopyRefusal::None},         {1001, 1000, CopyRefusal::NoRoom},
+      {kLimit + 1, 10, CopyRefusal::TooLarge}, {0, 0, CopyRefusal::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RefuseTemporaryCopy(c.size, c.freeBytes), c.refusal) << c.size << " " << c.freeBytes;

@@ -1,9 +1,8 @@
 // Whether a destination lies on the device being recovered from, on a hand-made sysfs tree.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +30,8 @@ class FakeSysfs : public ::testing::Test {
     Device("devices/pci/sdc", "8:32", false);
     Device("devices/virtual/dm-0", "254:0", false);
     fs::create_directories(root + "/devices/virtual/dm-0/slaves");
-    fs::create_directory_symlink(root + "/devices/pci/sdb/sdb2", root + "/devices/virtual/dm-0/slaves/sdb2");
+    fs::create_directory_symlink(root + "/devices/pci/sdb/sdb2",
+                                 root + "/devices/virtual/dm-0/slaves/sdb2");
   }
   void TearDown() override { fs::remove_all(root); }
   void Device(const std::string& folder, const std::string& dev, bool partition) {
@@ -60,8 +60,8 @@ TEST_F(FakeSysfs, PartitionsDisksAndStackedDevices) {
       {makedev(0, 45), makedev(8, 16), false},  // a file system without a block device
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(major(c.fileSystem)) + ":" + std::to_string(minor(c.fileSystem)) + " on " +
-                 std::to_string(major(c.source)) + ":" + std::to_string(minor(c.source)));
+    SCOPED_TRACE(std::to_string(major(c.fileSystem)) + ":" + std::to_string(minor(c.fileSystem)) +
+                 " on " + std::to_string(major(c.source)) + ":" + std::to_string(minor(c.source)));
     EXPECT_EQ(DeviceRestsOn(c.fileSystem, c.source, root), c.same);
   }
 }
@@ -75,7 +75,8 @@ TEST_F(FakeSysfs, ImageFileSourcesNeverCount) {
 TEST_F(FakeSysfs, AnonymousDevicesAreLookedUpInTheMountTable) {
   // A btrfs-like mount whose source is a real block device of this machine, if there is one.
   std::string block;
-  for (const char* candidate : {"/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1", "/dev/loop-control"}) {
+  for (const char* candidate :
+       {"/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1", "/dev/loop-control"}) {
     struct stat st {};
     if (::stat(candidate, &st) == 0 && S_ISBLK(st.st_mode)) {
       block = candidate;
@@ -113,13 +114,15 @@ TEST(SameDeviceOnLoop, RecoverOntoTheMountedSourceAsksFirst) {
     fs::remove_all(work);
     GTEST_SKIP() << "no loop device";
   }
-  const bool mounted = std::system(("ntfs-3g '" + loop + "' '" + mountPoint + "' 2>/dev/null").c_str()) == 0;
+  const bool mounted =
+      std::system(("ntfs-3g '" + loop + "' '" + mountPoint + "' 2>/dev/null").c_str()) == 0;
   if (mounted) {
     EXPECT_TRUE(DestinationOnSource(mountPoint, loop));
     EXPECT_FALSE(DestinationOnSource(work, loop));
     const test::CliResult run = test::RunCli("recover " + loop + " --to '" + mountPoint + "'");
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Err.find("Please ensure that you are not saving data to"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Please ensure that you are not saving data to"), std::string::npos)
+        << run.Err;
     EXPECT_FALSE(fs::exists(mountPoint + "/Undelete0"));
     std::system(("umount '" + mountPoint + "'").c_str());
   }

@@ -1,10 +1,9 @@
 // The save engine on fixture images and on hand-built trees: folder structure, numbering,
 // clashes, exclusions, names Linux cannot take or that would lead elsewhere, failures.
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +95,8 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
       if (line.Note.find("contiguous=no") != std::string::npos && line.State != "live") continue;
       std::string itemPath = line.Path.substr(1);
       const std::string scannerName = NoteValue(line.Note, "scanner_name");
-      if (!scannerName.empty()) itemPath = itemPath.substr(0, itemPath.rfind('/') + 1) + scannerName;
+      if (!scannerName.empty())
+        itemPath = itemPath.substr(0, itemPath.rfind('/') + 1) + scannerName;
       if (!test::FindItem(recovery, itemPath)) continue;  // a folder shown under another name
       SCOPED_TRACE(itemPath);
       const std::string saved = root + itemPath;
@@ -119,23 +119,29 @@ TEST_F(SaveEngine, RecreatesTheTickedTreeWithManifestContent) {
 TEST_F(SaveEngine, RecreatesNtfsTreesWithManifestContent) {
   for (const char* image : {"ntfs", "ntfs_compressed"}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
+    ASSERT_EQ(
+        test::ScanImage(recovery, test::FixturePath(std::string(image) + ".img"), false, page), 1u);
     test::ResetSaveSettings(run, destination);
     ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
     int checked = 0;
     for (const test::ManifestLine& line : test::ReadManifest(image)) {
-      if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" || line.Size == 0) continue;
+      if ((line.Kind != "file" && line.Kind != "stream") || line.State == "overwritten" ||
+          line.Size == 0)
+        continue;
       std::string path = line.Path.substr(line.Path[0] == '/' ? 1 : 0);
-      if (!test::FindItem(recovery, path)) continue;  // not listed by the scan (see the manifest notes)
+      if (!test::FindItem(recovery, path))
+        continue;  // not listed by the scan (see the manifest notes)
       SCOPED_TRACE(line.Path);
       const auto slash = path.rfind('/');
-      const std::string folder = destination + "/Undelete0/" + (slash == std::string::npos ? "" : path.substr(0, slash));
+      const std::string folder =
+          destination + "/Undelete0/" + (slash == std::string::npos ? "" : path.substr(0, slash));
       const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
       bool found = false;
       for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string saved = entry.path().filename().string();
-        const bool named = saved == name || (saved[0] == '#' && saved.size() > name.size() &&
-                                             saved.compare(saved.size() - name.size(), name.size(), name) == 0);
+        const bool named =
+            saved == name || (saved[0] == '#' && saved.size() > name.size() &&
+                              saved.compare(saved.size() - name.size(), name.size(), name) == 0);
         if (named && entry.is_regular_file() &&
             test::Sha256Hex(test::ReadWholeFile(entry.path())) == line.Sha256) {
           found = true;
@@ -187,8 +193,10 @@ TEST_F(SaveEngine, ClashesGetNumberedPrefixesInOrder) {
   AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
   AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
   AddItem(recovery, recovery.Tree.RootItem, u"a.txt", false, donor);
-  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"x.txt", false, donor);
-  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"y.txt", false, donor);
+  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"x.txt",
+          false, donor);
+  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Docs", true, donor), u"y.txt",
+          false, donor);
   ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Docs/", "#0Docs/y.txt", "#0a.txt", "#1a.txt",
                                                "Docs/", "Docs/x.txt", "a.txt"}));
@@ -223,23 +231,34 @@ TEST_F(SaveEngine, ExcludedTypesUntickFilesOnlyInTickedFolders) {
     const char16_t* name;
     bool excluded;
   } cases[] = {
-      {u"report.doc", true},    {u"Report.DOC", true},  {u"archive.tar.gz", true},
-      {u"archive.tar", false},  {u"doc", false},        {u"notes.docx", false},
-      {u"README", false},       {u"a.b.Gz", true},      {u"trailing.", false},
+      {u"report.doc", true},
+      {u"Report.DOC", true},
+      {u"archive.tar.gz", true},
+      {u"archive.tar", false},
+      {u"doc", false},
+      {u"notes.docx", false},
+      {u"README", false},
+      {u"a.b.Gz", true},
+      {u"trailing.", false},
       // a.Été and b.ÉTÉ against été; c.ete is another type
-      {u"a.\u00C9t\u00E9", true}, {u"b.\u00C9T\u00C9", true}, {u"c.ete", false},
+      {u"a.\u00C9t\u00E9", true},
+      {u"b.\u00C9T\u00C9", true},
+      {u"c.ete", false},
   };
   for (const Case& c : cases) AddItem(recovery, recovery.Tree.RootItem, c.name, false, donor);
   RecoveredItem* unticked = AddItem(recovery, recovery.Tree.RootItem, u"Unticked", true, donor);
   RecoveredItem* inside = AddItem(recovery, unticked, u"inside.doc", false, donor);
-  RecoveredItem* nested = AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Nested", true, donor), u"deep.DoC", false, donor);
+  RecoveredItem* nested =
+      AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"Nested", true, donor),
+              u"deep.DoC", false, donor);
   SetCheckMark(recovery.Tree.RootItem, 1);
   unticked->CheckMark = 0;
   inside->CheckMark = 1;  // not examined: its folder is unticked
   run.Settings.ExcludedTypeList = {{"doc"}, {"gz"}, {"\u00E9t\u00E9"}};
   ApplyExcludedTypes(recovery.Tree.RootItem->FirstChild, run.Settings.ExcludedTypeList);
   std::size_t i = 0;
-  for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; i < std::size(cases); item = item->NextSibling, ++i) {
+  for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; i < std::size(cases);
+       item = item->NextSibling, ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
     EXPECT_EQ(item->CheckMark, cases[i].excluded ? 0 : 1);
   }
@@ -274,9 +293,10 @@ TEST_F(SaveEngine, NamesTooLongForLinuxGoToOrphanFilesUnderTheTypedName) {
   AddItem(recovery, docs, u"last.txt", false, donor);
   page.NewNames = {"short", "folder"};
   ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"Docs/", "Docs/after.txt", "Docs/last.txt",
-                                               "Orphan Files/", "Orphan Files/#0folder/",
-                                               "Orphan Files/#0short.doc", "Orphan Files/child.txt"}));
+  EXPECT_EQ(Saved(),
+            (std::vector<std::string>{"Docs/", "Docs/after.txt", "Docs/last.txt", "Orphan Files/",
+                                      "Orphan Files/#0folder/", "Orphan Files/#0short.doc",
+                                      "Orphan Files/child.txt"}));
   EXPECT_EQ(ToUtf8(docs->FirstChild->Name), "short.doc");  // the tree keeps the typed name
   EXPECT_EQ(run.RememberedFolder, destination + "/Undelete0/Docs");
 }
@@ -301,14 +321,15 @@ TEST_F(SaveEngine, NamesFromDiskNeverLeaveTheSaveRoot) {
   AddItem(recovery, recovery.Tree.RootItem, std::u16string(u"nul\0byte", 8), false, donor);
   RecoveredItem* up = AddItem(recovery, recovery.Tree.RootItem, u"..", true, donor);
   AddItem(recovery, up, u"inside.txt", false, donor);
-  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"/etc", true, donor), u"passwd", false, donor);
+  AddItem(recovery, AddItem(recovery, recovery.Tree.RootItem, u"/etc", true, donor), u"passwd",
+          false, donor);
   ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
-  EXPECT_EQ(test::ListFolder(destination),
-            (std::vector<std::string>{"Undelete0/", "Undelete0/#0",  // "" after "/" became "_"
-                                      "Undelete0/.._.._escaped.txt", "Undelete0/_", "Undelete0/_.",
-                                      "Undelete0/_../", "Undelete0/_../inside.txt",
-                                      "Undelete0/_etc/", "Undelete0/_etc/passwd",
-                                      "Undelete0/nul_byte"}));
+  EXPECT_EQ(
+      test::ListFolder(destination),
+      (std::vector<std::string>{"Undelete0/", "Undelete0/#0",  // "" after "/" became "_"
+                                "Undelete0/.._.._escaped.txt", "Undelete0/_", "Undelete0/_.",
+                                "Undelete0/_../", "Undelete0/_../inside.txt", "Undelete0/_etc/",
+                                "Undelete0/_etc/passwd", "Undelete0/nul_byte"}));
 }
 
 TEST_F(SaveEngine, StopEndsTheSaveWithoutTheSuccessMessage) {
@@ -383,8 +404,9 @@ TEST_F(SaveEngine, OrphanFolderPassesOverAFileOfItsName) {
   AddItem(recovery, recovery.Tree.RootItem, u"z.txt", false, donor);
   page.NewNames = {"short"};
   ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u) << ::testing::PrintToString(page.Boxes);
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"#0Orphan Files/", "#0Orphan Files/#0short.txt",
-                                               "Docs/", "Docs/after.txt", "Orphan Files", "z.txt"}));
+  EXPECT_EQ(Saved(),
+            (std::vector<std::string>{"#0Orphan Files/", "#0Orphan Files/#0short.txt", "Docs/",
+                                      "Docs/after.txt", "Orphan Files", "z.txt"}));
   EXPECT_TRUE(Contains(page.Boxes, "Undelete0/Orphan Files -> Undelete0/#0Orphan Files"));
 }
 
@@ -407,7 +429,8 @@ TEST_F(SaveEngine, SaveRootGoneDuringAFileFailsTheSave) {
     fs::create_directory(destination);
     page.Clear();
     // FILLER.BIN: 13 MiB of live data, read block by block from the source.
-    auto device = std::make_unique<test::HookedDevice>(test::ReadWholeFile(test::FixturePath("ntfs_extra.img")));
+    auto device = std::make_unique<test::HookedDevice>(
+        test::ReadWholeFile(test::FixturePath("ntfs_extra.img")));
     test::HookedDevice* raw = device.get();
     ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), "memory", "NTFS").Ok());
     ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
@@ -423,7 +446,8 @@ TEST_F(SaveEngine, SaveRootGoneDuringAFileFailsTheSave) {
     };
     EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
     EXPECT_TRUE(taken);
-    EXPECT_TRUE(Contains(page.Boxes, FormatString(1312, root))) << ::testing::PrintToString(page.Boxes);
+    EXPECT_TRUE(Contains(page.Boxes, FormatString(1312, root)))
+        << ::testing::PrintToString(page.Boxes);
     EXPECT_FALSE(Contains(page.Boxes, LoadString(198)));
     EXPECT_FALSE(fs::exists(destination + "/elsewhere/FILLER.BIN"));
     raw->OnRead = nullptr;
@@ -448,7 +472,8 @@ TEST_F(SaveEngine, ProgressCountsTheBytesOfLargeFiles) {
   };
   ASSERT_EQ(test::SaveEverything(recovery, page, run), 1u);
   EXPECT_GE(duringBigFile.size(), 3u) << ::testing::PrintToString(percents);
-  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(percents);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()))
+      << ::testing::PrintToString(percents);
   ASSERT_GE(percents.size(), 2u);
   EXPECT_LT(percents[percents.size() - 2], 100u);  // only the closing (1, 1) is 100 %
 }
@@ -489,7 +514,8 @@ TEST_F(MountedDestination, OtherCreateErrorsEndTheLevelAndTheSaveIsNotCompleted)
   RecoveredItem donor;
   ASSERT_TRUE(test::StartHandBuiltTree(recovery, donor));
   RecoveredItem* a = AddItem(recovery, recovery.Tree.RootItem, u"A", true, donor);
-  for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"}) AddItem(recovery, a, name, false, donor);
+  for (const char16_t* name : {u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"})
+    AddItem(recovery, a, name, false, donor);
   AddItem(recovery, recovery.Tree.RootItem, u"B.txt", false, donor);
   EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
   EXPECT_TRUE(Contains(page.Boxes, std::string("Error Num :28\n") + std::strerror(ENOSPC)));
@@ -512,7 +538,8 @@ TEST_F(MountedDestination, FileCutShortByAFullDiskIsRemovedAndNamed) {
   EXPECT_TRUE(Contains(page.Boxes, LoadString(244) + "\n" + removed + ": the destination is full"))
       << ::testing::PrintToString(page.Boxes);
   EXPECT_TRUE(Contains(page.Boxes, FormatString(1315, removed)));
-  EXPECT_TRUE(Contains(page.Boxes, "The files saved so far are kept in " + run.DestinationPath + "."));
+  EXPECT_TRUE(
+      Contains(page.Boxes, "The files saved so far are kept in " + run.DestinationPath + "."));
   EXPECT_FALSE(Saved().empty());
 }
 
@@ -548,7 +575,8 @@ TEST_F(MountedDestination, SelectionLargerThanTheFreeSpaceIsAskedAbout) {
 }
 
 TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
-  if (!Mount("size=1m") || ::mount("tmpfs", destination.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+  if (!Mount("size=1m") ||
+      ::mount("tmpfs", destination.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
     GTEST_SKIP() << "cannot mount a read-only tmpfs here";  // not root, or a container
   }
   ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("fat16.img"), true, page), 1u);
@@ -609,8 +637,8 @@ TEST_F(SaveEngine, UncompressedMoveNeverReplacesAFile) {
   EXPECT_TRUE(MoveUncompressed(from, "big.iso", to, u"big.iso", 0));
   EXPECT_TRUE(MoveUncompressed(from, "#1big.iso", to, u"big.iso", 1));  // already had a prefix
   EXPECT_FALSE(MoveUncompressed(from, "gone.iso", to, u"gone.iso", 0));
-  std::vector<std::string> expected = {"#0big.iso", "#1big.iso", "#2big.iso", "Undelete0/",
-                                       "Undelete0/Photos/", "big.iso"};
+  std::vector<std::string> expected = {"#0big.iso",  "#1big.iso",         "#2big.iso",
+                                       "Undelete0/", "Undelete0/Photos/", "big.iso"};
   EXPECT_EQ(test::ListFolder(destination), expected);
   EXPECT_EQ(test::ReadWholeFile(destination + "/#1big.iso").size(), 7u);  // "big.iso"
   EXPECT_EQ(test::ReadWholeFile(destination + "/#2big.iso").size(), 9u);  // "#1big.iso"
@@ -628,9 +656,11 @@ TEST_F(SaveEngine, DeleteFolderTreeRemovesLinksNotWhatTheyPointAt) {
   fs::create_directory_symlink(outside, tree + "/a/link");
   DeleteFolderTree(tree, [](const std::string& relative) { return relative == "a/kept"; });
   EXPECT_EQ(test::ListFolder(destination),
-            (std::vector<std::string>{"outside/", "outside/precious", "tree/", "tree/a/", "tree/a/kept"}));
+            (std::vector<std::string>{"outside/", "outside/precious", "tree/", "tree/a/",
+                                      "tree/a/kept"}));
   DeleteFolderTree(tree);
-  EXPECT_EQ(test::ListFolder(destination), (std::vector<std::string>{"outside/", "outside/precious"}));
+  EXPECT_EQ(test::ListFolder(destination),
+            (std::vector<std::string>{"outside/", "outside/precious"}));
 }
 
 }  // namespace

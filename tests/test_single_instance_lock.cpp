@@ -1,13 +1,12 @@
 // The desktop program's single-instance lock: which file it takes, and that nothing left in its
 // way by another user (a FIFO, a link, a file of theirs) makes it hang or refuse to start.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,7 +41,8 @@ Result TakeInChild(const std::string& folder) {
   if (child == 0) {
     ::close(pipeFds[0]);
     SingleInstanceLock lock;
-    const std::string text = std::to_string(static_cast<int>(lock.Take(folder, kName))) + lock.Path();
+    const std::string text =
+        std::to_string(static_cast<int>(lock.Take(folder, kName))) + lock.Path();
     static_cast<void>(::write(pipeFds[1], text.data(), text.size()));
     ::_exit(0);
   }
@@ -161,7 +161,7 @@ TEST(SingleInstanceLockFolder, RuntimeDirWhenItIsAFolderElseTmp) {
   const std::string file = folder + "/file";
   const std::string missing = folder + "/missing";
   const std::vector<Case> cases = {
-      {nullptr, "/tmp"}, {"", "/tmp"}, {file.c_str(), "/tmp"}, {missing.c_str(), "/tmp"},
+      {nullptr, "/tmp"},        {"", "/tmp"}, {file.c_str(), "/tmp"}, {missing.c_str(), "/tmp"},
       {folder.c_str(), folder},
   };
   for (const Case& c : cases) {

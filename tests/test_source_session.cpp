@@ -1,9 +1,8 @@
 // Opening a source the way every front end does: logical drives and images by path or by an
 // already open descriptor, a disk for the sweep and a volume found on it, what each failure
 // reports, and the whole-session reset.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,9 +82,9 @@ TEST_F(SourceSession, EachFailureNamesItsReason) {
   ASSERT_NE(::mkdtemp(folder), nullptr);
   const std::string dir = folder;
   const std::string ext4 = dir + "/ext4.img";
-  ASSERT_EQ(std::system(("truncate -s 8M '" + ext4 + "' && mkfs.ext4 -q -F '" + ext4 +
-                         "' >/dev/null 2>&1")
-                            .c_str()),
+  ASSERT_EQ(std::system(
+                ("truncate -s 8M '" + ext4 + "' && mkfs.ext4 -q -F '" + ext4 + "' >/dev/null 2>&1")
+                    .c_str()),
             0);
   const std::string noise = dir + "/noise.img";
   {
@@ -153,11 +152,13 @@ TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(OpenPhysicalDisk(recovery, path).Ok());
   ASSERT_NE(recovery.VolumeContext.DeviceHandle, nullptr);
-  EXPECT_EQ(recovery.VolumeContext.Partition.TotalSectors, recovery.VolumeContext.DeviceHandle->Size() / kSectorSize);
+  EXPECT_EQ(recovery.VolumeContext.Partition.TotalSectors,
+            recovery.VolumeContext.DeviceHandle->Size() / kSectorSize);
   EXPECT_EQ(OpenedDiskHeads(recovery), kDefaultHeads);
   test::RecordingPage page;
   page.WorkerActive = 1;
-  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, OpenedDiskHeads(recovery));
+  SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page,
+                       OpenedDiskHeads(recovery));
   page.WorkerActive = 0;
   ASSERT_GE(recovery.LostPartitionList.size(), 2u);
 
@@ -173,7 +174,8 @@ TEST_F(SourceSession, PreparesFoundVolumesAndClosesEverything) {
   EXPECT_EQ(corrupted.MessageText(), LoadString(258));
 
   ASSERT_TRUE(PrepareLostPartition(recovery, 0).Ok());
-  EXPECT_EQ(recovery.VolumeContext.Partition.StartSector, recovery.LostPartitionList[0].StartSector);
+  EXPECT_EQ(recovery.VolumeContext.Partition.StartSector,
+            recovery.LostPartitionList[0].StartSector);
   EXPECT_EQ(recovery.VolumeContext.DevicePath, "Lost logical drive 0");
   ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
   ASSERT_NE(recovery.Tree.RootItem, nullptr);

@@ -29,7 +29,8 @@ std::string FixturePath(const std::string& name) {
 
 std::vector<ManifestLine> ReadManifest(const std::string& imageName) {
   std::string path = std::string(VELMORA_MANIFEST_DIR) + "/" + imageName + ".manifest";
-  if (::access(path.c_str(), R_OK) != 0) path = std::string(VELMORA_SAMPLE_DIR) + "/" + imageName + ".manifest";
+  if (::access(path.c_str(), R_OK) != 0)
+    path = std::string(VELMORA_SAMPLE_DIR) + "/" + imageName + ".manifest";
   std::ifstream in(path);
   if (!in) {
     ADD_FAILURE() << "missing manifest " << imageName << ".manifest, in neither "
@@ -177,7 +178,8 @@ std::vector<std::pair<std::string, const RecoveredItem*>> ItemsWithPaths(const R
 
 std::vector<std::string> ListPaths(const Recovery& recovery) {
   std::vector<std::string> paths;
-  for (const auto& [path, item] : ItemsWithPaths(recovery)) paths.push_back(path + (item->IsFolder() ? "/" : ""));
+  for (const auto& [path, item] : ItemsWithPaths(recovery))
+    paths.push_back(path + (item->IsFolder() ? "/" : ""));
   return paths;
 }
 
@@ -186,9 +188,8 @@ CliResult RunCli(const std::string& args, const std::string& launcher) {
   const int errFd = ::mkstemp(errName);
   if (errFd < 0) return {};
   ::close(errFd);
-  const std::string command =
-      (launcher.empty() ? "" : launcher + " ") + VELMORA_CLI + " " + args + " 2>'" + errName +
-      "' </dev/null";
+  const std::string command = (launcher.empty() ? "" : launcher + " ") + VELMORA_CLI + " " + args +
+                              " 2>'" + errName + "' </dev/null";
   CliResult result;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[65536];
@@ -263,7 +264,8 @@ std::vector<ListedEntry> FlsEntries(const std::string& image, const std::string&
 std::vector<ListedEntry> TreeEntries(const Recovery& recovery) {
   std::vector<ListedEntry> out;
   for (const auto& [path, item] : ItemsWithPaths(recovery)) {
-    out.push_back({path, item->IsFolder(), !item->IsInUse(), item->Size, std::to_string(item->Key)});
+    out.push_back(
+        {path, item->IsFolder(), !item->IsInUse(), item->Size, std::to_string(item->Key)});
   }
   return out;
 }
@@ -292,8 +294,8 @@ std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
 
 bool MakeFatImageWithNames(const std::string& path, const std::vector<std::u16string>& stems) {
   const std::string content = path + ".content";
-  std::string make = "rm -f '" + path + "' && truncate -s 40M '" + path + "' && mkfs.vfat -F 16 -s 4 '" +
-                     path + "' >/dev/null";
+  std::string make = "rm -f '" + path + "' && truncate -s 40M '" + path +
+                     "' && mkfs.vfat -F 16 -s 4 '" + path + "' >/dev/null";
   for (std::size_t i = 0; i < stems.size(); ++i) {
     const std::string placeholder(13, static_cast<char>('A' + i));
     make += " && echo 'file " + std::to_string(i) + "' > '" + content + "' && mcopy -i '" + path +
@@ -312,7 +314,8 @@ bool MakeFatImageWithNames(const std::string& path, const std::vector<std::u16st
       if (image[entry + 11] != 0x0F) continue;
       bool placeholder = true;
       for (const int offset : kUnitOffsets) {
-        placeholder = placeholder && image[entry + offset] == letter && image[entry + offset + 1] == 0;
+        placeholder =
+            placeholder && image[entry + offset] == letter && image[entry + offset + 1] == 0;
       }
       if (!placeholder) continue;
       for (int k = 0; k < 13; ++k) {
@@ -324,7 +327,8 @@ bool MakeFatImageWithNames(const std::string& path, const std::vector<std::u16st
     if (!patched) return false;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
   return static_cast<bool>(out);
 }
 

@@ -14,8 +14,8 @@
 
 #include "platform/output_file.h"
 #include "scan/recovery.h"
-#include "worker/worker_page.h"
 #include "volume/recovered_item.h"
+#include "worker/worker_page.h"
 
 namespace velmora::test {
 
@@ -24,8 +24,8 @@ namespace velmora::test {
 std::string FixturePath(const std::string& name);
 
 struct ManifestLine {
-  std::string Kind;   // file, dir, stream
-  std::string Path;   // from the root, "/"-separated
+  std::string Kind;  // file, dir, stream
+  std::string Path;  // from the root, "/"-separated
   std::uint64_t Size = 0;
   std::string Sha256;  // "-" for folders
   std::string State;   // live, deleted, overwritten

@@ -24,7 +24,7 @@ class TreeTest : public ::testing::Test {
   }
 
   RecoveredItem* Make(std::uint32_t key, std::uint32_t parent, std::u16string name,
-                             std::uint8_t flags = 0) {
+                      std::uint8_t flags = 0) {
     RecoveredItem* item = recovery.Tree.NewItem();
     item->Key = key;
     item->ParentKey = parent;
@@ -88,8 +88,9 @@ TEST_F(TreeTest, AdoptionFollowsRootChildrenInUnsignedKeyOrder) {
   recovery.Tree.AttachItem(Make(2, 0x80000000u, u"high"));
   recovery.Tree.AttachItem(Make(3, 7, u"low"));
   recovery.Tree.AdoptOrphanFolders();
-  EXPECT_EQ(test::ListPaths(recovery), (std::vector<std::string>{"root-file", "#7/", "#7/low",
-                                                         "#2147483648/", "#2147483648/high"}));
+  EXPECT_EQ(
+      test::ListPaths(recovery),
+      (std::vector<std::string>{"root-file", "#7/", "#7/low", "#2147483648/", "#2147483648/high"}));
 }
 
 TEST_F(TreeTest, PruningRemovesFoldersWithoutFilesAndKeepsTheRoot) {

@@ -216,16 +216,19 @@ TEST_F(WorkerThreads, ScanIsHeldResumedAndStopped) {
   Start([&] { scanned = ScanJob(recovery, 0, page); });
   PauseResumeAndStop();
   worker.join();
-  EXPECT_EQ(scanned, 0u);  // stopped
+  EXPECT_EQ(scanned, 0u);                      // stopped
   ASSERT_NE(recovery.Tree.RootItem, nullptr);  // with what was found so far
 }
 
 TEST_F(WorkerThreads, PartitionSweepIsHeldResumedAndStopped) {
   CloseVolume(recovery);
-  recovery.VolumeContext.OpenVolumeOn(std::make_unique<SlowDevice>(nullptr, std::uint64_t{4} << 30, 2ms), "memory");
+  recovery.VolumeContext.OpenVolumeOn(
+      std::make_unique<SlowDevice>(nullptr, std::uint64_t{4} << 30, 2ms), "memory");
   SlowDevice::reads = 0;
-  recovery.VolumeContext.Partition.TotalSectors = recovery.VolumeContext.DeviceHandle->Size() / kSectorSize;
-  Start([&] { SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, 255); });
+  recovery.VolumeContext.Partition.TotalSectors =
+      recovery.VolumeContext.DeviceHandle->Size() / kSectorSize;
+  Start(
+      [&] { SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, 255); });
   PauseResumeAndStop();
   worker.join();
   EXPECT_TRUE(recovery.LostPartitionList.empty());

@@ -1,10 +1,9 @@
 // ZIP output: the size accounting, stored and deflated entries, archives checked by unzip,
 // working copies removed only when their archive was written, numbering across saves.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +42,8 @@ TEST(ArchiveAccounting, LimitsByBytesAndEntries) {
 }
 
 TEST(ArchiveAccounting, StoredSuffixesAndArchiveNames) {
-  for (const char* stored : {"a.tar.GZ", "x.Z", "b.zip", "c.ZOO", "d.arc", "e.lzh", "f.arj", "g.tgz",
-                             "Undelete0/dir.txt/h.gz"}) {
+  for (const char* stored : {"a.tar.GZ", "x.Z", "b.zip", "c.ZOO", "d.arc", "e.lzh", "f.arj",
+                             "g.tgz", "Undelete0/dir.txt/h.gz"}) {
     EXPECT_TRUE(IsStoredEntry(stored)) << stored;
   }
   for (const char* deflated : {"a.gz.txt", "plain", "Undelete0/x.zip/file", "a.gzip", "zip"}) {
@@ -148,7 +147,8 @@ TEST_F(ZipOutput, ArchivesHoldEveryRecoveredFileAndReplaceTheWorkingCopies) {
     ASSERT_EQ(Archives(), std::vector<std::string>{archive});
     EXPECT_FALSE(fs::exists(destination + "/Undelete0"));  // the working copies are gone
     if (HaveUnzip()) {
-      EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + archive + "' >/dev/null").c_str()), 0);
+      EXPECT_EQ(std::system(("unzip -tq '" + destination + "/" + archive + "' >/dev/null").c_str()),
+                0);
     }
     const auto entries = ReadArchive(destination + "/" + archive);
     std::size_t files = 0;
@@ -180,14 +180,15 @@ TEST_F(ZipOutput, PackedSuffixesAreStoredAndNamesStayRelative) {
   const auto entries = ReadArchive(destination + "/Undelete0" + std::to_string(k) + ".zip");
   std::map<std::string, std::uint16_t> methods;
   for (const auto& [name, entry] : entries) methods[name] = entry.Method;
-  EXPECT_EQ(methods, (std::map<std::string, std::uint16_t>{
-                         {"Undelete0/a.tar.GZ", ZIP_CM_STORE},
-                         {"Undelete0/a.gz.txt", ZIP_CM_DEFLATE},
-                         {"Undelete0/_../\u00e9t\u00e9.zip", ZIP_CM_STORE},
-                         {"Undelete0/_../_abs", ZIP_CM_DEFLATE}}));
+  EXPECT_EQ(methods,
+            (std::map<std::string, std::uint16_t>{{"Undelete0/a.tar.GZ", ZIP_CM_STORE},
+                                                  {"Undelete0/a.gz.txt", ZIP_CM_DEFLATE},
+                                                  {"Undelete0/_../\u00e9t\u00e9.zip", ZIP_CM_STORE},
+                                                  {"Undelete0/_../_abs", ZIP_CM_DEFLATE}}));
   if (HaveUnzip()) {
     EXPECT_EQ(std::system(("unzip -tq '" + destination + "/Undelete0" + std::to_string(k) +
-                           ".zip' >/dev/null").c_str()),
+                           ".zip' >/dev/null")
+                              .c_str()),
               0);
   }
 }
@@ -220,9 +221,8 @@ TEST_F(ZipOutput, DestinationChangedCarriesTheSaveRootOrTheArchive) {
   EXPECT_EQ(page.Destinations, (std::vector<std::string>{destination + "/Undelete0"}));
   page.Destinations.clear();
   ASSERT_EQ(SaveCompressed(), 1u);
-  EXPECT_EQ(page.Destinations,
-            (std::vector<std::string>{
-                run.Archives.ArchivePath(destination + "/Undelete1", run.Archives.ArchiveNumber)}));
+  EXPECT_EQ(page.Destinations, (std::vector<std::string>{run.Archives.ArchivePath(
+                                   destination + "/Undelete1", run.Archives.ArchiveNumber)}));
 }
 
 // An archive that cannot be written: its working copies stay and the save is not a success.
@@ -259,7 +259,8 @@ TEST_F(ZipOutput, EntryNamesLibzipRefusesGoInUnderSafeNames) {
   EXPECT_TRUE(Contains(page.Boxes, "Undelete0/e\x02.txt -> Undelete0/#0e_.txt"));
   EXPECT_EQ(run.RenamedOutputs.size(), 3u);
   if (HaveUnzip()) {
-    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/Undelete01.zip' >/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -tq '" + destination + "/Undelete01.zip' >/dev/null").c_str()),
+              0);
   }
 }
 

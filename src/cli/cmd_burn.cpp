@@ -60,8 +60,7 @@ std::string CacheFolder(const std::string& given) {
     return {};
   }
   if (::access(path.c_str(), W_OK | X_OK) != 0) {
-    std::cerr << "The cache cannot be written in " << path << ": " << std::strerror(errno)
-              << ".\n";
+    std::cerr << "The cache cannot be written in " << path << ": " << std::strerror(errno) << ".\n";
     return {};
   }
   return path;
@@ -123,8 +122,8 @@ int RunBurn(const BurnOptions& options) {
   Recovery recovery;
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
-  const int ticked = TickSelection(recovery.Tree, options.Select,
-                                   recovery.VolumeContext.Partition.FileSystem);
+  const int ticked =
+      TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem);
   if (ticked != kExitOk) return ticked;
 
   if (DestinationOnSource(cache, options.Source.Source) &&

@@ -38,9 +38,8 @@ void PrintDriveJson(std::ostream& out, const DriveInfo& drive) {
 
 void PrintDiskText(std::ostream& out, const PhysicalDiskInfo& disk) {
   out << TerminalText(disk.DisplayName) << " [" << TerminalText(disk.Label) << " ]  "
-      << TerminalText(disk.DevicePath) << "  "
-      << disk.TotalSectors << " sectors  " << disk.Heads << " heads  "
-      << (disk.Removable ? "removable" : "fixed") << '\n';
+      << TerminalText(disk.DevicePath) << "  " << disk.TotalSectors << " sectors  " << disk.Heads
+      << " heads  " << (disk.Removable ? "removable" : "fixed") << '\n';
 }
 
 void PrintDiskJson(std::ostream& out, const PhysicalDiskInfo& disk) {
@@ -66,7 +65,8 @@ struct DeviceListing {
 template <typename Entry>
 int RunListing(const DeviceListing<Entry>& listing, bool json) {
   const std::vector<Entry> entries = listing.List();
-  for (const Entry& entry : entries) (json ? listing.PrintJson : listing.PrintText)(std::cout, entry);
+  for (const Entry& entry : entries)
+    (json ? listing.PrintJson : listing.PrintText)(std::cout, entry);
   std::cout.flush();
   if (entries.empty() && !json) std::cerr << listing.EmptyMessage << '\n';
   return std::cout ? kExitOk : kExitFailure;

@@ -33,8 +33,8 @@ void PrintJson(const LostPartitions& LostPartitionList, std::ostream& out) {
     const LostDriveInfo info = DescribeLostPartition(i, p);
     out << "{\"index\": " << i << ", \"fileSystem\": \"" << info.FileSystemText
         << "\", \"startSector\": " << p.StartSector << ", \"totalSectors\": " << p.TotalSectors
-        << ", \"backupBootSector\": " << p.BackupBootSector << ", \"serial\": \""
-        << info.SerialText << "\"}\n";
+        << ", \"backupBootSector\": " << p.BackupBootSector << ", \"serial\": \"" << info.SerialText
+        << "\"}\n";
   }
 }
 

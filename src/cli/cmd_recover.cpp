@@ -50,15 +50,15 @@ int RunRecover(const RecoverOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
-  const int ticked = TickSelection(recovery.Tree, options.Select,
-                                     recovery.VolumeContext.Partition.FileSystem,
-                                     options.SkipOverwritten);
+  const int ticked =
+      TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem,
+                    options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
   if (DestinationOnSource(options.To, options.Source.Source) &&
-      page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question, MessageButtons::YesNo) !=
-          MessageAnswer::Yes) {
+      page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question,
+                       MessageButtons::YesNo) != MessageAnswer::Yes) {
     std::cerr << "The save was not started (--yes saves there anyway).\n";
     return kExitFailure;
   }
@@ -96,22 +96,27 @@ int RunRecover(const RecoverOptions& options) {
 
 void AddRecoverCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<RecoverOptions>();
-  CLI::App* recover = app.add_subcommand("recover", "Save what can be recovered from a source into a folder");
+  CLI::App* recover =
+      app.add_subcommand("recover", "Save what can be recovered from a source into a folder");
   AddSourceOptions(*recover, options->Source, "Scan live entries too (as for a lost partition)");
-  recover->add_option("--to", options->To, "Destination folder; the files go into a new Undelete<n> in it")
+  recover
+      ->add_option("--to", options->To,
+                   "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
   recover->add_option("--select", options->Select,
                       "Path of an item to recover with everything below it, as list prints it; "
                       "* and ? match as in Find (one path or pattern per option, repeatable; "
                       "default: everything)");
   recover->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
-  recover->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")->delimiter(',');
+  recover->add_option("--exclude", options->Exclude, "File types to leave out, e.g. doc,tmp")
+      ->delimiter(',');
   recover->add_flag("--skip-overwritten", options->SkipOverwritten,
                     "Leave out deleted files whose first cluster another file has taken since");
-  recover->add_flag("--yes", options->Yes,
-                    "Answer Yes to the questions: saving onto the source's own device or onto one with "
-                    "less free space than the ticked data, saving a file "
-                    "too large for an archive uncompressed");
+  recover->add_flag(
+      "--yes", options->Yes,
+      "Answer Yes to the questions: saving onto the source's own device or onto one with "
+      "less free space than the ticked data, saving a file "
+      "too large for an archive uncompressed");
   recover->callback([options, &exitCode] { exitCode = RunRecover(*options); });
 }
 

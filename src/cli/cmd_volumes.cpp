@@ -33,8 +33,9 @@ const char* TableName(TableKind kind) {
 }
 
 std::string Trimmed(const std::string& serial) {
-  return serial.find_first_not_of(' ') == std::string::npos ? serial
-                                                            : serial.substr(serial.find_first_not_of(' '));
+  return serial.find_first_not_of(' ') == std::string::npos
+             ? serial
+             : serial.substr(serial.find_first_not_of(' '));
 }
 
 void PrintVolume(const DiskVolume& volume, bool json, std::ostream& out) {
@@ -44,7 +45,8 @@ void PrintVolume(const DiskVolume& volume, bool json, std::ostream& out) {
     out << "{\"number\": " << e.Number << ", \"fileSystem\": " << JsonQuote(volume.FileSystemText)
         << ", \"readable\": " << (readable ? "true" : "false")
         << ", \"startSector\": " << e.StartSector << ", \"totalSectors\": " << e.TotalSectors
-        << ", \"size\": " << e.TotalSectors * 512 << ", \"serial\": " << JsonQuote(Trimmed(volume.SerialText))
+        << ", \"size\": " << e.TotalSectors * 512
+        << ", \"serial\": " << JsonQuote(Trimmed(volume.SerialText))
         << ", \"type\": " << JsonQuote(PartitionTypeName(e)) << ", \"name\": " << JsonQuote(e.Name)
         << ", \"clipped\": " << (e.Clipped ? "true" : "false") << "}\n";
     return;
@@ -72,8 +74,8 @@ int RunVolumes(const VolumesOptions& options) {
     std::cerr << options.Source << " holds no partition table: it is read as one volume.\n";
   } else {
     std::cerr << volumes.size() << " volume(s) in the " << TableName(table.Kind)
-              << " partition table" << (table.FromBackup ? " (read from the backup GPT header)" : "")
-              << ".\n";
+              << " partition table"
+              << (table.FromBackup ? " (read from the backup GPT header)" : "") << ".\n";
   }
   return kExitOk;
 }

@@ -17,18 +17,29 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
 
 void AppendByteEscape(std::string& out, unsigned c) {
   switch (c) {
-    case '\n': out += "\\n"; return;
-    case '\t': out += "\\t"; return;
-    case '\r': out += "\\r"; return;
-    default: break;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    default:
+      break;
   }
   const char escaped[] = {'\\', 'x', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
   out.append(escaped, sizeof escaped);
 }
 
 void AppendUnitEscape(std::string& out, char16_t u) {
-  const char escaped[] = {'\\', 'u', kUpperHex[(u >> 12) & 0xF], kUpperHex[(u >> 8) & 0xF],
-                          kUpperHex[(u >> 4) & 0xF], kUpperHex[u & 0xF]};
+  const char escaped[] = {'\\',
+                          'u',
+                          kUpperHex[(u >> 12) & 0xF],
+                          kUpperHex[(u >> 8) & 0xF],
+                          kUpperHex[(u >> 4) & 0xF],
+                          kUpperHex[u & 0xF]};
   out.append(escaped, sizeof escaped);
 }
 
@@ -69,13 +80,28 @@ std::optional<std::u16string> ParseName(std::string_view text) {
     long value = -1;
     std::size_t length = 2;
     switch (kind) {
-      case '\\': value = '\\'; break;
-      case 'n': value = '\n'; break;
-      case 't': value = '\t'; break;
-      case 'r': value = '\r'; break;
-      case 'x': value = HexAt(text, i + 2, 2); length = 4; break;
-      case 'u': value = HexAt(text, i + 2, 4); length = 6; break;
-      default: break;
+      case '\\':
+        value = '\\';
+        break;
+      case 'n':
+        value = '\n';
+        break;
+      case 't':
+        value = '\t';
+        break;
+      case 'r':
+        value = '\r';
+        break;
+      case 'x':
+        value = HexAt(text, i + 2, 2);
+        length = 4;
+        break;
+      case 'u':
+        value = HexAt(text, i + 2, 4);
+        length = 6;
+        break;
+      default:
+        break;
     }
     if (value < 0) return std::nullopt;
     name.push_back(static_cast<char16_t>(value));

@@ -47,11 +47,10 @@ struct PathMatch {
 // The matching of the volume with file system `fileSystem` (FS_FAT16...): FAT ignores case.
 PathMatch VolumeNameMatch(std::uint8_t fileSystem, bool wildcards);
 
-// Every item of `tree` whose names from the root down are `parts`, in tree order. Several items can share
-// a path: the streams of one NTFS file, or a live and a deleted entry of the same name.
+// Every item of `tree` whose names from the root down are `parts`, in tree order. Several items can
+// share a path: the streams of one NTFS file, or a live and a deleted entry of the same name.
 std::vector<RecoveredItem*> FindItems(const RecoveredTree& tree,
-                                      const std::vector<std::u16string>& parts,
-                                      PathMatch how = {});
+                                      const std::vector<std::u16string>& parts, PathMatch how = {});
 // FindItems of ParseItemPath(path) (a leading "/" is allowed); none when it does not parse.
 std::vector<RecoveredItem*> FindItemsByPath(const RecoveredTree& tree, const std::string& path);
 

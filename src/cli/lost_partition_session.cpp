@@ -12,7 +12,9 @@ void AddLostPartitionOptions(CLI::App& command, SourceOptions& options) {
       .add_option("--partition", options.Partition,
                   "Sweep the disk for lost volumes and read found volume N (all entries)")
       ->check(CLI::NonNegativeNumber);
-  command.add_option("--heads", options.Heads, "Heads per cylinder for the sweep (default: the disk's, or 255)")
+  command
+      .add_option("--heads", options.Heads,
+                  "Heads per cylinder for the sweep (default: the disk's, or 255)")
       ->check(CLI::Range(1u, 255u));
 }
 

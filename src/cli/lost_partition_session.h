@@ -1,10 +1,9 @@
 // Sweeping a disk for lost volumes from the command line, and opening one of them as the volume.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/source_session.h"
 #include "cli/terminal_page.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <forward_list>
 #include <string>
 #include <vector>

@@ -62,8 +62,8 @@ OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, Terminal
   const std::uint32_t number = options.Volume ? *options.Volume : volumes.front().Entry.Number;
   OpenResult opened = OpenDiskVolume(recovery, std::move(device), options.Source, number, &page);
   if (opened.Status == OpenStatus::NoSuchVolume) {
-    page.ShowMessage(options.Source + " has no volume " + std::to_string(number) + "; its volumes:" +
-                         VolumeChoices(volumes),
+    page.ShowMessage(options.Source + " has no volume " + std::to_string(number) +
+                         "; its volumes:" + VolumeChoices(volumes),
                      LoadString(148), MessageIcon::Error, MessageButtons::Ok);
     exitCode = kExitUsage;
   }

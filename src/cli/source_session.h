@@ -16,8 +16,8 @@ class App;
 namespace velmora::cli {
 
 struct SourceOptions {
-  std::string Source;   // block device or image file
-  bool All = false;     // every entry, live or deleted, instead of deleted ones only
+  std::string Source;  // block device or image file
+  bool All = false;    // every entry, live or deleted, instead of deleted ones only
   std::optional<std::uint32_t> Volume;   // the volume in partition N of Source's table
   std::optional<std::size_t> Partition;  // a lost volume found by sweeping the disk Source
   std::uint32_t Heads = 0;               // heads per cylinder for that sweep; 0: the disk's
@@ -38,8 +38,8 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
 // With a Partition: sweeps the disk, prepares that found volume and scans all its entries.
 // Otherwise opens the source read-only; on a disk with a partition table prepares volume Volume
 // (or the only one) and scans it, else primes the partition record as for a logical drive,
-// prepares the volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit code after
-// telling the user why.
+// prepares the volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit
+// code after telling the user why.
 int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page);
 
 }  // namespace velmora::cli

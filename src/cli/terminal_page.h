@@ -30,7 +30,9 @@ class TerminalPage : public WorkerPage {
   // The answer to Yes/No questions (from a flag); No unless set.
   void SetYesNoAnswer(MessageAnswer answer) { yesNoAnswer_ = answer; }
   // Gives new names for names that cannot be created; none means Cancel.
-  void SetNameProvider(std::function<bool(std::string&)> provider) { nameProvider_ = std::move(provider); }
+  void SetNameProvider(std::function<bool(std::string&)> provider) {
+    nameProvider_ = std::move(provider);
+  }
   // Messages with the information icon are not printed (for commands whose output is data).
   void SetQuietInformation(bool quiet) { quietInformation_ = quiet; }
   // Ends the progress line so that what follows starts on a fresh line.

@@ -33,8 +33,7 @@ class FatTable {
     }
     // A damaged boot sector may claim a FAT far larger than the source: what lies past its end
     // cannot be read anyway.
-    const std::uint64_t sourceBytes =
-        volume.DeviceHandle ? volume.DeviceHandle->Size() : 0;
+    const std::uint64_t sourceBytes = volume.DeviceHandle ? volume.DeviceHandle->Size() : 0;
     const std::uint64_t fatStart = p.FatStartSector * kSectorSize;
     bytes = std::min({bytes, kMaxFatBytes, sourceBytes > fatStart ? sourceBytes - fatStart : 0});
     bytes = (bytes + kSectorSize - 1) / kSectorSize * kSectorSize;
@@ -146,8 +145,7 @@ ItemCondition Judge(const FatTable& fat, const PartitionRecord& p, const Recover
   }
   // Past the last cluster the reader finds none at all: that part of the content is gone.
   const std::uint64_t end = first + (item.Size + clusterBytes - 1) / clusterBytes;
-  const std::uint64_t stop =
-      std::max(first + 1, std::min(end, std::uint64_t{p.FatEntryCount} + 1));
+  const std::uint64_t stop = std::max(first + 1, std::min(end, std::uint64_t{p.FatEntryCount} + 1));
   switch (fat.State(first + 1, stop)) {
     case Run::Unknown:
       return ItemCondition::Unknown;

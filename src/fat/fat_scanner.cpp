@@ -295,9 +295,8 @@ int FatScanner::ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, Recov
 
     const std::uint32_t cluster = EntryCluster(e);
     const std::uint8_t attributes = e[kEntryAttributes];
-    if (cluster > p.FatEntryCount || cluster <= p.FatKind || attributes == 0 ||
-        attributes > 0x38 || attributes == 0x18 || !ValidCaseByte(e[kEntryCase]) ||
-        IsDotName(e)) {
+    if (cluster > p.FatEntryCount || cluster <= p.FatKind || attributes == 0 || attributes > 0x38 ||
+        attributes == 0x18 || !ValidCaseByte(e[kEntryCase]) || IsDotName(e)) {
       longName.clear();
       continue;
     }
@@ -419,7 +418,8 @@ void FatScanner::ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     }
     if (!ContinuesDirectory(p, head)) continue;
     std::fill(buffer.begin(), buffer.end(), 0);
-    if (!volume_.ReadSectors(buffer, FatClusterSector(p, cluster)) || !ContinuesDirectory(p, buffer)) {
+    if (!volume_.ReadSectors(buffer, FatClusterSector(p, cluster)) ||
+        !ContinuesDirectory(p, buffer)) {
       continue;
     }
     gap = 0;
@@ -487,9 +487,10 @@ void FatScanner::SweepFolderClusters(WorkerPage& page) {
     const std::size_t count = std::min<std::size_t>(perBatch, end - c);
     bool batched = false;
     if (perBatch > 1) {
-      std::fill(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count * clusterBytes), 0);
-      batched = volume_.ReadSectors(std::span(batch).first(count * clusterBytes),
-                                    FatClusterSector(p, c));
+      std::fill(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count * clusterBytes),
+                0);
+      batched =
+          volume_.ReadSectors(std::span(batch).first(count * clusterBytes), FatClusterSector(p, c));
     }
     for (std::size_t k = 0; k < count; ++k, ++c) {
       if (k > 0 && !page.TestWorkerActive()) return;
@@ -529,7 +530,8 @@ void FatScanner::SweepFolderClusters(WorkerPage& page) {
   }
 }
 
-std::uint32_t FatScanner::WalkFatFolders(RecoveredItem* folder, WorkerPage& page, bool deletedOnly) {
+std::uint32_t FatScanner::WalkFatFolders(RecoveredItem* folder, WorkerPage& page,
+                                         bool deletedOnly) {
   ProgressSender progress(page, WM_WORKER_PROGRESS);
   // Depth first without recursion; a folder whose key is already on the path (a directory that
   // leads back to itself) is not read again. Deleted-only mode also reads one directory cluster
@@ -569,7 +571,8 @@ std::uint32_t FatScanner::WalkFatFolders(RecoveredItem* folder, WorkerPage& page
       continue;
     }
     if (pathKeys.contains(child->Key)) continue;
-    if (deletedOnly && !readOnce.emplace(child->Key, child->ParentKey, child->CreationDate).second) {
+    if (deletedOnly &&
+        !readOnce.emplace(child->Key, child->ParentKey, child->CreationDate).second) {
       continue;
     }
     enter(child);

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
-
 #include <unordered_set>
+#include <vector>
 
 #include "fat/fat_condition.h"
 #include "volume/file_time.h"

@@ -179,9 +179,9 @@ PartitionTable ReadPartitionTable(Device& device) {
   std::array<std::uint8_t, kSector> sector{};
   if (diskSectors == 0 || !ReadSector(device, 0, sector) || IsVolumeBootSector(sector)) return {};
   const auto slots = ParseMbrSector(sector);
-  const bool protective =
-      slots && std::any_of(slots->begin(), slots->end(),
-                           [](const MbrSlot& s) { return s.Type == kProtectiveType; });
+  const bool protective = slots && std::any_of(slots->begin(), slots->end(), [](const MbrSlot& s) {
+                            return s.Type == kProtectiveType;
+                          });
   if (protective || !slots) {
     // The primary header first; the backup in the disk's last sector when it is damaged.
     if (auto table = ReadGptAt(device, 1, diskSectors)) return *table;
@@ -215,14 +215,18 @@ PartitionTable ReadPartitionTable(Device& device) {
 }
 
 std::string PartitionTypeName(const TableEntry& entry) {
-  static constexpr std::array<std::uint8_t, 16> kBasicData = {
-      0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44, 0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
-  static constexpr std::array<std::uint8_t, 16> kEfiSystem = {
-      0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11, 0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
-  static constexpr std::array<std::uint8_t, 16> kLinuxData = {
-      0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47, 0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
-  static constexpr std::array<std::uint8_t, 16> kLinuxSwap = {
-      0x6D, 0xFD, 0x57, 0x06, 0xAB, 0xA4, 0xC4, 0x43, 0x84, 0xE5, 0x09, 0x33, 0xC8, 0x4B, 0x4F, 0x4F};
+  static constexpr std::array<std::uint8_t, 16> kBasicData = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9,
+                                                              0x33, 0x44, 0x87, 0xC0, 0x68, 0xB6,
+                                                              0xB7, 0x26, 0x99, 0xC7};
+  static constexpr std::array<std::uint8_t, 16> kEfiSystem = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8,
+                                                              0xD2, 0x11, 0xBA, 0x4B, 0x00, 0xA0,
+                                                              0xC9, 0x3E, 0xC9, 0x3B};
+  static constexpr std::array<std::uint8_t, 16> kLinuxData = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84,
+                                                              0x72, 0x47, 0x8E, 0x79, 0x3D, 0x69,
+                                                              0xD8, 0x47, 0x7D, 0xE4};
+  static constexpr std::array<std::uint8_t, 16> kLinuxSwap = {0x6D, 0xFD, 0x57, 0x06, 0xAB, 0xA4,
+                                                              0xC4, 0x43, 0x84, 0xE5, 0x09, 0x33,
+                                                              0xC8, 0x4B, 0x4F, 0x4F};
   if (entry.MbrType == 0) {
     if (entry.GptType == kBasicData) return "Microsoft basic data";
     if (entry.GptType == kEfiSystem) return "EFI System";
@@ -231,16 +235,29 @@ std::string PartitionTypeName(const TableEntry& entry) {
     return "Unknown";
   }
   switch (entry.MbrType) {
-    case 0x01: return "FAT12";
-    case 0x04: case 0x06: case 0x0E: return "FAT16";
-    case 0x07: return "NTFS/exFAT";
-    case 0x0B: case 0x0C: return "FAT32";
-    case 0x82: return "Linux swap";
-    case 0x83: return "Linux";
-    case 0x8E: return "Linux LVM";
-    case 0xEF: return "EFI System";
-    case 0xFD: return "Linux RAID";
-    default: break;
+    case 0x01:
+      return "FAT12";
+    case 0x04:
+    case 0x06:
+    case 0x0E:
+      return "FAT16";
+    case 0x07:
+      return "NTFS/exFAT";
+    case 0x0B:
+    case 0x0C:
+      return "FAT32";
+    case 0x82:
+      return "Linux swap";
+    case 0x83:
+      return "Linux";
+    case 0x8E:
+      return "Linux LVM";
+    case 0xEF:
+      return "EFI System";
+    case 0xFD:
+      return "Linux RAID";
+    default:
+      break;
   }
   static constexpr char kHex[] = "0123456789abcdef";
   return std::string("Type 0x") + kHex[entry.MbrType >> 4] + kHex[entry.MbrType & 0xF];

@@ -20,12 +20,12 @@ struct TableEntry {
   // MBR: 1 to 4 for a primary slot, 5 on for the logical partitions in chain order (as Linux
   // numbers them); GPT: the entry's index + 1.
   std::uint32_t Number = 0;
-  std::uint64_t StartSector = 0;   // absolute, in 512-byte sectors
-  std::uint64_t TotalSectors = 0;  // cut at the end of the disk when the table says more
-  std::uint8_t MbrType = 0;        // MBR type byte; 0 on GPT
+  std::uint64_t StartSector = 0;           // absolute, in 512-byte sectors
+  std::uint64_t TotalSectors = 0;          // cut at the end of the disk when the table says more
+  std::uint8_t MbrType = 0;                // MBR type byte; 0 on GPT
   std::array<std::uint8_t, 16> GptType{};  // as stored (mixed-endian GUID); zero on MBR
-  std::string Name;                // GPT partition name; empty on MBR
-  bool Clipped = false;            // the table put its end past the end of the disk
+  std::string Name;                        // GPT partition name; empty on MBR
+  bool Clipped = false;                    // the table put its end past the end of the disk
 };
 
 struct PartitionTable {

@@ -55,8 +55,9 @@ void ClusterBitmap::Load(const VolumeState& volume, const MftLayout& mft) {
       const std::uint64_t take = std::min({kRequestBytes, runBytes - done, bits_.size() - at});
       const auto part =
           std::span(bits_).subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(take));
-      const bool ok = run.Lcn != 0 && volume.ReadSectors(part, run.Lcn * p.SectorsPerCluster +
-                                                                   p.StartSector + done / kSectorSize);
+      const bool ok = run.Lcn != 0 &&
+                      volume.ReadSectors(
+                          part, run.Lcn * p.SectorsPerCluster + p.StartSector + done / kSectorSize);
       // Requests never straddle a request boundary of readable_, which is per kRequestBytes of
       // bitmap; a run boundary inside one marks the whole request by its worst part.
       const auto first = static_cast<std::size_t>(at / kRequestBytes);

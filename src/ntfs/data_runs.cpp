@@ -1,6 +1,5 @@
 #include "ntfs/data_runs.h"
 
-
 namespace velmora {
 
 RunList DecodeDataRuns(std::span<const std::uint8_t> buffer, std::size_t offset) {

@@ -15,13 +15,13 @@ namespace velmora {
 namespace {
 
 // Attribute-list entry fields.
-constexpr std::size_t kEntryType = 0x00;        // u32
-constexpr std::size_t kEntryLength = 0x04;      // u16
-constexpr std::size_t kEntryNameLength = 0x06;  // u8, UTF-16 units
-constexpr std::size_t kEntryNameOffset = 0x07;  // u8
-constexpr std::size_t kEntryFirstVcn = 0x08;    // u64
-constexpr std::size_t kEntryRecord = 0x10;      // u64 reference; low 32 bits are the record
-constexpr std::size_t kEntryAttributeId = 0x18; // u16
+constexpr std::size_t kEntryType = 0x00;         // u32
+constexpr std::size_t kEntryLength = 0x04;       // u16
+constexpr std::size_t kEntryNameLength = 0x06;   // u8, UTF-16 units
+constexpr std::size_t kEntryNameOffset = 0x07;   // u8
+constexpr std::size_t kEntryFirstVcn = 0x08;     // u64
+constexpr std::size_t kEntryRecord = 0x10;       // u64 reference; low 32 bits are the record
+constexpr std::size_t kEntryAttributeId = 0x18;  // u16
 constexpr std::size_t kEntryMinLength = 0x1A;
 
 bool IsKnownAttributeType(std::uint32_t type) {

@@ -19,7 +19,7 @@ struct AttributeListEntry {
   std::uint64_t FirstVcn = 0;
   std::uint32_t RecordNumber = 0;  // low 32 bits of the record reference
   std::uint16_t AttributeId = 0;
-  std::u16string Name;             // stream name; empty for the unnamed $DATA
+  std::u16string Name;  // stream name; empty for the unnamed $DATA
 };
 
 // Largest attribute list read; NTFS itself keeps them below 256 KiB.

@@ -6,9 +6,9 @@
 
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
-#include "worker/worker_page.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -71,8 +71,7 @@ std::span<const std::uint8_t> NodeBytes(std::span<const std::uint8_t> bytes, std
 }
 
 void SearchFolder(const VolumeState& volume, const FolderRecord& folder,
-                  std::vector<std::uint8_t>& record,
-                  std::span<const NamelessRecord> nameless,
+                  std::vector<std::uint8_t>& record, std::span<const NamelessRecord> nameless,
                   const std::vector<std::pair<std::uint32_t, std::size_t>>& byNumber,
                   std::vector<IndexName>& names) {
   const PartitionRecord& p = volume.Partition;

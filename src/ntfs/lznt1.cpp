@@ -70,8 +70,8 @@ Lznt1Result Lznt1Decode(std::span<const std::uint8_t> bytes, std::span<std::uint
     }
     std::uint8_t* const chunk = output.data() + out;
     const std::size_t room = capacity - out;  // output bytes the chunk may fill
-    std::size_t p = 0;  // output bytes of this chunk
-    std::size_t q = 0;  // data bytes of this chunk consumed
+    std::size_t p = 0;                        // output bytes of this chunk
+    std::size_t q = 0;                        // data bytes of this chunk consumed
     while (q < length) {
       // A flag byte before every eight tokens; its bits, lowest first, mark back-references.
       const std::uint8_t flags = data[q++];

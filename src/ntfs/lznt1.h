@@ -13,7 +13,7 @@ namespace velmora {
 bool LooksLznt1(std::span<const std::uint8_t> bytes);
 
 struct Lznt1Result {
-  std::size_t Length = 0;   // bytes decoded into the output
+  std::size_t Length = 0;       // bytes decoded into the output
   bool StoredOverflow = false;  // a stored chunk did not fit in what was left of the output
 };
 

@@ -96,8 +96,7 @@ std::optional<std::uint64_t> LocateMftRecord(const VolumeState& volume, const Mf
     const std::uint64_t count =
         std::uint64_t{run.ClusterCount} * p.SectorsPerCluster / p.MftRecordSectors;
     if (number >= first && number < first + count) {
-      return (number - first) * p.MftRecordSectors + run.Lcn * p.SectorsPerCluster +
-             p.StartSector;
+      return (number - first) * p.MftRecordSectors + run.Lcn * p.SectorsPerCluster + p.StartSector;
     }
     first += count;
   }

@@ -21,31 +21,31 @@ inline constexpr std::uint32_t kAttrData = 0x80;
 inline constexpr std::uint32_t kAttrEnd = 0xFFFFFFFF;
 
 // Record header fields.
-inline constexpr std::size_t kRecordUsaOffset = 0x04;        // u16
-inline constexpr std::size_t kRecordUsaCount = 0x06;         // u16: protected blocks + 1
-inline constexpr std::size_t kRecordSequence = 0x10;         // u16
-inline constexpr std::size_t kRecordFirstAttribute = 0x14;   // u16
-inline constexpr std::size_t kRecordFlags = 0x16;            // u16: 1 in use, 2 directory
-inline constexpr std::size_t kRecordBytesInUse = 0x18;       // u32
-inline constexpr std::size_t kRecordBytesAllocated = 0x1C;   // u32
-inline constexpr std::size_t kRecordBaseReference = 0x20;    // u64, non-zero on extension records
+inline constexpr std::size_t kRecordUsaOffset = 0x04;       // u16
+inline constexpr std::size_t kRecordUsaCount = 0x06;        // u16: protected blocks + 1
+inline constexpr std::size_t kRecordSequence = 0x10;        // u16
+inline constexpr std::size_t kRecordFirstAttribute = 0x14;  // u16
+inline constexpr std::size_t kRecordFlags = 0x16;           // u16: 1 in use, 2 directory
+inline constexpr std::size_t kRecordBytesInUse = 0x18;      // u32
+inline constexpr std::size_t kRecordBytesAllocated = 0x1C;  // u32
+inline constexpr std::size_t kRecordBaseReference = 0x20;   // u64, non-zero on extension records
 
 // Attribute header fields, from the attribute's start.
-inline constexpr std::size_t kAttrType = 0x00;            // u32
-inline constexpr std::size_t kAttrLength = 0x04;          // u32
-inline constexpr std::size_t kAttrNonResident = 0x08;     // u8
-inline constexpr std::size_t kAttrNameLength = 0x09;      // u8, in UTF-16 units
-inline constexpr std::size_t kAttrNameOffset = 0x0A;      // u16
-inline constexpr std::size_t kAttrFlags = 0x0C;           // u16
+inline constexpr std::size_t kAttrType = 0x00;                // u32
+inline constexpr std::size_t kAttrLength = 0x04;              // u32
+inline constexpr std::size_t kAttrNonResident = 0x08;         // u8
+inline constexpr std::size_t kAttrNameLength = 0x09;          // u8, in UTF-16 units
+inline constexpr std::size_t kAttrNameOffset = 0x0A;          // u16
+inline constexpr std::size_t kAttrFlags = 0x0C;               // u16
 inline constexpr std::uint16_t kAttrFlagCompressed = 0x00FF;  // any compression method
-inline constexpr std::size_t kAttrId = 0x0E;              // u16
-inline constexpr std::size_t kAttrValueLength = 0x10;     // u32, resident
-inline constexpr std::size_t kAttrValueOffset = 0x14;     // u16, resident
-inline constexpr std::size_t kAttrFirstVcn = 0x10;        // u64, non-resident
-inline constexpr std::size_t kAttrLastVcn = 0x18;         // u64, non-resident (low 32 bits used)
-inline constexpr std::size_t kAttrRunListOffset = 0x20;   // u16, non-resident
-inline constexpr std::size_t kAttrDataSize = 0x30;        // u64, non-resident
-inline constexpr std::size_t kAttrInitializedSize = 0x38; // u64, non-resident
+inline constexpr std::size_t kAttrId = 0x0E;                  // u16
+inline constexpr std::size_t kAttrValueLength = 0x10;         // u32, resident
+inline constexpr std::size_t kAttrValueOffset = 0x14;         // u16, resident
+inline constexpr std::size_t kAttrFirstVcn = 0x10;            // u64, non-resident
+inline constexpr std::size_t kAttrLastVcn = 0x18;          // u64, non-resident (low 32 bits used)
+inline constexpr std::size_t kAttrRunListOffset = 0x20;    // u16, non-resident
+inline constexpr std::size_t kAttrDataSize = 0x30;         // u64, non-resident
+inline constexpr std::size_t kAttrInitializedSize = 0x38;  // u64, non-resident
 
 // Checks a record read from disk ("FILE", header offsets, end marker) and applies its
 // update-sequence fix-ups in place; false when the record is rejected.

@@ -30,7 +30,7 @@ bool SameName(Bytes a, Bytes b) { return std::equal(a.begin(), a.end(), b.begin(
 struct Stream {
   std::optional<std::vector<std::uint8_t>> Resident;  // the value of a resident stream
   RunList Runs;                                       // all extents, in VCN order
-  std::uint64_t DataSize = 0;                          // from the extent at VCN 0
+  std::uint64_t DataSize = 0;                         // from the extent at VCN 0
   std::uint64_t InitializedSize = 0;
   bool Compressed = false;
   bool Found = false;
@@ -87,10 +87,12 @@ bool GatherStream(const VolumeState& volume, const RecoveredItem& item, Stream& 
   Bytes anchor;
   for (const auto& record : records) {
     ForEachAttribute(record, [&](std::size_t, Bytes attribute) {
-      if (le32(attribute, kAttrType) != kAttrData || le16(attribute, kAttrId) != item.DataAttributeId) {
+      if (le32(attribute, kAttrType) != kAttrData ||
+          le16(attribute, kAttrId) != item.DataAttributeId) {
         return true;
       }
-      const bool starts = le8(attribute, kAttrNonResident) != 1 || le64(attribute, kAttrFirstVcn) == 0;
+      const bool starts =
+          le8(attribute, kAttrNonResident) != 1 || le64(attribute, kAttrFirstVcn) == 0;
       if (anchor.empty() || starts) anchor = attribute;
       return !starts;
     });

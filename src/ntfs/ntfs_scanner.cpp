@@ -158,7 +158,8 @@ std::vector<MftChunk> PlanChunks(const PartitionRecord& p, const RunList& mftRun
         plan.size() > before ? plan.back().Number - number + plan.back().Records : 0;
     number += records;
     if (reached < records) {
-      if (plan.size() == before) plan.push_back({first, 0, static_cast<std::uint32_t>(number - records)});
+      if (plan.size() == before)
+        plan.push_back({first, 0, static_cast<std::uint32_t>(number - records)});
       plan.back().SkippedTo = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()));
     }

@@ -45,7 +45,8 @@ std::uint8_t FileNameSpace(std::span<const std::uint8_t> attribute) {
   return le8(ResidentValue(attribute), kNameSpace);
 }
 
-void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute, RecoveredItem* item) {
+void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute,
+                  RecoveredItem* item) {
   const auto value = ResidentValue(attribute);
   const std::size_t room = value.size() > kNameChars ? (value.size() - kNameChars) / 2 : 0;
   const std::size_t length = std::min<std::size_t>(le8(value, kNameLength), room);
@@ -57,7 +58,8 @@ void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute, 
   item->ParentKey = le32(value, kNameParent);  // record number; sequence number dropped
 }
 
-bool ReadRecordInfo(RecoveredTree& tree, std::span<const std::uint8_t> record, RecoveredItem* item) {
+bool ReadRecordInfo(RecoveredTree& tree, std::span<const std::uint8_t> record,
+                    RecoveredItem* item) {
   item->Flags = le8(record, kRecordFlags) & kRecordStateFlags;
   bool hasList = false;
   bool named = false;

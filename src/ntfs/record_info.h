@@ -21,6 +21,7 @@ bool ReadRecordInfo(RecoveredTree& tree, std::span<const std::uint8_t> record, R
 // Namespace byte of a $FILE_NAME attribute (2 = the DOS 8.3 name).
 std::uint8_t FileNameSpace(std::span<const std::uint8_t> attribute);
 // Name and ParentKey of `item` from a $FILE_NAME attribute.
-void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute, RecoveredItem* item);
+void TakeFileName(RecoveredTree& tree, std::span<const std::uint8_t> attribute,
+                  RecoveredItem* item);
 
 }  // namespace velmora

@@ -38,7 +38,8 @@ class RunReader {
     // instead of going on as zeros.
     const std::uint64_t claimed = size_;
     const std::uint64_t volumeSectors = volumeEnd_ - std::min(volumeEnd_, startSector_);
-    if (volumeSectors != 0 && size_ / kSectorSize >= volumeSectors && size_ > volumeSectors * kSectorSize) {
+    if (volumeSectors != 0 && size_ / kSectorSize >= volumeSectors &&
+        size_ > volumeSectors * kSectorSize) {
       size_ = std::min(size_, Coverage(runs));
     }
     if (!(compressed ? RunUnits(runs) : RunPlain(runs))) return false;
@@ -108,8 +109,8 @@ class RunReader {
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(insideBytes), buffer.end(), 0);
     if (gaps) gaps->Add(offset + insideBytes, buffer.size() - insideBytes);
     if (inside == 0) return ok;
-    return volume_.ReadContentSectors(buffer.first(insideBytes), lcn * spc_ + startSector_, spc_, gaps,
-                              offset) &&
+    return volume_.ReadContentSectors(buffer.first(insideBytes), lcn * spc_ + startSector_, spc_,
+                                      gaps, offset) &&
            ok;
   }
 
@@ -178,9 +179,9 @@ class RunReader {
         if (Full()) return true;
         const std::uint64_t take = std::min(left, kCompressionUnitClusters - covered);
         if (run.Lcn != 0) {
-          const auto into = std::span(staging).subspan(
-              static_cast<std::size_t>(covered * clusterBytes_),
-              static_cast<std::size_t>(take * clusterBytes_));
+          const auto into =
+              std::span(staging).subspan(static_cast<std::size_t>(covered * clusterBytes_),
+                                         static_cast<std::size_t>(take * clusterBytes_));
           if (!ReadClusters(lcn, into, nullptr, 0)) {
             if (stopOnUnreadable_) return false;
             unreadable = true;

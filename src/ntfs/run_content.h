@@ -35,7 +35,7 @@ struct StreamLayout {
 // clusters past the end of the volume or the source, the part no run covers (for a compressed
 // unit with an unreadable cluster, the whole unit). Holes and the part past the initialized
 // size are not gaps. False when a write failed.
-bool WriteDataRuns(const VolumeState& volume, const RunList& runs, std::uint64_t size, OutputSink& file,
-                   StreamLayout layout = {}, ContentGaps* gaps = nullptr);
+bool WriteDataRuns(const VolumeState& volume, const RunList& runs, std::uint64_t size,
+                   OutputSink& file, StreamLayout layout = {}, ContentGaps* gaps = nullptr);
 
 }  // namespace velmora

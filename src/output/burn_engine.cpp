@@ -6,8 +6,8 @@
 
 #include "output/burning_kit.h"
 #include "output/delete_folder_tree.h"
-#include "output/incomplete_files.h"
 #include "output/excluded_types.h"
+#include "output/incomplete_files.h"
 #include "output/save_engine.h"
 #include "presentation/string_table.h"
 #include "volume/recovered_item.h"
@@ -180,9 +180,9 @@ std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job)
           page.ShowMessageWithDetails(
               FormatString(kBurnCompletedIncomplete, std::to_string(run.IncompleteFiles.size())),
               LoadString(162), MessageIcon::Information, MessageButtons::Ok,
-              IncompleteFilesText(run.IncompleteFiles, "",
-                                  settings.CompressOutput ? " in the disc's archives"
-                                                          : " on the disc"));
+              IncompleteFilesText(
+                  run.IncompleteFiles, "",
+                  settings.CompressOutput ? " in the disc's archives" : " on the disc"));
         }
       }
       page.SendMessage(WM_WORKER_PROGRESS, 1, 1);

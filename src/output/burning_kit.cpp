@@ -116,7 +116,8 @@ int ImageFileRefusal(const std::string& path, const struct stat* source) {
   char magic[6] = {};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;  // the kit says why it cannot take it
-  const bool read = ::pread(fd, magic, sizeof magic, 16 * 2048) == static_cast<ssize_t>(sizeof magic);
+  const bool read =
+      ::pread(fd, magic, sizeof magic, 16 * 2048) == static_cast<ssize_t>(sizeof magic);
   ::close(fd);
   return read && std::memcmp(magic + 1, "CD001", 5) == 0 ? 0 : 1319;
 }

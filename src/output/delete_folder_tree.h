@@ -12,7 +12,6 @@ namespace velmora {
 void DeleteFolderTree(const std::string& path);
 
 // The same, but files for which keep(relative path below `path`, "/"-separated) is true stay.
-void DeleteFolderTree(const std::string& path,
-                      const std::function<bool(const std::string&)>& keep);
+void DeleteFolderTree(const std::string& path, const std::function<bool(const std::string&)>& keep);
 
 }  // namespace velmora

@@ -19,7 +19,8 @@ std::uint64_t BytesToWrite(const Recovery& recovery) {
   std::uint64_t bytes = 0;
   WalkTree(root, [&](const RecoveredItem* item, int) {
     if (item->CheckMark == 0) return false;
-    if (!item->IsFolder()) bytes += volumeBytes != 0 ? std::min(item->Size, volumeBytes) : item->Size;
+    if (!item->IsFolder())
+      bytes += volumeBytes != 0 ? std::min(item->Size, volumeBytes) : item->Size;
     return true;
   });
   return bytes;

@@ -2,8 +2,8 @@
 
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
-#include "worker/worker_page.h"
 #include "volume/volume_context.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 

@@ -11,7 +11,6 @@ namespace velmora {
 // clusters, zeroed, and fills it through a PreviewSink. False when the item is above 30 MiB or
 // the buffer cannot be had; the readers' own failures do not change the result (what was read is
 // shown).
-bool ReadItemForPreview(const VolumeState& volume, const RecoveredItem& item,
-                        PreviewData& preview);
+bool ReadItemForPreview(const VolumeState& volume, const RecoveredItem& item, PreviewData& preview);
 
 }  // namespace velmora

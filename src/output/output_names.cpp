@@ -45,10 +45,13 @@ std::string OutputName(const std::u16string& name) {
 namespace {
 
 bool RefusedUnit(char16_t c) {
-  return c < 0x20 || c == 0x7F || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos;
+  return c < 0x20 || c == 0x7F ||
+         std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos;
 }
 
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t UpperAscii(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9, also with an extension: Windows keeps them for devices.
 bool IsDeviceName(const std::u16string& name) {
@@ -78,7 +81,8 @@ std::string SafeEntryName(const std::string& entry) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = entry.find('/', start);
-    const std::string part = entry.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string part =
+        entry.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     safe += ToUtf8(SafeName(FromUtf8(part)));
     if (slash == std::string::npos) return safe;
     safe += '/';

@@ -47,8 +47,8 @@ struct SaveWalk {
   Recovery& Source;  // the tree saved and the volume its content is read from
   FolderHandle Destination;
   FolderHandle Root;
-  std::string RootName;  // "Undelete<n>"
-  FolderHandle Orphans;  // "Orphan Files", once made
+  std::string RootName;                         // "Undelete<n>"
+  FolderHandle Orphans;                         // "Orphan Files", once made
   std::string OrphansName = kOrphanFolderName;  // with a clash prefix when a file took the name
   FolderId RootId;
   bool RootLost = false;  // the save root was removed or moved away during the save
@@ -56,7 +56,8 @@ struct SaveWalk {
   std::string FailureDetail;
   // The next clash number to try per folder and name, so that N same-named items cost N
   // creates rather than N squared.
-  std::map<std::tuple<unsigned long long, unsigned long long, std::u16string>, std::uint32_t> NextClash;
+  std::map<std::tuple<unsigned long long, unsigned long long, std::u16string>, std::uint32_t>
+      NextClash;
   // Progress in bytes of file content plus one per item, so that a large last file is not 100 %.
   std::uint64_t DoneUnits = 0;
   std::uint64_t TotalUnits = 0;
@@ -64,7 +65,7 @@ struct SaveWalk {
   // walk goes down and up, since a copy per level would cost the square of the depth.
   std::string Path;
   bool ForBurn = false;
-  bool ItemsLost = false;  // an error ended a folder level: the save is not complete
+  bool ItemsLost = false;          // an error ended a folder level: the save is not complete
   std::uint64_t NamesTooLong = 0;  // working copies left out of the archives by their path
   std::unique_ptr<ProgressSender> Progress;
 };
@@ -146,7 +147,9 @@ void SetItemTime(int descriptor, const RecoveredItem& item) {
   static_cast<void>(::futimens(descriptor, times));
 }
 
-bool MakesFolder(const RecoveredItem& item) { return item.FirstChild != nullptr || item.IsFolder(); }
+bool MakesFolder(const RecoveredItem& item) {
+  return item.FirstChild != nullptr || item.IsFolder();
+}
 
 // Creates a folder, or a file opened into `file`, in `folder` under `first` or the next free
 // clash name of `base`; 0 or the errno of the failure that ended the names.
@@ -188,13 +191,15 @@ bool NameRefused(int error) { return error == EINVAL || error == EILSEQ; }
 
 // The compressed-output step for a written working copy. A copy whose path is too long for an
 // entry name stays where it is (the working copies' deletion passes over it).
-void PackWorkingCopy(SaveWalk& run, WorkerPage& page, const RecoveredItem& item, std::uint64_t written,
-                     const FolderHandle& folder, const std::string& folderPath,
-                     const std::string& name, std::uint32_t c) {
+void PackWorkingCopy(SaveWalk& run, WorkerPage& page, const RecoveredItem& item,
+                     std::uint64_t written, const FolderHandle& folder,
+                     const std::string& folderPath, const std::string& name, std::uint32_t c) {
   if (!FitsInArchive(item.Size)) {
-    const MessageAnswer answer = page.ShowMessage(
-        name + " file cannot be saved in Compressed form.\nDo you want to save this in uncompressed form?",
-        LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
+    const MessageAnswer answer =
+        page.ShowMessage(name +
+                             " file cannot be saved in Compressed form.\nDo you want to save this "
+                             "in uncompressed form?",
+                         LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
     // In a burn the file joins the archives, so that it reaches the disc with them.
     FolderHandle archiveFolder;
     if (run.ForBurn && !run.Save.Archives.ArchiveFolder.empty()) {
@@ -259,7 +264,8 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     const auto known = run.NextClash.find(clashKey);
     c = known == run.NextClash.end() ? 0 : known->second;
     const std::u16string first = prefixFirst ? ClashName(c++, base) : base;
-    const int error = CreateUnderFreeName(*target, folder, OutputName(first), base, c, created, file);
+    const int error =
+        CreateUnderFreeName(*target, folder, OutputName(first), base, c, created, file);
     if (c != 0) run.NextClash[clashKey] = c;
     if (error == 0) break;
     if (RootGone(run)) {
@@ -621,7 +627,7 @@ std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run)
   settings.CompressOutput = 0;
   // With archives the working copies are gone: the archives lie in the destination folder.
   page.OpenFolder(compressed || run.DestinationPath.empty() ? settings.DestinationDrive
-                                                             : run.DestinationPath);
+                                                            : run.DestinationPath);
   page.SendMessage(WM_WORKER_DONE, 0, 0);
   return 1;
 }
@@ -641,8 +647,8 @@ bool MoveUncompressed(const FolderHandle& from, const std::string& name, const F
          }) == 0;
 }
 
-std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
-                                               std::string* outName) {
+std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder,
+                                               const RecoveredItem& item, std::string* outName) {
   if (item.Name.size() > 253) return nullptr;
   const bool makeFolder = MakesFolder(item);
   std::uint32_t c = 0;

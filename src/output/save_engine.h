@@ -9,9 +9,9 @@
 #include "output/folder_handle.h"
 #include "output/save_run.h"
 #include "platform/output_file.h"
-#include "worker/worker_page.h"
 #include "scan/recovery.h"
 #include "volume/recovered_item.h"
+#include "worker/worker_page.h"
 
 namespace velmora {
 
@@ -30,8 +30,8 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& run,
 // Creates the output for `item` in `folder` by its name, putting "#<c>" in front while the name
 // is taken. A file gives its open handle and, with outName, the final name; a created folder,
 // a name over 253 units or any other error gives null.
-std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder, const RecoveredItem& item,
-                                               std::string* outName);
+std::unique_ptr<OutputFile> CreateUniqueOutput(const FolderHandle& folder,
+                                               const RecoveredItem& item, std::string* outName);
 
 // Moves the working copy `name` of `from` into `to` (the destination folder) for a file too
 // large for an archive. An existing file is never replaced: while the name is taken, "#<c>" +

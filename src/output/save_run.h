@@ -42,7 +42,7 @@ struct SaveRun {
   }
 
   SaveSettings Settings;
-  std::string DestinationPath;   // the save root: DestinationDrive + "/Undelete<n>"
+  std::string DestinationPath;       // the save root: DestinationDrive + "/Undelete<n>"
   std::uint64_t SavedItemCount = 0;  // files and folders created so far; 0 between saves
   // The output folder to return to after an item went to "Orphan Files".
   std::string RememberedFolder;

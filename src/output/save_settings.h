@@ -17,10 +17,10 @@ struct ExcludedType {
 // On Linux the destination is a folder (a mount point or any folder), not a drive letter.
 struct SaveSettings {
   std::string DestinationDrive;
-  std::string DestinationText;   // how the processing page names the destination
-  std::uint32_t CompressOutput = 0;   // pack the written files into ZIP archives
-  std::uint32_t BurnToDisc = 0;       // the output is a cache for burning
-  std::uint32_t ExcludeTypes = 0;     // untick files of the types in ExcludedTypeList first
+  std::string DestinationText;       // how the processing page names the destination
+  std::uint32_t CompressOutput = 0;  // pack the written files into ZIP archives
+  std::uint32_t BurnToDisc = 0;      // the output is a cache for burning
+  std::uint32_t ExcludeTypes = 0;    // untick files of the types in ExcludedTypeList first
   std::forward_list<ExcludedType> ExcludedTypeList;
 };
 

@@ -24,7 +24,8 @@ std::string TemporaryFolder() {
 }
 
 std::unique_ptr<TemporaryCopy> TemporaryCopy::Make(const VolumeState& volume,
-                                                   const RecoveredItem& item, CopyRefusal* refused) {
+                                                   const RecoveredItem& item,
+                                                   CopyRefusal* refused) {
   if (refused) *refused = CopyRefusal::None;
   const std::string tmp = TemporaryFolder();
   const std::uint64_t size = item.FirstChild ? 0 : item.Size;

@@ -15,8 +15,8 @@
 
 #include "output/output_names.h"
 #include "presentation/string_table.h"
-#include "volume/utf8_conversion.h"
 #include "volume/file_time.h"
+#include "volume/utf8_conversion.h"
 
 namespace velmora {
 
@@ -25,8 +25,8 @@ namespace {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 void TellFailure(WorkerPage& page, const std::string& path, const std::string& reason) {
-  page.ShowMessage(LoadString(186) + "\n" + path + ": " + reason, LoadString(148), MessageIcon::Error,
-                   MessageButtons::Ok);
+  page.ShowMessage(LoadString(186) + "\n" + path + ": " + reason, LoadString(148),
+                   MessageIcon::Error, MessageButtons::Ok);
 }
 
 // Opens the file at `relative` below `base` without following a link at its end. A path longer
@@ -145,13 +145,15 @@ bool FitsInArchive(std::uint64_t size) { return size <= ArchiveLimit; }
 
 bool FitsEntryName(std::string_view entryName) { return entryName.size() <= 0xFFFF; }
 
-bool StartsNewArchive(std::uint64_t archiveBytes, std::uint32_t archiveEntries, std::uint64_t size) {
+bool StartsNewArchive(std::uint64_t archiveBytes, std::uint32_t archiveEntries,
+                      std::uint64_t size) {
   return archiveBytes + size > ArchiveLimit || archiveEntries >= ArchiveEntryLimit;
 }
 
 bool IsStoredEntry(std::string_view entryName) {
   const auto slash = entryName.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
+  const std::string_view name =
+      slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
   std::string extension;
@@ -234,9 +236,8 @@ std::uint32_t ArchiveWriter::StartNextArchive(WorkerPage& page) {
   return 1;
 }
 
-bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
-                                     const FolderHandle& base, const std::string& entryName,
-                                     std::uint64_t modified) {
+bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size, const FolderHandle& base,
+                                     const std::string& entryName, std::uint64_t modified) {
   if (!CurrentArchive.Handle || StartsNewArchive(ArchiveBytes, ArchiveEntries, size)) {
     if (StartNextArchive(page) == 0) {
       unarchived_.insert(entryName);
@@ -258,7 +259,8 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
   // clash prefix, as a file would.
   const auto freeName = [&](const std::string& stored) {
     const auto slash = stored.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : stored.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : stored.substr(0, slash + 1);
     const std::string leaf = stored.substr(folder.size());
     std::string name = stored;
     for (std::uint32_t c = 0; zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW) >= 0; ++c) {
@@ -267,8 +269,8 @@ bool ArchiveWriter::AddFileToArchive(WorkerPage& page, std::uint64_t size,
     return name;
   };
   std::string name = freeName(ArchiveEntryName(entryName));
-  zip_source_t* source = WorkingCopySource(archive, page, CurrentArchive.Base.Descriptor(),
-                                          entryName, size, modified);
+  zip_source_t* source =
+      WorkingCopySource(archive, page, CurrentArchive.Base.Descriptor(), entryName, size, modified);
   zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0 && source && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_INVAL) {
     // A name libzip refuses (a control character) goes in under a safe one, said by name.

@@ -76,7 +76,8 @@ void SearchLostPartitions(const VolumeState& disk, LostPartitions& LostPartition
     std::vector<Probe> probes = CylinderProbes(s, cylinder, total);
     // Probes past the end of the disk could only fail to read.
     std::erase_if(probes, [&](const Probe& p) { return p.Sector >= total; });
-    for (const ProbeRead& read : GroupProbeReads(probes, kMaxReadGap)) ReadProbes(disk, LostPartitionList, read, buffer);
+    for (const ProbeRead& read : GroupProbeReads(probes, kMaxReadGap))
+      ReadProbes(disk, LostPartitionList, read, buffer);
   }
 }
 

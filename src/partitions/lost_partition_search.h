@@ -12,9 +12,10 @@ namespace velmora {
 
 // Sweeps the disk opened in `disk`, whose size in sectors is the partition record's
 // TotalSectors, cylinder by cylinder (63 x heads sectors; 0 heads counts as 255) and at every
-// 1 MiB boundary. Fills LostPartitionList (emptied first) in the order found; sends WM_SEARCH_PROGRESS (first
-// sector of the cylinder, disk sectors; both scaled down to 32 bits on larger disks) before each
-// cylinder and stops between cylinders once WorkerActive is cleared, keeping what it found.
+// 1 MiB boundary. Fills LostPartitionList (emptied first) in the order found; sends
+// WM_SEARCH_PROGRESS (first sector of the cylinder, disk sectors; both scaled down to 32 bits on
+// larger disks) before each cylinder and stops between cylinders once WorkerActive is cleared,
+// keeping what it found.
 void SearchLostPartitions(const VolumeState& disk, LostPartitions& LostPartitionList,
                           WorkerPage& progressWindow, std::uint32_t heads);
 

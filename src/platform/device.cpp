@@ -51,8 +51,8 @@ FileDevice::~FileDevice() { ::close(fd_); }
 bool FileDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                              static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -72,8 +72,8 @@ bool MemoryDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) 
     if (firstSector < first + count && lastSector >= first) return false;
   }
   if (offset >= bytes_.size()) return false;
-  const std::size_t n = static_cast<std::size_t>(
-      std::min<std::uint64_t>(buffer.size(), bytes_.size() - offset));
+  const std::size_t n =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes_.size() - offset));
   std::memcpy(buffer.data(), bytes_.data() + offset, n);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), 0);
   return true;

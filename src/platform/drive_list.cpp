@@ -9,8 +9,8 @@
 
 #include "platform/block_devices.h"
 #include "platform/mount_info.h"
-#include "presentation/size_text.h"
 #include "platform/source_probe.h"
+#include "presentation/size_text.h"
 
 namespace velmora {
 

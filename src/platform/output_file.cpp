@@ -33,8 +33,8 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, int& err
   return Adopt(::open(path.c_str(), CreateFlags(exclusive), 0644), error);
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateAt(int folderFd, const std::string& name,
-                                                 int& error, bool exclusive) {
+std::unique_ptr<OutputFile> OutputFile::CreateAt(int folderFd, const std::string& name, int& error,
+                                                 bool exclusive) {
   return Adopt(::openat(folderFd, name.c_str(), CreateFlags(exclusive), 0644), error);
 }
 

@@ -27,15 +27,16 @@ bool FolderOnRemovableDevice(const std::string& folder, const std::string& sysRo
   const dev_t device = MountedBlockDevice(st.st_dev, mountInfo);
   if (major(device) == 0) return false;
   std::error_code error;
-  const std::filesystem::path link = std::filesystem::path(sysRoot) / "dev" / "block" /
-                                     (std::to_string(major(device)) + ":" + std::to_string(minor(device)));
+  const std::filesystem::path link =
+      std::filesystem::path(sysRoot) / "dev" / "block" /
+      (std::to_string(major(device)) + ":" + std::to_string(minor(device)));
   const std::filesystem::path blockDir = std::filesystem::canonical(link, error);
   if (error) return false;
   const std::string name = blockDir.filename().string();
   if (name.starts_with("sr")) return true;
   // A partition has its disk as the parent folder and no flag of its own.
-  return RemovableFlag(blockDir) ||
-         (std::filesystem::exists(blockDir / "partition", error) && RemovableFlag(blockDir.parent_path()));
+  return RemovableFlag(blockDir) || (std::filesystem::exists(blockDir / "partition", error) &&
+                                     RemovableFlag(blockDir.parent_path()));
 }
 
 }  // namespace velmora

@@ -25,7 +25,8 @@ bool DestinationOnSource(const std::string& folder, const std::string& sourcePat
 
 // True when writing into `folder` could change what is on the block device `sourceDevice`
 // (st_rdev; 0, as for an image file, never counts).
-bool FolderOnDevice(const std::string& folder, dev_t sourceDevice, const std::string& sysRoot = "/sys",
+bool FolderOnDevice(const std::string& folder, dev_t sourceDevice,
+                    const std::string& sysRoot = "/sys",
                     const std::string& mountInfo = "/proc/self/mountinfo");
 
 }  // namespace velmora

@@ -47,8 +47,8 @@ SourceInfo ProbeDevice(const FileDevice& device) {
   std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter> probe(blkid_new_probe());
   if (probe && blkid_probe_set_device(probe.get(), device.Descriptor(), 0, 0) == 0) {
     blkid_probe_enable_superblocks(probe.get(), 1);
-    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION |
-                                                       BLKID_SUBLKS_UUID);
+    blkid_probe_set_superblocks_flags(probe.get(),
+                                      BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION | BLKID_SUBLKS_UUID);
     if (blkid_do_safeprobe(probe.get()) == 0) {
       info.Type = Value(probe.get(), "TYPE");
       info.FileSystemName = FileSystemName(info.Type, Value(probe.get(), "VERSION"));

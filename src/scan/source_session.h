@@ -27,7 +27,7 @@ struct OpenResult {
   // (which suggests the lost-partition search) for a whole disk or image with no volume we know
   // at its start, 258 for a found volume that cannot be prepared; 0 when ready and NoSuchVolume.
   std::uint32_t MessageId = 0;
-  int Error = 0;       // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
+  int Error = 0;  // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
   // The system's text for Error; for NotRecognized why: a FAT volume we do not support (FAT12,
   // too small...), libblkid's type of another file system, or no boot sector we know.
   std::string Reason;

@@ -97,8 +97,6 @@ bool CBurnPage::ChooseImageFile(const QString& path) {
   return refusal == 0;
 }
 
-QString CBurnPage::Recorder() const {
-  return recorders_->currentData(kAddressRole).toString();
-}
+QString CBurnPage::Recorder() const { return recorders_->currentData(kAddressRole).toString(); }
 
 }  // namespace velmora::ui

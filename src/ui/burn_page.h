@@ -3,9 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <optional>
-
 #include <QStringList>
+#include <optional>
 
 #include "ui/saving_page.h"
 

@@ -1,7 +1,5 @@
 #include "ui/data_found_dialog.h"
 
-#include <utility>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -16,11 +14,13 @@
 #include <QShortcut>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <utility>
 
 #include "output/destination_space.h"
 #include "output/item_preview.h"
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
+#include "presentation/size_text.h"
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
@@ -33,7 +33,6 @@
 #include "ui/ui_resources.h"
 #include "ui/worker_job.h"
 #include "volume/find_search.h"
-#include "presentation/size_text.h"
 #include "volume/tree_selection.h"
 #include "volume/tree_totals.h"
 
@@ -68,7 +67,8 @@ class CheckImageStyle : public QProxyStyle {
 };
 
 QString SizeText(std::uint64_t bytes) {
-  return QStringLiteral(" [") + QString::fromStdString(FormatExactSize(bytes)) + QStringLiteral("]");
+  return QStringLiteral(" [") + QString::fromStdString(FormatExactSize(bytes)) +
+         QStringLiteral("]");
 }
 
 QString NameOf(const RecoveredItem& item) {
@@ -82,8 +82,7 @@ void CentreOn(QWidget* window, QWidget* over) {
 
 }  // namespace
 
-CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent,
-                                                 SaveRun save)
+CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* parent, SaveRun save)
     : QDialog(parent), nextSave_(std::move(save)), recovery_(recovery) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
@@ -233,13 +232,13 @@ void CVelmoraDataFoundDialog::FillTree() {
     foldersBelow = totals.TotalFolders;
     totals.TotalFolders += 1;  // the root counts as a folder
   }
-  index_ = std::make_unique<TreeIndex>(tree.RootItem, totals.TotalFiles + foldersBelow,
-                                       foldersBelow);
+  index_ =
+      std::make_unique<TreeIndex>(tree.RootItem, totals.TotalFiles + foldersBelow, foldersBelow);
   ticks_ = std::make_unique<TreeSelection>(*index_, totals);
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
-  listModel_ = std::make_unique<FolderListModel>(*index_, tree.Find,
-                                                 [this](int row) { TickListRow(row); });
+  listModel_ =
+      std::make_unique<FolderListModel>(*index_, tree.Find, [this](int row) { TickListRow(row); });
   tree_->setModel(treeModel_.get());
   list_->setModel(listModel_.get());
   list_->header()->resizeSection(0, 150);
@@ -337,7 +336,7 @@ void CVelmoraDataFoundDialog::OnSave() {
 void CVelmoraDataFoundDialog::TickTreeNode(std::uint32_t node) {
   const auto changes = ticks_->TickTreeNode(node);
   treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
-                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
+                            [this](const QModelIndex& at) { return tree_->isExpanded(at); });
   WriteSelectionLabels();
   RefreshListChecks(index_->Node(node).item);
   save_->setEnabled(ticks_->SaveAllowed());
@@ -348,7 +347,7 @@ void CVelmoraDataFoundDialog::TickListRow(int row) {
   const auto changes = ticks_->TickListItem(listModel_->Folder(), item);
   listModel_->ChecksChanged(row);
   treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
-                             [this](const QModelIndex& at) { return tree_->isExpanded(at); });
+                            [this](const QModelIndex& at) { return tree_->isExpanded(at); });
   WriteSelectionLabels();
   save_->setEnabled(ticks_->SaveAllowed());
 }
@@ -480,12 +479,14 @@ void CVelmoraDataFoundDialog::OnListDoubleClick(const QPoint& at) {
     QStyleOptionViewItem option;
     option.initFrom(list_);
     option.rect = list_->visualRect(listModel_->index(index.row(), 0));
-    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator |
-                      QStyleOptionViewItem::HasDisplay;
+    option.features = QStyleOptionViewItem::HasDecoration |
+                      QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
     option.decorationSize = list_->iconSize().isValid() ? list_->iconSize() : QSize(16, 16);
-    option.icon = listModel_->data(listModel_->index(index.row(), 0), Qt::DecorationRole).value<QIcon>();
+    option.icon =
+        listModel_->data(listModel_->index(index.row(), 0), Qt::DecorationRole).value<QIcon>();
     option.text = NameOf(*item);
-    const QRect icon = list_->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list_);
+    const QRect icon =
+        list_->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list_);
     if (!icon.contains(at)) return;
     const auto node = index_->ChildNodeOf(listModel_->Folder(), item);
     if (!node) return;

@@ -2,15 +2,14 @@
 // the totals and the ticked counts, Find, the previews, Back and Exit.
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
 #include <memory>
 #include <utility>
 
-#include <QDialog>
-#include <QPointer>
-
 #include "output/save_run.h"
-#include "volume/tree_index.h"
 #include "scan/recovery.h"
+#include "volume/tree_index.h"
 
 class QLabel;
 class QPushButton;
@@ -79,9 +78,9 @@ class CVelmoraDataFoundDialog : public QDialog {
 
  private:
   void CreateControls();
-  void FillTree();                                 // 0x8011
-  void ListFolder(std::uint32_t node);             // 0x8012
-  void RefreshListChecks(const RecoveredItem* item);  // 0x8013
+  void FillTree();                                      // 0x8011
+  void ListFolder(std::uint32_t node);                  // 0x8012
+  void RefreshListChecks(const RecoveredItem* item);    // 0x8013
   void RevealChildFolder(const RecoveredItem* folder);  // 0x8015
   void RevealFolder(const RecoveredItem* folder);       // 0x8016
   void SelectTreeNode(std::uint32_t node);

@@ -60,7 +60,7 @@ class CDriveSelectDialog : public QDialog {
   struct Entry {
     DriveInfo Info;
     bool IsImage = false;
-    std::optional<std::size_t> LostIndex;  // set for a found volume
+    std::optional<std::size_t> LostIndex;   // set for a found volume
     std::optional<std::size_t> ImageIndex;  // of the opened images; each volume of one has it
   };
 

@@ -169,9 +169,9 @@ void CFindDialog::UpdateSearchNow() {
 
 void CFindDialog::ShowOptions(bool shown) {
   expanded_ = shown;
-  for (QWidget* w : std::initializer_list<QWidget*>{matchCase_, sizeOn_, sizeMode_, size_, kb_,
-                                                    dateOn_, dateKind_, fromLabel_, from_,
-                                                    toLabel_, to_}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{matchCase_, sizeOn_, sizeMode_, size_, kb_, dateOn_,
+                                       dateKind_, fromLabel_, from_, toLabel_, to_}) {
     w->setVisible(shown);
   }
   options_->setText(UiString(shown ? found_texts::kOptionsHide : found_texts::kOptionsShow));
@@ -197,7 +197,8 @@ void CFindDialog::OnSearchNow() {
       problem = found_texts::kSizeMissing;
     } else {
       kilobytes = LeadingDecimal(text.toStdU16String());
-      if (kilobytes < kFindSizeMinKb || kilobytes > kFindSizeMaxKb) problem = found_texts::kSizeRange;
+      if (kilobytes < kFindSizeMinKb || kilobytes > kFindSizeMaxKb)
+        problem = found_texts::kSizeRange;
     }
     if (problem) {
       UiMessage(this, problem, MessageKind::Error);
@@ -206,16 +207,16 @@ void CFindDialog::OnSearchNow() {
     }
   }
   FindState& f = find_;
-  f.FindPattern = pattern_->text().isEmpty() ? std::u16string(u"*")
-                                              : pattern_->text().toStdU16String();
+  f.FindPattern =
+      pattern_->text().isEmpty() ? std::u16string(u"*") : pattern_->text().toStdU16String();
   f.FindMatchCase = matchCase_->isChecked();
   f.FindSizeOn = sizeOn_->isChecked();
   f.FindSizeMode =
       sizeMode_->currentIndex() == 1 ? FindSizeModeKind::AtLeast : FindSizeModeKind::AtMost;
   if (f.FindSizeOn) f.FindSizeLimit = kilobytes * 1024;
   f.FindDateOn = dateOn_->isChecked();
-  f.FindDateKind = dateKind_->currentIndex() == 1 ? FindDateKindValue::Creation
-                                                  : FindDateKindValue::LastAccess;
+  f.FindDateKind =
+      dateKind_->currentIndex() == 1 ? FindDateKindValue::Creation : FindDateKindValue::LastAccess;
   if (f.FindDateOn) {
     f.FindDateFrom = DosDateOf(from_->date());
     f.FindDateTo = DosDateOf(to_->date());

@@ -1,10 +1,9 @@
 #include "ui/found_models.h"
 
-#include <unordered_map>
-
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <unordered_map>
 
 #include "ui/found_texts.h"
 #include "ui/tx_list_ctrl.h"

@@ -2,14 +2,13 @@
 // list of one folder's children. Neither copies an item; both read the index and the items.
 #pragma once
 
+#include <QAbstractItemModel>
+#include <QIcon>
 #include <functional>
 #include <vector>
 
-#include <QAbstractItemModel>
-#include <QIcon>
-
-#include "volume/tree_index.h"
 #include "volume/find_search.h"
+#include "volume/tree_index.h"
 
 namespace velmora::ui {
 

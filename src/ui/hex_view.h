@@ -2,11 +2,10 @@
 // as the character of its value, scrolling vertically only.
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <cstdint>
+#include <span>
 
 #include "output/preview_buffer.h"
 

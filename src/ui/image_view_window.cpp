@@ -23,7 +23,8 @@ QString PictureRefusalText(std::uint64_t size, CopyRefusal refusal) {
                   QString::fromStdString(folder));
 }
 
-CImageViewWindow::CImageViewWindow(const QString& title, QWidget* page) : QWidget(page, Qt::Window) {
+CImageViewWindow::CImageViewWindow(const QString& title, QWidget* page)
+    : QWidget(page, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(title);
   setWindowIcon(AppIcon());

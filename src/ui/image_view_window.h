@@ -2,11 +2,10 @@
 // while it loads or when it cannot be drawn.
 #pragma once
 
-#include <cstdint>
-
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 
 #include "output/temporary_copy.h"
 

@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
   // Between two pages no window is open: the program ends with the wizard, not with a window.
   QApplication::setQuitOnLastWindowClosed(false);
   velmora::ui::CRecoveryWizard wizard(images);
-  QObject::connect(&wizard, &velmora::ui::CRecoveryWizard::Finished, &app,
-                   &QCoreApplication::quit);
+  QObject::connect(&wizard, &velmora::ui::CRecoveryWizard::Finished, &app, &QCoreApplication::quit);
   wizard.Start();
   QApplication::exec();
   return 0;

@@ -32,8 +32,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, QWidget* parent)
     : CPhysicalDrivesDialog(recovery, SystemRoots{}, parent) {}
 
-CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roots,
-                                             QWidget* parent)
+CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roots, QWidget* parent)
     : QDialog(parent),
       roots_(std::move(roots)),
       model_(new QStandardItemModel(this)),

@@ -42,8 +42,7 @@ QString ElapsedText(std::int64_t e) {
 }
 
 CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int mode,
-                                                         const ScanSource& source,
-                                                         QWidget* parent)
+                                                         const ScanSource& source, QWidget* parent)
     : QDialog(parent), GuiWorkerPage(this), source_(source), recovery_(recovery) {
   DeletedOnly = source.DeletedOnly ? 1 : 0;
   if (mode == MODE_SCAN || mode == MODE_SAVE || mode == MODE_BURN)
@@ -200,8 +199,8 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
     const QString destination = QString::fromStdString(run_.Settings.DestinationText);
     if (Mode == MODE_SAVE) {
       what = QStringLiteral("saving");
-      detailLine_->setText(UiFormat(217, destination + (compressed ? QStringLiteral("/DRC.zip")
-                                                                   : QStringLiteral("/DRC"))));
+      detailLine_->setText(UiFormat(
+          217, destination + (compressed ? QStringLiteral("/DRC.zip") : QStringLiteral("/DRC"))));
       explanation_->setText(UiString(185));
       statusLine_->setText(UiString(compressed ? 228 : 223));
       animation_->Open(compressed ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);

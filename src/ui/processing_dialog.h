@@ -36,8 +36,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   CVelmoraQelProcessingDialog(Recovery& recovery, int mode, const ScanSource& source = {},
                               QWidget* parent = nullptr);
   // A save or burn (by `mode`) with `run` and its settings; the page owns the run.
-  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run,
-                              QWidget* parent = nullptr);
+  CVelmoraQelProcessingDialog(Recovery& recovery, int mode, SaveRun run, QWidget* parent = nullptr);
   ~CVelmoraQelProcessingDialog() override;
 
   // The save or burn's run, to read once the worker has ended.
@@ -104,7 +103,7 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QTimer timer_;
   QTimer redrawTimer_;
   QElapsedTimer lastRedraw_;
-  QElapsedTimer jobClock_;      // since the current job's progress started
+  QElapsedTimer jobClock_;  // since the current job's progress started
   RemainingTime remaining_;
   std::uint64_t lastDone_ = 0;  // the progress last reported
   std::uint64_t lastTotal_ = 0;
@@ -113,9 +112,9 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   QString StopPrompt;
   ScanSource source_;
   bool started_ = false;
-  bool asking_ = false;       // the stop question is open
+  bool asking_ = false;         // the stop question is open
   bool stoppedByUser_ = false;  // Yes to the stop question: a save or burn then says so at its end
-  bool donePending_ = false;  // the worker ended while the question was open
+  bool donePending_ = false;    // the worker ended while the question was open
   bool ended_ = false;
   int progressRedraws_ = 0;
   Recovery& recovery_;

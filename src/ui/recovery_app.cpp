@@ -16,7 +16,8 @@ QString CRecoveryApp::LockFilePath() {
   const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
   const std::string folder =
       SingleInstanceLock::LockFolder(runtimeDir.isEmpty() ? nullptr : runtimeDir.constData());
-  return QFile::decodeName(QByteArray::fromStdString(SingleInstanceLock::LockPath(folder, kMutexName)));
+  return QFile::decodeName(
+      QByteArray::fromStdString(SingleInstanceLock::LockPath(folder, kMutexName)));
 }
 
 bool CRecoveryApp::InitInstance() {

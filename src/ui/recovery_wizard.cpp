@@ -69,8 +69,7 @@ void CRecoveryWizard::Show(QDialog* page, std::function<std::function<void()>()>
   emit PageShown(page);
 }
 
-CDriveSelectDialog* CRecoveryWizard::ShowDrivePage(bool lostPartitions,
-                                                   const QStringList& images) {
+CDriveSelectDialog* CRecoveryWizard::ShowDrivePage(bool lostPartitions, const QStringList& images) {
   auto* page = new CDriveSelectDialog(recovery_, driveList_, images, lostPartitions);
   Show(page, [this, page]() -> std::function<void()> {
     switch (page->End()) {

@@ -33,8 +33,9 @@ class CRecoveryWizard : public QObject {
   Q_OBJECT
 
  public:
-  // The wizard owns the recovery the pages work on. `imageFiles` are listed by the first drive page, the last one chosen; `roots` is where drives
-  // and disks are read from (the real machine by default).
+  // The wizard owns the recovery the pages work on. `imageFiles` are listed by the first drive
+  // page, the last one chosen; `roots` is where drives and disks are read from (the real machine by
+  // default).
   explicit CRecoveryWizard(QStringList imageFiles = {}, SystemRoots roots = {},
                            QObject* parent = nullptr);
   // Works on `recovery`, which the caller owns and has perhaps prepared (tests start a wizard

@@ -15,8 +15,8 @@
 #include "platform/same_device.h"
 #include "ui/burn_page.h"
 #include "ui/local_drive_page.h"
-#include "ui/wizard_steps.h"
 #include "ui/ui_resources.h"
+#include "ui/wizard_steps.h"
 #include "volume/volume_context.h"
 
 namespace velmora::ui {
@@ -89,9 +89,8 @@ void CSavingOptionsSheet::UpdateOk() {
 
 bool CSavingOptionsSheet::ConfirmFreeSpace(const QString& folder) {
   const std::string question = FreeSpaceQuestion(folder.toStdString(), selectedBytes_);
-  return question.empty() ||
-         UiMessage(this, QString::fromStdString(question), MessageKind::Confirm,
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return question.empty() || UiMessage(this, QString::fromStdString(question), MessageKind::Confirm,
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool CSavingOptionsSheet::ConfirmLocal() {

@@ -3,9 +3,8 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
-
 #include <QDialog>
+#include <cstdint>
 
 #include "output/save_settings.h"
 #include "volume/volume_context.h"

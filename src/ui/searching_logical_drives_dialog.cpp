@@ -69,14 +69,17 @@ void CSearchingLogicalDrives::HandleMessage(std::uint32_t message, std::uint64_t
   switch (message) {
     case WM_SEARCH_START:
       WorkerActive = 1;
-      StartWorker([this, heads = Heads] {
-        SearchLostPartitions(recovery_.VolumeContext, recovery_.LostPartitionList, *this, heads);
-        if (TestWorkerActive() != 0) {
-          SendMessage(WM_SEARCH_PROGRESS, 1, 1);
-          SendMessage(WM_SEARCH_DONE, 0, 0);
-        }
-        WorkerActive = 0;
-      }, WM_SEARCH_DONE);
+      StartWorker(
+          [this, heads = Heads] {
+            SearchLostPartitions(recovery_.VolumeContext, recovery_.LostPartitionList, *this,
+                                 heads);
+            if (TestWorkerActive() != 0) {
+              SendMessage(WM_SEARCH_PROGRESS, 1, 1);
+              SendMessage(WM_SEARCH_DONE, 0, 0);
+            }
+            WorkerActive = 0;
+          },
+          WM_SEARCH_DONE);
       break;
     case WM_SEARCH_PROGRESS: {
       int percent = 0;

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "ui/gui_worker_page.h"
 #include "scan/recovery.h"
+#include "ui/gui_worker_page.h"
 
 class QLabel;
 class QProgressBar;

@@ -13,9 +13,9 @@ inline constexpr int MODE_NONE = 4;
 
 // The source chosen on Next, as the processing page shows it.
 struct ScanSource {
-  QString FileSystem;        // SourceFileSystem: the entry's file-system text
-  QString SizeText;          // SourceSizeText: the entry's size text
-  bool DeletedOnly = true;   // false for a lost partition: every entry is listed
+  QString FileSystem;       // SourceFileSystem: the entry's file-system text
+  QString SizeText;         // SourceSizeText: the entry's size text
+  bool DeletedOnly = true;  // false for a lost partition: every entry is listed
 };
 
 }  // namespace velmora::ui

@@ -48,9 +48,9 @@ class WorkerJob : public QObject {
   std::atomic<bool> running_{false};
   std::mutex mutex_;
   std::condition_variable answered_;
-  std::uint64_t asked_ = 0;     // calls the worker has made
-  std::uint64_t answers_ = 0;   // calls the UI thread has run
-  bool closed_ = false;         // written on the UI thread, under mutex_
+  std::uint64_t asked_ = 0;    // calls the worker has made
+  std::uint64_t answers_ = 0;  // calls the UI thread has run
+  bool closed_ = false;        // written on the UI thread, under mutex_
 };
 
 // Runs `work` on a job while `page` keeps painting (disabled, with the wait cursor), so that a

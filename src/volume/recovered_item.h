@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-inline constexpr std::uint8_t InUse = 0x01;   // the entry is live, not deleted
+inline constexpr std::uint8_t InUse = 0x01;  // the entry is live, not deleted
 inline constexpr std::uint8_t Folder = 0x02;
 // Flags bits 0-3 hold the record's own flags (NTFS keeps two more there); the condition is above.
 inline constexpr std::uint8_t kRecordStateFlags = 0x0F;

@@ -20,7 +20,8 @@ TreeIndex::TreeIndex(RecoveredItem* root, std::size_t itemsBelow, std::size_t fo
     for (RecoveredItem* c = folder->FirstChild; c; c = c->NextSibling) {
       children_.push_back(c);
       if (c->IsFolder()) {
-        nodes_.push_back(TreeNode{.item = c, .parent = static_cast<std::uint32_t>(i), .row = folders});
+        nodes_.push_back(
+            TreeNode{.item = c, .parent = static_cast<std::uint32_t>(i), .row = folders});
         ++folders;
       }
     }

@@ -23,11 +23,11 @@ inline constexpr std::uint8_t kStateTicked = 3;
 // consecutive nodes starting at firstFolder.
 struct TreeNode {
   RecoveredItem* item = nullptr;
-  std::uint32_t parent = kNoNode;   // node of the parent folder; kNoNode for the root
-  std::uint32_t row = 0;            // among the parent's child folders
-  std::uint32_t firstFolder = 0;    // node of the first child folder
+  std::uint32_t parent = kNoNode;  // node of the parent folder; kNoNode for the root
+  std::uint32_t row = 0;           // among the parent's child folders
+  std::uint32_t firstFolder = 0;   // node of the first child folder
   std::uint32_t folderCount = 0;
-  std::uint32_t firstChild = 0;     // offset of the first child in the children array
+  std::uint32_t firstChild = 0;  // offset of the first child in the children array
   std::uint32_t childCount = 0;
   std::uint8_t state = kStateUnticked;  // the folder's check image in the tree
 };

@@ -154,7 +154,7 @@ TreeSelection::Changes TreeSelection::TickListItem(std::uint32_t current, Recove
   const auto rows = index_.Children(current);
   std::size_t unticked = 0;
   for (const RecoveredItem* c : rows) unticked += c->CheckMark == 0 ? 1 : 0;
-  const std::uint8_t s = unticked == 0 ? kStateTicked
+  const std::uint8_t s = unticked == 0             ? kStateTicked
                          : unticked == rows.size() ? kStateUnticked
                                                    : kStatePartial;
 

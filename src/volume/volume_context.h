@@ -1,4 +1,5 @@
-// The one opened source and the geometry of the volume on it; the raw sector read every reader uses.
+// The one opened source and the geometry of the volume on it; the raw sector read every reader
+// uses.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "gui_test_support.h"
 
-#include <memory>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace velmora::test {
 
@@ -58,7 +57,8 @@ void SaveScreenshot(QWidget* widget, const QString& name) {
   const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
   if (dir.isEmpty() || widget == nullptr) return;
   QDir().mkpath(QString::fromLocal8Bit(dir));
-  widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+  widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name +
+                      QStringLiteral(".png"));
 }
 
 }  // namespace velmora::test

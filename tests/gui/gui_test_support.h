@@ -1,11 +1,10 @@
 // What the GUI tests share: fixture paths, answering modal dialogs, and screenshots for review.
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 
 class QWidget;
 

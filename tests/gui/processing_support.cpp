@@ -8,8 +8,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "presentation/size_text.h"
 #include "platform/source_probe.h"
+#include "presentation/size_text.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/state_icon_tree.h"
@@ -65,10 +65,11 @@ bool OpenGatedDrive(Recovery& recovery, const std::string& path, ui::ScanSource*
 
 std::uint64_t CountItems(const Recovery& recovery) {
   std::uint64_t count = 0;
-  WalkTree(static_cast<const RecoveredItem*>(recovery.Tree.RootItem), [&](const RecoveredItem*, int) {
-    ++count;
-    return true;
-  });
+  WalkTree(static_cast<const RecoveredItem*>(recovery.Tree.RootItem),
+           [&](const RecoveredItem*, int) {
+             ++count;
+             return true;
+           });
   return count;
 }
 

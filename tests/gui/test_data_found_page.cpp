@@ -1,7 +1,5 @@
 // The found-data page as a user drives it: ticks in the tree and the list with their counts and
 // check images, sorting, Find and Find Next, the character and picture previews.
-#include <filesystem>
-
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,18 +12,17 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <filesystem>
 
 #include "gui_test_support.h"
 #include "item_view_support.h"
-#include "processing_support.h"
-#include "wizard_support.h"
 #include "output/preview_buffer.h"
-#include "worker/worker_page.h"
+#include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
@@ -43,14 +40,16 @@
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/tree_walk.h"
+#include "wizard_support.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 using namespace velmora::ui;
 
 namespace {
 
-RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name, bool folder,
-                   std::uint64_t size = 0) {
+RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name,
+                   bool folder, std::uint64_t size = 0) {
   RecoveredItem* item = recovery.Tree.NewItem();
   recovery.Tree.SetName(*item, name);
   item->Flags = folder ? (Folder | InUse) : 0;
@@ -91,7 +90,8 @@ using test::OptionFor;
 void ClickCheck(QAbstractItemView* view, const QModelIndex& index) {
   view->scrollTo(index);
   const QStyleOptionViewItem option = OptionFor(view, index);
-  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  const QRect box =
+      view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }
 
@@ -116,7 +116,8 @@ QModelIndex ListRow(QAbstractItemModel* model, const QString& name) {
 // The check image the view paints at the row's check box, as an index of the strip.
 int PaintedCheckImage(QAbstractItemView* view, const QModelIndex& index) {
   const QStyleOptionViewItem option = OptionFor(view, index);
-  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  const QRect box =
+      view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
   const QImage shown = view->viewport()->grab(box).toImage();
   for (int image : {1, 2, 3}) {
     QImage expected(box.size(), QImage::Format_ARGB32);
@@ -229,9 +230,7 @@ class DataFoundPageTest : public QObject {
     const QModelIndex root = tree->index(0, 0);
     const QModelIndex treeA = ChildNamed(tree, root, QStringLiteral("A"));
     const QModelIndex treeB = ChildNamed(tree, root, QStringLiteral("B"));
-    const auto states = [&] {
-      return QList<int>{StateOf(root), StateOf(treeA), StateOf(treeB)};
-    };
+    const auto states = [&] { return QList<int>{StateOf(root), StateOf(treeA), StateOf(treeB)}; };
 
     ClickName(page.Tree(), treeA);
     QCOMPARE(list->rowCount(), 2);
@@ -249,7 +248,8 @@ class DataFoundPageTest : public QObject {
     ClickCheck(page.List(), ListRow(list, QStringLiteral("a2")));
     QCOMPARE(states(), (QList<int>{2, 3, 1}));
     QCOMPARE(PaintedCheckImage(page.Tree(), treeA), 3);
-    QCOMPARE(LabelText(&page, "selectedData"), QStringLiteral("Selected Data        : [1024.00 KB]"));
+    QCOMPARE(LabelText(&page, "selectedData"),
+             QStringLiteral("Selected Data        : [1024.00 KB]"));
 
     ClickName(page.Tree(), treeB);
     ClickCheck(page.List(), ListRow(list, QStringLiteral("b1")));
@@ -312,7 +312,8 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(states(), (QList<int>{2, 3, 1}));
     // The menu key with no row selected opens nothing.
     page.List()->clearSelection();
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), page.List()->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          page.List()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(page.List(), &key);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     // A file's menu starts with "&Preview", with its image.
@@ -355,8 +356,8 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("alpha.txt"));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-    const QModelIndex treeBig = ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                          QStringLiteral("Big"));
+    const QModelIndex treeBig =
+        ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0), QStringLiteral("Big"));
     page.Tree()->setFocus();
     page.Tree()->setCurrentIndex(treeBig);
     QTest::keyClick(page.Tree(), Qt::Key_Space);
@@ -380,7 +381,7 @@ class DataFoundPageTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [1.00 MB]"));
     ClickCheck(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                      QStringLiteral("Empty")));
+                                       QStringLiteral("Empty")));
     QCOMPARE(LabelText(&page, "selectedFolders"), QStringLiteral("Selected Folder(s) : [2]"));
     QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [0]"));
     QVERIFY(!page.SaveButton()->isEnabled());
@@ -392,8 +393,8 @@ class DataFoundPageTest : public QObject {
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    const QModelIndex text = ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                       QStringLiteral("Text"));
+    const QModelIndex text =
+        ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0), QStringLiteral("Text"));
     page.Tree()->setFocus();
     page.Tree()->setCurrentIndex(text);
     QVERIFY(ListRow(page.ListModel(), QStringLiteral("Notebook.txt")).isValid());  // still the root
@@ -514,7 +515,8 @@ class DataFoundPageTest : public QObject {
     QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("sizeOn")), Qt::LeftButton);
     QVERIFY(size->isEnabled());
     test::SaveScreenshot(&dialog, QStringLiteral("find_expanded"));
-    QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("pattern")), QStringLiteral("*.txt"));
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("pattern")),
+                     QStringLiteral("*.txt"));
     QVERIFY(searchNow->isEnabled());
 
     struct Case {
@@ -524,7 +526,8 @@ class DataFoundPageTest : public QObject {
     const Case cases[] = {
         {QString(), QStringLiteral("Please provide file size in KB.")},
         {QStringLiteral("0"), QStringLiteral("Please provide file size in range 1 KB to 4 GB.")},
-        {QStringLiteral("4194305"), QStringLiteral("Please provide file size in range 1 KB to 4 GB.")},
+        {QStringLiteral("4194305"),
+         QStringLiteral("Please provide file size in range 1 KB to 4 GB.")},
         {QStringLiteral("4194304"), QString()},
     };
     for (const Case& c : cases) {
@@ -555,8 +558,8 @@ class DataFoundPageTest : public QObject {
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                     QStringLiteral("Text")));
+    ClickName(page.Tree(),
+              ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0), QStringLiteral("Text")));
     const auto open = [&](const QString& name) -> CMainFrame* {
       DoubleClick(page.List(), ListRow(page.ListModel(), name), QStyle::SE_ItemViewItemText);
       return qobject_cast<CMainFrame*>(page.OpenPreview());
@@ -582,7 +585,8 @@ class DataFoundPageTest : public QObject {
         QCOMPARE(first.at(18), QChar(static_cast<char16_t>(bytes[0])));
         QCOMPARE(first.at(20), QChar(static_cast<char16_t>(bytes[1])));
       }
-      if (c.lines == 1) QVERIFY(CHexView::LineText(bytes, 0).endsWith(QString(23, QLatin1Char(' '))));
+      if (c.lines == 1)
+        QVERIFY(CHexView::LineText(bytes, 0).endsWith(QString(23, QLatin1Char(' '))));
       if (c.lines == 3) {
         const QString last = CHexView::LineText(bytes, 2);
         QVERIFY(last.startsWith(QStringLiteral("Line 00000002:    ")));
@@ -601,8 +605,8 @@ class DataFoundPageTest : public QObject {
       QTRY_VERIFY(buffer.isNull());
     }
     // A text file, for the reviewer's eye.
-    ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                     QStringLiteral("Notes")));
+    ClickName(page.Tree(),
+              ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0), QStringLiteral("Notes")));
     CMainFrame* text = open(QStringLiteral("Notes 2024.txt"));
     QVERIFY(text);
     QVERIFY(QTest::qWaitForWindowExposed(text));
@@ -669,7 +673,7 @@ class DataFoundPageTest : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                     QStringLiteral("Pictures")));
+                                      QStringLiteral("Pictures")));
     QVERIFY(CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("holiday.2005.jpg")));
     QVERIFY(CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("PHOTO.JPG")));
     QVERIFY(!CVelmoraDataFoundDialog::IsPictureName(QStringLiteral("report.pdf")));
@@ -688,8 +692,9 @@ class DataFoundPageTest : public QObject {
       QCOMPARE(window->windowTitle(), c.name);
       QCOMPARE(window->Picture().isNull(), c.size.isEmpty());
       if (!c.size.isEmpty()) QCOMPARE(window->Picture().size(), c.size);
-      QCOMPARE(window->StatusText(), c.size.isEmpty() ? QStringLiteral("Drawing Failed...")
-                                                      : QStringLiteral("Please Wait. Loading Image file..."));
+      QCOMPARE(window->StatusText(), c.size.isEmpty()
+                                         ? QStringLiteral("Drawing Failed...")
+                                         : QStringLiteral("Please Wait. Loading Image file..."));
       QVERIFY(QDir(QString::fromLocal8Bit(pattern)).isEmpty());  // copy and folder both gone
       window->resize(400, 400);
       QTRY_COMPARE(window->size(), QSize(400, 400));
@@ -699,7 +704,8 @@ class DataFoundPageTest : public QObject {
         // Stretched over the whole window: no white margin at the corners.
         QVERIFY(shown.pixelColor(2, 2) != QColor(Qt::white));
         QVERIFY(shown.pixelColor(397, 397) != QColor(Qt::white));
-        test::SaveScreenshot(window, QStringLiteral("preview_picture_") + c.name.section('.', 0, 0).toLower());
+        test::SaveScreenshot(
+            window, QStringLiteral("preview_picture_") + c.name.section('.', 0, 0).toLower());
       } else {
         test::SaveScreenshot(window, QStringLiteral("preview_picture_failed"));
       }
@@ -721,14 +727,15 @@ class DataFoundPageTest : public QObject {
   void APictureTooLargeForItsCopyIsRefusedWithAMessage() {
     Recovery recovery;
     QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
-    QByteArray pattern = (QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX")).toLocal8Bit();
+    QByteArray pattern =
+        (QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX")).toLocal8Bit();
     QVERIFY(mkdtemp(pattern.data()));
     qputenv("TMPDIR", pattern);
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0),
-                                     QStringLiteral("Pictures")));
+                                      QStringLiteral("Pictures")));
     const QModelIndex row = ListRow(page.ListModel(), QStringLiteral("Garden.png"));
     QVERIFY(row.isValid());
     RecoveredItem* item = page.ListModel()->ItemAt(row.row());
@@ -803,7 +810,8 @@ class DataFoundPageTest : public QObject {
     ClickCheck(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Notes")));
     ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Pictures")));
     recovery.Tree.Find.FindPattern = u"lake*";
-    recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn = recovery.Tree.Find.FindDateOn = false;
+    recovery.Tree.Find.FindMatchCase = recovery.Tree.Find.FindSizeOn =
+        recovery.Tree.Find.FindDateOn = false;
     test::AnswerNextModal(
         [](QWidget* modal) {
           auto* dialog = qobject_cast<CFindDialog*>(modal);

@@ -7,11 +7,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <memory>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -21,16 +20,17 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
+#include <memory>
 
 #include "gui_test_support.h"
 #include "partitions/lost_partition_list.h"
-#include "ui/physical_drives_dialog.h"
 #include "processing_support.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
 #include "ui/hover_button.h"
+#include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/recovery_app.h"
 #include "ui/recovery_wizard.h"
@@ -42,13 +42,13 @@
 using namespace velmora;
 using namespace velmora::ui;
 using velmora::test::AnswerNextModal;
+using velmora::test::AtPageEnd;
 using velmora::test::CountItems;
 using velmora::test::FindTreeItem;
 using velmora::test::FixturePath;
-using velmora::test::AtPageEnd;
 using velmora::test::FollowScan;
-using velmora::test::RunWizard;
 using velmora::test::RunModalScript;
+using velmora::test::RunWizard;
 using velmora::test::SaveScreenshot;
 
 namespace {
@@ -524,8 +524,7 @@ class TestDriveSelect : public QObject {
         }
         if (auto* page = qobject_cast<CVelmoraDataFoundDialog*>(modal)) {
           found = true;
-          QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("back")),
-                            Qt::LeftButton);
+          QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
           return true;
         }
         return false;

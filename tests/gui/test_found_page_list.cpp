@@ -40,9 +40,9 @@ using namespace velmora::ui;
 namespace {
 
 // FILETIMEs (UTC) and DOS dates the tree below uses.
-constexpr std::uint64_t kMarch17At140509 = 133551579090000000ULL;   // 2024-03-17 14:05:09
-constexpr std::uint64_t kDec31At2359 = 133485407400000000ULL;       // 2023-12-31 23:59:00
-constexpr std::uint64_t kJan2At083045 = 133802802450000000ULL;      // 2025-01-02 08:30:45
+constexpr std::uint64_t kMarch17At140509 = 133551579090000000ULL;  // 2024-03-17 14:05:09
+constexpr std::uint64_t kDec31At2359 = 133485407400000000ULL;      // 2023-12-31 23:59:00
+constexpr std::uint64_t kJan2At083045 = 133802802450000000ULL;     // 2025-01-02 08:30:45
 constexpr std::uint16_t kMarch17 = ((2024 - 1980) << 9) | (3 << 5) | 17;
 constexpr std::uint16_t kJune1 = ((2022 - 1980) << 9) | (6 << 5) | 1;
 

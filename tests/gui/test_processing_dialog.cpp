@@ -83,8 +83,8 @@ void ExpectFoundPage(bool* seen) {
 // Items the engine finds on `path` when it scans on this thread, for comparison; the image is
 // then opened again for the page (an NTFS scan uses up the prepared $MFT runs), with what the
 // drive page would hand on in `source`.
-std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path,
-                              std::uint8_t deletedOnly, ScanSource* source = nullptr) {
+std::uint64_t DirectScanCount(Recovery& recovery, const std::string& path, std::uint8_t deletedOnly,
+                              ScanSource* source = nullptr) {
   if (!OpenGatedDrive(recovery, path)) return 0;
   SilentPage page;
   page.WorkerActive = 1;
@@ -322,8 +322,8 @@ void TestProcessingDialog::nextOnTheDrivePageScans() {
 
 void TestProcessingDialog::pauseHoldsTheScanAndDisablesStop() {
   ScanSource source;
-  QVERIFY(OpenGatedDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString(),
-                         &source));
+  QVERIFY(
+      OpenGatedDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString(), &source));
   GateDevice::Shut();
   CRecoveryWizard wizard(recovery);
   CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);
@@ -370,8 +370,7 @@ void TestProcessingDialog::stopQuestion() {
   QFETCH(bool, yes);
   ScanSource source;
   const std::uint64_t whole =
-      DirectScanCount(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString(), 1,
-                      &source);
+      DirectScanCount(recovery, FixturePath(QStringLiteral("fat32.img")).toStdString(), 1, &source);
   QVERIFY(whole > 1);
   GateDevice::Shut();
   CRecoveryWizard wizard(recovery);
@@ -436,9 +435,10 @@ void TestProcessingDialog::saveModeShowsWhereItSaves() {
   RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"),
            UiFormat(217, destination.path() + QStringLiteral("/DRC")));
-  QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatExactSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
-                    recovery.Tree.Totals.SelectedFolders));
+  QCOMPARE(
+      LabelText(&page, "totalsLine"),
+      UiFormat(218, QString::fromStdString(FormatExactSize(recovery.Tree.Totals.SelectedBytes)),
+               recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiString(185));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(223));
   bool completed = false;
@@ -537,9 +537,10 @@ void TestProcessingDialog::burnModeBurnsToADisc() {
   PageEnd end;
   RecordEnd(&page, &end);
   QCOMPARE(LabelText(&page, "detailLine"), UiFormat(217, "disc.iso"));
-  QCOMPARE(LabelText(&page, "totalsLine"),
-           UiFormat(218, QString::fromStdString(FormatExactSize(recovery.Tree.Totals.SelectedBytes)), recovery.Tree.Totals.SelectedFiles,
-                    recovery.Tree.Totals.SelectedFolders));
+  QCOMPARE(
+      LabelText(&page, "totalsLine"),
+      UiFormat(218, QString::fromStdString(FormatExactSize(recovery.Tree.Totals.SelectedBytes)),
+               recovery.Tree.Totals.SelectedFiles, recovery.Tree.Totals.SelectedFolders));
   QCOMPARE(LabelText(&page, "explanation"), UiFormat(187, "CD/DVD"));
   QCOMPARE(LabelText(&page, "statusLine"), UiString(227));
   const QString before = LabelText(&page, "detailLine");

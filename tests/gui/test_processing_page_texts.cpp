@@ -171,7 +171,8 @@ void ProcessingPageTexts::incompleteFilesAreNamedInTheDetails() {
   settings.DestinationText = settings.DestinationDrive;
   settings.CompressOutput = compressed ? 1 : 0;
   if (mode == MODE_BURN) {
-    Burner().SetRecorder(PseudoDriveAddress((work.path() + QStringLiteral("/disc.iso")).toStdString()));
+    Burner().SetRecorder(
+        PseudoDriveAddress((work.path() + QStringLiteral("/disc.iso")).toStdString()));
   }
 
   CRecoveryWizard wizard(recovery);

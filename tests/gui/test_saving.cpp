@@ -37,9 +37,7 @@
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "presentation/size_text.h"
-#include "worker/worker_page.h"
 #include "processing_support.h"
-#include "wizard_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/burn_page.h"
@@ -56,6 +54,8 @@
 #include "volume/recovered_item.h"
 #include "volume/tree_selection.h"
 #include "volume/volume_context.h"
+#include "wizard_support.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 using namespace velmora::ui;

@@ -21,7 +21,6 @@
 #include <memory>
 
 #include "gui_test_support.h"
-#include "worker/worker_page.h"
 #include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
@@ -32,6 +31,7 @@
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
 #include "wizard_support.h"
+#include "worker/worker_page.h"
 
 using namespace velmora;
 using namespace velmora::ui;
@@ -229,7 +229,8 @@ class TestUdisksOpen : public QObject {
     QVERIFY(!bus.isEmpty() && !loop.isEmpty());
 
     // What the same image gives when read directly, for the child to compare the device with.
-    QVERIFY(OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
+    QVERIFY(
+        OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
     directItems = ScanAndCount(recovery);
     QVERIFY(directItems > 0);
     CloseVolume(recovery);

@@ -93,9 +93,7 @@ class TestWizardRounds : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open");
-  }
+  void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "Open"); }
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
   void roundsLeaveNoThreadsOrWindowsBehind() {
@@ -182,9 +180,8 @@ class TestWizardRounds : public QObject {
                               QStyle::SE_ItemViewItemCheckIndicator);
               // From the event loop: the options wait in a loop of their own, where this script
               // answers them.
-              QTimer::singleShot(0, found, [found] {
-                QTest::mouseClick(found->SaveButton(), Qt::LeftButton);
-              });
+              QTimer::singleShot(
+                  0, found, [found] { QTest::mouseClick(found->SaveButton(), Qt::LeftButton); });
               return false;
             }
             QTest::mouseClick(found->findChild<QPushButton*>(QStringLiteral("exit")),

@@ -22,7 +22,8 @@ bool RunWizard(ui::CRecoveryWizard& wizard, int timeoutMs) {
 
 void AtPageEnd(QWidget* page, std::function<void()> atEnd) {
   auto* dialog = qobject_cast<QDialog*>(page);
-  QObject::connect(dialog, &QDialog::finished, dialog, [atEnd = std::move(atEnd)](int) { atEnd(); });
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [atEnd = std::move(atEnd)](int) { atEnd(); });
 }
 
 void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs) {
