@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -59,6 +60,20 @@ void SaveScreenshot(QWidget* widget, const QString& name) {
   QDir().mkpath(QString::fromLocal8Bit(dir));
   widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name +
                       QStringLiteral(".png"));
+}
+
+SystemRoots EmptyMachine(const QString& machine) {
+  const QDir root(machine);
+  root.mkpath(QStringLiteral("sys/class/block"));
+  root.mkpath(QStringLiteral("sys/block"));
+  root.mkpath(QStringLiteral("proc/self"));
+  QFile(root.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
+  SystemRoots roots;
+  roots.Sys = root.filePath(QStringLiteral("sys")).toStdString();
+  roots.Proc = root.filePath(QStringLiteral("proc")).toStdString();
+  roots.Dev = root.filePath(QStringLiteral("dev")).toStdString();
+  roots.UdevData = root.filePath(QStringLiteral("udev")).toStdString();
+  return roots;
 }
 
 }  // namespace velmora::test

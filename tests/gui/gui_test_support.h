@@ -6,6 +6,8 @@
 #include <QTest>
 #include <functional>
 
+#include "platform/system_roots.h"
+
 class QWidget;
 
 namespace velmora::test {
@@ -27,6 +29,10 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nu
 
 // Saves `widget` as NAME.png into $VELMORA_SCREENSHOT_DIR when that is set (scripts/screenshots).
 void SaveScreenshot(QWidget* widget, const QString& name);
+
+// Roots of a machine without drives of its own, made in `machine`: an empty sysfs and mount
+// table, so a drive page lists only the images it is given.
+SystemRoots EmptyMachine(const QString& machine);
 
 }  // namespace velmora::test
 

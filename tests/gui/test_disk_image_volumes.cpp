@@ -32,20 +32,6 @@ QPushButton* ButtonNamed(QWidget* page, int textId) {
   return nullptr;
 }
 
-// A machine without drives of its own: the image's volumes are the only entries.
-SystemRoots EmptyMachine(const QTemporaryDir& machine) {
-  QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
-  QDir(machine.path()).mkpath(QStringLiteral("sys/block"));
-  QDir(machine.path()).mkpath(QStringLiteral("proc/self"));
-  QFile(machine.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
-  SystemRoots roots;
-  roots.Sys = machine.filePath(QStringLiteral("sys")).toStdString();
-  roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
-  roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
-  roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
-  return roots;
-}
-
 }  // namespace
 
 class TestDiskImageVolumes : public QObject {
@@ -55,7 +41,7 @@ class TestDiskImageVolumes : public QObject {
   void eachVolumeIsAnEntryAndTheSecondScans() {
     QTemporaryDir machine;
     const QString image = test::FixturePath(QStringLiteral("table_mbr.img"));
-    CRecoveryWizard wizard({image}, EmptyMachine(machine));
+    CRecoveryWizard wizard({image}, test::EmptyMachine(machine.path()));
     QStringList shown;
     QStringList panels;
     int chosenAtStart = -2;

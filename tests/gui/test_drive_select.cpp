@@ -132,15 +132,7 @@ struct OpenPage {
 
 // A machine with neither drives nor disks: only the images the test gives are listed.
 struct EmptyMachine {
-  explicit EmptyMachine(DriveListState& state) {
-    QDir(dir.path()).mkpath(QStringLiteral("sys/class/block"));
-    QDir(dir.path()).mkpath(QStringLiteral("sys/block"));
-    QDir(dir.path()).mkpath(QStringLiteral("proc/self"));
-    QFile(dir.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
-    roots.Sys = dir.filePath(QStringLiteral("sys")).toStdString();
-    roots.Proc = dir.filePath(QStringLiteral("proc")).toStdString();
-    roots.Dev = dir.filePath(QStringLiteral("dev")).toStdString();
-    roots.UdevData = dir.filePath(QStringLiteral("udev")).toStdString();
+  explicit EmptyMachine(DriveListState& state) : roots(test::EmptyMachine(dir.path())) {
     state.Roots = roots;
   }
   QTemporaryDir dir;
@@ -345,14 +337,7 @@ class TestDriveSelect : public QObject {
     Recovery recovery;
     // A machine without drives: the list is read while the page says so in blue and waits.
     QTemporaryDir machine;
-    QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
-    QDir(machine.path()).mkpath(QStringLiteral("proc/self"));
-    QFile(machine.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
-    SystemRoots roots;
-    roots.Sys = machine.filePath(QStringLiteral("sys")).toStdString();
-    roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
-    roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
-    roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
+    const SystemRoots roots = test::EmptyMachine(machine.path());
     state.Roots = roots;
     CDriveSelectDialog page(recovery, state);
     QLabel* panel = InformationPanel(&page);

@@ -99,15 +99,7 @@ class TestWizardRounds : public QObject {
   void roundsLeaveNoThreadsOrWindowsBehind() {
     // A machine without drives of its own: the image is the only entry.
     QTemporaryDir machine;
-    QDir(machine.path()).mkpath(QStringLiteral("sys/class/block"));
-    QDir(machine.path()).mkpath(QStringLiteral("sys/block"));
-    QDir(machine.path()).mkpath(QStringLiteral("proc/self"));
-    QFile(machine.filePath(QStringLiteral("proc/self/mountinfo"))).open(QIODevice::WriteOnly);
-    SystemRoots roots;
-    roots.Sys = machine.filePath(QStringLiteral("sys")).toStdString();
-    roots.Proc = machine.filePath(QStringLiteral("proc")).toStdString();
-    roots.Dev = machine.filePath(QStringLiteral("dev")).toStdString();
-    roots.UdevData = machine.filePath(QStringLiteral("udev")).toStdString();
+    const SystemRoots roots = test::EmptyMachine(machine.path());
     QTemporaryDir destination;
     QVERIFY(destination.isValid());
 
