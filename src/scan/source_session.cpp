@@ -62,16 +62,21 @@ OpenResult PreparedSource(Recovery& recovery, const std::string& type, bool part
   return result;
 }
 
+// Starts over on `device` (a caller-opened source); false when there is none.
+bool InstallDevice(Recovery& recovery, std::unique_ptr<Device> device, const std::string& path) {
+  CloseVolume(recovery);
+  recovery.VolumeContext.DevicePath = path;
+  if (!device) return false;
+  recovery.VolumeContext.OpenVolumeOn(std::move(device), path);
+  return true;
+}
+
 OpenResult OpenSource(Recovery& recovery, std::unique_ptr<Device> device, const std::string& path,
                       const std::string& fileSystemName, const std::string& type, bool partition,
                       WorkerPage* window) {
-  CloseVolume(recovery);
+  if (!InstallDevice(recovery, std::move(device), path)) return CannotOpen(window, EBADF);
   VolumeState& volume = recovery.VolumeContext;
-  volume.DevicePath = path;
-  if (!device) return CannotOpen(window, EBADF);
-  const std::uint64_t size = device->Size();
-  volume.OpenVolumeOn(std::move(device), path);
-  volume.PrimeLogicalDrive(fileSystemName, size);
+  volume.PrimeLogicalDrive(fileSystemName, volume.DeviceHandle->Size());
   return PreparedSource(recovery, type, partition);
 }
 
@@ -122,13 +127,9 @@ OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path, WorkerP
 
 OpenResult OpenPhysicalDisk(Recovery& recovery, std::unique_ptr<Device> device,
                             const std::string& path, WorkerPage* window) {
-  CloseVolume(recovery);
+  if (!InstallDevice(recovery, std::move(device), path)) return CannotOpen(window, EBADF);
   VolumeState& volume = recovery.VolumeContext;
-  volume.DevicePath = path;
-  if (!device) return CannotOpen(window, EBADF);
-  const std::uint64_t size = device->Size();
-  volume.OpenVolumeOn(std::move(device), path);
-  volume.Partition.TotalSectors = size / kSectorSize;
+  volume.Partition.TotalSectors = volume.DeviceHandle->Size() / kSectorSize;
   return {};
 }
 
