@@ -1,6 +1,7 @@
 #include "ui/processing_dialog.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,19 +120,28 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   percentage_->setAccessibleName(QStringLiteral("Percentage"));
 
-  elapsedLabel_ = new QLabel(this);
+  // The two times share one row laid out by their texts, so a larger font or a longer word
+  // pushes the values along instead of cutting the captions.
+  auto* times = new QWidget(this);
+  times->setGeometry(kLeftColumn, top + 74, w - kLeftColumn - kMargin, 24);
+  auto* row = new QHBoxLayout(times);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  elapsedLabel_ = new QLabel(times);
   elapsedLabel_->setFont(bold);
-  elapsedLabel_->setGeometry(kLeftColumn, top + 76, 110, 20);
-  elapsedTime_ = new QLabel(this);
+  elapsedTime_ = new QLabel(times);
   elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
-  elapsedTime_->setGeometry(kLeftColumn + 115, top + 76, 120, 20);
   elapsedTime_->setAccessibleName(QStringLiteral("Elapsed time"));
-  remainingLabel_ = new QLabel(this);
+  remainingLabel_ = new QLabel(times);
   remainingLabel_->setFont(bold);
-  remainingLabel_->setGeometry(kLeftColumn + 240, top + 76, 120, 20);
-  remainingTime_ = new QLabel(this);
+  remainingTime_ = new QLabel(times);
   remainingTime_->setObjectName(QStringLiteral("remainingTime"));
-  remainingTime_->setGeometry(kLeftColumn + 365, top + 76, 90, 20);
+  row->addWidget(elapsedLabel_);
+  row->addWidget(elapsedTime_);
+  row->addSpacing(40);
+  row->addWidget(remainingLabel_);
+  row->addWidget(remainingTime_);
+  row->addStretch(1);
 
   explanation_ = new QLabel(this);
   explanation_->setObjectName(QStringLiteral("explanation"));
