@@ -49,8 +49,8 @@ class FatEntryReader {
 
  private:
   struct Copy {
-    std::uint64_t Start = 0;                       // absolute sector; 0 = no such copy
-    std::uint64_t Loaded = ~std::uint64_t{0};      // first sector of Bytes, from Start
+    std::uint64_t Start = 0;                   // absolute sector; 0 = no such copy
+    std::uint64_t Loaded = ~std::uint64_t{0};  // first sector of Bytes, from Start
     std::array<std::uint8_t, 2 * kSectorSize> Bytes{};
     std::array<bool, 2> Readable{};
     bool HasNext = false;  // the second sector is held
