@@ -12,8 +12,8 @@
 #include "images/rescue_map.h"
 #include "output/item_content.h"
 #include "platform/device.h"
-#include "scan/source_session.h"
 #include "save_test_support.h"
+#include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/content_gaps.h"
 
@@ -84,8 +84,8 @@ TEST(RescueMapParser, RefusesWhatIsNoMapWithTheLine) {
       {"zero size", std::string(kHeader) + "0x0 + 1\n0x0 0x0 +\n", "line 4 is not"},
       {"number too large", std::string(kHeader) + "0x0 + 1\n0x0 0x10000000000000000 +\n",
        "line 4 is not"},
-      {"past the largest position",
-       std::string(kHeader) + "0x0 + 1\n0xFFFFFFFFFFFFFE00 0x400 +\n", "line 4 is not"},
+      {"past the largest position", std::string(kHeader) + "0x0 + 1\n0xFFFFFFFFFFFFFE00 0x400 +\n",
+       "line 4 is not"},
       {"gap between blocks", std::string(kHeader) + "0x0 + 1\n0x0 0x200 +\n0x400 0x200 -\n",
        "the block on line 5 does not start where the block before it ends"},
       {"overlap", std::string(kHeader) + "0x0 + 1\n0x0 0x400 +\n0x200 0x200 -\n",
@@ -116,10 +116,10 @@ TEST(RescueMapDevice, FailsEveryReadThatTouchesAnAreaNotRescued) {
     std::size_t Length;
     bool Ok;
   };
-  for (const Read r : {Read{0, 2048, true}, Read{512, 1024, true}, Read{1536, 512, true},
-                       Read{1536, 1024, false}, Read{2048, 512, false}, Read{3071, 1, false},
-                       Read{3072, 1024, true}, Read{4095, 2, false}, Read{6144, 512, false},
-                       Read{8192, 512, false}, Read{0, 0, true}}) {
+  for (const Read r :
+       {Read{0, 2048, true}, Read{512, 1024, true}, Read{1536, 512, true}, Read{1536, 1024, false},
+        Read{2048, 512, false}, Read{3071, 1, false}, Read{3072, 1024, true}, Read{4095, 2, false},
+        Read{6144, 512, false}, Read{8192, 512, false}, Read{0, 0, true}}) {
     std::vector<std::uint8_t> buffer(r.Length, 0xEE);
     EXPECT_EQ(device.ReadAt(r.Offset, buffer), r.Ok) << r.Offset << "+" << r.Length;
     if (r.Ok) {
@@ -129,18 +129,18 @@ TEST(RescueMapDevice, FailsEveryReadThatTouchesAnAreaNotRescued) {
 
   // An image that ddrescue left short (the end never read) takes the map's size; what lies past
   // the end of both reads as zeros, as at the end of any source.
-  const auto longer = ParseRescueMap(std::string(kHeader) + "0x0 + 1\n0 4096 +\n4096 0x3000 ?\n",
-                                     "m", error);
+  const auto longer =
+      ParseRescueMap(std::string(kHeader) + "0x0 + 1\n0 4096 +\n4096 0x3000 ?\n", "m", error);
   ASSERT_TRUE(longer) << error;
-  RescueMapDevice shortImage(
-      std::make_unique<MemoryDevice>(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4096)),
-      *longer);
+  RescueMapDevice shortImage(std::make_unique<MemoryDevice>(
+                                 std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4096)),
+                             *longer);
   EXPECT_EQ(shortImage.Size(), 16384u);
   std::vector<std::uint8_t> tail(1024, 0xEE);
   EXPECT_FALSE(shortImage.ReadAt(8192, tail));
   const auto whole = ParseRescueMap(std::string(kHeader) + "0x0 + 1\n0 4096 +\n", "m", error);
-  RescueMapDevice exact(std::make_unique<MemoryDevice>(std::vector<std::uint8_t>(
-                            bytes.begin(), bytes.begin() + 4096)),
+  RescueMapDevice exact(std::make_unique<MemoryDevice>(
+                            std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4096)),
                         *whole);
   EXPECT_TRUE(exact.ReadAt(3584, tail));
   EXPECT_EQ(tail[511], bytes[4095]);
@@ -168,14 +168,13 @@ TEST_F(RescueMapFiles, ApplyingAMapSaysWhyItCannot) {
     std::string Map;
     std::string Message;
   };
-  for (const Case& c : {Case{missing, "The rescue map " + missing +
-                                          " cannot be read: No such file or directory"},
-                        Case{folder_, "The rescue map " + folder_ + " cannot be read: Is a"},
-                        Case{other, "The rescue map " + other +
-                                        " does not belong to disk.img: it marks bytes up to 8192 "
-                                        "as rescued, but the image holds only 4096 bytes."},
-                        Case{broken, broken + " is not a GNU ddrescue map file: line 4 is not"},
-                        Case{fits, ""}}) {
+  for (const Case& c :
+       {Case{missing, "The rescue map " + missing + " cannot be read: No such file or directory"},
+        Case{folder_, "The rescue map " + folder_ + " cannot be read: Is a"},
+        Case{other, "The rescue map " + other +
+                        " does not belong to disk.img: it marks bytes up to 8192 "
+                        "as rescued, but the image holds only 4096 bytes."},
+        Case{broken, broken + " is not a GNU ddrescue map file: line 4 is not"}, Case{fits, ""}}) {
     std::string error;
     auto device = ApplyRescueMap(std::make_unique<MemoryDevice>(std::vector<std::uint8_t>(4096)),
                                  "disk.img", c.Map, error);

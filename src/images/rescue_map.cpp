@@ -234,8 +234,8 @@ std::string RescueMapDevice::Describe(const std::string& mapPath) const {
   // Two decimals, cut rather than rounded: 99.999 % rescued is not shown as 100 %.
   const std::uint64_t hundredths =
       total == 0 ? 0
-                 : static_cast<std::uint64_t>(static_cast<long double>(rescuedBytes_) *
-                                              10000.0L / static_cast<long double>(total));
+                 : static_cast<std::uint64_t>(static_cast<long double>(rescuedBytes_) * 10000.0L /
+                                              static_cast<long double>(total));
   char percent[32];
   std::snprintf(percent, sizeof percent, "%llu.%02llu",
                 static_cast<unsigned long long>(hundredths / 100),

@@ -16,7 +16,8 @@ namespace velmora {
 struct RescueBlock {
   std::uint64_t Position = 0;
   std::uint64_t Size = 0;
-  char Status = '?';  // '?' non-tried, '*' non-trimmed, '/' non-scraped, '-' bad sector, '+' rescued
+  char Status =
+      '?';  // '?' non-tried, '*' non-trimmed, '/' non-scraped, '-' bad sector, '+' rescued
 };
 
 struct RescueMap {
