@@ -21,7 +21,10 @@ TEST(PreviewText, GuessesTextAndItsEncoding) {
   };
   const Case cases[] = {
       {"ASCII lines", "one\r\ntwo\tthree\n", true, TextEncoding::Utf8, 0},
-      {"UTF-8 umlauts", "Gr\xC3\xBC\xC3\x9F" "e\n", true, TextEncoding::Utf8, 0},
+      {"UTF-8 umlauts",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\n",
+       true, TextEncoding::Utf8, 0},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBFhi", true, TextEncoding::Utf8, 3},
       {"UTF-16 LE mark", std::string("\xFF\xFEh\0i\0", 6), true, TextEncoding::Utf16LE, 2},
       {"UTF-16 BE mark", std::string("\xFE\xFF\0h\0i", 6), true, TextEncoding::Utf16BE, 2},

@@ -1,11 +1,11 @@
 #include "output/partial_picture.h"
 
-#include <cstdio>  // jpeglib.h needs FILE declared before it
 #include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE declared before it
 #include <cstring>
 #include <new>
 
@@ -185,8 +185,7 @@ std::optional<DecodedPicture> DecodeJpegPartly(std::span<const std::uint8_t> byt
 }
 
 std::optional<DecodedPicture> DecodePngPartly(std::span<const std::uint8_t> bytes) {
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return std::nullopt;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

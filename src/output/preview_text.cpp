@@ -20,7 +20,7 @@ bool IsUtf8(std::span<const std::uint8_t> bytes) {
       continue;
     }
     std::size_t extra = 0;
-    std::uint8_t low = 0x80;  // bounds of the second byte, which rule out overlong forms,
+    std::uint8_t low = 0x80;   // bounds of the second byte, which rule out overlong forms,
     std::uint8_t high = 0xBF;  // surrogates and code points above U+10FFFF
     if (b >= 0xC2 && b <= 0xDF) {
       extra = 1;

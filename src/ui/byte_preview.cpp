@@ -55,7 +55,7 @@ QString CBytePreview::TextOf(std::span<const std::uint8_t> bytes, const TextGues
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE: {
       QStringDecoder decode(guess.Encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE
-                                                                     : QStringDecoder::Utf16BE,
+                                                                    : QStringDecoder::Utf16BE,
                             QStringDecoder::Flag::Stateless);
       text = decode(QByteArrayView(data, size));
       break;

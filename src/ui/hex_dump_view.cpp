@@ -81,8 +81,8 @@ void CHexDumpView::paintEvent(QPaintEvent* event) {
   const qint64 top = event->rect().top() + scroll;
   const qint64 bottom = event->rect().bottom() + 1 + scroll;
   const qint64 first = std::max<qint64>(0, (top - 2) / rowHeight_);
-  const qint64 last = std::min<qint64>(static_cast<qint64>(rowCount_) - 1,
-                                       (bottom + rowHeight_ - 1) / rowHeight_);
+  const qint64 last =
+      std::min<qint64>(static_cast<qint64>(rowCount_) - 1, (bottom + rowHeight_ - 1) / rowHeight_);
   if (first > last) return;
   QPainter painter(viewport());
   painter.setFont(font_);

@@ -138,9 +138,10 @@ class PreviewsTest : public QObject {
     QVERIFY(frame->Bytes());
     QVERIFY(frame->Picture() == nullptr);
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                           [](QWidget* w) { return qobject_cast<CMainFrame*>(w) && w->isVisible(); }),
-             1);
+    QCOMPARE(
+        std::count_if(windows.begin(), windows.end(),
+                      [](QWidget* w) { return qobject_cast<CMainFrame*>(w) && w->isVisible(); }),
+        1);
     // It can be maximised and brought back.
     frame->showMaximized();
     QTRY_VERIFY(frame->isMaximized());
@@ -150,8 +151,8 @@ class PreviewsTest : public QObject {
   }
 
   void EscapeAndCtrlWCloseThePreview() {
-    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape),
-                                       QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
       for (int tab : {CBytePreview::CharactersTab, CBytePreview::HexTab, CBytePreview::TextTab}) {
         auto* frame = new CMainFrame(QStringLiteral("a.txt"), PreviewOf("some text\n"), nullptr);
         const QPointer<CMainFrame> alive(frame);
@@ -223,9 +224,9 @@ class PreviewsTest : public QObject {
       double kept;  // share of the file left
       bool shows;
     };
-    for (const Case& c : {Case{"jpeg", 0.6, true}, Case{"png", 0.6, true},
-                          Case{"jpeg", 1.0, true}, Case{"png", 1.0, true},
-                          Case{"jpeg", 0.0, false}, Case{"png", 0.0, false}}) {
+    for (const Case& c :
+         {Case{"jpeg", 0.6, true}, Case{"png", 0.6, true}, Case{"jpeg", 1.0, true},
+          Case{"png", 1.0, true}, Case{"jpeg", 0.0, false}, Case{"png", 0.0, false}}) {
       const QByteArray whole = Encoded(original, c.format);
       // 0.0: only the first 40 bytes, inside the header.
       const qsizetype keep = c.kept == 0.0 ? 40 : static_cast<qsizetype>(whole.size() * c.kept);
@@ -252,9 +253,9 @@ class PreviewsTest : public QObject {
       QVERIFY2(view->Damaged() == cut, qPrintable(what));
       QCOMPARE(view->Note()->isVisible(), cut);
       if (cut) {
-        QCOMPARE(view->Note()->text(),
-                 QStringLiteral(
-                     "This picture is damaged: only the part that could be read is shown."));
+        QCOMPARE(
+            view->Note()->text(),
+            QStringLiteral("This picture is damaged: only the part that could be read is shown."));
         QVERIFY(view->PictureRect().top() > view->Note()->geometry().bottom());
       }
       QCOMPARE(view->Picture().size(), original.size());
@@ -265,8 +266,7 @@ class PreviewsTest : public QObject {
       // A PNG's rows after the cut are left out; a JPEG's are what its decoder made of them.
       if (cut && QByteArray(c.format) == "png")
         QCOMPARE(view->Picture().pixelColor(180, 159).alpha(), 0);
-      if (cut)
-        test::SaveScreenshot(&frame, QStringLiteral("preview_picture_cut_") + c.format);
+      if (cut) test::SaveScreenshot(&frame, QStringLiteral("preview_picture_cut_") + c.format);
     }
   }
 
@@ -277,12 +277,16 @@ class PreviewsTest : public QObject {
       QStringList lines;
     };
     const Case cases[] = {
-        {"UTF-8", QByteArray("Gr\xC3\xBC\xC3\x9F" "e\nzweite Zeile\r\n\tdritte\rvierte"),
+        {"UTF-8",
+         QByteArray("Gr\xC3\xBC\xC3\x9F"
+                    "e\nzweite Zeile\r\n\tdritte\rvierte"),
          {QStringLiteral("Grüße"), QStringLiteral("zweite Zeile"), QStringLiteral("\tdritte"),
           QStringLiteral("vierte")}},
-        {"UTF-16 LE with its mark", QByteArray("\xFF\xFEO\0n\0e\0\n\0\xE9\0\n\0", 14),
+        {"UTF-16 LE with its mark",
+         QByteArray("\xFF\xFEO\0n\0e\0\n\0\xE9\0\n\0", 14),
          {QStringLiteral("One"), QStringLiteral("é"), QString()}},
-        {"UTF-16 BE with its mark", QByteArray("\xFE\xFF\0A\0\r\0\n\x20\xAC", 10),
+        {"UTF-16 BE with its mark",
+         QByteArray("\xFE\xFF\0A\0\r\0\n\x20\xAC", 10),
          {QStringLiteral("A"), QStringLiteral("€")}},
         {"Windows-1252", QByteArray("caf\xE9 \x80\n"), {QStringLiteral("café €"), QString()}},
     };
@@ -304,7 +308,10 @@ class PreviewsTest : public QObject {
   }
 
   void ABinaryFileOpensOnTheCharacterViewAndTheUserSwitches() {
-    QByteArray bytes("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16);
+    QByteArray bytes(
+        "\x7F"
+        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+        16);
     bytes += QByteArray("Hello, world!\n", 14);
     bytes += QByteArray(3, '\xFF');
     CMainFrame frame(QStringLiteral("a.out"), PreviewOf(bytes), nullptr);
@@ -333,14 +340,18 @@ class PreviewsTest : public QObject {
 
   void HexRowsShowOffsetBytesAndCharacters() {
     QByteArray bytes("Hello, world!\n\0\x01", 16);
-    bytes += QByteArray("\xFF" "AB", 3);
+    bytes += QByteArray(
+        "\xFF"
+        "AB",
+        3);
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              static_cast<std::size_t>(bytes.size()));
     QCOMPARE(CHexDumpView::RowText(span, 0),
              QStringLiteral("00000000  48 65 6C 6C 6F 2C 20 77  6F 72 6C 64 21 0A 00 01  "
                             "Hello, world!..."));
-    QCOMPARE(CHexDumpView::RowText(span, 1),
-             QStringLiteral("00000010  FF 41 42") + QString(42, QLatin1Char(' ')) + QStringLiteral(".AB"));
+    QCOMPARE(CHexDumpView::RowText(span, 1), QStringLiteral("00000010  FF 41 42") +
+                                                 QString(42, QLatin1Char(' ')) +
+                                                 QStringLiteral(".AB"));
     QCOMPARE(CHexDumpView::RowText(span, 1).indexOf(QLatin1Char('.')),
              CHexDumpView::RowText(span, 0).indexOf(QLatin1Char('H'), 10));
     QCOMPARE(CHexDumpView::RowText({}, 0x1E0000 / 16).left(10), QStringLiteral("001E0000  "));
