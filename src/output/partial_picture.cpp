@@ -1,11 +1,13 @@
 #include "output/partial_picture.h"
 
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE declared before it
 #include <jpeglib.h>
+// clang-format on
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE declared before it
 #include <cstring>
 #include <new>
 
