@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "gui_test_support.h"
@@ -80,8 +80,7 @@ Widget* Child(QWidget* page, const char* name) {
 
 // Parts of a control (a view's viewport and scroll bars, a spin box's line) are its own.
 bool InsideAControl(QWidget* widget, QWidget* root) {
-  for (QWidget* up = widget->parentWidget(); up != nullptr && up != root;
-       up = up->parentWidget()) {
+  for (QWidget* up = widget->parentWidget(); up != nullptr && up != root; up = up->parentWidget()) {
     if (qobject_cast<QAbstractItemView*>(up) || qobject_cast<QAbstractSpinBox*>(up) ||
         qobject_cast<QComboBox*>(up)) {
       return true;
@@ -108,7 +107,8 @@ QStringList Unnamed(QWidget* root) {
     if (!control) continue;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     if (face != nullptr && !face->text(QAccessible::Name).trimmed().isEmpty()) continue;
-    if (face != nullptr && qobject_cast<QComboBox*>(widget) && !face->relations(QAccessible::Labelled).isEmpty())
+    if (face != nullptr && qobject_cast<QComboBox*>(widget) &&
+        !face->relations(QAccessible::Labelled).isEmpty())
       continue;
     unnamed << QStringLiteral("%1 %2").arg(QLatin1String(widget->metaObject()->className()),
                                            widget->objectName());
@@ -186,8 +186,7 @@ class TestAccessibility : public QObject {
 
   void pauseIsReadAsResumeWhilePaused() {
     ScanSource source;
-    QVERIFY(
-        OpenGatedDrive(gated, FixturePath(QStringLiteral("fat16.img")).toStdString(), &source));
+    QVERIFY(OpenGatedDrive(gated, FixturePath(QStringLiteral("fat16.img")).toStdString(), &source));
     GateDevice::Shut();
     CRecoveryWizard wizard(gated);
     CVelmoraQelProcessingDialog& page = *wizard.ShowProcessingPage(MODE_SCAN, source);

@@ -17,6 +17,7 @@
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
 #include "ui/found_models.h"
+#include "ui/main_frame.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
