@@ -111,18 +111,18 @@ bool ApplyBootSector(PartitionRecord& p, BootSector s) {
   return false;
 }
 
-std::string UnsupportedVolumeReason(BootSector s) {
+TableText UnsupportedVolumeReason(BootSector s) {
   if (IsFat16BootSector(s) || IsFat32BootSector(s) || IsNtfsBootSector(s)) return {};
-  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return LoadString(287);
+  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return TableText(287);
   // A FAT boot sector: a jump, a FAT count, and "FAT" in one of the two type fields.
   const bool fat = JumpTest(s) && le16(s, kReservedSectors) != 0 && s[kSectorsPerCluster] != 0 &&
                    (std::memcmp(s.data() + 0x36, "FAT", 3) == 0 ||
                     std::memcmp(s.data() + 0x52, "FAT32", 5) == 0);
   if (!fat) return {};
-  if (SectorScale(s) == 0) return FormatString(288, std::to_string(le16(s, kBytesPerSector)));
-  if (s[kFatCount] != 2) return FormatString(285, std::to_string(s[kFatCount]));
+  if (SectorScale(s) == 0) return TableText(288, {std::to_string(le16(s, kBytesPerSector))});
+  if (s[kFatCount] != 2) return TableText(285, {std::to_string(s[kFatCount])});
   const std::uint16_t fat16Sectors = le16(s, kSectorsPerFat16);
-  if (fat16Sectors == 0) return LoadString(286);
+  if (fat16Sectors == 0) return TableText(286);
   // FAT12 or FAT16, told apart as every FAT driver does: by the number of clusters.
   const std::uint64_t small = le16(s, kTotalSectors16);
   const std::uint64_t total = small != 0 ? small : le32(s, kTotalSectors32);
@@ -131,10 +131,10 @@ std::string UnsupportedVolumeReason(BootSector s) {
                                  std::uint64_t{s[kFatCount]} * fat16Sectors +
                                  (std::uint64_t{le16(s, kRootEntryCount)} * 32 + bytes - 1) / bytes;
   const std::uint64_t clusters = total > overhead ? (total - overhead) / s[kSectorsPerCluster] : 0;
-  if (clusters < 4085) return LoadString(282);
-  if (le16(s, kTotalSectors32High) == 0) return LoadString(283);
+  if (clusters < 4085) return TableText(282);
+  if (le16(s, kTotalSectors32High) == 0) return TableText(283);
   if (le16(s, kRootEntryCount) != 512)
-    return FormatString(284, std::to_string(le16(s, kRootEntryCount)));
+    return TableText(284, {std::to_string(le16(s, kRootEntryCount))});
   return {};
 }
 

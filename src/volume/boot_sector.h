@@ -57,7 +57,7 @@ bool ApplyBootSector(PartitionRecord& partition, BootSector sector);
 
 // Why a boot sector that no validator accepts is not read, for a FAT or exFAT volume the
 // engine does not support: the text of the string that says so; empty for anything else.
-std::string UnsupportedVolumeReason(BootSector sector);
+TableText UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
 // NTFS volume) and fills the geometry of `volume`; false when neither copy is recognised.

@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "ui/help_window.h"
 #include "ui/translations.h"
 #include "ui/ui_resources.h"
+#include "volume/volume_context.h"
 
 using namespace velmora::ui;
 
@@ -85,9 +88,10 @@ class TranslationsTest : public QObject {
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no %1 translation for ids %2")
                                                .arg(language, missing.join(QLatin1Char(' ')))));
-    QVERIFY2(broken.isEmpty(),
-             qPrintable(QStringLiteral("placeholders or mnemonic differ from the English text in ") +
-                        broken.join(QStringLiteral(", "))));
+    QVERIFY2(
+        broken.isEmpty(),
+        qPrintable(QStringLiteral("placeholders or mnemonic differ from the English text in ") +
+                   broken.join(QStringLiteral(", "))));
   }
 
   void UiStringFollowsTheInstalledLanguage() {
@@ -108,26 +112,89 @@ class TranslationsTest : public QObject {
     QCOMPARE(UiString(999999), QString());
   }
 
+  // A message the engine raises reaches the page as ids and arguments, so it translates.
+  void EngineMessagesAreTranslated() {
+    QVERIFY(InstallTranslations(QStringLiteral("de")));
+    const QString open = UiText(velmora::OpenFailureText(ENOENT));
+    QCOMPARE(open, QStringLiteral("Das Laufwerk konnte nicht geöffnet werden.\n") +
+                       QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QVERIFY(InstallTranslations(QStringLiteral("fr")));
+    QCOMPARE(UiText(velmora::TableText(1316, {"4"}) + " /tmp"),
+             QStringLiteral("L'enregistrement a été arrêté avant la fin\u00a0: 4 fichier(s) ont "
+                            "été enregistrés. /tmp"));
+  }
+
   void LanguageFromTheEnvironment_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("lcAll");
     QTest::addColumn<QString>("lcMessages");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing set") << "" << "" << "" << "" << "en";
-    QTest::newRow("LANG") << "" << "" << "" << "de_DE.UTF-8" << "de";
-    QTest::newRow("LANG French") << "" << "" << "" << "fr_FR.UTF-8" << "fr";
-    QTest::newRow("LANG with modifier") << "" << "" << "" << "de_AT@euro" << "de";
-    QTest::newRow("LC_MESSAGES over LANG") << "" << "" << "fr_CA.UTF-8" << "de_DE.UTF-8" << "fr";
-    QTest::newRow("LC_ALL over both") << "" << "de_CH.UTF-8" << "fr_FR.UTF-8" << "en_US.UTF-8"
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "en";
+    QTest::newRow("LANG") << ""
+                          << ""
+                          << ""
+                          << "de_DE.UTF-8"
+                          << "de";
+    QTest::newRow("LANG French") << ""
+                                 << ""
+                                 << ""
+                                 << "fr_FR.UTF-8"
+                                 << "fr";
+    QTest::newRow("LANG with modifier") << ""
+                                        << ""
+                                        << ""
+                                        << "de_AT@euro"
+                                        << "de";
+    QTest::newRow("LC_MESSAGES over LANG") << ""
+                                           << ""
+                                           << "fr_CA.UTF-8"
+                                           << "de_DE.UTF-8"
+                                           << "fr";
+    QTest::newRow("LC_ALL over both") << ""
+                                      << "de_CH.UTF-8"
+                                      << "fr_FR.UTF-8"
+                                      << "en_US.UTF-8"
                                       << "de";
-    QTest::newRow("LANGUAGE first") << "fr:de" << "" << "" << "de_DE.UTF-8" << "fr";
-    QTest::newRow("LANGUAGE skips unknown") << "pt_BR:de" << "" << "" << "en_GB.UTF-8" << "de";
-    QTest::newRow("LANGUAGE English") << "en" << "" << "" << "de_DE.UTF-8" << "en";
-    QTest::newRow("LANGUAGE ignored under C") << "de" << "C" << "" << "" << "en";
-    QTest::newRow("C.UTF-8") << "fr" << "" << "" << "C.UTF-8" << "en";
-    QTest::newRow("POSIX") << "" << "" << "POSIX" << "de_DE.UTF-8" << "en";
-    QTest::newRow("unknown language") << "" << "" << "" << "ja_JP.UTF-8" << "en";
+    QTest::newRow("LANGUAGE first") << "fr:de"
+                                    << ""
+                                    << ""
+                                    << "de_DE.UTF-8"
+                                    << "fr";
+    QTest::newRow("LANGUAGE skips unknown") << "pt_BR:de"
+                                            << ""
+                                            << ""
+                                            << "en_GB.UTF-8"
+                                            << "de";
+    QTest::newRow("LANGUAGE English") << "en"
+                                      << ""
+                                      << ""
+                                      << "de_DE.UTF-8"
+                                      << "en";
+    QTest::newRow("LANGUAGE ignored under C") << "de"
+                                              << "C"
+                                              << ""
+                                              << ""
+                                              << "en";
+    QTest::newRow("C.UTF-8") << "fr"
+                             << ""
+                             << ""
+                             << "C.UTF-8"
+                             << "en";
+    QTest::newRow("POSIX") << ""
+                           << ""
+                           << "POSIX"
+                           << "de_DE.UTF-8"
+                           << "en";
+    QTest::newRow("unknown language") << ""
+                                      << ""
+                                      << ""
+                                      << "ja_JP.UTF-8"
+                                      << "en";
   }
   void LanguageFromTheEnvironment() {
     QFETCH(QString, language);
@@ -154,8 +221,12 @@ class TranslationsTest : public QObject {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("yes");
     QTest::addColumn<QString>("cancel");
-    QTest::newRow("de") << "de" << "&Ja" << "Abbrechen";
-    QTest::newRow("fr") << "fr" << "&Oui" << "Annuler";
+    QTest::newRow("de") << "de"
+                        << "&Ja"
+                        << "Abbrechen";
+    QTest::newRow("fr") << "fr"
+                        << "&Oui"
+                        << "Annuler";
   }
   void QtTextsAreTranslated() {
     QFETCH(QString, language);
