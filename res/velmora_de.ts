@@ -658,31 +658,6 @@ Zum Entpacken der wiederhergestellten
 Archive brauchen Sie ein Entpackprogramm.</translation>
     </message>
     <message>
-        <source>This is a FAT12 volume (as on floppy disks and small memory cards), which Velmora Undelete does not read.</source>
-        <comment>282</comment>
-        <translation>Dies ist ein FAT12-Datenträger (wie auf Disketten und kleinen Speicherkarten), den Velmora Undelete nicht liest.</translation>
-    </message>
-    <message>
-        <source>This FAT16 volume has fewer than 65,536 sectors (under 32 MiB), which Velmora Undelete does not read.</source>
-        <comment>283</comment>
-        <translation>Dieser FAT16-Datenträger hat weniger als 65.536 Sektoren (unter 32 MiB); Velmora Undelete liest ihn nicht.</translation>
-    </message>
-    <message>
-        <source>This FAT16 volume&apos;s root folder holds %1 entries instead of 512, which Velmora Undelete does not read.</source>
-        <comment>284</comment>
-        <translation>Der Stammordner dieses FAT16-Datenträgers hat %1 statt 512 Einträge; Velmora Undelete liest ihn nicht.</translation>
-    </message>
-    <message>
-        <source>This FAT volume has %1 FAT(s) instead of 2, which Velmora Undelete does not read.</source>
-        <comment>285</comment>
-        <translation>Dieser FAT-Datenträger hat %1 FAT(s) statt 2; Velmora Undelete liest ihn nicht.</translation>
-    </message>
-    <message>
-        <source>This FAT32 volume does not keep its backup boot sector at sector 6, its information sector at sector 1 and its root folder at cluster 2, which Velmora Undelete needs.</source>
-        <comment>286</comment>
-        <translation>Dieser FAT32-Datenträger hat seinen Sicherungs-Bootsektor nicht in Sektor 6, seinen Informationssektor nicht in Sektor 1 oder seinen Stammordner nicht in Cluster 2, wie Velmora Undelete es braucht.</translation>
-    </message>
-    <message>
         <source>This is an exFAT volume, which Velmora Undelete does not read.</source>
         <comment>287</comment>
         <translation>Dies ist ein exFAT-Datenträger, den Velmora Undelete nicht liest.</translation>
@@ -1072,6 +1047,71 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <source>The files saved so far are kept in %1.</source>
         <comment>1332</comment>
         <translation>Die bisher gespeicherten Dateien liegen in %1.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
+        <comment>1420</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers gibt %1 Sektoren je Cluster an, was kein FAT-Datenträger hat.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives no reserved sectors, so its FAT would lie over the boot sector itself.</source>
+        <comment>1421</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers gibt keine reservierten Sektoren an, sodass seine FAT über dem Bootsektor selbst läge.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives no copy of the FAT.</source>
+        <comment>1422</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers gibt keine Kopie der FAT an.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives the media type 0x%1, which no FAT volume has.</source>
+        <comment>1423</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers gibt den Medientyp 0x%1 an, den kein FAT-Datenträger hat.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives a FAT of 0 sectors.</source>
+        <comment>1424</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers gibt eine FAT von 0 Sektoren an.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s boot sector gives a root folder of %1 entries, but a FAT32 volume keeps its root folder in clusters.</source>
+        <comment>1425</comment>
+        <translation>Der Bootsektor dieses FAT32-Datenträgers gibt einen Stammordner von %1 Einträgen an, doch ein FAT32-Datenträger hält seinen Stammordner in Clustern.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives a root folder of 0 entries, which a FAT12 or FAT16 volume cannot have.</source>
+        <comment>1426</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers gibt einen Stammordner von 0 Einträgen an, den ein FAT12- oder FAT16-Datenträger nicht haben kann.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector places its FATs and root folder (%1 sectors) at or past the end of the volume (%2 sectors).</source>
+        <comment>1427</comment>
+        <translation>Der Bootsektor dieses FAT-Datenträgers legt seine FATs und seinen Stammordner (%1 Sektoren) an oder hinter das Ende des Datenträgers (%2 Sektoren).</translation>
+    </message>
+    <message>
+        <source>This FAT volume has %1 clusters, a FAT32 count, but its boot sector lays it out as FAT12 or FAT16.</source>
+        <comment>1428</comment>
+        <translation>Dieser FAT-Datenträger hat %1 Cluster, eine FAT32-Anzahl, doch sein Bootsektor legt ihn als FAT12 oder FAT16 an.</translation>
+    </message>
+    <message>
+        <source>This FAT%1 volume has %2 clusters, more than its FAT of %3 sectors can number.</source>
+        <comment>1429</comment>
+        <translation>Dieser FAT%1-Datenträger hat %2 Cluster, mehr als seine FAT von %3 Sektoren zählen kann.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s root folder starts at cluster %1, outside its %2 clusters.</source>
+        <comment>1430</comment>
+        <translation>Der Stammordner dieses FAT32-Datenträgers beginnt bei Cluster %1, außerhalb seiner %2 Cluster.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
+        <comment>1431</comment>
+        <translation>Der Stammordner dieses FAT32-Datenträgers beginnt bei Cluster %1 statt bei Cluster 2; Velmora Undelete liest ihn nicht.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
+        <comment>1432</comment>
+        <translation>Dieser FAT32-Datenträger hält nur die FAT-Kopie %1 aktuell, hat aber %2 Kopien.</translation>
     </message>
     <message>
         <source>scanning</source>

@@ -658,31 +658,6 @@ Il vous faut un outil de décompression
 pour ouvrir les archives récupérées.</translation>
     </message>
     <message>
-        <source>This is a FAT12 volume (as on floppy disks and small memory cards), which Velmora Undelete does not read.</source>
-        <comment>282</comment>
-        <translation>Ce volume est en FAT12 (comme sur les disquettes et les petites cartes mémoire), que Velmora Undelete ne lit pas.</translation>
-    </message>
-    <message>
-        <source>This FAT16 volume has fewer than 65,536 sectors (under 32 MiB), which Velmora Undelete does not read.</source>
-        <comment>283</comment>
-        <translation>Ce volume FAT16 compte moins de 65 536 secteurs (moins de 32 Mio) ; Velmora Undelete ne le lit pas.</translation>
-    </message>
-    <message>
-        <source>This FAT16 volume&apos;s root folder holds %1 entries instead of 512, which Velmora Undelete does not read.</source>
-        <comment>284</comment>
-        <translation>Le dossier racine de ce volume FAT16 compte %1 entrées au lieu de 512 ; Velmora Undelete ne le lit pas.</translation>
-    </message>
-    <message>
-        <source>This FAT volume has %1 FAT(s) instead of 2, which Velmora Undelete does not read.</source>
-        <comment>285</comment>
-        <translation>Ce volume FAT a %1 FAT au lieu de 2 ; Velmora Undelete ne le lit pas.</translation>
-    </message>
-    <message>
-        <source>This FAT32 volume does not keep its backup boot sector at sector 6, its information sector at sector 1 and its root folder at cluster 2, which Velmora Undelete needs.</source>
-        <comment>286</comment>
-        <translation>Ce volume FAT32 ne garde pas son secteur d&apos;amorçage de secours au secteur 6, son secteur d&apos;information au secteur 1 et son dossier racine au cluster 2, comme Velmora Undelete en a besoin.</translation>
-    </message>
-    <message>
         <source>This is an exFAT volume, which Velmora Undelete does not read.</source>
         <comment>287</comment>
         <translation>Ce volume est en exFAT, que Velmora Undelete ne lit pas.</translation>
@@ -1072,6 +1047,71 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <source>The files saved so far are kept in %1.</source>
         <comment>1332</comment>
         <translation>Les fichiers enregistrés jusqu&apos;ici se trouvent dans %1.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
+        <comment>1420</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique %1 secteurs par cluster, ce qu&apos;aucun volume FAT n&apos;a.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives no reserved sectors, so its FAT would lie over the boot sector itself.</source>
+        <comment>1421</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT n&apos;indique aucun secteur réservé : sa FAT recouvrirait le secteur d&apos;amorçage lui-même.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives no copy of the FAT.</source>
+        <comment>1422</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT n&apos;indique aucune copie de la FAT.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives the media type 0x%1, which no FAT volume has.</source>
+        <comment>1423</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique le type de support 0x%1, qu&apos;aucun volume FAT n&apos;a.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives a FAT of 0 sectors.</source>
+        <comment>1424</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique une FAT de 0 secteur.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s boot sector gives a root folder of %1 entries, but a FAT32 volume keeps its root folder in clusters.</source>
+        <comment>1425</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT32 indique un dossier racine de %1 entrées, mais un volume FAT32 garde son dossier racine dans des clusters.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives a root folder of 0 entries, which a FAT12 or FAT16 volume cannot have.</source>
+        <comment>1426</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique un dossier racine de 0 entrée, ce qu&apos;un volume FAT12 ou FAT16 ne peut avoir.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector places its FATs and root folder (%1 sectors) at or past the end of the volume (%2 sectors).</source>
+        <comment>1427</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT place ses FAT et son dossier racine (%1 secteurs) à la fin du volume (%2 secteurs) ou au-delà.</translation>
+    </message>
+    <message>
+        <source>This FAT volume has %1 clusters, a FAT32 count, but its boot sector lays it out as FAT12 or FAT16.</source>
+        <comment>1428</comment>
+        <translation>Ce volume FAT a %1 clusters, un nombre de FAT32, mais son secteur d&apos;amorçage le dispose en FAT12 ou FAT16.</translation>
+    </message>
+    <message>
+        <source>This FAT%1 volume has %2 clusters, more than its FAT of %3 sectors can number.</source>
+        <comment>1429</comment>
+        <translation>Ce volume FAT%1 a %2 clusters, plus que sa FAT de %3 secteurs ne peut en numéroter.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s root folder starts at cluster %1, outside its %2 clusters.</source>
+        <comment>1430</comment>
+        <translation>Le dossier racine de ce volume FAT32 commence au cluster %1, hors de ses %2 clusters.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
+        <comment>1431</comment>
+        <translation>Le dossier racine de ce volume FAT32 commence au cluster %1 au lieu du cluster 2 ; Velmora Undelete ne le lit pas.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
+        <comment>1432</comment>
+        <translation>Ce volume FAT32 ne tient à jour que la copie %1 de la FAT, mais il en a %2.</translation>
     </message>
     <message>
         <source>scanning</source>
