@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "presentation/string_table.h"
+#include "volume/exfat_boot.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
@@ -113,7 +114,9 @@ bool ApplyBootSector(PartitionRecord& p, BootSector s) {
 
 std::string UnsupportedVolumeReason(BootSector s) {
   if (IsFat16BootSector(s) || IsFat32BootSector(s) || IsNtfsBootSector(s)) return {};
-  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return LoadString(287);
+  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) {
+    return IsExfatBootSector(s) ? std::string() : LoadString(1400);
+  }
   // A FAT boot sector: a jump, a FAT count, and "FAT" in one of the two type fields.
   const bool fat = JumpTest(s) && le16(s, kReservedSectors) != 0 && s[kSectorsPerCluster] != 0 &&
                    (std::memcmp(s.data() + 0x36, "FAT", 3) == 0 ||
@@ -148,7 +151,10 @@ bool RecognizeVolume(VolumeState& volume) {
   const auto accepted = [&] {
     return IsFat16BootSector(view) || IsFat32BootSector(view) || IsNtfsBootSector(view);
   };
-  if (accepted() || backup == 0) return ApplyBootSector(p, view);
+  if (p.FileSystem == FS_EXFAT || IsExfatBootSector(view)) return RecognizeExfatVolume(volume);
+  if (accepted()) return ApplyBootSector(p, view);
+  // A volume whose boot sector is gone may still be an exFAT one with its backup region intact.
+  if (backup == 0) return RecognizeExfatVolume(volume);
   sector.fill(0);
   volume.ReadSectors(sector, backup);  // absolute: StartSector is not added
   if (accepted()) return ApplyBootSector(p, view);
@@ -162,7 +168,7 @@ bool RecognizeVolume(VolumeState& volume) {
     volume.ReadSectors(sector, at);
     if (accepted() && SectorScale(view) == scale) return ApplyBootSector(p, view);
   }
-  return false;
+  return RecognizeExfatVolume(volume);
 }
 
 }  // namespace velmora

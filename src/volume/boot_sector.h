@@ -60,7 +60,8 @@ bool ApplyBootSector(PartitionRecord& partition, BootSector sector);
 std::string UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
-// NTFS volume) and fills the geometry of `volume`; false when neither copy is recognised.
+// NTFS volume, and to the backup boot region of an exFAT one) and fills the geometry of
+// `volume`; false when no copy is recognised.
 bool RecognizeVolume(VolumeState& volume);
 
 }  // namespace velmora

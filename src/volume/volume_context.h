@@ -17,6 +17,7 @@ inline constexpr std::uint8_t FS_NONE = 0;
 inline constexpr std::uint8_t FS_FAT16 = 1;
 inline constexpr std::uint8_t FS_FAT32 = 2;
 inline constexpr std::uint8_t FS_NTFS = 3;
+inline constexpr std::uint8_t FS_EXFAT = 4;
 
 inline constexpr std::uint64_t kSectorSize = 512;  // every disk position is a sector times this
 
@@ -31,13 +32,17 @@ struct PartitionRecord {
   std::uint64_t MftCluster = 0;        // NTFS: cluster of $MFT
   std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT
   std::uint64_t MftMirrorCluster = 0;  // NTFS: cluster of $MFTMirr
-  std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory
+  std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory; exFAT: of the
+                                       // cluster heap (cluster 2)
   std::uint32_t MftRecordSectors = 0;  // NTFS: sectors per MFT record
   std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
+                                       // (exFAT: the cluster count + 2)
+  std::uint32_t RootCluster = 0;       // exFAT: first cluster of the root directory
   std::uint8_t FatKind = 0;            // FAT: 1 FAT16, 2 FAT32; also the root folder's key
   // In 512-byte sectors, whatever the volume's own sector size: up to 128 sectors of 4096 bytes.
   std::uint32_t SectorsPerCluster = 0;
   std::uint8_t FileSystem = FS_NONE;
+  std::uint8_t ActiveFat = 0;  // exFAT: 1 when the second FAT and allocation bitmap are in use
 
   bool operator==(const PartitionRecord&) const = default;
 };
@@ -81,7 +86,7 @@ struct VolumeState {
   void CloseDevice();
 
   // Primes the partition record as for a logical drive, from the file-system name the system
-  // reports ("NTFS", "FAT32", anything else) and the source's size in bytes.
+  // reports ("NTFS", "FAT32", "exFAT", anything else) and the source's size in bytes.
   void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes);
 };
 
