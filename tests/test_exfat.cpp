@@ -38,7 +38,8 @@ std::vector<std::uint8_t> Icat(const std::string& image, const std::string& addr
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[65536];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.insert(out.end(), buffer, buffer + n);
     ::pclose(pipe);
   }
   return out;
@@ -170,7 +171,8 @@ TEST_F(Exfat, FragmentedShortAndLongNamedFiles) {
   ASSERT_NE(shortFile, nullptr);
   const auto bytes = Content(recovery, *shortFile);
   ASSERT_EQ(bytes.size(), 20000u);
-  EXPECT_TRUE(std::all_of(bytes.begin() + 6000, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(bytes.begin() + 6000, bytes.end(), [](std::uint8_t b) { return b == 0; }));
   // The 255-unit name.
   std::size_t longNames = 0;
   for (const auto& [path, item] : test::ItemsWithPaths(recovery)) {
@@ -219,7 +221,8 @@ TEST_F(Exfat, DamagedVolumesGiveNoCrash) {
     std::function<void(std::vector<std::uint8_t>&)> apply;
   };
   const std::vector<Damage> damages = {
-      {"the root directory's chain loops", [&](auto& b) { Put32(b, fat * 512 + rootCluster * 4, rootCluster); }},
+      {"the root directory's chain loops",
+       [&](auto& b) { Put32(b, fat * 512 + rootCluster * 4, rootCluster); }},
       {"first cluster and size past the heap",
        [&](auto& b) {
          const std::size_t at = SetOf(b, "frag.bin");

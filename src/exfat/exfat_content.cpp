@@ -20,7 +20,8 @@ bool CopyExfatItem(const VolumeState& volume, const RecoveredItem& item, OutputS
   const std::uint64_t size = item.Size;
   const std::uint64_t c = ExfatClusterBytes(p);
   if (size == 0 || c == 0) return true;
-  const std::uint64_t valid = item.SectorList.empty() ? size : std::min(item.SectorList.front(), size);
+  const std::uint64_t valid =
+      item.SectorList.empty() ? size : std::min(item.SectorList.front(), size);
   const std::uint64_t needed = (valid + c - 1) / c;
   const std::uint64_t end = ExfatClusterEnd(volume);
 
@@ -59,7 +60,8 @@ bool CopyExfatItem(const VolumeState& volume, const RecoveredItem& item, OutputS
   };
 
   const std::uint64_t perBlock = std::max<std::uint64_t>(1, kBlockBytes / c);
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(perBlock, std::max<std::uint64_t>(needed, 1)) * c));
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min(perBlock, std::max<std::uint64_t>(needed, 1)) * c));
   std::uint64_t done = 0;
   std::uint64_t i = 0;
   while (i < needed) {

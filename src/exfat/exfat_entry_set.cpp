@@ -53,8 +53,8 @@ std::uint16_t FileTimeDosDate(std::uint64_t fileTime) {
   if (fileTime == 0) return 0;
   const std::int64_t seconds =
       static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kFileTimeEpochSeconds;
-  const auto day = std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{
-      std::chrono::seconds{seconds}});
+  const auto day = std::chrono::floor<std::chrono::days>(
+      std::chrono::sys_seconds{std::chrono::seconds{seconds}});
   return CalendarToDosDate(std::chrono::year_month_day{day});
 }
 
@@ -85,8 +85,8 @@ ExfatEntrySet ParseExfatEntrySet(std::span<const std::uint8_t> d, std::size_t at
   }
 
   std::size_t nameLength = kExfatMaxNameUnits;
-  const std::size_t last = std::min(std::min<std::size_t>(wanted, available),
-                                    std::size_t{kMaxSecondaries} + 1);
+  const std::size_t last =
+      std::min(std::min<std::size_t>(wanted, available), std::size_t{kMaxSecondaries} + 1);
   std::size_t i = 1;
   for (; i < last; ++i) {
     const auto e = entry(i);

@@ -14,8 +14,7 @@ constexpr std::uint8_t kBitmapEntry = 0x81;
 constexpr std::uint64_t kFreeClusterSearch = 1 << 16;
 
 bool Free(const AllocationBitmap* bitmap, std::uint64_t cluster) {
-  return !bitmap || !bitmap->Loaded() ||
-         bitmap->Cluster(cluster) != AllocationBitmap::State::Taken;
+  return !bitmap || !bitmap->Loaded() || bitmap->Cluster(cluster) != AllocationBitmap::State::Taken;
 }
 
 void AddCluster(std::vector<std::pair<std::uint64_t, std::uint64_t>>& runs, std::uint64_t c) {

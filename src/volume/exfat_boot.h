@@ -10,18 +10,18 @@
 namespace velmora {
 
 // Field offsets in the exFAT boot sector.
-inline constexpr std::size_t kExfatVolumeLength = 0x48;        // u64, in the volume's sectors
-inline constexpr std::size_t kExfatFatOffset = 0x50;           // u32
-inline constexpr std::size_t kExfatFatLength = 0x54;           // u32
-inline constexpr std::size_t kExfatClusterHeapOffset = 0x58;   // u32
-inline constexpr std::size_t kExfatClusterCount = 0x5C;        // u32
-inline constexpr std::size_t kExfatRootCluster = 0x60;         // u32
-inline constexpr std::size_t kExfatSerial = 0x64;              // u32
-inline constexpr std::size_t kExfatVolumeFlags = 0x6A;         // u16, bit 0: the active FAT
-inline constexpr std::size_t kExfatBytesPerSectorShift = 0x6C; // u8, 9 to 12
+inline constexpr std::size_t kExfatVolumeLength = 0x48;         // u64, in the volume's sectors
+inline constexpr std::size_t kExfatFatOffset = 0x50;            // u32
+inline constexpr std::size_t kExfatFatLength = 0x54;            // u32
+inline constexpr std::size_t kExfatClusterHeapOffset = 0x58;    // u32
+inline constexpr std::size_t kExfatClusterCount = 0x5C;         // u32
+inline constexpr std::size_t kExfatRootCluster = 0x60;          // u32
+inline constexpr std::size_t kExfatSerial = 0x64;               // u32
+inline constexpr std::size_t kExfatVolumeFlags = 0x6A;          // u16, bit 0: the active FAT
+inline constexpr std::size_t kExfatBytesPerSectorShift = 0x6C;  // u8, 9 to 12
 inline constexpr std::size_t kExfatSectorsPerClusterShift = 0x6D;
-inline constexpr std::size_t kExfatFatCount = 0x6E;            // u8, 1 or 2
-inline constexpr std::uint32_t kExfatRegionSectors = 12;       // sectors in one boot region
+inline constexpr std::size_t kExfatFatCount = 0x6E;       // u8, 1 or 2
+inline constexpr std::uint32_t kExfatRegionSectors = 12;  // sectors in one boot region
 
 // True when the first 512 bytes of a sector are an exFAT boot sector whose fields are
 // consistent: the name, the must-be-zero range, the shifts, the areas in order inside the
