@@ -107,6 +107,13 @@ OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> devi
                     window);
 }
 
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
+                            const std::string& path, const SourceInfo& info, bool partition,
+                            WorkerPage* window) {
+  return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
+                    window);
+}
+
 OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device,
                               const std::string& path, const std::string& fileSystemName,
                               WorkerPage* window) {
