@@ -20,11 +20,11 @@ bool VolumeState::OpenVolume(WorkerPage* window, int* error) {
   return true;
 }
 
-std::string OpenFailureText(int error) { return LoadString(289) + "\n" + std::strerror(error); }
+TableText OpenFailureText(int error) { return TableText(289) + "\n" + std::strerror(error); }
 
 void TellOpenFailure(WorkerPage* window, int error) {
   if (window) {
-    window->ShowMessage(OpenFailureText(error), LoadString(148), MessageIcon::Error,
+    window->ShowMessage(OpenFailureText(error), TableText(148), MessageIcon::Error,
                         MessageButtons::Ok);
   }
 }
@@ -103,6 +103,10 @@ void VolumeState::PrimeLogicalDrive(const std::string& fileSystemName, std::uint
     // The NTFS backup boot sector is the last sector of the partition. Linux reports the whole
     // partition's size, so that sector is n - 1 (sector n lies past the end).
     p.BackupBootSector = n == 0 ? 0 : n - 1;
+    p.TotalSectors = n;
+  } else if (fileSystemName == "exFAT") {
+    // The backup boot region's place depends on the sector size, read from the volume itself.
+    p.FileSystem = FS_EXFAT;
     p.TotalSectors = n;
   } else if (fileSystemName == "FAT32") {
     p.FileSystem = FS_FAT32;
