@@ -147,8 +147,9 @@ TEST(FatLayouts, TheGeometryOfEachImage) {
     std::uint8_t fileSystem;
     std::uint64_t fat2, rootSectors;
   };
-  for (const Case& c : {Case{"fat12.img", FS_FAT12, 10, 14}, Case{"fat16_root1024.img", FS_FAT16, 0, 64},
-                        Case{"fat32_backup12.img", FS_FAT32, 0, 0}}) {
+  for (const Case& c :
+       {Case{"fat12.img", FS_FAT12, 10, 14}, Case{"fat16_root1024.img", FS_FAT16, 0, 64},
+        Case{"fat32_backup12.img", FS_FAT32, 0, 0}}) {
     SCOPED_TRACE(c.image);
     Recovery recovery;
     ASSERT_TRUE(test::OpenImageAsDrive(recovery, test::FixturePath(c.image)));
@@ -204,8 +205,13 @@ TEST(FatLayouts, TheCopiesOfAnEntryMerge) {
     std::optional<std::uint32_t> first, second, merged;
   };
   const Case cases[] = {
-      {7, 7, 7},     {7, 9, 9},       {0, 9, 9},           {9, 0, 9},
-      {std::nullopt, 9, 9}, {9, std::nullopt, 9}, {std::nullopt, std::nullopt, std::nullopt},
+      {7, 7, 7},
+      {7, 9, 9},
+      {0, 9, 9},
+      {9, 0, 9},
+      {std::nullopt, 9, 9},
+      {9, std::nullopt, 9},
+      {std::nullopt, std::nullopt, std::nullopt},
       {0, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(MergeFatEntries(c.first, c.second), c.merged);
