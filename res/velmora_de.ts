@@ -1049,6 +1049,71 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Die bisher gespeicherten Dateien liegen in %1.</translation>
     </message>
     <message>
+        <source>&amp;Characters</source>
+        <comment>1350</comment>
+        <translation>&amp;Zeichen</translation>
+    </message>
+    <message>
+        <source>&amp;Hex</source>
+        <comment>1351</comment>
+        <translation>&amp;Hex</translation>
+    </message>
+    <message>
+        <source>&amp;Text</source>
+        <comment>1352</comment>
+        <translation>&amp;Text</translation>
+    </message>
+    <message>
+        <source>This picture is damaged: only the part that could be read is shown.</source>
+        <comment>1353</comment>
+        <translation>Dieses Bild ist beschädigt: Nur der Teil, der gelesen werden konnte, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>The rescue map %1 cannot be read: %2</source>
+        <comment>1390</comment>
+        <translation>Die Rettungskarte %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: it has no line with the current position and status.</source>
+        <comment>1391</comment>
+        <translation>%1 ist keine Map-Datei von GNU ddrescue: Ihr fehlt die Zeile mit aktueller Position und Status.</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: line %2 is not &quot;%3&quot; (numbers in hex as 0x... or in decimal; a block&apos;s status one of ? * / - +).</source>
+        <comment>1392</comment>
+        <translation>%1 ist keine Map-Datei von GNU ddrescue: Zeile %2 ist nicht &quot;%3&quot; (Zahlen hexadezimal als 0x... oder dezimal; Status eines Blocks einer von ? * / - +).</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: the block on line %2 does not start where the block before it ends.</source>
+        <comment>1393</comment>
+        <translation>%1 ist keine Map-Datei von GNU ddrescue: Der Block in Zeile %2 beginnt nicht dort, wo der Block davor endet.</translation>
+    </message>
+    <message>
+        <source>The rescue map %1 does not belong to %2: it marks bytes up to %3 as rescued, but the image holds only %4 bytes.</source>
+        <comment>1394</comment>
+        <translation>Die Rettungskarte %1 gehört nicht zu %2: Sie gibt Bytes bis %3 als gerettet an, das Abbild enthält aber nur %4 Bytes.</translation>
+    </message>
+    <message>
+        <source>Use rescue &amp;map...</source>
+        <comment>1395</comment>
+        <translation>Rettungs&amp;karte verwenden...</translation>
+    </message>
+    <message>
+        <source>Choose the GNU ddrescue map file of %1</source>
+        <comment>1396</comment>
+        <translation>Map-Datei von GNU ddrescue für %1 wählen</translation>
+    </message>
+    <message>
+        <source>ddrescue map files (*.map *.mapfile *.log);;All files (*)</source>
+        <comment>1397</comment>
+        <translation>ddrescue-Map-Dateien (*.map *.mapfile *.log);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Rescue map: %1 (%2 % rescued; the rest is read as unreadable)</source>
+        <comment>1398</comment>
+        <translation>Rettungskarte: %1 (%2 % gerettet; der Rest gilt als unlesbar)</translation>
+    </message>
+    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Der Bootsektor dieses FAT-Datenträgers gibt %1 Sektoren je Cluster an, was kein FAT-Datenträger hat.</translation>
@@ -1132,6 +1197,53 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <source>Line %1:</source>
         <comment>1453</comment>
         <translation>Zeile %1:</translation>
+    </message>
+    <message>
+        <source>%1 file cannot be saved in Compressed form.
+Do you want to save this in uncompressed form?</source>
+        <comment>1454</comment>
+        <translation>Die Datei %1 kann nicht komprimiert gespeichert werden.
+Möchten Sie sie unkomprimiert speichern?</translation>
+    </message>
+    <message>
+        <source>Error Num :%1</source>
+        <comment>1455</comment>
+        <translation>Fehlernummer: %1</translation>
+    </message>
+    <message>
+        <source>the archive could not be written</source>
+        <comment>1456</comment>
+        <translation>das Archiv konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Fixed hard disk media</source>
+        <comment>1457</comment>
+        <translation>Festplatte (fest eingebaut)</translation>
+    </message>
+    <message>
+        <source>Removable media</source>
+        <comment>1458</comment>
+        <translation>Wechselmedium</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: %2 could not be read and are zeros.</source>
+        <comment>1459</comment>
+        <translation>%1 ist unvollständig: %2 konnten nicht gelesen werden und sind Nullen.</translation>
+    </message>
+    <message>
+        <source>bytes </source>
+        <comment>1460</comment>
+        <translation>Die Bytes </translation>
+    </message>
+    <message>
+        <source> and </source>
+        <comment>1461</comment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source> and %1 more in %2 other ranges</source>
+        <comment>1462</comment>
+        <translation> und %1 weitere in %2 anderen Bereichen</translation>
     </message>
 </context>
 </TS>
