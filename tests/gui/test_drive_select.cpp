@@ -387,6 +387,9 @@ class TestDriveSelect : public QObject {
     QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16")
                            << QStringLiteral("Old Photos");
     QTest::newRow("NTFS") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS") << QString();
+    // FAT12, named "FAT" as the system's probe names it.
+    QTest::newRow("FAT12") << QStringLiteral("fat12.img") << QStringLiteral("FAT")
+                           << QStringLiteral("Gone");
   }
 
   void nextScansTheImageAndLeadsToTheFoundData() {
