@@ -17,6 +17,7 @@ namespace {
 
 struct VolumesOptions {
   std::string Source;
+  std::string Map;
   bool Json = false;
 };
 
@@ -60,12 +61,9 @@ void PrintVolume(const DiskVolume& volume, bool json, std::ostream& out) {
 }
 
 int RunVolumes(const VolumesOptions& options) {
-  int error = 0;
-  auto device = FileDevice::Open(options.Source, error);
-  if (!device) {
-    std::cerr << OpenFailureText(error) << "\n" << options.Source << "\n";
-    return kExitFailure;
-  }
+  TerminalPage page;
+  auto device = OpenReadSource(options.Source, options.Map, page);
+  if (!device) return kExitFailure;
   PartitionTable table;
   const std::vector<DiskVolume> volumes = ListDiskVolumes(*device, &table);
   for (const DiskVolume& volume : volumes) PrintVolume(volume, options.Json, std::cout);
@@ -89,6 +87,7 @@ void AddVolumesCommand(CLI::App& app, int& exitCode) {
   command->add_option("SOURCE", options->Source, "Whole-disk block device or disk image")
       ->required();
   command->add_flag("--json", options->Json, "One JSON object per volume (JSON Lines)");
+  AddMapOption(*command, options->Map);
   command->callback([options, &exitCode] { exitCode = RunVolumes(*options); });
 }
 

@@ -1,10 +1,14 @@
 #include "cli/source_session.h"
 
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/item_path.h"
 #include "cli/lost_partition_session.h"
 #include "images/disk_volumes.h"
+#include "images/rescue_map.h"
+#include "platform/disk_geometry.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "scan/scan_job.h"
@@ -18,10 +22,40 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
   CLI::Option* volume =
       command.add_option("--volume", options.Volume,
                          "Read the volume in partition N of the disk's table (see volumes)");
+  AddMapOption(command, options.Map);
   AddLostPartitionOptions(command, options);
   if (CLI::Option* partition = command.get_option_no_throw("--partition")) {
     volume->excludes(partition);
   }
+}
+
+void AddMapOption(CLI::App& command, std::string& map) {
+  command.add_option("--map", map,
+                     "GNU ddrescue map file of the image: what it does not mark as rescued (+) "
+                     "is read as unreadable");
+}
+
+std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::string& map,
+                                       TerminalPage& page, SourceInfo* info, bool* partition,
+                                       std::uint32_t* heads) {
+  int error = 0;
+  auto file = FileDevice::Open(source, error);
+  if (!file) {
+    TellOpenFailure(&page, error);
+    return nullptr;
+  }
+  if (info) *info = ProbeDevice(*file);
+  if (partition) *partition = IsPartitionDevice(*file);
+  if (heads) *heads = DiskHeads(*file);
+  if (map.empty()) return file;
+  std::string why;
+  auto mapped = ApplyRescueMap(std::move(file), source, map, why);
+  if (!mapped) {
+    page.ShowMessage(why, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    return nullptr;
+  }
+  std::cerr << TerminalText(static_cast<RescueMapDevice&>(*mapped).Describe(map)) << '\n';
+  return mapped;
 }
 
 namespace {
@@ -39,9 +73,11 @@ std::string VolumeChoices(const std::vector<DiskVolume>& volumes) {
 OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
                       int& exitCode) {
   exitCode = kExitFailure;
-  int error = 0;
-  auto device = FileDevice::Open(options.Source, error);
-  if (!device) return OpenLogicalDrive(recovery, options.Source, &page);
+  SourceInfo info;
+  bool partition = false;
+  auto device = OpenReadSource(options.Source, options.Map, page, &info, &partition);
+  // Why not has been told already.
+  if (!device) return {OpenStatus::CannotOpen, 289, 0, {}};
   const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
   if (volumes.empty()) {
     if (options.Volume && *options.Volume != 1) {
@@ -50,7 +86,7 @@ OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, Terminal
       exitCode = kExitUsage;
       return {OpenStatus::NoSuchVolume, 0, 0, {}};
     }
-    return OpenLogicalDrive(recovery, std::move(device), options.Source, &page);
+    return OpenLogicalDrive(recovery, std::move(device), options.Source, info, partition, &page);
   }
   if (!options.Volume && volumes.size() > 1) {
     page.ShowMessage(options.Source + " holds " + std::to_string(volumes.size()) +

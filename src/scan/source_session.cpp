@@ -54,7 +54,7 @@ OpenResult PreparedSource(Recovery& recovery, const std::string& type, bool part
   }
   std::array<std::uint8_t, 512> sector{};
   recovery.VolumeContext.ReadSectors(sector, recovery.VolumeContext.Partition.StartSector);
-  if (IsFat16BootSector(sector) || IsFat32BootSector(sector) || IsNtfsBootSector(sector)) {
+  if (IsFatBootSector(sector) || IsNtfsBootSector(sector)) {
     return result;  // a boot sector we know on a volume too damaged to prepare
   }
   result.Reason = LoadString(290);
@@ -103,6 +103,13 @@ OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> devi
   if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {}, window);
   const SourceInfo info = ProbeDevice(*device);
   const bool partition = IsPartitionDevice(*device);
+  return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
+                    window);
+}
+
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
+                            const std::string& path, const SourceInfo& info, bool partition,
+                            WorkerPage* window) {
   return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
                     window);
 }

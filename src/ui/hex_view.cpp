@@ -4,14 +4,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <utility>
 
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
 
-CHexView::CHexView(PreviewData preview, QWidget* parent)
-    : QAbstractScrollArea(parent), preview_(std::move(preview)) {
+CHexView::CHexView(const PreviewData& preview, QWidget* parent)
+    : QAbstractScrollArea(parent), preview_(preview) {
   font_ = UiFont(QStringLiteral("Courier New"), 13);
   font_.setPointSize(10);
   const QFontMetrics metrics(font_, viewport());
@@ -25,12 +24,12 @@ CHexView::CHexView(PreviewData preview, QWidget* parent)
   white.setColor(QPalette::Text, Qt::black);
   viewport()->setPalette(white);
   viewport()->setAutoFillBackground(true);
-  setAccessibleName(QStringLiteral("Preview"));
   UpdateScrollSizes();
 }
 
 QString CHexView::LineText(std::span<const std::uint8_t> bytes, std::uint64_t n) {
-  QString text = QStringLiteral("Line %1:    ").arg(n, 8, 10, QLatin1Char('0'));
+  QString text =
+      UiFormat(1453, QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'))) + QStringLiteral("    ");
   const std::uint64_t start = n * kBytesPerLine;
   text.reserve(text.size() + 2 * kBytesPerLine);
   for (std::uint64_t k = 0; k < kBytesPerLine; ++k) {
