@@ -21,8 +21,8 @@ class PreviewScaleTest : public QObject {
       QSize picture;
       QSize shown;  // in the window's own units, at a window of 400 x 300
     };
-    for (const Case& c : {Case{QSize(120, 90), QSize(60, 45)},
-                          Case{QSize(3000, 2000), QSize(400, 266)}}) {
+    for (const Case& c :
+         {Case{QSize(120, 90), QSize(60, 45)}, Case{QSize(3000, 2000), QSize(400, 266)}}) {
       QImage image(c.picture, QImage::Format_RGB32);
       image.fill(Qt::darkCyan);
       const QString path = tmp.filePath(QStringLiteral("p.png"));
