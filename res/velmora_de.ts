@@ -1198,5 +1198,52 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <comment>1453</comment>
         <translation>Zeile %1:</translation>
     </message>
+    <message>
+        <source>%1 file cannot be saved in Compressed form.
+Do you want to save this in uncompressed form?</source>
+        <comment>1454</comment>
+        <translation>Die Datei %1 kann nicht komprimiert gespeichert werden.
+Möchten Sie sie unkomprimiert speichern?</translation>
+    </message>
+    <message>
+        <source>Error Num :%1</source>
+        <comment>1455</comment>
+        <translation>Fehlernummer: %1</translation>
+    </message>
+    <message>
+        <source>the archive could not be written</source>
+        <comment>1456</comment>
+        <translation>das Archiv konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Fixed hard disk media</source>
+        <comment>1457</comment>
+        <translation>Festplatte (fest eingebaut)</translation>
+    </message>
+    <message>
+        <source>Removable media</source>
+        <comment>1458</comment>
+        <translation>Wechselmedium</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: %2 could not be read and are zeros.</source>
+        <comment>1459</comment>
+        <translation>%1 ist unvollständig: %2 konnten nicht gelesen werden und sind Nullen.</translation>
+    </message>
+    <message>
+        <source>bytes </source>
+        <comment>1460</comment>
+        <translation>Die Bytes </translation>
+    </message>
+    <message>
+        <source> and </source>
+        <comment>1461</comment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source> and %1 more in %2 other ranges</source>
+        <comment>1462</comment>
+        <translation> und %1 weitere in %2 anderen Bereichen</translation>
+    </message>
 </context>
 </TS>

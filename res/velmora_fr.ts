@@ -1198,5 +1198,52 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <comment>1453</comment>
         <translation>Ligne %1 :</translation>
     </message>
+    <message>
+        <source>%1 file cannot be saved in Compressed form.
+Do you want to save this in uncompressed form?</source>
+        <comment>1454</comment>
+        <translation>Le fichier %1 ne peut pas être enregistré sous forme compressée.
+Voulez-vous l&apos;enregistrer sans compression ?</translation>
+    </message>
+    <message>
+        <source>Error Num :%1</source>
+        <comment>1455</comment>
+        <translation>Numéro d&apos;erreur : %1</translation>
+    </message>
+    <message>
+        <source>the archive could not be written</source>
+        <comment>1456</comment>
+        <translation>l&apos;archive n&apos;a pas pu être écrite</translation>
+    </message>
+    <message>
+        <source>Fixed hard disk media</source>
+        <comment>1457</comment>
+        <translation>Disque dur fixe</translation>
+    </message>
+    <message>
+        <source>Removable media</source>
+        <comment>1458</comment>
+        <translation>Support amovible</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: %2 could not be read and are zeros.</source>
+        <comment>1459</comment>
+        <translation>%1 est incomplet : %2 n&apos;ont pas pu être lus et sont des zéros.</translation>
+    </message>
+    <message>
+        <source>bytes </source>
+        <comment>1460</comment>
+        <translation>les octets </translation>
+    </message>
+    <message>
+        <source> and </source>
+        <comment>1461</comment>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source> and %1 more in %2 other ranges</source>
+        <comment>1462</comment>
+        <translation> et %1 autres dans %2 autres plages</translation>
+    </message>
 </context>
 </TS>

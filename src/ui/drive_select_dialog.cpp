@@ -183,7 +183,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
     if (auto info = DescribeImageFile(path.toStdString(), error)) {
       startImage_ = RememberImage(*info);
     } else {
-      UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
+      UiMessage(nullptr, UiText(OpenFailureText(error)) + QStringLiteral("\n") + path,
                 MessageKind::Error);
     }
   }
@@ -297,8 +297,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
 QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const DriveInfo& info = entry.Info;
-  const QString media =
-      entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
+  const QString media = entry.IsImage ? UiString(1013) : UiString(MediaTypeTextId(info.MediaType));
   const QString gap = QStringLiteral("\n\n");
   return UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap + UiString(143) +
          Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) + gap + UiString(145) +
@@ -319,7 +318,7 @@ bool CDriveSelectDialog::AddImageFile(const QString& path) {
   int error = 0;
   auto info = DescribeImageFile(path.toStdString(), error);
   if (!info) {
-    UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
+    UiMessage(this, UiText(OpenFailureText(error)), MessageKind::Error);
     return false;
   }
   // The same file opened twice stays one entry.
@@ -360,7 +359,7 @@ void CDriveSelectDialog::OnNext() {
           device ? OpenPhysicalDisk(recovery_, std::move(device), shared_.FoundOnDisk)
                  : OpenResult{OpenStatus::CannotOpen, 0, 0, {}};
       if (!disk.Ok()) {
-        UiMessage(this, device ? Text(disk.MessageText()) : failure, MessageKind::Error);
+        UiMessage(this, device ? UiText(disk.MessageText()) : failure, MessageKind::Error);
         next_->setEnabled(false);
         return;
       }
@@ -368,7 +367,7 @@ void CDriveSelectDialog::OnNext() {
     }
     const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
-      UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+      UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);
       RefreshDriveTree();
       return;
@@ -388,7 +387,7 @@ void CDriveSelectDialog::OnNext() {
                              entry.Info.VolumeNumber)
             : OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
     if (!result.Ok()) {
-      UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+      UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
       next_->setEnabled(false);
       RefreshDriveTree();
       return;

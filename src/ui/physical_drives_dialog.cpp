@@ -143,7 +143,7 @@ bool CPhysicalDrivesDialog::AddImageFile(const QString& path) {
   int error = 0;
   auto info = DescribeDiskImage(path.toStdString(), error);
   if (!info) {
-    UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
+    UiMessage(this, UiText(OpenFailureText(error)), MessageKind::Error);
     return false;
   }
   // The same file opened again stays one entry.
@@ -178,7 +178,7 @@ void CPhysicalDrivesDialog::OnOk() {
   }
   const OpenResult result = OpenPhysicalDisk(recovery_, std::move(device), disk.DevicePath);
   if (!result.Ok()) {
-    UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+    UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
     reject();
     return;
   }

@@ -88,8 +88,8 @@ void CSavingOptionsSheet::UpdateOk() {
 }
 
 bool CSavingOptionsSheet::ConfirmFreeSpace(const QString& folder) {
-  const std::string question = FreeSpaceQuestion(folder.toStdString(), selectedBytes_);
-  return question.empty() || UiMessage(this, QString::fromStdString(question), MessageKind::Confirm,
+  const TableText question = FreeSpaceQuestion(folder.toStdString(), selectedBytes_);
+  return question.empty() || UiMessage(this, UiText(question), MessageKind::Confirm,
                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

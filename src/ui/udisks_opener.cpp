@@ -141,7 +141,7 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
   int error = 0;
   auto device = FileDevice::Open(path, error);
   if (device) return device;
-  failureText = QString::fromStdString(OpenFailureText(error));
+  failureText = UiText(OpenFailureText(error));
   const bool permission = error == EACCES || error == EPERM;
   if (!permission || ::geteuid() == 0) return nullptr;
   // Only devices go through udisks2: a file we may not read is not its business.
@@ -155,7 +155,7 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
   if (opened.Result == UdisksOpenResult::Status::Ok) {
     device = FileDevice::FromDescriptor(opened.Fd, error);
     if (device) return device;
-    failureText = QString::fromStdString(OpenFailureText(error));
+    failureText = UiText(OpenFailureText(error));
     return nullptr;
   }
   const QString head = UiString(289);

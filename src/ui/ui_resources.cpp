@@ -49,6 +49,20 @@ QString UiFormatText(const QString& text, const QStringList& args) {
 
 QString UiFormatList(int id, const QStringList& args) { return UiFormatText(UiString(id), args); }
 
+QString UiText(const TableText& text) {
+  QString out;
+  for (const TableText::Part& part : text.Parts()) {
+    if (part.Id == 0) {
+      out += QString::fromStdString(part.Literal);
+      continue;
+    }
+    QStringList args;
+    for (const TableText& arg : part.Args) args << UiText(arg);
+    out += UiFormatList(part.Id, args);
+  }
+  return out;
+}
+
 namespace {
 
 // Images drawn once; let go with the application, before the window system goes away.

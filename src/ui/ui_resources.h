@@ -11,6 +11,7 @@
 #include <concepts>
 #include <initializer_list>
 
+#include "presentation/table_text.h"
 #include "worker/worker_page.h"
 
 class QWidget;
@@ -25,6 +26,10 @@ QString UiString(int id);
 // `args` in order. A placeholder without an argument stays as it is.
 QString UiFormatList(int id, const QStringList& args);
 QString UiFormatText(const QString& text, const QStringList& args);
+
+// `text` in the program's language: each table string formatted with its arguments, literal
+// pieces as they are.
+QString UiText(const TableText& text);
 
 namespace detail {
 inline QString UiArg(const QString& value) { return value; }

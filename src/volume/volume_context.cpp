@@ -20,11 +20,11 @@ bool VolumeState::OpenVolume(WorkerPage* window, int* error) {
   return true;
 }
 
-std::string OpenFailureText(int error) { return LoadString(289) + "\n" + std::strerror(error); }
+TableText OpenFailureText(int error) { return TableText(289) + "\n" + std::strerror(error); }
 
 void TellOpenFailure(WorkerPage* window, int error) {
   if (window) {
-    window->ShowMessage(OpenFailureText(error), LoadString(148), MessageIcon::Error,
+    window->ShowMessage(OpenFailureText(error), TableText(148), MessageIcon::Error,
                         MessageButtons::Ok);
   }
 }

@@ -95,7 +95,7 @@ struct VolumeState {
 
 // "Failed to open drive." and the system's reason for `error` on a line of its own: a source
 // that cannot be opened is no case for the lost-partition search.
-std::string OpenFailureText(int error);
+TableText OpenFailureText(int error);
 // Shows OpenFailureText on `window` (the caller's main window), when there is one.
 void TellOpenFailure(WorkerPage* window, int error);
 
