@@ -22,7 +22,6 @@ CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings
   // An image file's whole path shows, not its first letters.
   recorders_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   recorderLabel->setBuddy(recorders_);
-  recorders_->setAccessibleName(UiString(183));
   connect(recorders_, &QComboBox::activated, this, &CBurnPage::OnRecorderActivated);
   auto* cacheLabel = new QLabel(UiString(239), this);
   cache_ = new CFolderList(this, sourceDevice);
@@ -34,8 +33,6 @@ CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings
   TopRow()->setColumnStretch(0, 1);
   TopRow()->setColumnStretch(1, 1);
   cacheLabel->setBuddy(cache_);
-  cache_->setAccessibleName(UiString(239));
-  NameControls(this);
 }
 
 void CBurnPage::showEvent(QShowEvent* event) {

@@ -20,7 +20,7 @@ CExcludedTypesDialog::CExcludedTypesDialog(const std::forward_list<ExcludedType>
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("excludedTypes"));
   list_->setSortingEnabled(true);
-  label->setBuddy(list_);
+  NameByLabel(label, list_);
   for (const ExcludedType& type : excludedTypeList) {
     list_->addItem(QString::fromStdString(type.Extension));
   }
@@ -39,7 +39,6 @@ CExcludedTypesDialog::CExcludedTypesDialog(const std::forward_list<ExcludedType>
   close->setObjectName(QStringLiteral("close"));
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  NameControls(this);
 }
 
 }  // namespace velmora::ui

@@ -16,8 +16,6 @@ CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettin
   TopRow()->addWidget(drives_, 1, 0);
   TopRow()->setColumnStretch(0, 1);
   label->setBuddy(drives_);
-  drives_->setAccessibleName(UiString(182));
-  NameControls(this);
 }
 
 }  // namespace velmora::ui

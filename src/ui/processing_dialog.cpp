@@ -75,16 +75,14 @@ void CVelmoraQelProcessingDialog::BuildControls() {
 
   animation_ = new ProcessingAnimation(this);
   animation_->setFixedSize(48, 48);
-  animation_->setAccessibleName(QStringLiteral("Animation"));
+  animation_->setAccessibleName(UiString(1342));
 
   detailLine_ = new QLabel(this);
   detailLine_->setObjectName(QStringLiteral("detailLine"));
-  detailLine_->setAccessibleName(QStringLiteral("Detail"));
 
   totalsLine_ = new QLabel(this);
   totalsLine_->setObjectName(QStringLiteral("totalsLine"));
   totalsLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  totalsLine_->setAccessibleName(QStringLiteral("Totals"));
 
   statusLabel_ = new QLabel(this);
   statusLabel_->setFont(bold);
@@ -103,14 +101,13 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
   progressBar_->setFixedHeight(20);
-  progressBar_->setAccessibleName(QStringLiteral("Progress"));
+  progressBar_->setAccessibleName(UiString(1341));
   percentage_ = new QLabel(this);
   percentage_->setObjectName(QStringLiteral("percentage"));
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // Room for "100%" from the start, so the bar does not jump as the number grows.
   percentage_->setMinimumWidth(
       percentage_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
-  percentage_->setAccessibleName(QStringLiteral("Percentage"));
 
   // The two times share one row laid out by their texts, so a larger font or a longer word
   // pushes the values along instead of cutting the captions.
@@ -118,7 +115,6 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   elapsedLabel_->setFont(bold);
   elapsedTime_ = new QLabel(this);
   elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
-  elapsedTime_->setAccessibleName(QStringLiteral("Elapsed time"));
   remainingLabel_ = new QLabel(this);
   remainingLabel_->setFont(bold);
   remainingTime_ = new QLabel(this);
@@ -141,7 +137,6 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);
-  explanation_->setAccessibleName(QStringLiteral("Explanation"));
 
   stopButton_ = new QPushButton(this);
   stopButton_->setObjectName(QStringLiteral("stopButton"));
@@ -218,6 +213,10 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   page->addLayout(footer);
   KeepPageSize(this, kPageSize);
 
+  // Left to right as they sit along the bottom edge: Help, then Pause and Stop.
+  setTabOrder(help, pauseButton_);
+  setTabOrder(pauseButton_, stopButton_);
+
   connect(pauseButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnPauseResume);
   connect(stopButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnStop);
   connect(help, &CHoverButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
@@ -229,10 +228,7 @@ void CVelmoraQelProcessingDialog::BuildControls() {
 
 void CVelmoraQelProcessingDialog::InitialiseTexts() {
   elapsedLabel_->setText(UiString(158));
-  elapsedLabel_->setAccessibleName(UiString(158));
   remainingLabel_->setText(UiString(300));
-  remainingLabel_->setAccessibleName(UiString(300));
-  remainingTime_->setAccessibleName(UiString(300));
   QString what;
   if (Mode == MODE_SCAN) {
     what = UiString(1450);
@@ -269,8 +265,6 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
 
   percentage_->setText(QStringLiteral("0%"));
   statusLabel_->setText(UiString(156));
-  statusLabel_->setAccessibleName(UiString(156));
-  statusLine_->setAccessibleName(UiString(156));
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
 
@@ -284,7 +278,6 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   remainingTime_->setText(QString::fromStdString(remaining_.Text()));
   jobClock_.start();
   timer_.start();
-  NameControls(this);
 }
 
 void CVelmoraQelProcessingDialog::StartAnimation() { animation_->Play(); }

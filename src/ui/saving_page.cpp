@@ -92,6 +92,8 @@ CSavingPage::CSavingPage(QWidget* parent, SaveSettings& settings)
   auto* hint = new QLabel(UiString(252), this);
   hint->setWordWrap(true);
   hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The hint below the box is all that tells what to type into it.
+  NameByLabel(hint, extension_);
   view_ = new QPushButton(UiString(209), this);
   view_->setObjectName(QStringLiteral("viewTypes"));
   clear_ = new QPushButton(UiString(212), this);

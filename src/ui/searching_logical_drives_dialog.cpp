@@ -39,7 +39,6 @@ CSearchingLogicalDrives::CSearchingLogicalDrives(Recovery& recovery, std::uint32
   percentage_ = new QLabel(QStringLiteral("0%"), this);
   percentage_->setObjectName(QStringLiteral("percentage"));
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  percentage_->setAccessibleName(QStringLiteral("Percentage"));
 
   stop_ = new QPushButton(UiString(152), this);
   stop_->setObjectName(QStringLiteral("stopButton"));
@@ -69,7 +68,6 @@ CSearchingLogicalDrives::CSearchingLogicalDrives(Recovery& recovery, std::uint32
   dialog->addLayout(buttons);
   KeepPageSize(this, kPageSize);
   connect(stop_, &QPushButton::clicked, this, &CSearchingLogicalDrives::OnStop);
-  NameControls(this);
 }
 
 CSearchingLogicalDrives::~CSearchingLogicalDrives() { EndWorker(); }
