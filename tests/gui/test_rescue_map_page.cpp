@@ -111,8 +111,9 @@ class TestRescueMapPage : public QObject {
     const QString small = test::FixturePath(QStringLiteral("fat12_4mib.img"));
     const QString ntfs = test::FixturePath(QStringLiteral("rescued_ntfs.img"));
     for (const Case& c :
-         {Case{small, MapPath(), QStringLiteral("The rescue map ") + MapPath() +
-                                     QStringLiteral(" does not belong to ") + small},
+         {Case{small, MapPath(),
+               QStringLiteral("The rescue map ") + MapPath() +
+                   QStringLiteral(" does not belong to ") + small},
           Case{ntfs, ntfs, ntfs + QStringLiteral(" is not a GNU ddrescue map file: line 1")}}) {
       Page open(c.Image);
       const auto answered = PickInNextFileDialog(c.Map);
@@ -124,8 +125,8 @@ class TestRescueMapPage : public QObject {
       QVERIFY(!open.Panel().contains(QStringLiteral("Rescue map")));
       QTest::mouseClick(ButtonNamed(open.page.get(), 1009), Qt::LeftButton);
       QCOMPARE(open.page->End(), CDriveSelectDialog::Ending::Scan);
-      QVERIFY(dynamic_cast<RescueMapDevice*>(
-                  open.recovery.VolumeContext.DeviceHandle.get()) == nullptr);
+      QVERIFY(dynamic_cast<RescueMapDevice*>(open.recovery.VolumeContext.DeviceHandle.get()) ==
+              nullptr);
     }
   }
 };
