@@ -1049,6 +1049,31 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Die bisher gespeicherten Dateien liegen in %1.</translation>
     </message>
     <message>
+        <source>Exit without saving the ticked items?</source>
+        <comment>1340</comment>
+        <translation>Beenden, ohne die ausgewählten Elemente zu speichern?</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <comment>1341</comment>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Progress animation</source>
+        <comment>1342</comment>
+        <translation>Fortschrittsanimation</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <comment>1343</comment>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Contents of the selected folder</source>
+        <comment>1344</comment>
+        <translation>Inhalt des ausgewählten Ordners</translation>
+    </message>
+    <message>
         <source>&amp;Characters</source>
         <comment>1350</comment>
         <translation>&amp;Zeichen</translation>

@@ -1049,6 +1049,31 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Les fichiers enregistrés jusqu&apos;ici se trouvent dans %1.</translation>
     </message>
     <message>
+        <source>Exit without saving the ticked items?</source>
+        <comment>1340</comment>
+        <translation>Quitter sans enregistrer les éléments cochés ?</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <comment>1341</comment>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>Progress animation</source>
+        <comment>1342</comment>
+        <translation>Animation de progression</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <comment>1343</comment>
+        <translation>Dossiers</translation>
+    </message>
+    <message>
+        <source>Contents of the selected folder</source>
+        <comment>1344</comment>
+        <translation>Contenu du dossier sélectionné</translation>
+    </message>
+    <message>
         <source>&amp;Characters</source>
         <comment>1350</comment>
         <translation>&amp;Caractères</translation>

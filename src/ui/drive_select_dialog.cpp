@@ -113,7 +113,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   // A long image name scrolls rather than being cut short.
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(false);
-  treeLabel_->setBuddy(tree_);
+  NameByLabel(treeLabel_, tree_);
 
   panel_ = new QLabel(this);
   panel_->setFont(arial14);
@@ -121,7 +121,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   panel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   panel_->setWordWrap(true);
   panel_->setTextFormat(Qt::PlainText);
-  panel_->setAccessibleName(UiString(162));
+  panel_->setObjectName(QStringLiteral("informationPanel"));
 
   refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"),
                         QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
@@ -155,9 +155,6 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   connect(next_, &QPushButton::clicked, this, &CDriveSelectDialog::OnNext);
   connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 
-  NameControls(this);
-  tree_->setAccessibleName(treeLabel_->accessibleName());
-
   // Images named at start; one that cannot be opened is told at once and left out.
   for (const QString& path : imageFiles) {
     int error = 0;
@@ -169,6 +166,12 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
     }
   }
   PostLoadDrives();
+}
+
+void CDriveSelectDialog::DisableNext() {
+  // A disabled Next would hand the focus on to Exit, and the next Enter would end the program.
+  if (focusWidget() == next_) tree_->setFocus(Qt::OtherFocusReason);
+  next_->setEnabled(false);
 }
 
 void CDriveSelectDialog::PostLoadDrives() {
@@ -184,7 +187,7 @@ void CDriveSelectDialog::SetPanelText(const QString& text, bool loading) {
 }
 
 void CDriveSelectDialog::LoadDrives() {
-  next_->setEnabled(false);
+  DisableNext();
   SetPanelText(UiString(1002), true);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lostSwitch_->setEnabled(false);
@@ -199,7 +202,6 @@ void CDriveSelectDialog::LoadDrives() {
   }
   if (showingLostPartitions_) {
     lostSwitch_->setText(UiString(254));
-    lostSwitch_->setAccessibleName(UiString(254).remove(QLatin1Char('&')));
   }
   // Images named at start are there to be scanned: the last one comes chosen, as if opened.
   if (listed && startImage_ && !showingLostPartitions_) ChooseImage(*startImage_);
@@ -253,7 +255,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
   model_->clear();
   computer_ = nullptr;
-  next_->setEnabled(false);
+  DisableNext();
   if (entries_.empty()) {
     UiMessage(this, 167, MessageKind::Error);
     return false;
@@ -341,7 +343,7 @@ void CDriveSelectDialog::OnNext() {
                  : OpenResult{OpenStatus::CannotOpen, 0, 0, {}};
       if (!disk.Ok()) {
         UiMessage(this, device ? UiText(disk.MessageText()) : failure, MessageKind::Error);
-        next_->setEnabled(false);
+        DisableNext();
         return;
       }
       recovery_.LostPartitionList = shared_.FoundVolumes;
@@ -349,7 +351,7 @@ void CDriveSelectDialog::OnNext() {
     const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
       UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
-      next_->setEnabled(false);
+      DisableNext();
       RefreshDriveTree();
       return;
     }
@@ -359,7 +361,7 @@ void CDriveSelectDialog::OnNext() {
     auto device = OpenForReading(entry.Info.DevicePath, this, failure);
     if (!device) {
       UiMessage(this, failure, MessageKind::Error);
-      next_->setEnabled(false);
+      DisableNext();
       return;
     }
     const OpenResult result =
@@ -369,7 +371,7 @@ void CDriveSelectDialog::OnNext() {
             : OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
     if (!result.Ok()) {
       UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
-      next_->setEnabled(false);
+      DisableNext();
       RefreshDriveTree();
       return;
     }

@@ -48,8 +48,7 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
   tree_->SetExtraRowHeight(4);
-  tree_->setAccessibleName(UiString(214));
-  prompt_->setBuddy(tree_);
+  NameByLabel(prompt_, tree_);
 
   openImage_ = new QPushButton(UiString(1006), this);
   openImage_->setIcon(QIcon(ButtonImage(QStringLiteral("open"))));
@@ -81,7 +80,6 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   FillList();
-  NameControls(this);
 }
 
 bool CPhysicalDrivesDialog::FillList() {

@@ -76,7 +76,6 @@ CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* par
   connect(burn_->CacheList(), &CFolderList::FolderChanged, this, &CSavingOptionsSheet::UpdateOk);
   connect(burn_, &CBurnPage::RecordersListed, this, &CSavingOptionsSheet::UpdateOk);
   UpdateOk();
-  NameControls(this);
 }
 
 void CSavingOptionsSheet::UpdateOk() {
