@@ -254,7 +254,7 @@ Sie können den Vorgang jederzeit mit der Schaltfläche [Stopp] beenden.</transl
     <message>
         <source>&amp;Match case</source>
         <comment>194</comment>
-        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
+        <translation>&amp;Groß-/Kleinschreibung</translation>
     </message>
     <message>
         <source>&amp;Size</source>

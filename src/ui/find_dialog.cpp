@@ -62,7 +62,7 @@ CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), fi
   help->setAutoDefault(false);
 
   matchCase_ = new QCheckBox(UiString(194), this);
-  matchCase_->setGeometry(10, 156, 260, 22);
+  matchCase_->setGeometry(10, 156, 160, 22);
   sizeOn_ = new QCheckBox(UiString(195), this);
   sizeOn_->setGeometry(10, 184, 70, 22);
   sizeMode_ = new QComboBox(this);

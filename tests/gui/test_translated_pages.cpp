@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "processing_support.h"
 #include "output/save_settings.h"
+#include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
@@ -106,14 +106,32 @@ class EnglishCatalog {
         last = match.capturedEnd();
       }
       pattern += QRegularExpression::escape(text.mid(last));
-      patterns_.push_back({entry.id, QRegularExpression(QRegularExpression::anchoredPattern(
-                                         pattern.trimmed()),
-                                     QRegularExpression::DotMatchesEverythingOption)});
+      patterns_.push_back(
+          {entry.id, QRegularExpression(QRegularExpression::anchoredPattern(pattern.trimmed()),
+                                        QRegularExpression::DotMatchesEverythingOption)});
     }
-    for (const char* word :
-         {"Cancel", "Yes", "No", "Open", "Save", "Close", "Apply", "Look in:", "File name:",
-          "Files of type:", "Show Details...", "Hide Details...", "Back", "Forward", "Parent Directory",
-          "Create New Folder", "List View", "Detail View", "Name", "Size", "Type", "Date Modified"}) {
+    for (const char* word : {"Cancel",
+                             "Yes",
+                             "No",
+                             "Open",
+                             "Save",
+                             "Close",
+                             "Apply",
+                             "Look in:",
+                             "File name:",
+                             "Files of type:",
+                             "Show Details...",
+                             "Hide Details...",
+                             "Back",
+                             "Forward",
+                             "Parent Directory",
+                             "Create New Folder",
+                             "List View",
+                             "Detail View",
+                             "Name",
+                             "Size",
+                             "Type",
+                             "Date Modified"}) {
       qtWords_ << QString::fromLatin1(word);
     }
   }
@@ -145,10 +163,10 @@ class Walker {
     Text(name, QStringLiteral("title"), window->windowTitle());
     for (QWidget* widget : window->findChildren<QWidget*>()) {
       if (!widget->isVisibleTo(window)) continue;
-      const QString where = name + QLatin1Char('/') +
-                            (widget->objectName().isEmpty()
-                                 ? QString::fromLatin1(widget->metaObject()->className())
-                                 : widget->objectName());
+      const QString where =
+          name + QLatin1Char('/') +
+          (widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName());
       Text(where, QStringLiteral("tool tip"), widget->toolTip());
       if (auto* label = qobject_cast<QLabel*>(widget)) {
         QString text = label->text();
@@ -161,7 +179,8 @@ class Walker {
       } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         Text(where, QStringLiteral("group"), group->title());
       } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
-        for (int i = 0; i < tabs->count(); ++i) Text(where, QStringLiteral("tab"), tabs->tabText(i));
+        for (int i = 0; i < tabs->count(); ++i)
+          Text(where, QStringLiteral("tab"), tabs->tabText(i));
         // Tabs wider than their bar scroll, and the first or last is cut.
         if (tabs->sizeHint().width() > tabs->width()) Clipped(where, tabs->tabText(0));
       } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -196,7 +215,7 @@ class Walker {
       Text(where, QStringLiteral("header"), model->headerData(c, Qt::Horizontal).toString());
     // The first two levels hold every fixed text a tree shows (My Computer, Root).
     const std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent,
-                                                                    int depth) {
+                                                                  int depth) {
       for (int r = 0; r < model->rowCount(parent) && r < 50; ++r) {
         for (int c = 0; c < model->columnCount(parent); ++c) {
           const QModelIndex index = model->index(r, c, parent);
