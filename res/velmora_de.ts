@@ -1275,5 +1275,10 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <comment>1463</comment>
         <translation>k. A.</translation>
     </message>
+    <message>
+        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
+        <comment>1400</comment>
+        <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>
+    </message>
 </context>
 </TS>

@@ -1275,5 +1275,10 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <comment>1463</comment>
         <translation>N/D</translation>
     </message>
+    <message>
+        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
+        <comment>1400</comment>
+        <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>
+    </message>
 </context>
 </TS>
