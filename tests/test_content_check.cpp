@@ -46,9 +46,9 @@ const Sample kSamples[] = {
 };
 
 const ContentFormat kAllFormats[] = {
-    ContentFormat::Jpeg, ContentFormat::Png,      ContentFormat::Pdf,  ContentFormat::Zip,
-    ContentFormat::Gif,  ContentFormat::Bmp,      ContentFormat::Riff, ContentFormat::IsoMedia,
-    ContentFormat::Tiff, ContentFormat::Gzip,     ContentFormat::Sqlite, ContentFormat::Text,
+    ContentFormat::Jpeg, ContentFormat::Png,  ContentFormat::Pdf,    ContentFormat::Zip,
+    ContentFormat::Gif,  ContentFormat::Bmp,  ContentFormat::Riff,   ContentFormat::IsoMedia,
+    ContentFormat::Tiff, ContentFormat::Gzip, ContentFormat::Sqlite, ContentFormat::Text,
 };
 
 std::vector<std::uint8_t> ReadSample(const char* name) {
@@ -59,9 +59,12 @@ std::vector<std::uint8_t> ReadSample(const char* name) {
 
 std::string Describe(const ContentCheck& check) {
   switch (check.Verdict) {
-    case ContentVerdict::Valid: return "valid, ends at " + std::to_string(check.Offset);
-    case ContentVerdict::Damaged: return "damaged at " + std::to_string(check.Offset);
-    case ContentVerdict::NotThisFormat: return "not this format";
+    case ContentVerdict::Valid:
+      return "valid, ends at " + std::to_string(check.Offset);
+    case ContentVerdict::Damaged:
+      return "damaged at " + std::to_string(check.Offset);
+    case ContentVerdict::NotThisFormat:
+      return "not this format";
   }
   return {};
 }
@@ -88,8 +91,8 @@ TEST(ContentCheck, WithinALargerSpanTheFileEndsAtItsOwnEnd) {
 TEST(ContentCheck, CutShortIsDamaged) {
   for (const Sample& sample : kSamples) {
     const auto bytes = ReadSample(sample.File);
-    for (const std::size_t cut : {bytes.size() / 4, bytes.size() / 2, bytes.size() * 3 / 4,
-                                  bytes.size() - 1}) {
+    for (const std::size_t cut :
+         {bytes.size() / 4, bytes.size() / 2, bytes.size() * 3 / 4, bytes.size() - 1}) {
       const std::span<const std::uint8_t> part(bytes.data(), cut);
       const ContentCheck check = CheckContent(sample.Format, part);
       if (!sample.CutShortIsDamaged) {
@@ -132,9 +135,9 @@ TEST(ContentCheck, OtherFormatsAreNotThisFormat) {
 
 TEST(ContentCheck, HandMadeDamage) {
   // A JPEG whose entropy data runs into a cluster of zeros and then a stray marker.
-  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x08, 8, 0, 1, 0, 1, 0,
-                                          0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF, 0x00, 0x34, 0xFF,
-                                          0xD0, 0x56, 0xFF, 0xD9};
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x08, 8,    0,    1,
+                                          0,    1,    0,    0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF,
+                                          0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xD9};
   EXPECT_EQ(CheckJpeg(jpeg), ContentCheck::Valid(jpeg.size()));
   auto stray = jpeg;
   stray[19] = 0x00;

@@ -29,8 +29,10 @@ ContentCheck CheckBmp(Bytes b) {
     planes = Le16(b, 22);
     bits = Le16(b, 24);
   } else {
-    width = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(Le32(b, 18)))));
-    height = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(Le32(b, 22)))));
+    width = static_cast<std::uint64_t>(
+        std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(Le32(b, 18)))));
+    height = static_cast<std::uint64_t>(
+        std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(Le32(b, 22)))));
     planes = Le16(b, 26);
     bits = Le16(b, 28);
     compression = Le32(b, 30);

@@ -24,7 +24,8 @@ inline std::uint16_t Be16(Bytes b, std::uint64_t off) {
 
 inline std::uint32_t Be32(Bytes b, std::uint64_t off) {
   if (!Has(b, off, 4)) return 0;
-  return (static_cast<std::uint32_t>(b[off]) << 24) | (static_cast<std::uint32_t>(b[off + 1]) << 16) |
+  return (static_cast<std::uint32_t>(b[off]) << 24) |
+         (static_cast<std::uint32_t>(b[off + 1]) << 16) |
          (static_cast<std::uint32_t>(b[off + 2]) << 8) | b[off + 3];
 }
 
@@ -47,7 +48,8 @@ inline std::uint32_t Le32(Bytes b, std::uint64_t off) {
 
 inline std::uint64_t Le64(Bytes b, std::uint64_t off) {
   if (!Has(b, off, 8)) return 0;
-  return static_cast<std::uint64_t>(Le32(b, off)) | (static_cast<std::uint64_t>(Le32(b, off + 4)) << 32);
+  return static_cast<std::uint64_t>(Le32(b, off)) |
+         (static_cast<std::uint64_t>(Le32(b, off + 4)) << 32);
 }
 
 inline bool Matches(Bytes b, std::uint64_t off, std::string_view text) {

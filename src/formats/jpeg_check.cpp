@@ -31,7 +31,8 @@ std::uint64_t SkipEntropyData(Bytes b, std::uint64_t pos) {
 }  // namespace
 
 ContentCheck CheckJpeg(Bytes b) {
-  if (!(U8(b, 0) == 0xFF && U8(b, 1) == 0xD8 && U8(b, 2) == 0xFF)) return ContentCheck::NotThisFormat();
+  if (!(U8(b, 0) == 0xFF && U8(b, 1) == 0xD8 && U8(b, 2) == 0xFF))
+    return ContentCheck::NotThisFormat();
   bool sawFrame = false;
   std::uint64_t pos = 2;
   while (true) {

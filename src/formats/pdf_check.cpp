@@ -10,7 +10,9 @@ using namespace formats;
 
 namespace {
 
-bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0; }
+bool IsSpace(std::uint8_t c) {
+  return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0;
+}
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 std::uint64_t SkipSpace(Bytes b, std::uint64_t pos, std::uint64_t end) {
@@ -29,8 +31,9 @@ bool ReadNumber(Bytes b, std::uint64_t& pos, std::uint64_t end, std::uint64_t& v
 std::uint64_t Find(Bytes b, std::uint64_t from, std::uint64_t end, std::string_view text) {
   const auto first = b.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(from, end));
   const auto last = b.begin() + static_cast<std::ptrdiff_t>(end);
-  const auto it = std::search(first, last, text.begin(), text.end(),
-                              [](std::uint8_t a, char c) { return a == static_cast<std::uint8_t>(c); });
+  const auto it = std::search(first, last, text.begin(), text.end(), [](std::uint8_t a, char c) {
+    return a == static_cast<std::uint8_t>(c);
+  });
   return static_cast<std::uint64_t>(it - b.begin());
 }
 
@@ -79,7 +82,8 @@ ContentCheck CheckPdf(Bytes b) {
   if (!Matches(b, 0, "%PDF-")) return ContentCheck::NotThisFormat();
   const std::uint64_t limit = Find(b, 5, b.size(), "%PDF-");
   std::uint64_t lastEof = 0;
-  for (std::uint64_t at = Find(b, 5, limit, "%%EOF"); at < limit; at = Find(b, at + 5, limit, "%%EOF"))
+  for (std::uint64_t at = Find(b, 5, limit, "%%EOF"); at < limit;
+       at = Find(b, at + 5, limit, "%%EOF"))
     lastEof = at;
   if (lastEof == 0) return ContentCheck::DamagedAt(limit);
   std::uint64_t end = lastEof + 5;
@@ -93,7 +97,8 @@ ContentCheck CheckPdf(Bytes b) {
   if (startxref == 0) return ContentCheck::DamagedAt(lastEof);
   std::uint64_t pos = SkipSpace(b, startxref + 9, lastEof);
   std::uint64_t xref = 0;
-  if (!ReadNumber(b, pos, lastEof, xref) || xref >= startxref) return ContentCheck::DamagedAt(startxref);
+  if (!ReadNumber(b, pos, lastEof, xref) || xref >= startxref)
+    return ContentCheck::DamagedAt(startxref);
   if (Matches(b, xref, "xref")) {
     const std::uint64_t failed = CheckXrefTable(b, xref, startxref);
     if (failed != 0) return ContentCheck::DamagedAt(failed);

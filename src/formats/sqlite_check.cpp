@@ -58,7 +58,8 @@ void WalkTree(Database& db, std::uint64_t page, int depth) {
 }  // namespace
 
 ContentCheck CheckSqlite(Bytes b) {
-  if (!Matches(b, 0, std::string_view("SQLite format 3\0", 16))) return ContentCheck::NotThisFormat();
+  if (!Matches(b, 0, std::string_view("SQLite format 3\0", 16)))
+    return ContentCheck::NotThisFormat();
   if (!Has(b, 0, 100)) return ContentCheck::DamagedAt(b.size());
   std::uint64_t pageSize = Be16(b, 16);
   if (pageSize == 1) pageSize = 65536;
@@ -82,7 +83,8 @@ ContentCheck CheckSqlite(Bytes b) {
   // The free-list trunk pages.
   std::uint64_t trunk = Be32(b, 32);
   for (std::uint64_t n = 0; trunk != 0; ++n) {
-    if (trunk > db.Pages || n > pages) return ContentCheck::DamagedAt(trunk > pages ? 32 : db.PageStart(trunk));
+    if (trunk > db.Pages || n > pages)
+      return ContentCheck::DamagedAt(trunk > pages ? 32 : db.PageStart(trunk));
     const std::uint64_t start = db.PageStart(trunk);
     if (Be32(b, start + 4) > pageSize / 4 - 2) return ContentCheck::DamagedAt(start + 4);
     trunk = Be32(b, start);

@@ -25,10 +25,14 @@ std::uint64_t Utf8Failure(Bytes b, std::uint64_t pos) {
     }
     std::uint64_t length = 0;
     std::uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) length = 2, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) length = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) length = 4, min = 0x10000;
-    else return pos;
+    if (c >= 0xC2 && c <= 0xDF)
+      length = 2, min = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+      length = 3, min = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+      length = 4, min = 0x10000;
+    else
+      return pos;
     if (!Has(b, pos, length)) return pos;
     std::uint32_t value = c & (0x7F >> length);
     for (std::uint64_t i = 1; i < length; ++i) {

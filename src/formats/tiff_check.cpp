@@ -27,11 +27,25 @@ struct TiffWalk {
 
 std::uint64_t TypeSize(std::uint16_t type) {
   switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+      return 1;
+    case 3:
+    case 8:
+      return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13:
+      return 4;
+    case 5:
+    case 10:
+    case 12:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -43,7 +57,8 @@ void Fail(TiffWalk& walk, std::uint64_t at) {
 void CheckExtents(TiffWalk& walk, std::uint64_t entry, std::uint64_t offsets, std::uint64_t counts,
                   std::uint32_t n, std::uint16_t offsetType, std::uint16_t countType) {
   const auto read = [&](std::uint64_t base, std::uint16_t type, std::uint32_t i) -> std::uint64_t {
-    return type == 3 ? walk.U16(base + std::uint64_t{2} * i) : walk.U32(base + std::uint64_t{4} * i);
+    return type == 3 ? walk.U16(base + std::uint64_t{2} * i)
+                     : walk.U32(base + std::uint64_t{4} * i);
   };
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint64_t start = read(offsets, offsetType, i);
@@ -60,7 +75,8 @@ void WalkIfd(TiffWalk& walk, std::uint32_t offset, std::uint64_t pointedFrom, in
     if (offset < 8 || !Has(b, offset, 2)) return Fail(walk, pointedFrom);
     const std::uint16_t count = walk.U16(offset);
     const std::uint64_t entries = offset + std::uint64_t{2};
-    if (count == 0 || !Has(b, entries, std::uint64_t{12} * count + 4)) return Fail(walk, Has(b, offset, 2) && count == 0 ? offset : b.size());
+    if (count == 0 || !Has(b, entries, std::uint64_t{12} * count + 4))
+      return Fail(walk, Has(b, offset, 2) && count == 0 ? offset : b.size());
     walk.End = std::max(walk.End, entries + std::uint64_t{12} * count + 4);
     std::uint64_t stripOffsets = 0, stripCounts = 0;
     std::uint32_t stripN = 0, countN = 0;
@@ -113,7 +129,8 @@ ContentCheck CheckTiff(Bytes b) {
   const std::uint32_t first = walk.U32(4);
   if (first == 0) return ContentCheck::DamagedAt(4);
   WalkIfd(walk, first, 4, 0);
-  if (walk.Failed != 0) return ContentCheck::DamagedAt(std::min<std::uint64_t>(walk.Failed, b.size()));
+  if (walk.Failed != 0)
+    return ContentCheck::DamagedAt(std::min<std::uint64_t>(walk.Failed, b.size()));
   return ContentCheck::Valid(walk.End);
 }
 

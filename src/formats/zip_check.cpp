@@ -131,7 +131,8 @@ ContentCheck CheckZip(Bytes b) {
   const std::uint32_t offset = Le32(b, pos + 16);
   if (count != 0xFFFF) recordedEntries = count;
   if (offset != 0xFFFFFFFFu) recordedOffset = offset;
-  if (recordedEntries != entries || entries != locals.size()) return ContentCheck::DamagedAt(pos + 10);
+  if (recordedEntries != entries || entries != locals.size())
+    return ContentCheck::DamagedAt(pos + 10);
   if (recordedOffset != directory) return ContentCheck::DamagedAt(pos + 16);
   const std::uint64_t end = pos + 22 + std::uint64_t{Le16(b, pos + 20)};
   if (end > b.size()) return ContentCheck::DamagedAt(b.size());

@@ -43,9 +43,12 @@ std::optional<ItemContentVerdict> CheckItemContent(const VolumeState& volume,
 
 std::string ContentVerdictKeyword(const ItemContentVerdict& verdict) {
   switch (verdict.Check.Verdict) {
-    case ContentVerdict::Valid: return "valid";
-    case ContentVerdict::Damaged: return "damaged at " + std::to_string(verdict.Check.Offset);
-    case ContentVerdict::NotThisFormat: break;
+    case ContentVerdict::Valid:
+      return "valid";
+    case ContentVerdict::Damaged:
+      return "damaged at " + std::to_string(verdict.Check.Offset);
+    case ContentVerdict::NotThisFormat:
+      break;
   }
   std::string name(ContentFormatName(verdict.Format));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
