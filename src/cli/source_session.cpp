@@ -5,6 +5,7 @@
 
 #include "cli/lost_partition_session.h"
 #include "images/disk_volumes.h"
+#include "images/image_source.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "scan/scan_job.h"
@@ -39,9 +40,9 @@ std::string VolumeChoices(const std::vector<DiskVolume>& volumes) {
 OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
                       int& exitCode) {
   exitCode = kExitFailure;
-  int error = 0;
-  auto device = FileDevice::Open(options.Source, error);
-  if (!device) return OpenLogicalDrive(recovery, options.Source, &page);
+  OpenedImage image = OpenImage(options.Source);
+  if (!image.Ok()) return OpenLogicalDrive(recovery, options.Source, &page);
+  std::unique_ptr<Device> device = std::move(image.Source);
   const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
   if (volumes.empty()) {
     if (options.Volume && *options.Volume != 1) {

@@ -29,6 +29,9 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 // Done, but some content could not be read and was delivered as zeros.
 inline constexpr int kExitIncomplete = 3;
+// verify: the image's data does not match its stored hashes, a chunk failed its checksum, or
+// there was no stored hash to compare with.
+inline constexpr int kExitNotVerified = 4;
 inline constexpr int kExitInterrupted = 130;
 
 // Adds what every reading command takes: SOURCE, --all (described by `allHelp`), and the

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "images/disk_volumes.h"
+#include "images/image_source.h"
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
 #include "scan/source_session.h"
@@ -154,12 +155,11 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
 
   // Images named at start; one that cannot be opened is told at once and left out.
   for (const QString& path : imageFiles) {
-    int error = 0;
-    if (auto info = DescribeImageFile(path.toStdString(), error)) {
+    std::string failure;
+    if (auto info = DescribeImage(path.toStdString(), failure)) {
       startImage_ = RememberImage(*info);
     } else {
-      UiMessage(nullptr, Text(OpenFailureText(error)) + QStringLiteral("\n") + path,
-                MessageKind::Error);
+      UiMessage(nullptr, Text(failure) + QStringLiteral("\n") + path, MessageKind::Error);
     }
   }
   PostLoadDrives();
@@ -236,8 +236,8 @@ bool CDriveSelectDialog::RefreshDriveTree() {
     for (std::size_t i = 0; i < shared_.OpenedImages.size(); ++i) {
       DriveInfo& image = shared_.OpenedImages[i];
       // Described again: the file may have grown or gone since.
-      int error = 0;
-      if (auto now = DescribeImageFile(image.DevicePath, error)) image = *now;
+      std::string failure;
+      if (auto now = DescribeImage(image.DevicePath, failure)) image = *now;
       // A whole-disk image: one entry per volume in its partitions.
       for (DriveInfo& volume : ExpandWholeDisk(image)) {
         entries_.push_back({std::move(volume), true, {}, i});
@@ -275,9 +275,15 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const QString media =
       entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
   const QString gap = QStringLiteral("\n\n");
-  return UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap + UiString(143) +
-         Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) + gap + UiString(145) +
-         Text(info.FileSystemText) + gap + UiString(146) + Text(info.FreeSpaceText);
+  QString text = UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap +
+                 UiString(143) + Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) +
+                 gap + UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
+                 Text(info.FreeSpaceText);
+  // An image's container, and the hashes its acquisition stored.
+  if (!info.ImageFormat.empty()) text += gap + UiString(1373) + Text(info.ImageFormat);
+  if (!info.StoredMd5.empty()) text += gap + UiString(1374) + Text(info.StoredMd5);
+  if (!info.StoredSha1.empty()) text += gap + UiString(1375) + Text(info.StoredSha1);
+  return text;
 }
 
 void CDriveSelectDialog::ChooseEntry(int row) {
@@ -291,10 +297,10 @@ void CDriveSelectDialog::ChooseEntry(int row) {
 }
 
 bool CDriveSelectDialog::AddImageFile(const QString& path) {
-  int error = 0;
-  auto info = DescribeImageFile(path.toStdString(), error);
+  std::string failure;
+  auto info = DescribeImage(path.toStdString(), failure);
   if (!info) {
-    UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
+    UiMessage(this, Text(failure), MessageKind::Error);
     return false;
   }
   // The same file opened twice stays one entry.
