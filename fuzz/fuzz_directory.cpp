@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.FatEntryCount = 65536;
   p.FatStartSector = 4;
   p.RootDirSector = 260;
+  p.RootDirSectors = fat32 ? 0 : 32;
 
   recovery.Tree.RootItem = recovery.Tree.NewItem();
   recovery.Tree.RootItem->Key = recovery.Tree.RootItem->ParentKey = p.FatKind;

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/device.h"
+#include "presentation/string_table.h"
 #include "scan/source_session.h"
 #include "volume/boot_sector.h"
 #include "volume/volume_context.h"
@@ -35,6 +38,7 @@ Sector Fat16Sector() {
   Put16(s, 0x0E, 4);    // reserved
   s[0x10] = 2;          // FATs
   Put16(s, 0x11, 512);  // root entries
+  s[0x15] = 0xF8;       // media
   Put16(s, 0x16, 80);   // sectors per FAT
   Put32(s, 0x20, 81920);
   std::memcpy(&s[0x36], "FAT16   ", 8);
@@ -48,11 +52,13 @@ Sector Fat32Sector() {
   s[0x0D] = 1;
   Put16(s, 0x0E, 32);
   s[0x10] = 2;
+  s[0x15] = 0xF8;
   Put32(s, 0x20, 131072);
   Put32(s, 0x24, 1009);
   Put32(s, 0x2C, 2);
   Put16(s, 0x30, 1);
   Put16(s, 0x32, 6);
+  std::memcpy(&s[0x52], "FAT32   ", 8);
   return s;
 }
 
@@ -78,50 +84,144 @@ struct Mutation {
   bool accepted;
 };
 
-TEST(BootSector, Fat16OneFieldMutations) {
-  const std::vector<Mutation> cases = {
-      {"valid", [](Sector&) {}, true},
-      {"jump E9 with 0x90 third", [](Sector& s) { s[0] = 0xE9; }, true},
-      {"no nop after jump", [](Sector& s) { s[2] = 0x00; }, false},
-      {"zero second byte", [](Sector& s) { s[1] = 0; }, false},
-      {"fewer than 65536 sectors", [](Sector& s) { Put32(s, 0x20, 65535); }, false},
-      {"no type text tail", [](Sector& s) { Put32(s, 0x39, 0); }, false},
-      {"bytes per sector 1024", [](Sector& s) { Put16(s, 0x0B, 1024); }, true},
-      {"bytes per sector 0", [](Sector& s) { Put16(s, 0x0B, 0); }, true},
-      {"bytes per sector 513", [](Sector& s) { Put16(s, 0x0B, 513); }, false},
-      {"bytes per sector 1536", [](Sector& s) { Put16(s, 0x0B, 1536); }, false},
-      {"one FAT", [](Sector& s) { s[0x10] = 1; }, false},
-      {"cluster size 6", [](Sector& s) { s[0x0D] = 6; }, true},
-      {"cluster size 128", [](Sector& s) { s[0x0D] = 128; }, true},
-      {"cluster size 3", [](Sector& s) { s[0x0D] = 3; }, false},
-      {"cluster size 0", [](Sector& s) { s[0x0D] = 0; }, false},
-      {"root entries 256", [](Sector& s) { Put16(s, 0x11, 256); }, false},
-      {"no reserved sectors", [](Sector& s) { Put16(s, 0x0E, 0); }, false},
-  };
+// The type a FAT boot sector is read as, or why it is refused: string `reason`, whose text up
+// to its first argument the refusal starts with.
+struct FatCase {
+  const char* what;
+  std::function<void(Sector&)> change;
+  std::uint8_t type;  // FS_NONE: refused
+  int reason;         // 0: no reason given
+};
+
+void CheckFatCases(Sector (*make)(), const std::vector<FatCase>& cases) {
   for (const auto& c : cases) {
-    Sector s = Fat16Sector();
+    SCOPED_TRACE(c.what);
+    Sector s = make();
     c.change(s);
-    EXPECT_EQ(IsFat16BootSector(s), c.accepted) << c.what;
+    std::string reason;
+    const std::optional<FatGeometry> g = ReadFatGeometry(s, &reason);
+    EXPECT_EQ(g ? g->FileSystem : FS_NONE, c.type);
+    EXPECT_EQ(IsFat12BootSector(s), c.type == FS_FAT12);
+    EXPECT_EQ(IsFat16BootSector(s), c.type == FS_FAT16);
+    EXPECT_EQ(IsFat32BootSector(s), c.type == FS_FAT32);
+    EXPECT_EQ(UnsupportedVolumeReason(s), reason);
+    if (c.reason == 0) {
+      EXPECT_EQ(reason, "");
+    } else {
+      const std::string& text = LoadString(c.reason);
+      EXPECT_EQ(reason.substr(0, text.find('%')), text.substr(0, text.find('%'))) << reason;
+    }
   }
 }
 
-TEST(BootSector, Fat32OneFieldMutations) {
-  const std::vector<Mutation> cases = {
-      {"valid", [](Sector&) {}, true},
-      {"root cluster 3", [](Sector& s) { Put32(s, 0x2C, 3); }, false},
-      {"backup sector 0", [](Sector& s) { Put16(s, 0x32, 0); }, false},
-      {"FSInfo 2", [](Sector& s) { Put16(s, 0x30, 2); }, false},
-      {"three FATs", [](Sector& s) { s[0x10] = 3; }, false},
-      {"cluster size 5", [](Sector& s) { s[0x0D] = 5; }, false},
-      {"cluster size 64", [](Sector& s) { s[0x0D] = 64; }, true},
-      {"bytes per sector 4096", [](Sector& s) { Put16(s, 0x0B, 4096); }, true},
-      {"bad jump", [](Sector& s) { s[0] = 0; }, false},
+TEST(BootSector, Fat16OneFieldMutations) {
+  CheckFatCases(
+      Fat16Sector,
+      {
+          {"valid", [](Sector&) {}, FS_FAT16, 0},
+          {"jump E9 with 0x90 third", [](Sector& s) { s[0] = 0xE9; }, FS_FAT16, 0},
+          {"no nop after jump", [](Sector& s) { s[2] = 0x00; }, FS_NONE, 0},
+          {"zero second byte", [](Sector& s) { s[1] = 0; }, FS_NONE, 0},
+          {"fewer than 65,536 sectors, in the 16-bit count",
+           [](Sector& s) {
+             Put16(s, 0x13, 40000);
+             Put32(s, 0x20, 0);
+           },
+           FS_FAT16, 0},
+          {"no type label", [](Sector& s) { std::memset(&s[0x36], ' ', 8); }, FS_FAT16, 0},
+          {"a FAT12 label on a FAT16 count", [](Sector& s) { std::memcpy(&s[0x36], "FAT12", 5); },
+           FS_FAT16, 0},
+          {"bytes per sector 1024", [](Sector& s) { Put16(s, 0x0B, 1024); }, FS_FAT16, 0},
+          {"bytes per sector 0", [](Sector& s) { Put16(s, 0x0B, 0); }, FS_FAT16, 0},
+          {"bytes per sector 513", [](Sector& s) { Put16(s, 0x0B, 513); }, FS_NONE, 288},
+          {"bytes per sector 1536", [](Sector& s) { Put16(s, 0x0B, 1536); }, FS_NONE, 288},
+          {"one FAT", [](Sector& s) { s[0x10] = 1; }, FS_FAT16, 0},
+          {"three FATs", [](Sector& s) { s[0x10] = 3; }, FS_FAT16, 0},
+          {"no FAT", [](Sector& s) { s[0x10] = 0; }, FS_NONE, 1422},
+          {"cluster size 6", [](Sector& s) { s[0x0D] = 6; }, FS_FAT16, 0},
+          {"cluster size 128: 638 clusters make a FAT12", [](Sector& s) { s[0x0D] = 128; },
+           FS_FAT12, 0},
+          {"cluster size 3", [](Sector& s) { s[0x0D] = 3; }, FS_NONE, 1420},
+          {"cluster size 0", [](Sector& s) { s[0x0D] = 0; }, FS_NONE, 1420},
+          {"root entries 256", [](Sector& s) { Put16(s, 0x11, 256); }, FS_FAT16, 0},
+          {"root entries 1000, not a whole sector", [](Sector& s) { Put16(s, 0x11, 1000); },
+           FS_FAT16, 0},
+          {"root entries 0", [](Sector& s) { Put16(s, 0x11, 0); }, FS_NONE, 1426},
+          {"no reserved sectors", [](Sector& s) { Put16(s, 0x0E, 0); }, FS_NONE, 1421},
+          {"media 0x00", [](Sector& s) { s[0x15] = 0; }, FS_NONE, 1423},
+          {"media 0xF0", [](Sector& s) { s[0x15] = 0xF0; }, FS_FAT16, 0},
+          {"areas past the volume's end", [](Sector& s) { Put32(s, 0x20, 150); }, FS_NONE, 1427},
+          {"no cluster after the areas", [](Sector& s) { Put32(s, 0x20, 199); }, FS_NONE, 1427},
+          {"a FAT too small for the clusters", [](Sector& s) { Put16(s, 0x16, 10); }, FS_NONE,
+           1429},
+          {"a FAT32 count in a FAT16 layout", [](Sector& s) { s[0x0D] = 1; }, FS_NONE, 1428},
+      });
+}
+
+TEST(BootSector, Fat12ByItsClusterCount) {
+  const auto fat12 = [] {
+    Sector s = Fat16Sector();  // a 1.44 MB floppy, as mkfs.vfat -F 12 makes it
+    s[0x0D] = 1;
+    Put16(s, 0x0E, 1);
+    Put16(s, 0x11, 224);
+    Put16(s, 0x13, 2880);
+    s[0x15] = 0xF0;
+    Put16(s, 0x16, 9);
+    Put32(s, 0x20, 0);
+    std::memcpy(&s[0x36], "FAT12   ", 8);
+    return s;
   };
-  for (const auto& c : cases) {
-    Sector s = Fat32Sector();
-    c.change(s);
-    EXPECT_EQ(IsFat32BootSector(s), c.accepted) << c.what;
-  }
+  CheckFatCases(+fat12, {
+                            {"valid", [](Sector&) {}, FS_FAT12, 0},
+                            {"a FAT16 label on a FAT12 count",
+                             [](Sector& s) { std::memcpy(&s[0x36], "FAT16", 5); }, FS_FAT12, 0},
+                            {"4,084 clusters, the most a FAT12 has",
+                             [](Sector& s) {
+                               Put16(s, 0x16, 12);
+                               Put16(s, 0x13, 1 + 24 + 14 + 4084);
+                             },
+                             FS_FAT12, 0},
+                            {"4,085 clusters, too many for its FAT of 9 sectors",
+                             [](Sector& s) { Put16(s, 0x13, 1 + 18 + 14 + 4085); }, FS_NONE, 1429},
+                            {"4,085 clusters with a FAT16-sized FAT",
+                             [](Sector& s) {
+                               Put16(s, 0x16, 16);
+                               Put16(s, 0x13, 1 + 32 + 14 + 4085);
+                             },
+                             FS_FAT16, 0},
+                            {"a FAT of 2 sectors for 2,847 clusters",
+                             [](Sector& s) { Put16(s, 0x16, 2); }, FS_NONE, 1429},
+                        });
+}
+
+TEST(BootSector, Fat32OneFieldMutations) {
+  CheckFatCases(
+      Fat32Sector,
+      {
+          {"valid", [](Sector&) {}, FS_FAT32, 0},
+          {"root cluster 3", [](Sector& s) { Put32(s, 0x2C, 3); }, FS_NONE, 1431},
+          {"root cluster 0", [](Sector& s) { Put32(s, 0x2C, 0); }, FS_NONE, 1430},
+          {"root cluster past the clusters", [](Sector& s) { Put32(s, 0x2C, 200000); }, FS_NONE,
+           1430},
+          {"no backup sector", [](Sector& s) { Put16(s, 0x32, 0); }, FS_FAT32, 0},
+          {"backup sector 12", [](Sector& s) { Put16(s, 0x32, 12); }, FS_FAT32, 0},
+          {"FSInfo 2", [](Sector& s) { Put16(s, 0x30, 2); }, FS_FAT32, 0},
+          {"three FATs", [](Sector& s) { s[0x10] = 3; }, FS_FAT32, 0},
+          {"cluster size 5", [](Sector& s) { s[0x0D] = 5; }, FS_NONE, 1420},
+          // 2,016 clusters: Windows and Linux read a FAT32 layout as FAT32 whatever its count.
+          {"cluster size 64", [](Sector& s) { s[0x0D] = 64; }, FS_FAT32, 0},
+          {"bytes per sector 4096", [](Sector& s) { Put16(s, 0x0B, 4096); }, FS_FAT32, 0},
+          {"bad jump", [](Sector& s) { s[0] = 0; }, FS_NONE, 0},
+          {"root entries in a FAT32 layout", [](Sector& s) { Put16(s, 0x11, 512); }, FS_NONE, 1425},
+          {"a FAT of 0 sectors", [](Sector& s) { Put32(s, 0x24, 0); }, FS_NONE, 1424},
+          {"a FAT too small for the clusters", [](Sector& s) { Put32(s, 0x24, 900); }, FS_NONE,
+           1429},
+          {"areas past the volume's end", [](Sector& s) { Put32(s, 0x20, 2000); }, FS_NONE, 1427},
+          {"only the second FAT kept current", [](Sector& s) { Put16(s, 0x28, 0x81); }, FS_FAT32,
+           0},
+          {"only a third FAT of two kept current", [](Sector& s) { Put16(s, 0x28, 0x82); }, FS_NONE,
+           1432},
+      });
 }
 
 TEST(BootSector, NtfsOneFieldMutations) {
@@ -204,16 +304,79 @@ TEST_F(Recognition, LargerSectorsScaleEveryCountAndPosition) {
   EXPECT_EQ(recovery.VolumeContext.Partition.TotalSectors, 65535u * 8);
 }
 
-TEST_F(Recognition, Fat16IsTriedBeforeFat32) {
-  Sector both = Fat16Sector();
-  Put32(both, 0x2C, 2);
-  Put16(both, 0x30, 1);
-  Put16(both, 0x32, 6);
-  ASSERT_TRUE(IsFat32BootSector(both));
-  Open(8, {{0, both}});
-  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 8 * 512);
+// The areas follow from the counts of each volume: the root area from its entries, the second
+// copy of the FAT where there is one, and a FAT32 that keeps one copy current read from it.
+TEST_F(Recognition, FatAreasOfEveryLayout) {
+  struct Case {
+    const char* what;
+    std::function<void(Sector&)> change;
+    Sector (*make)();
+    std::uint8_t fileSystem;
+    std::uint64_t fat, fat2, root, rootSectors;
+    std::uint32_t entries;
+  };
+  const Case cases[] = {
+      {"FAT16 with 1,024 root entries", [](Sector& s) { Put16(s, 0x11, 1024); }, Fat16Sector,
+       FS_FAT16, 4, 84, 164, 64, 80 * 256},
+      {"FAT16 with 1,000 root entries", [](Sector& s) { Put16(s, 0x11, 1000); }, Fat16Sector,
+       FS_FAT16, 4, 84, 164, 63, 80 * 256},
+      {"FAT16 with one FAT", [](Sector& s) { s[0x10] = 1; }, Fat16Sector, FS_FAT16, 4, 0, 84, 32,
+       80 * 256},
+      {"FAT12 floppy",
+       [](Sector& s) {
+         s[0x0D] = 1;
+         Put16(s, 0x0E, 1);
+         Put16(s, 0x11, 224);
+         Put16(s, 0x13, 2880);
+         Put16(s, 0x16, 9);
+       },
+       Fat16Sector, FS_FAT12, 1, 10, 19, 14, 9 * 512 * 2 / 3},
+      {"FAT32 keeping the second copy alone", [](Sector& s) { Put16(s, 0x28, 0x81); }, Fat32Sector,
+       FS_FAT32, 32 + 1009, 0, 32 + 2 * 1009, 0, 1009 * 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sector s = c.make();
+    c.change(s);
+    Open(8, {{0, s}});
+    recovery.VolumeContext.PrimeLogicalDrive("FAT", 8 * 512);
+    ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
+    const PartitionRecord& p = recovery.VolumeContext.Partition;
+    EXPECT_EQ(p.FileSystem, c.fileSystem);
+    EXPECT_EQ(p.FatKind, c.fileSystem == FS_FAT32 ? 2 : 1);
+    EXPECT_EQ(p.FatStartSector, c.fat);
+    EXPECT_EQ(p.Fat2StartSector, c.fat2);
+    EXPECT_EQ(p.RootDirSector, c.root);
+    EXPECT_EQ(p.RootDirSectors, c.rootSectors);
+    EXPECT_EQ(p.FatEntryCount, c.entries);
+  }
+}
+
+// A FAT32 copy is found wherever it names its own place in the reserved area, when the main
+// boot sector is gone; a copy naming another place is not taken.
+TEST_F(Recognition, Fat32BackupWhereItsFieldSays) {
+  for (const std::uint16_t at : {12, 31}) {
+    Sector copy = Fat32Sector();
+    Put16(copy, 0x32, at);
+    Open(64, {{at, copy}});
+    recovery.VolumeContext.PrimeLogicalDrive("FAT32", 64 * 512);
+    ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext)) << at;
+    EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_FAT32);
+  }
+  Sector elsewhere = Fat32Sector();
+  Put16(elsewhere, 0x32, 6);
+  Open(64, {{12, elsewhere}});
+  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 64 * 512);
+  EXPECT_FALSE(RecognizeVolume(recovery.VolumeContext));
+
+  // With 4096-byte sectors, 12 of those in.
+  Sector large = Fat32Sector();
+  Put16(large, 0x0B, 4096);
+  Put16(large, 0x32, 12);
+  Open(128, {{96, large}});
+  recovery.VolumeContext.PrimeLogicalDrive("FAT32", 128 * 512);
   ASSERT_TRUE(RecognizeVolume(recovery.VolumeContext));
-  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_FAT16);
+  EXPECT_EQ(recovery.VolumeContext.Partition.SectorsPerCluster, 8u);
 }
 
 TEST_F(Recognition, NtfsRecordSizeRule) {

@@ -106,11 +106,15 @@ TEST(CliVolumes, CatAndRecoverTakeVolume) {
   EXPECT_NE(none.Err.find("has no volume 7"), std::string::npos) << none.Err;
 }
 
-TEST(CliVolumes, UnreadVolumesAreRefused) {
+// The logical FAT12 is read like the others; the Linux partition is refused.
+TEST(CliVolumes, TheFat12IsReadAndTheLinuxVolumeRefused) {
   const std::string disk = test::FixturePath("table_mbr.img");
-  const test::CliResult fat12 = RunCli("list --volume 5 " + disk);
-  EXPECT_EQ(fat12.ExitCode, 1);
-  EXPECT_NE(fat12.Err.find("FAT12"), std::string::npos) << fat12.Err;
+  const test::CliResult fat12 = RunCli("list --all --volume 5 " + disk);
+  EXPECT_EQ(fat12.ExitCode, 0) << fat12.Err;
+  const test::CliResult listed = RunCli("volumes --json " + disk);
+  EXPECT_NE(listed.Out.find("\"number\": 5, \"fileSystem\": \"FAT\", \"readable\": true"),
+            std::string::npos)
+      << listed.Out;
   EXPECT_EQ(RunCli("list --volume 6 " + disk).ExitCode, 1);
   EXPECT_NE(RunCli("list --volume 1 --partition 0 " + disk).ExitCode, 0);
 }

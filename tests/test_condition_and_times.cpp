@@ -141,15 +141,18 @@ TEST(ItemCondition, SkipOverwrittenLeavesOnlyThoseOut) {
 }
 
 // The condition every deleted file of the FAT images gets, against a plain cluster-by-cluster
-// reading of the image's first FAT; once with the images whole and once with every third FAT
-// sector unreadable, where only the files whose entries lie there become "unknown".
+// reading of the image's first FAT; once with the images whole, once with every third sector of
+// the first FAT unreadable (the second copy stands in: nothing changes), and once with those
+// sectors unreadable in both copies, where only the files whose entries lie there become
+// "unknown".
 TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
   Recovery recovery;
   std::map<std::string, int> seen;
   std::size_t crossingWords = 0;
   for (const char* name :
        {"fat16.img", "fat32.img", "found.img", "fat16_condition.img", "fat32_runs.img"}) {
-    for (const bool damaged : {false, true}) {
+    for (const int damage : {0, 1, 2}) {
+      const bool damaged = damage == 2;
       const std::vector<std::uint8_t> image = test::ReadWholeFile(test::FixturePath(name));
       ASSERT_FALSE(image.empty()) << name;
       auto device = std::make_unique<MemoryDevice>(image);
@@ -161,10 +164,10 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
       const auto badSector = [&](std::uint64_t cluster) {
         return damaged && (cluster / perSector) % 3 == 1;
       };
-      if (damaged) {
-        for (std::uint64_t s = 1; s < p.Fat2StartSector - p.FatStartSector; s += 3) {
-          source.FailSectors(p.FatStartSector + s, 1);
-        }
+      ASSERT_NE(p.Fat2StartSector, 0u) << name;
+      for (std::uint64_t s = 1; damage != 0 && s < p.FatSectors; s += 3) {
+        source.FailSectors(p.FatStartSector + s, 1);
+        if (damaged) source.FailSectors(p.Fat2StartSector + s, 1);
       }
       const auto entry = [&](std::uint64_t cluster) -> std::uint32_t {
         const std::size_t at =

@@ -16,6 +16,7 @@
 #include "test_support.h"
 #include "volume/boot_sector.h"
 #include "volume/content_gaps.h"
+#include "volume/little_endian.h"
 #include "volume/utf8_conversion.h"
 #include "volume/volume_context.h"
 
@@ -141,9 +142,13 @@ constexpr std::size_t kFat16Fat = 4 * 512;
 constexpr std::size_t kCluster = 2048;
 std::size_t ClusterOffset(std::uint32_t n) { return (196 + (std::size_t{n} - 2) * 4) * 512; }
 
+// Sets the entry in both copies of the FAT, as a driver does.
 void SetFat16(std::vector<std::uint8_t>& b, std::uint32_t cluster, std::uint16_t next) {
-  b[kFat16Fat + 2 * cluster] = static_cast<std::uint8_t>(next);
-  b[kFat16Fat + 2 * cluster + 1] = static_cast<std::uint8_t>(next >> 8);
+  const std::size_t fatBytes = std::size_t{le16(b, 0x16)} * 512;
+  for (const std::size_t fat : {kFat16Fat, kFat16Fat + fatBytes}) {
+    b[fat + 2 * cluster] = static_cast<std::uint8_t>(next);
+    b[fat + 2 * cluster + 1] = static_cast<std::uint8_t>(next >> 8);
+  }
 }
 
 std::vector<std::uint8_t> Clusters(const std::vector<std::uint8_t>& image,

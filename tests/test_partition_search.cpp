@@ -343,14 +343,15 @@ class PlacedBootSectors : public ::testing::Test {
   std::vector<std::uint8_t> fat32_, fat16_, ntfs_;
 };
 
-TEST_F(PlacedBootSectors, ASectorPassingFat16AndFat32IsFat16) {
+// The layout decides: FAT32's fields in a FAT16 boot sector do not make it a FAT32.
+TEST_F(PlacedBootSectors, Fat32FieldsInAFat16SectorLeaveItFat16) {
   std::vector<std::uint8_t> both = fat16_;
   // Inside the FAT16 volume label: root cluster 2, FSInfo 1, backup 6 as FAT32 has them.
   const std::array<std::uint8_t, 8> fat32Fields = {2, 0, 0, 0, 1, 0, 6, 0};
   std::copy(fat32Fields.begin(), fat32Fields.end(), both.begin() + 0x2C);
   const BootSector view(std::span<const std::uint8_t>(both).first<512>());
   ASSERT_TRUE(IsFat16BootSector(view));
-  ASSERT_TRUE(IsFat32BootSector(view));
+  ASSERT_FALSE(IsFat32BootSector(view));
   auto disk = std::make_unique<SparseDisk>(40000);
   disk->Put(63, both);
   RecordingPage page;

@@ -324,12 +324,12 @@ TEST(PartitionTable, EachVolumeOpensAndScansAsTheManifestSays) {
   }
 }
 
-TEST(PartitionTable, VolumesTheEngineDoesNotReadSayWhy) {
+TEST(PartitionTable, TheFat12IsReadAndTheLinuxVolumeRefused) {
   Recovery recovery;
   const std::string disk = test::FixturePath("table_mbr.img");
-  const OpenResult fat12 = OpenDiskVolume(recovery, disk, 5);
-  EXPECT_EQ(fat12.Status, OpenStatus::NotRecognized);
-  EXPECT_FALSE(fat12.Reason.empty());
+  ASSERT_TRUE(OpenDiskVolume(recovery, disk, 5).Ok());
+  EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, FS_FAT12);
+  EXPECT_EQ(recovery.VolumeContext.Partition.StartSector, 88064u);
   EXPECT_EQ(OpenDiskVolume(recovery, disk, 6).Status, OpenStatus::NotRecognized);
   EXPECT_EQ(OpenDiskVolume(recovery, disk, 3).Status, OpenStatus::NoSuchVolume);
 }

@@ -168,17 +168,24 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
   } else {
     sources.push_back(Quote(image_));
   }
+  // Where the listing holds no file to save, recover says so with exit 1.
+  std::set<std::string> nothingToRecover;
   for (const std::string& source : sources) {
     commands.push_back("list " + source);
     commands.push_back("list --all --json " + source);
-    if (const std::string deleted = FirstFile("", source, false); !deleted.empty()) {
-      commands.push_back("cat " + source + " " + Quote(deleted));
-    }
-    if (const std::string live = FirstFile("--all", source, true); !live.empty()) {
-      commands.push_back("cat --all " + source + " " + Quote(live));
-    }
+    const std::string deleted = FirstFile("", source, false);
+    if (!deleted.empty()) commands.push_back("cat " + source + " " + Quote(deleted));
+    const std::string live = FirstFile("--all", source, true);
+    if (!live.empty()) commands.push_back("cat --all " + source + " " + Quote(live));
     commands.push_back("recover --yes --to " + Quote(destination_) + " " + source);
     commands.push_back("recover --yes --all --zip --to " + Quote(destination_) + " " + source);
+    if (!IsUnsupported(GetParam())) {
+      // A lost partition's listing holds its live files too.
+      if (deleted.empty() && FirstFile("", source, true).empty()) {
+        nothingToRecover.insert(commands.end()[-2]);
+      }
+      if (deleted.empty() && live.empty()) nothingToRecover.insert(commands.back());
+    }
   }
 
   for (const std::string& command : commands) {
@@ -193,7 +200,8 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
           log + " " + user;
     }
     const test::CliResult run = test::RunCli(command, launcher);
-    const bool refused = IsUnsupported(GetParam()) && command.rfind("partitions", 0) != 0;
+    const bool refused = (IsUnsupported(GetParam()) && command.rfind("partitions", 0) != 0) ||
+                         nothingToRecover.contains(command);
     EXPECT_EQ(run.ExitCode, refused ? 1 : 0) << run.Err;
     if (strace) {
       std::ifstream in(log);

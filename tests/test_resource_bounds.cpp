@@ -164,13 +164,19 @@ TEST_F(ResourceBounds, FoldersNested100000DeepAreScannedCountedAndFreed) {
   }
 }
 
-TEST_F(ResourceBounds, FatClaimingFourBillionClustersIsSweptOnlyWithinTheSource) {
+TEST_F(ResourceBounds, FatClaimingFarMoreClustersThanTheSourceIsSweptOnlyWithinIt) {
   auto image = test::ReadWholeFile(test::FixturePath("fat32_lost.img"));
   ASSERT_FALSE(image.empty());
-  // 0x01FFFFFF sectors per FAT: 4,294,967,168 entries, and the data area far past the image.
-  Put32(image, 0x24, 0x01FFFFFF);
+  // A consistent geometry far past the image: 2^32 - 1 sectors in 266 million clusters of 16
+  // sectors, whose FAT of 0x00FFFFFF sectors runs far past it too; the backup copy at 6 says
+  // the same.
+  for (const std::size_t at : {std::size_t{0}, std::size_t{6 * 512}}) {
+    Put32(image, at + 0x20, 0xFFFFFFFF);
+    image[at + 0x0D] = 16;
+    Put32(image, at + 0x24, 0x00FFFFFF);
+  }
   ASSERT_TRUE(test::OpenBytesAsDrive(recovery, image, "FAT32"));
-  EXPECT_EQ(recovery.VolumeContext.Partition.FatEntryCount, 0xFFFFFF80u);
+  EXPECT_EQ(recovery.VolumeContext.Partition.FatEntryCount, 0x00FFFFFFu * 128);
   EXPECT_EQ(test::ScanPrepared(recovery, false, page), 1u);
   EXPECT_EQ(test::ScanPrepared(recovery, true, page), 1u);
 }

@@ -86,6 +86,17 @@ TEST_F(SourceSession, EachFailureNamesItsReason) {
                 ("truncate -s 8M '" + ext4 + "' && mkfs.ext4 -q -F '" + ext4 + "' >/dev/null 2>&1")
                     .c_str()),
             0);
+  // A FAT12 whose boot sector gives no copy of its FAT.
+  const std::string noFat = dir + "/nofat.img";
+  {
+    std::vector<std::uint8_t> bytes = test::ReadWholeFile(test::FixturePath("fat12_4mib.img"));
+    ASSERT_GT(bytes.size(), 0x10u);
+    bytes[0x10] = 0;
+    const int fd = ::open(noFat.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
   const std::string noise = dir + "/noise.img";
   {
     std::vector<std::uint8_t> bytes(1 << 20);
@@ -108,7 +119,7 @@ TEST_F(SourceSession, EachFailureNamesItsReason) {
       {"/nonexistent/disk.img", 289, std::strerror(ENOENT)},
       {dir, 289, std::strerror(EISDIR)},
       {ext4, 289, "This is an ext4 file system, which Velmora Undelete does not read."},
-      {test::FixturePath("fat12_4mib.img"), 289, LoadString(282)},
+      {noFat, 289, LoadString(1422)},
       {noise, 147, "No FAT or NTFS boot sector was found."},
       {test::FixturePath("lost_aligned.img"), 147, "No FAT or NTFS boot sector was found."},
   };

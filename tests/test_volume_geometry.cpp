@@ -1,6 +1,6 @@
-// Volumes of other geometries, as the command line meets them: FAT volumes the engine does not
-// read are refused with the reason and never taken for NTFS; volumes with 1024- to 4096-byte
-// sectors are listed, read and found by the sweep like any other.
+// Volumes of other geometries, as the command line meets them: small FAT volumes are read and
+// never taken for NTFS; volumes with 1024- to 4096-byte sectors are listed, read and found by the
+// sweep like any other.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,35 +35,40 @@ std::string ListedPath(const test::ManifestLine& line) {
   return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + name;
 }
 
-TEST(UnsupportedVolume, SmallFatIsRefusedWithItsReasonAndNeverTakenForNtfs) {
+// FAT12 and FAT16 under 65,536 sectors are read like any FAT volume, and never taken for NTFS.
+TEST(SmallFat, IsReadAndNeverTakenForNtfs) {
   Recovery recovery;
   struct Case {
     const char* image;
-    int reason;
+    std::uint8_t fileSystem;
   };
-  for (const Case& c : {Case{"fat16_16mib.img", 283}, Case{"fat12_4mib.img", 282}}) {
+  for (const Case& c : {Case{"fat16_16mib.img", FS_FAT16}, Case{"fat12_4mib.img", FS_FAT12}}) {
     SCOPED_TRACE(c.image);
     const std::string image = test::FixturePath(c.image);
     ASSERT_FALSE(image.empty());
     const OpenResult opened = OpenLogicalDrive(recovery, image);
-    EXPECT_EQ(opened.Status, OpenStatus::NotRecognized);
-    EXPECT_EQ(opened.Reason, LoadString(c.reason));
+    ASSERT_TRUE(opened.Ok()) << opened.MessageText();
+    EXPECT_EQ(recovery.VolumeContext.Partition.FileSystem, c.fileSystem);
     CloseVolume(recovery);
 
-    const test::CliResult list = RunCli("list " + image);
-    EXPECT_EQ(list.ExitCode, 1);
-    EXPECT_NE(list.Err.find(LoadString(c.reason)), std::string::npos) << list.Err;
+    const std::string name(c.image);
+    const auto lines = test::ReadManifest(name.substr(0, name.size() - 4));
+    ASSERT_EQ(lines.size(), 1u);
+    const test::CliResult cat = RunCli("cat --all " + image + " small.txt");
+    EXPECT_EQ(cat.ExitCode, 0) << cat.Err;
+    EXPECT_EQ(Sha256Of(cat.Out), lines[0].Sha256);
 
     const test::CliResult sweep = RunCli("partitions --json " + image);
     EXPECT_EQ(sweep.ExitCode, 0);
     EXPECT_EQ(sweep.Out.find("NTFS"), std::string::npos) << sweep.Out;
   }
-  // The same volume inside a partitioned disk: the sweep finds nothing to offer.
+  // The same FAT16 inside a partitioned disk: the sweep finds it, and only it.
   const test::CliResult disk =
       RunCli("partitions --json " + test::FixturePath("small_fat16_disk.img"));
   EXPECT_EQ(disk.ExitCode, 0);
-  EXPECT_EQ(disk.Out, "");
-  EXPECT_NE(disk.Err.find("Found 0 logical drive(s)"), std::string::npos) << disk.Err;
+  EXPECT_NE(disk.Out.find("\"fileSystem\": \"FAT16\", \"startSector\": 2048"), std::string::npos)
+      << disk.Out;
+  EXPECT_NE(disk.Err.find("Found 1 logical drive(s)"), std::string::npos) << disk.Err;
 }
 
 // A sector size we cannot read is refused, never listed as an empty volume.

@@ -194,7 +194,7 @@ std::string ShownPath(std::string_view path) {
 }
 
 PathMatch VolumeNameMatch(std::uint8_t fileSystem, bool wildcards) {
-  return {fileSystem == FS_FAT16 || fileSystem == FS_FAT32, wildcards};
+  return {IsFatFileSystem(fileSystem), wildcards};
 }
 
 namespace {

@@ -1,64 +1,103 @@
 #include "fat/fat_condition.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "fat/fat_entries.h"
 #include "fat/fat_scanner.h"
-#include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr std::uint64_t kRequestBytes = std::uint64_t{1} << 18;
+// A multiple of 3 sectors: a request then holds whole 12-bit entry pairs, and whole words of the
+// maps for every width.
+constexpr std::uint64_t kRequestBytes = std::uint64_t{3} << 17;
 constexpr std::uint64_t kMaxFatBytes = std::uint64_t{256} << 20;
+
+// One request's part of one copy of the FAT, and which of its sectors could be read.
+struct FatPart {
+  std::vector<std::uint8_t> Bytes;
+  std::vector<bool> Readable;
+  bool All = false;
+
+  void Read(const VolumeState& volume, std::uint64_t sector, std::size_t size) {
+    Bytes.assign(size, 0);
+    Readable.assign(size / kSectorSize, true);
+    All = volume.ReadSectors(Bytes, sector);
+    if (All) return;
+    // A bad sector costs only the clusters it describes.
+    All = true;
+    for (std::size_t i = 0; i < Readable.size(); ++i) {
+      const auto one = std::span(Bytes).subspan(i * kSectorSize, kSectorSize);
+      Readable[i] = volume.ReadSectors(one, sector + i);
+      if (!Readable[i]) {
+        std::fill(one.begin(), one.end(), 0);
+        All = false;
+      }
+    }
+  }
+
+  // Entry `local` (counted from the part's start) where every byte of it could be read.
+  std::optional<std::uint32_t> Entry(unsigned bits, std::uint64_t local) const {
+    const std::uint64_t at = FatEntryOffset(bits, local);
+    const std::uint64_t last = at + FatEntryBytes(bits) - 1;
+    if (last >= Bytes.size()) return std::nullopt;
+    if (!All && (!Readable[at / kSectorSize] || !Readable[last / kSectorSize])) {
+      return std::nullopt;
+    }
+    return DecodeFatEntry(Bytes, bits, local);
+  }
+};
 
 }  // namespace
 
-// Which clusters the first FAT gives as taken, one bit each; the FAT is read once through one
-// buffer of a request. The sectors that could not be read are remembered.
+// Which clusters the FAT gives as taken, one bit each, and which it cannot tell; the FAT is
+// read once through buffers of a request, its second copy beside it.
 class FatTable {
  public:
   enum class Run { Free, Taken, Unknown };
 
   explicit FatTable(const VolumeState& volume) {
     const PartitionRecord& p = volume.Partition;
-    const bool fat32 = p.FileSystem == FS_FAT32;
-    const std::uint64_t width = fat32 ? 4 : 2;
-    std::uint64_t bytes = (std::uint64_t{p.FatEntryCount} + 1) * width;
-    if (p.Fat2StartSector > p.FatStartSector) {
-      bytes = std::min(bytes, (p.Fat2StartSector - p.FatStartSector) * kSectorSize);
-    }
+    const unsigned bits = FatEntryBits(p);
+    std::uint64_t bytes = p.FatSectors != 0 ? p.FatSectors * kSectorSize
+                                            : ((std::uint64_t{p.FatEntryCount} + 1) * bits + 7) / 8;
     // A damaged boot sector may claim a FAT far larger than the source: what lies past its end
     // cannot be read anyway.
     const std::uint64_t sourceBytes = volume.DeviceHandle ? volume.DeviceHandle->Size() : 0;
     const std::uint64_t fatStart = p.FatStartSector * kSectorSize;
     bytes = std::min({bytes, kMaxFatBytes, sourceBytes > fatStart ? sourceBytes - fatStart : 0});
     bytes = (bytes + kSectorSize - 1) / kSectorSize * kSectorSize;
-    entries_ = bytes / width;
-    entriesPerSector_ = kSectorSize / width;
+    entries_ = bytes * 8 / bits;
     taken_.assign(static_cast<std::size_t>((entries_ + 63) / 64), 0);
-    readable_.assign(static_cast<std::size_t>(bytes / kSectorSize), true);
+    unknown_.assign(taken_.size(), 0);
 
-    // Requests and sectors hold whole words of the map (128 or 256 entries a sector).
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kRequestBytes, bytes)));
+    FatPart first;
+    FatPart second;
     for (std::uint64_t at = 0; at < bytes; at += kRequestBytes) {
-      const auto part =
-          std::span(buffer).first(static_cast<std::size_t>(std::min(kRequestBytes, bytes - at)));
-      const std::uint64_t sector = p.FatStartSector + at / kSectorSize;
-      if (volume.ReadSectors(part, sector)) {
-        MarkTaken(part, at / width / 64, fat32);
-        continue;
-      }
-      // A bad sector costs only the clusters it describes.
-      for (std::size_t off = 0; off < part.size(); off += kSectorSize) {
-        const auto one = part.subspan(off, kSectorSize);
-        if (volume.ReadSectors(one, sector + off / kSectorSize)) {
-          MarkTaken(one, (at + off) / width / 64, fat32);
-        } else {
-          readable_[static_cast<std::size_t>((at + off) / kSectorSize)] = false;
+      const auto size = static_cast<std::size_t>(std::min(kRequestBytes, bytes - at));
+      first.Read(volume, p.FatStartSector + at / kSectorSize, size);
+      const bool twoCopies = p.Fat2StartSector != 0;
+      if (twoCopies) second.Read(volume, p.Fat2StartSector + at / kSectorSize, size);
+      const std::uint64_t base = at * 8 / bits;  // a multiple of 64
+      const std::uint64_t count = std::min<std::uint64_t>(size * 8 / bits, entries_ - base);
+      // Copies that agree byte for byte (the usual case) need no entry-by-entry merge.
+      const bool one = first.All && (!twoCopies || (second.All && first.Bytes == second.Bytes));
+      for (std::uint64_t k = 0; k < count; ++k) {
+        const std::optional<std::uint32_t> entry =
+            one ? first.Entry(bits, k)
+                : MergeFatEntries(first.Entry(bits, k),
+                                  twoCopies ? second.Entry(bits, k) : std::nullopt);
+        const std::uint64_t e = base + k;
+        const std::uint64_t bit = std::uint64_t{1} << (e % 64);
+        if (!entry) {
+          unknown_[static_cast<std::size_t>(e / 64)] |= bit;
+        } else if (*entry != 0) {
+          taken_[static_cast<std::size_t>(e / 64)] |= bit;
         }
       }
     }
@@ -68,61 +107,32 @@ class FatTable {
   // is taken or cannot be told.
   Run State(std::uint64_t first, std::uint64_t end) const {
     if (first >= end) return Run::Free;
-    if (end <= entries_ && Readable(first, end))
-      return AnyTaken(first, end) ? Run::Taken : Run::Free;
+    if (end <= entries_ && !Any(unknown_, first, end))
+      return Any(taken_, first, end) ? Run::Taken : Run::Free;
     for (std::uint64_t cluster = first; cluster < end; ++cluster) {
-      if (cluster >= entries_ || !Readable(cluster, cluster + 1)) return Run::Unknown;
-      if (AnyTaken(cluster, cluster + 1)) return Run::Taken;
+      if (cluster >= entries_ || Any(unknown_, cluster, cluster + 1)) return Run::Unknown;
+      if (Any(taken_, cluster, cluster + 1)) return Run::Taken;
     }
     return Run::Free;
   }
 
  private:
-  // Sets the bits of the entries in `part` that are not 0, from word `word` on.
-  void MarkTaken(std::span<const std::uint8_t> part, std::uint64_t word, bool fat32) {
-    const std::size_t width = fat32 ? 4 : 2;
-    const std::size_t count = part.size() / width;
-    for (std::size_t first = 0; first < count; first += 64, ++word) {
-      const std::size_t n = std::min<std::size_t>(64, count - first);
-      std::uint64_t bits = 0;
-      if (fat32) {
-        for (std::size_t k = 0; k < n; ++k) {
-          bits |= std::uint64_t{(le32(part, (first + k) * 4) & 0x0FFFFFFF) != 0} << k;
-        }
-      } else {
-        for (std::size_t k = 0; k < n; ++k) {
-          bits |= std::uint64_t{le16(part, (first + k) * 2) != 0} << k;
-        }
-      }
-      taken_[static_cast<std::size_t>(word)] = bits;
-    }
-  }
-
-  bool Readable(std::uint64_t first, std::uint64_t end) const {
-    for (std::uint64_t sector = first / entriesPerSector_; sector <= (end - 1) / entriesPerSector_;
-         ++sector) {
-      if (!readable_[static_cast<std::size_t>(sector)]) return false;
-    }
-    return true;
-  }
-
-  bool AnyTaken(std::uint64_t first, std::uint64_t end) const {
+  static bool Any(const std::vector<std::uint64_t>& map, std::uint64_t first, std::uint64_t end) {
     std::uint64_t word = first / 64;
     const std::uint64_t lastWord = (end - 1) / 64;
     const std::uint64_t lowMask = ~std::uint64_t{0} << (first % 64);
     const std::uint64_t highMask = ~std::uint64_t{0} >> (63 - (end - 1) % 64);
-    if (word == lastWord) return (taken_[static_cast<std::size_t>(word)] & lowMask & highMask) != 0;
-    if (taken_[static_cast<std::size_t>(word)] & lowMask) return true;
+    if (word == lastWord) return (map[static_cast<std::size_t>(word)] & lowMask & highMask) != 0;
+    if (map[static_cast<std::size_t>(word)] & lowMask) return true;
     for (++word; word < lastWord; ++word) {
-      if (taken_[static_cast<std::size_t>(word)] != 0) return true;
+      if (map[static_cast<std::size_t>(word)] != 0) return true;
     }
-    return (taken_[static_cast<std::size_t>(lastWord)] & highMask) != 0;
+    return (map[static_cast<std::size_t>(lastWord)] & highMask) != 0;
   }
 
   std::vector<std::uint64_t> taken_;
-  std::vector<bool> readable_;
+  std::vector<std::uint64_t> unknown_;
   std::uint64_t entries_ = 0;
-  std::uint64_t entriesPerSector_ = 1;
 };
 
 namespace {

@@ -11,9 +11,9 @@ namespace velmora {
 
 class FatTable;
 
-// The first FAT of a volume, read once, in large requests, when one is made; a scan keeps one
-// for its folder walk, which judges every file it makes. Clusters whose FAT part cannot be read
-// leave "unknown".
+// The FAT of a volume (the first copy, the second where the first fails), read once, in large
+// requests, when one is made; a scan keeps one for its folder walk, which judges every file it
+// makes. Clusters whose FAT part can be read from neither copy leave "unknown".
 class FatConditions {
  public:
   explicit FatConditions(const VolumeState& volume);

@@ -9,6 +9,7 @@
 
 #include "fat/cp437.h"
 #include "fat/fat_condition.h"
+#include "fat/fat_entries.h"
 #include "volume/file_time.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
@@ -34,7 +35,6 @@ constexpr std::uint8_t kAttrVolumeLabel = 0x08;
 constexpr std::uint8_t kAttrLongName = 0x0F;
 constexpr std::uint8_t kDeletedMark = 0xE5;
 constexpr std::size_t kMaxLongName = 255;
-constexpr std::size_t kFat16RootBytes = 16384;  // 512 entries
 
 using Entry = std::span<const std::uint8_t>;
 
@@ -143,29 +143,16 @@ constexpr std::uint64_t kReadOnGapBytes = 4 << 20;
 // Entries of the FAT, a sector read at a time, for a walk along consecutive clusters.
 class FreeClusterRun {
  public:
-  explicit FreeClusterRun(const VolumeState& volume) : volume_(volume) {}
+  explicit FreeClusterRun(const VolumeState& volume) : entries_(volume) {}
 
   // True when the FAT marks `cluster` free; false also when its FAT sector cannot be read.
   bool IsFree(std::uint32_t cluster) {
-    const PartitionRecord& p = volume_.Partition;
-    const bool fat32 = p.FileSystem == FS_FAT32;
-    const std::uint32_t perSector = fat32 ? 128 : 256;
-    const std::uint64_t fatSector = p.FatStartSector + cluster / perSector;
-    if (fatSector != loaded_) {
-      sector_.fill(0);
-      loaded_ = fatSector;
-      readable_ = volume_.ReadSectors(sector_, fatSector);
-    }
-    if (!readable_) return false;
-    const std::size_t at = std::size_t{cluster % perSector} * (fat32 ? 4 : 2);
-    return (fat32 ? (le32(sector_, at) & 0x0FFFFFFF) : le16(sector_, at)) == 0;
+    const std::optional<std::uint32_t> entry = entries_.Entry(cluster);
+    return entry && *entry == 0;
   }
 
  private:
-  const VolumeState& volume_;
-  std::array<std::uint8_t, kSectorSize> sector_{};
-  std::uint64_t loaded_ = ~std::uint64_t{0};
-  bool readable_ = false;
+  FatEntryReader entries_;
 };
 
 // Bytes of the long-name entries a buffer starts with. After an unreadable part of a directory
@@ -188,8 +175,7 @@ RecoveredItem* FindChildByKey(RecoveredItem* folder, std::uint32_t key) {
 }  // namespace
 
 std::uint64_t FatClusterSector(const PartitionRecord& p, std::uint32_t cluster) {
-  const std::uint64_t rootArea = p.FileSystem == FS_FAT16 ? 32 : 0;
-  return p.RootDirSector + rootArea + (std::uint64_t{cluster} - 2) * p.SectorsPerCluster;
+  return p.RootDirSector + p.RootDirSectors + (std::uint64_t{cluster} - 2) * p.SectorsPerCluster;
 }
 
 std::uint32_t FatClusterBytes(const PartitionRecord& partition) {
@@ -203,13 +189,10 @@ std::uint64_t FatScanner::EntryModifiedTime(std::span<const std::uint8_t> e) {
 bool BuildClusterChain(const VolumeState& volume, std::uint32_t firstCluster,
                        std::vector<std::uint32_t>& chain) {
   const PartitionRecord& p = volume.Partition;
-  const bool fat32 = p.FileSystem == FS_FAT32;
-  const std::uint32_t perSector = fat32 ? 128 : 256;
-  const std::uint32_t endOfChain = fat32 ? 0x0FFFFFF8 : 0xFFF8;
+  const std::uint32_t endOfChain = FatChainEnd(p);
+  FatEntryReader entries(volume);
   chain.clear();
   chain.push_back(firstCluster);
-  std::array<std::uint8_t, 512> sector{};
-  std::uint64_t loaded = ~std::uint64_t{0};
   // Brent's cycle check: a damaged FAT may point back into its own chain.
   std::uint32_t saved = firstCluster;
   std::size_t power = 1;
@@ -217,18 +200,12 @@ bool BuildClusterChain(const VolumeState& volume, std::uint32_t firstCluster,
   bool looped = false;
   bool ok = true;
   while (chain.size() < p.FatEntryCount) {
-    const std::uint32_t c = chain.back();
-    const std::uint64_t fatSector = p.FatStartSector + c / perSector;
-    if (fatSector != loaded) {
-      sector.fill(0);
-      loaded = fatSector;
-      if (!volume.ReadSectors(sector, fatSector)) {
-        ok = false;
-        break;
-      }
+    const std::optional<std::uint32_t> entry = entries.Entry(chain.back());
+    if (!entry) {
+      ok = false;
+      break;
     }
-    const std::size_t at = std::size_t{c % perSector} * (fat32 ? 4 : 2);
-    const std::uint32_t next = fat32 ? (le32(sector, at) & 0x0FFFFFFF) : le16(sector, at);
+    const std::uint32_t next = *entry;
     if (next == 0 || next >= endOfChain) break;
     if (next < 2 || next > p.FatEntryCount) break;  // no such cluster: a damaged FAT
     if (next == saved) {
@@ -355,8 +332,9 @@ void FatScanner::ReadFolder(RecoveredItem* folder, bool deletedOnly) {
   std::u16string longName;
   // On a damaged disk a directory part that cannot be read is passed over: the entries after
   // it are still worth having. A long name cannot be carried over the gap.
-  if (p.FileSystem == FS_FAT16 && folder->Key == 1) {
-    std::vector<std::uint8_t> root(kFat16RootBytes, 0);
+  if (p.FileSystem != FS_FAT32 && folder->Key == 1) {
+    const std::uint64_t rootBytes = p.RootDirSectors * kSectorSize;
+    std::vector<std::uint8_t> root(static_cast<std::size_t>(rootBytes), 0);
     if (volume_.ReadSectors(root, p.RootDirSector)) {
       ParseDirectoryBuffer(root, folder, longName, deletedOnly);
       return;
@@ -364,7 +342,7 @@ void FatScanner::ReadFolder(RecoveredItem* folder, bool deletedOnly) {
     // Sector by sector, so one bad sector costs its 16 entries, not the whole root.
     std::array<std::uint8_t, kSectorSize> sector{};
     bool afterGap = false;
-    for (std::uint64_t i = 0; i < kFat16RootBytes / kSectorSize; ++i) {
+    for (std::uint64_t i = 0; i < p.RootDirSectors; ++i) {
       sector.fill(0);
       if (!volume_.ReadSectors(sector, p.RootDirSector + i)) {
         longName.clear();

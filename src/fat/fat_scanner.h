@@ -1,4 +1,4 @@
-// FAT16/FAT32 directories into recovered items: the folder walk, the cluster sweep of a lost
+// FAT12/FAT16/FAT32 directories into recovered items: the folder walk, the cluster sweep of a lost
 // partition, and the FAT chain walk the content reader shares.
 #pragma once
 

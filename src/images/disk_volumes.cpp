@@ -43,14 +43,15 @@ DiskVolume DescribeDiskVolume(const TableEntry& entry, std::span<const std::uint
     volume.FileSystem = FS_FAT32;
     volume.FileSystemText = "FAT32";
     volume.SerialText = Hex8(le32(bootSector, kFat32Serial));
-  } else if (IsFat16BootSector(view)) {
-    volume.FileSystem = FS_FAT16;
-    volume.FileSystemText = "FAT16";
+  } else if (IsFat16BootSector(view) || IsFat12BootSector(view)) {
+    volume.FileSystem = IsFat16BootSector(view) ? FS_FAT16 : FS_FAT12;
+    // FAT12 as the drive list names it, from the system's probe.
+    volume.FileSystemText = volume.FileSystem == FS_FAT16 ? "FAT16" : "FAT";
     volume.SerialText = Hex8(le32(bootSector, kFat16Serial));
   } else if (Tagged(bootSector, kOemId, "EXFAT   ")) {
     volume.FileSystemText = "exFAT";
   } else if (!UnsupportedVolumeReason(view).empty()) {
-    // A FAT volume the engine does not read; shown as the drive list shows it.
+    // A FAT volume whose geometry the engine refuses; shown as the drive list shows it.
     const bool fat32 = Tagged(bootSector, 0x52, "FAT32");
     volume.FileSystemText = fat32 ? "FAT32" : Tagged(bootSector, 0x36, "FAT16") ? "FAT16" : "FAT";
     volume.SerialText = Hex8(le32(bootSector, fat32 ? kFat32Serial : kFat16Serial));
@@ -77,7 +78,8 @@ void PrimeDiskVolume(PartitionRecord& partition, const DiskVolume& volume) {
   partition.StartSector = volume.Entry.StartSector;
   partition.TotalSectors = volume.Entry.TotalSectors;
   partition.FileSystem = volume.FileSystem == FS_NONE ? FS_FAT16 : volume.FileSystem;
-  // The backup boot sectors, as for a logical drive: NTFS in the last sector, FAT32 at 6.
+  // The backup boot sectors, as for a logical drive: NTFS in the last sector, FAT32 at 6 (or
+  // wherever else its copy names itself, which recognition looks for).
   if (volume.FileSystem == FS_NTFS) {
     partition.BackupBootSector = volume.Entry.StartSector + volume.Entry.TotalSectors - 1;
   } else if (volume.FileSystem == FS_FAT32) {

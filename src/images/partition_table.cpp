@@ -170,8 +170,7 @@ std::optional<std::vector<TableEntry>> ParseGptEntries(std::span<const std::uint
 bool IsVolumeBootSector(std::span<const std::uint8_t> sector) {
   if (sector.size() < 512) return false;
   const BootSector view(sector.first<512>());
-  return IsFat16BootSector(view) || IsFat32BootSector(view) || IsNtfsBootSector(view) ||
-         !UnsupportedVolumeReason(view).empty();
+  return IsFatBootSector(view) || IsNtfsBootSector(view) || !UnsupportedVolumeReason(view).empty();
 }
 
 PartitionTable ReadPartitionTable(Device& device) {

@@ -44,6 +44,7 @@ class WorkerGatedSink final : public OutputSink {
 bool CopyItemContent(const VolumeState& volume, const RecoveredItem& item, OutputSink& sink,
                      ContentGaps* gaps) {
   switch (volume.Partition.FileSystem) {
+    case FS_FAT12:
     case FS_FAT16:
     case FS_FAT32:
       return CopyFatItem(volume, item, sink, gaps);

@@ -47,22 +47,27 @@ std::optional<PartitionRecord> FoundVolume(BootSector s, const Probe& probe) {
   // its main boot sector is taken.
   const std::uint64_t scale = SectorScale(s);
   PartitionRecord p;
-  if (AllowsFat16(role) && IsFat16BootSector(s)) {
-    p.FileSystem = FS_FAT16;
+  const std::optional<FatGeometry> fat = ReadFatGeometry(s);
+  if (AllowsFat16(role) && fat && fat->FileSystem != FS_FAT32) {
+    p.FileSystem = fat->FileSystem;
     p.SerialNumber = le32(s, kFat16Serial);
-    const std::uint16_t small = le16(s, kTotalSectors16);
-    p.TotalSectors = (std::uint64_t{small != 0 ? small : le32(s, kTotalSectors32)} + 1) * scale;
+    p.TotalSectors = (fat->TotalSectors + 1) * scale;
     p.StartSector = c;
     return p;
   }
   const bool asMain = Fat32AsMain(role);
-  if ((asMain || Fat32AsBackup(role)) && IsFat32BootSector(s)) {
-    if (!asMain && (c < kFat32BackupOffset || scale != 1)) return std::nullopt;
+  if ((asMain || Fat32AsBackup(role)) && fat && fat->FileSystem == FS_FAT32) {
+    // A backup is probed where formatters put it; a copy that names another place is not one.
+    if (!asMain &&
+        (c < kFat32BackupOffset || scale != 1 || fat->BackupBootSector != kFat32BackupOffset)) {
+      return std::nullopt;
+    }
     p.FileSystem = FS_FAT32;
     p.SerialNumber = le32(s, kFat32Serial);
-    p.TotalSectors = (std::uint64_t{le32(s, kTotalSectors32)} + 1) * scale;
+    p.TotalSectors = (fat->TotalSectors + 1) * scale;
     p.StartSector = asMain ? c : c - kFat32BackupOffset;
-    p.BackupBootSector = asMain ? c + kFat32BackupOffset * scale : c;
+    p.BackupBootSector =
+        asMain ? (fat->BackupBootSector != 0 ? c + fat->BackupBootSector * scale : 0) : c;
     return p;
   }
   if ((NtfsAsMain(role) || NtfsAsBackup(role)) && IsNtfsBootSector(s)) {

@@ -17,7 +17,9 @@ LostDriveInfo DescribeLostPartition(std::size_t index, const PartitionRecord& pa
   } else {
     std::snprintf(serial, sizeof serial, "%-u",
                   static_cast<unsigned>(partition.SerialNumber & 0xFFFFFFFFu));
-    info.FileSystemText = partition.FileSystem == FS_FAT32 ? "FAT32" : "FAT16";
+    info.FileSystemText = partition.FileSystem == FS_FAT32   ? "FAT32"
+                          : partition.FileSystem == FS_FAT12 ? "FAT12"
+                                                             : "FAT16";
   }
   info.SerialText = serial;
   info.SizeText = FormatSize(partition.TotalSectors * kSectorSize);

@@ -40,7 +40,8 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
       tree.AdoptOrphanFolders();
     }
   } else {
-    root->Key = root->ParentKey = fileSystem == FS_FAT32 ? 2 : 1;
+    const std::uint8_t kind = volume.Partition.FatKind;
+    root->Key = root->ParentKey = kind != 0 ? kind : fileSystem == FS_FAT32 ? 2 : 1;
     tree.FolderIndex.emplace(root->Key, root);
     const FatConditions conditions(volume);
     FatScanner scanner(volume, tree, &conditions);

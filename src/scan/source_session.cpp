@@ -81,7 +81,7 @@ OpenResult PreparedSource(Recovery& recovery, const std::string& type, bool part
   }
   std::array<std::uint8_t, 512> sector{};
   recovery.VolumeContext.ReadSectors(sector, recovery.VolumeContext.Partition.StartSector);
-  if (IsFat16BootSector(sector) || IsFat32BootSector(sector) || IsNtfsBootSector(sector)) {
+  if (IsFatBootSector(sector) || IsNtfsBootSector(sector)) {
     return result;  // a boot sector we know on a volume too damaged to prepare
   }
   result.Reason = LoadString(290);

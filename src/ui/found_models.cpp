@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "ui/found_texts.h"
+#include "ui/translations.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/dos_date.h"
@@ -47,11 +48,10 @@ QString DateToolTip(const RecoveredItem& item, int column) {
   if (column == kModifiedColumn) {
     const QDateTime time = ModifiedDateTime(item);
     if (!time.isValid()) return {};
-    return QLocale::c().toString(time, QStringLiteral("dddd, MMMM d, yyyy HH:mm:ss 'UTC'"));
+    return UiLocale().toString(time, LongDateFormat(true));
   }
   const QDate date = CalendarDate(column == 2 ? item.AccessDate : item.CreationDate);
-  return date.isValid() ? QLocale::c().toString(date, QStringLiteral("dddd, MMMM d, yyyy"))
-                        : QString();
+  return date.isValid() ? UiLocale().toString(date, LongDateFormat(false)) : QString();
 }
 
 // The condition's place among its texts: intact, partial, overwritten, live, unknown.

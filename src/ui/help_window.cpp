@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui/translations.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
@@ -20,6 +21,9 @@ QString CHelpWindow::TopicPath(const QString& topic) {
   if (name.startsWith(QLatin1String("::/"))) name = name.mid(3);
   if (name.isEmpty()) name = QString::fromLatin1(kDefaultTopic);
   if (name.contains(QLatin1String(".."))) return {};
+  // The page in the program's language, else the English one.
+  const QString translated = QStringLiteral(":/help/%1/%2").arg(CurrentLanguage(), name);
+  if (CurrentLanguage() != QLatin1String("en") && QFile::exists(translated)) return translated;
   const QString path = QStringLiteral(":/help/") + name;
   return QFile::exists(path) ? path : QString();
 }
@@ -31,7 +35,6 @@ CHelpWindow::CHelpWindow(QWidget* parent)
   setWindowIcon(AppIcon());
   setAccessibleName(UiString(160));
   browser_->setAccessibleName(UiString(160));
-  browser_->setSearchPaths({QStringLiteral(":/help")});
   browser_->setOpenExternalLinks(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

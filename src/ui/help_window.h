@@ -16,7 +16,8 @@ class CHelpWindow : public QWidget {
   // Returns the window, or null when the topic has no page (nothing is shown then).
   static CHelpWindow* ShowTopic(QWidget* parent, const QString& topic);
 
-  // Resource path of a topic's page; empty when there is none.
+  // Resource path of a topic's page, in the program's language when it has one; empty when there
+  // is none.
   static QString TopicPath(const QString& topic);
 
   QTextBrowser* Browser() const { return browser_; }

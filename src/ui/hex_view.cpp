@@ -30,7 +30,8 @@ CHexView::CHexView(PreviewData preview, QWidget* parent)
 }
 
 QString CHexView::LineText(std::span<const std::uint8_t> bytes, std::uint64_t n) {
-  QString text = QStringLiteral("Line %1:    ").arg(n, 8, 10, QLatin1Char('0'));
+  QString text =
+      UiFormat(1453, QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'))) + QStringLiteral("    ");
   const std::uint64_t start = n * kBytesPerLine;
   text.reserve(text.size() + 2 * kBytesPerLine);
   for (std::uint64_t k = 0; k < kBytesPerLine; ++k) {

@@ -9,6 +9,7 @@
 
 #include "ui/recovery_app.h"
 #include "ui/recovery_wizard.h"
+#include "ui/translations.h"
 #include "ui/ui_resources.h"
 
 namespace {
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   if (selfTest) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
+  // Before the first text is made, so every page speaks the user's language.
+  velmora::ui::InstallTranslations(velmora::ui::LanguageFromEnvironment());
   QApplication::setApplicationName(QStringLiteral("velmora-undelete"));
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
   QApplication::setApplicationDisplayName(velmora::ui::UiString(150));

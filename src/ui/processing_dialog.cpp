@@ -192,7 +192,7 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   remainingTime_->setAccessibleName(UiString(300));
   QString what;
   if (Mode == MODE_SCAN) {
-    what = QStringLiteral("scanning");
+    what = UiString(1450);
     detailLine_->setText(UiString(203));
     totalsLine_->setText(UiFormat(204, QString::fromStdString(recovery_.VolumeContext.DevicePath),
                                   source_.FileSystem, source_.SizeText));
@@ -208,14 +208,14 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
     const std::uint32_t compressed = run_.Settings.CompressOutput;
     const QString destination = QString::fromStdString(run_.Settings.DestinationText);
     if (Mode == MODE_SAVE) {
-      what = QStringLiteral("saving");
+      what = UiString(1451);
       detailLine_->setText(UiFormat(
           217, destination + (compressed ? QStringLiteral("/DRC.zip") : QStringLiteral("/DRC"))));
       explanation_->setText(UiString(185));
       statusLine_->setText(UiString(compressed ? 228 : 223));
       animation_->Open(compressed ? CLIP_SAVE_COMPRESSED : CLIP_SAVE);
     } else {
-      what = QStringLiteral("burning");
+      what = UiString(1452);
       detailLine_->setText(UiFormat(217, destination));
       explanation_->setText(UiFormat(187, QStringLiteral("CD/DVD")));
       statusLine_->setText(UiString(227));

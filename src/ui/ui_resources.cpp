@@ -12,13 +12,22 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <array>
+#include <cstdio>
 
 #include "presentation/string_table.h"
 #include "ui/help_window.h"
+#include "ui/translations.h"
 
 namespace velmora::ui {
 
-QString UiString(int id) { return QString::fromStdString(LoadString(id)); }
+QString UiString(int id) {
+  const std::string& text = LoadString(id);
+  if (text.empty()) return {};
+  // The id tells apart the table's equal English texts, and finds a text's translation.
+  char key[16];
+  std::snprintf(key, sizeof key, "%d", id);
+  return QCoreApplication::translate(kStringContext, text.c_str(), key);
+}
 
 QString UiFormatText(const QString& text, const QStringList& args) {
   // %N, optionally followed by a printf type such as !u! or !d!.

@@ -17,7 +17,8 @@ class QWidget;
 
 namespace velmora::ui {
 
-// Text of string `id` of the string table; empty for an id the table does not hold.
+// Text of string `id` of the string table in the program's language (see translations.h); empty
+// for an id the table does not hold.
 QString UiString(int id);
 
 // String `id` with its placeholders %1, %2, ... (also in the forms %1!u! and %1!d!) replaced by

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "presentation/string_table.h"
 #include "volume/little_endian.h"
@@ -40,16 +42,133 @@ std::uint32_t SectorScale(BootSector s) {
   }
 }
 
+namespace {
+
+// Microsoft's bounds: a FAT12 has fewer clusters than this, a FAT16 fewer than the next.
+constexpr std::uint64_t kFat12Clusters = 4085;
+constexpr std::uint64_t kFat16Clusters = 65525;
+// The highest cluster number a FAT32 entry may give a cluster (28 bits, below the marks).
+constexpr std::uint64_t kFat32MaxCluster = 0x0FFFFFF5;
+
+bool ValidMedia(std::uint8_t media) { return media == 0xF0 || media >= 0xF8; }
+
+// Every FAT formatter writes the type at one of these places; only a sector carrying one is
+// told why it is not read.
+bool CarriesFatLabel(BootSector s) {
+  return JumpTest(s) && (std::memcmp(s.data() + 0x36, "FAT", 3) == 0 ||
+                         std::memcmp(s.data() + 0x52, "FAT32", 5) == 0);
+}
+
+std::string Number(std::uint64_t v) { return std::to_string(v); }
+
+// String `id` with %1, %2... replaced by `args` in order.
+std::string FormatReason(int id, std::initializer_list<std::string> args) {
+  std::string text = LoadString(id);
+  int n = 1;
+  for (const std::string& arg : args) {
+    const std::string mark = "%" + std::to_string(n++);
+    if (const std::size_t at = text.find(mark); at != std::string::npos) {
+      text.replace(at, mark.size(), arg);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<FatGeometry> ReadFatGeometry(BootSector s, std::string* reason) {
+  if (reason) reason->clear();
+  const bool labelled = CarriesFatLabel(s);
+  const auto refuse = [&](std::string text) -> std::optional<FatGeometry> {
+    if (reason && labelled) *reason = std::move(text);
+    return std::nullopt;
+  };
+  if (!JumpTest(s) || HasNtfsOemId(s) || std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) {
+    return std::nullopt;
+  }
+  FatGeometry g;
+  if (SectorScale(s) == 0) return refuse(FormatString(288, Number(le16(s, kBytesPerSector))));
+  g.BytesPerSector = le16(s, kBytesPerSector) == 0 ? 512 : le16(s, kBytesPerSector);
+  g.SectorsPerCluster = s[kSectorsPerCluster];
+  if (!IsOneOrEven(s[kSectorsPerCluster]))
+    return refuse(FormatReason(1420, {Number(g.SectorsPerCluster)}));
+  g.ReservedSectors = le16(s, kReservedSectors);
+  if (g.ReservedSectors == 0) return refuse(LoadString(1421));
+  g.FatCount = s[kFatCount];
+  if (g.FatCount == 0) return refuse(LoadString(1422));
+  if (!ValidMedia(s[kMediaByte])) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string media = {kHex[s[kMediaByte] >> 4], kHex[s[kMediaByte] & 0xF]};
+    return refuse(FormatReason(1423, {media}));
+  }
+  // A FAT16-sized FAT field of 0 is what makes the layout FAT32's.
+  const bool fat32Layout = le16(s, kSectorsPerFat16) == 0;
+  g.FatSectors = fat32Layout ? le32(s, kSectorsPerFat32) : le16(s, kSectorsPerFat16);
+  if (g.FatSectors == 0) return refuse(LoadString(1424));
+  const std::uint64_t rootEntries = le16(s, kRootEntryCount);
+  if (fat32Layout && rootEntries != 0) return refuse(FormatReason(1425, {Number(rootEntries)}));
+  if (!fat32Layout && rootEntries == 0) return refuse(LoadString(1426));
+  g.RootDirSectors = (rootEntries * 32 + g.BytesPerSector - 1) / g.BytesPerSector;
+  const std::uint16_t small = le16(s, kTotalSectors16);
+  g.TotalSectors = small != 0 ? small : le32(s, kTotalSectors32);
+  g.DataStartSector = g.ReservedSectors + g.FatCount * g.FatSectors + g.RootDirSectors;
+  g.Clusters = g.TotalSectors > g.DataStartSector
+                   ? (g.TotalSectors - g.DataStartSector) / g.SectorsPerCluster
+                   : 0;
+  if (g.Clusters == 0) {
+    return refuse(FormatReason(1427, {Number(g.DataStartSector), Number(g.TotalSectors)}));
+  }
+  if (fat32Layout) {
+    // Windows and Linux read a FAT32 layout as FAT32 whatever its count; nothing else fits it.
+    g.FileSystem = FS_FAT32;
+  } else if (g.Clusters < kFat12Clusters) {
+    g.FileSystem = FS_FAT12;
+  } else if (g.Clusters < kFat16Clusters) {
+    g.FileSystem = FS_FAT16;
+  } else {
+    return refuse(FormatReason(1428, {Number(g.Clusters)}));
+  }
+  const std::uint64_t bits = g.FileSystem == FS_FAT12 ? 12 : g.FileSystem == FS_FAT16 ? 16 : 32;
+  const std::uint64_t entries = g.FatSectors * g.BytesPerSector * 8 / bits;
+  if (entries < g.Clusters + 2 || (g.FileSystem == FS_FAT32 && g.Clusters + 1 > kFat32MaxCluster)) {
+    return refuse(FormatReason(1429, {Number(bits), Number(g.Clusters), Number(g.FatSectors)}));
+  }
+  if (g.FileSystem == FS_FAT32) {
+    g.RootCluster = le32(s, kFat32RootCluster);
+    if (g.RootCluster < 2 || g.RootCluster > g.Clusters + 1) {
+      return refuse(FormatReason(1430, {Number(g.RootCluster), Number(g.Clusters)}));
+    }
+    if (g.RootCluster != 2) return refuse(FormatReason(1431, {Number(g.RootCluster)}));
+    // 0 and 0xFFFF say there is none; a copy must lie in the reserved area before the FAT.
+    const std::uint16_t backup = le16(s, kFat32Backup);
+    if (backup != 0 && backup < g.ReservedSectors) g.BackupBootSector = backup;
+    const std::uint16_t flags = le16(s, kFat32Flags);
+    if ((flags & 0x80) != 0) {
+      g.Mirrored = false;
+      g.ActiveFat = flags & 0x0F;
+      if (g.ActiveFat >= g.FatCount) {
+        return refuse(FormatReason(1432, {Number(g.ActiveFat + 1), Number(g.FatCount)}));
+      }
+    }
+  }
+  return g;
+}
+
+bool IsFatBootSector(BootSector s) { return ReadFatGeometry(s).has_value(); }
+
+bool IsFat12BootSector(BootSector s) {
+  const auto g = ReadFatGeometry(s);
+  return g && g->FileSystem == FS_FAT12;
+}
+
 bool IsFat16BootSector(BootSector s) {
-  return JumpTest(s) && le16(s, kTotalSectors32High) != 0 && le32(s, kFat16TypeTail) != 0 &&
-         SectorScale(s) != 0 && s[kFatCount] == 2 && IsOneOrEven(s[kSectorsPerCluster]) &&
-         le16(s, kRootEntryCount) == 512 && le16(s, kReservedSectors) != 0;
+  const auto g = ReadFatGeometry(s);
+  return g && g->FileSystem == FS_FAT16;
 }
 
 bool IsFat32BootSector(BootSector s) {
-  return JumpTest(s) && SectorScale(s) != 0 && s[kFatCount] == 2 &&
-         IsOneOrEven(s[kSectorsPerCluster]) && le32(s, kFat32RootCluster) == 2 &&
-         le16(s, kFat32Backup) == 6 && le16(s, kFat32FsInfo) == 1;
+  const auto g = ReadFatGeometry(s);
+  return g && g->FileSystem == FS_FAT32;
 }
 
 bool IsNtfsBootSector(BootSector s) {
@@ -63,27 +182,28 @@ bool IsNtfsBootSector(BootSector s) {
 bool ApplyBootSector(PartitionRecord& p, BootSector s) {
   // Counts in the boot sector are in the volume's own sectors; ours are 512 bytes.
   const std::uint64_t scale = SectorScale(s);
-  const auto applyFat = [&](std::uint8_t fileSystem, std::uint64_t fatSectors,
-                            std::uint64_t totalSectors) {
-    const std::uint64_t fat = fatSectors * scale;
-    const std::uint64_t perSector = fileSystem == FS_FAT16 ? 256 : 128;
-    p.FatEntryCount =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(fat * perSector, 0xFFFFFFFFu));
-    p.FileSystem = fileSystem;
-    p.FatKind = fileSystem == FS_FAT16 ? 1 : 2;
-    p.SectorsPerCluster = static_cast<std::uint32_t>(s[kSectorsPerCluster] * scale);
-    p.TotalSectors = totalSectors * scale;
-    p.FatStartSector = p.StartSector + le16(s, kReservedSectors) * scale;
-    p.Fat2StartSector = p.FatStartSector + fat;
-    p.RootDirSector = p.Fat2StartSector + fat;
-  };
-  if (IsFat16BootSector(s)) {
-    const std::uint16_t small = le16(s, kTotalSectors16);
-    applyFat(FS_FAT16, le16(s, kSectorsPerFat16), small != 0 ? small : le32(s, kTotalSectors32));
-    return true;
-  }
-  if (IsFat32BootSector(s)) {
-    applyFat(FS_FAT32, le32(s, kSectorsPerFat32), le32(s, kTotalSectors32));
+  if (const auto g = ReadFatGeometry(s)) {
+    const std::uint64_t fat = g->FatSectors * scale;
+    const std::uint64_t bits = g->FileSystem == FS_FAT12 ? 12 : g->FileSystem == FS_FAT16 ? 16 : 32;
+    p.FatEntryCount = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(fat * kSectorSize * 8 / bits, 0xFFFFFFFFu));
+    p.FileSystem = g->FileSystem;
+    p.FatKind = g->FileSystem == FS_FAT32 ? 2 : 1;
+    p.SectorsPerCluster = static_cast<std::uint32_t>(g->SectorsPerCluster * scale);
+    p.TotalSectors = g->TotalSectors * scale;
+    p.FatSectors = fat;
+    const std::uint64_t firstFat = p.StartSector + g->ReservedSectors * scale;
+    // A FAT32 that keeps one copy current is read from that copy alone; otherwise the second
+    // copy stands in where the first fails.
+    if (g->Mirrored) {
+      p.FatStartSector = firstFat;
+      p.Fat2StartSector = g->FatCount >= 2 ? firstFat + fat : 0;
+    } else {
+      p.FatStartSector = firstFat + g->ActiveFat * fat;
+      p.Fat2StartSector = 0;
+    }
+    p.RootDirSector = firstFat + g->FatCount * fat;
+    p.RootDirSectors = g->RootDirSectors * scale;
     return true;
   }
   if (IsNtfsBootSector(s)) {
@@ -112,31 +232,21 @@ bool ApplyBootSector(PartitionRecord& p, BootSector s) {
 }
 
 std::string UnsupportedVolumeReason(BootSector s) {
-  if (IsFat16BootSector(s) || IsFat32BootSector(s) || IsNtfsBootSector(s)) return {};
+  if (IsNtfsBootSector(s)) return {};
   if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return LoadString(287);
-  // A FAT boot sector: a jump, a FAT count, and "FAT" in one of the two type fields.
-  const bool fat = JumpTest(s) && le16(s, kReservedSectors) != 0 && s[kSectorsPerCluster] != 0 &&
-                   (std::memcmp(s.data() + 0x36, "FAT", 3) == 0 ||
-                    std::memcmp(s.data() + 0x52, "FAT32", 5) == 0);
-  if (!fat) return {};
-  if (SectorScale(s) == 0) return FormatString(288, std::to_string(le16(s, kBytesPerSector)));
-  if (s[kFatCount] != 2) return FormatString(285, std::to_string(s[kFatCount]));
-  const std::uint16_t fat16Sectors = le16(s, kSectorsPerFat16);
-  if (fat16Sectors == 0) return LoadString(286);
-  // FAT12 or FAT16, told apart as every FAT driver does: by the number of clusters.
-  const std::uint64_t small = le16(s, kTotalSectors16);
-  const std::uint64_t total = small != 0 ? small : le32(s, kTotalSectors32);
-  const std::uint64_t bytes = le16(s, kBytesPerSector) == 0 ? 512 : le16(s, kBytesPerSector);
-  const std::uint64_t overhead = le16(s, kReservedSectors) +
-                                 std::uint64_t{s[kFatCount]} * fat16Sectors +
-                                 (std::uint64_t{le16(s, kRootEntryCount)} * 32 + bytes - 1) / bytes;
-  const std::uint64_t clusters = total > overhead ? (total - overhead) / s[kSectorsPerCluster] : 0;
-  if (clusters < 4085) return LoadString(282);
-  if (le16(s, kTotalSectors32High) == 0) return LoadString(283);
-  if (le16(s, kRootEntryCount) != 512)
-    return FormatString(284, std::to_string(le16(s, kRootEntryCount)));
-  return {};
+  std::string reason;
+  ReadFatGeometry(s, &reason);
+  return reason;
 }
+
+namespace {
+
+// How far into a FAT32 volume a backup boot sector is looked for, in the volume's own sectors,
+// when the main one is gone and the usual place holds none: formatters put it at 6, some
+// elsewhere in the reserved area (mkfs.vfat -b), whose 32 sectors are the usual size.
+constexpr std::uint64_t kFat32BackupSearch = 63;
+
+}  // namespace
 
 bool RecognizeVolume(VolumeState& volume) {
   PartitionRecord& p = volume.Partition;
@@ -145,9 +255,7 @@ bool RecognizeVolume(VolumeState& volume) {
       (p.FileSystem == FS_NTFS || p.FileSystem == FS_FAT32) ? p.BackupBootSector : 0;
   volume.ReadSectors(sector, p.StartSector);
   const BootSector view(sector);
-  const auto accepted = [&] {
-    return IsFat16BootSector(view) || IsFat32BootSector(view) || IsNtfsBootSector(view);
-  };
+  const auto accepted = [&] { return IsFatBootSector(view) || IsNtfsBootSector(view); };
   if (accepted() || backup == 0) return ApplyBootSector(p, view);
   sector.fill(0);
   volume.ReadSectors(sector, backup);  // absolute: StartSector is not added
@@ -161,6 +269,20 @@ bool RecognizeVolume(VolumeState& volume) {
     sector.fill(0);
     volume.ReadSectors(sector, at);
     if (accepted() && SectorScale(view) == scale) return ApplyBootSector(p, view);
+  }
+  if (p.FileSystem != FS_FAT32) return false;
+  // A FAT32 copy elsewhere in the reserved area: one whose own field names the place it is at.
+  std::vector<std::uint8_t> head((kFat32BackupSearch + 1) * 8 * kSectorSize, 0);
+  volume.ReadSectorsByUnit(head, p.StartSector, 1);
+  for (const std::uint64_t scale : {1, 2, 4, 8}) {
+    for (std::uint64_t k = 1; k <= kFat32BackupSearch; ++k) {
+      const BootSector copy(
+          std::span<const std::uint8_t>(head).subspan(k * scale * kSectorSize).first<512>());
+      if (SectorScale(copy) != scale || le16(copy, kFat32Backup) != k) continue;
+      if (!IsFat32BootSector(copy)) continue;
+      std::copy(copy.begin(), copy.end(), sector.begin());
+      return ApplyBootSector(p, view);
+    }
   }
   return false;
 }

@@ -15,8 +15,14 @@ namespace velmora {
 
 inline constexpr std::uint8_t FS_NONE = 0;
 inline constexpr std::uint8_t FS_FAT16 = 1;
+inline constexpr std::uint8_t FS_FAT12 = 5;  // read by the FAT engine as FAT16 is, 12-bit entries
 inline constexpr std::uint8_t FS_FAT32 = 2;
 inline constexpr std::uint8_t FS_NTFS = 3;
+
+// FAT12, FAT16 and FAT32: the volumes the FAT engine reads.
+constexpr bool IsFatFileSystem(std::uint8_t fileSystem) {
+  return fileSystem == FS_FAT12 || fileSystem == FS_FAT16 || fileSystem == FS_FAT32;
+}
 
 inline constexpr std::uint64_t kSectorSize = 512;  // every disk position is a sector times this
 
@@ -27,14 +33,16 @@ struct PartitionRecord {
   std::uint64_t StartSector = 0;       // absolute first sector of the volume
   std::uint64_t TotalSectors = 0;
   std::uint64_t SerialNumber = 0;
-  std::uint64_t FatStartSector = 0;    // FAT: absolute sector of the first FAT
+  std::uint64_t FatStartSector = 0;    // FAT: absolute sector of the first FAT (the one kept)
   std::uint64_t MftCluster = 0;        // NTFS: cluster of $MFT
-  std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT
+  std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT; 0 = none
   std::uint64_t MftMirrorCluster = 0;  // NTFS: cluster of $MFTMirr
   std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory
+  std::uint64_t RootDirSectors = 0;    // FAT12/16: sectors of the fixed root area; FAT32: 0
+  std::uint64_t FatSectors = 0;        // FAT: sectors of one copy of the FAT
   std::uint32_t MftRecordSectors = 0;  // NTFS: sectors per MFT record
   std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
-  std::uint8_t FatKind = 0;            // FAT: 1 FAT16, 2 FAT32; also the root folder's key
+  std::uint8_t FatKind = 0;            // FAT: 1 FAT12/FAT16, 2 FAT32; also the root folder's key
   // In 512-byte sectors, whatever the volume's own sector size: up to 128 sectors of 4096 bytes.
   std::uint32_t SectorsPerCluster = 0;
   std::uint8_t FileSystem = FS_NONE;

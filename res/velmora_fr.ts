@@ -1,0 +1,1137 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>Drive: </source>
+        <comment>141</comment>
+        <translation>Lecteur : </translation>
+    </message>
+    <message>
+        <source>Media type: </source>
+        <comment>142</comment>
+        <translation>Type de support : </translation>
+    </message>
+    <message>
+        <source>Size: </source>
+        <comment>143</comment>
+        <translation>Taille : </translation>
+    </message>
+    <message>
+        <source>Serial number: </source>
+        <comment>144</comment>
+        <translation>Numéro de série : </translation>
+    </message>
+    <message>
+        <source>File system: </source>
+        <comment>145</comment>
+        <translation>Système de fichiers : </translation>
+    </message>
+    <message>
+        <source>Free space: </source>
+        <comment>146</comment>
+        <translation>Espace libre : </translation>
+    </message>
+    <message>
+        <source>Failed to open drive.
+Please use &quot;Search lost partitions&quot; option.</source>
+        <comment>147</comment>
+        <translation>Impossible d&apos;ouvrir le lecteur.
+Veuillez utiliser l&apos;option « Rechercher les partitions perdues ».</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>148</comment>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Velmora Undelete</source>
+        <comment>150</comment>
+        <translation>Velmora Undelete</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <comment>151</comment>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <comment>152</comment>
+        <translation>&amp;Arrêter</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>156</comment>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <comment>157</comment>
+        <translation>Opération terminée</translation>
+    </message>
+    <message>
+        <source>Time Elapsed</source>
+        <comment>158</comment>
+        <translation>Temps écoulé</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <comment>160</comment>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>161</comment>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <comment>162</comment>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Failed to create IWbemLocator object</source>
+        <comment>163</comment>
+        <translation>Impossible de créer l&apos;objet IWbemLocator</translation>
+    </message>
+    <message>
+        <source>Could not connect.</source>
+        <comment>164</comment>
+        <translation>Connexion impossible.</translation>
+    </message>
+    <message>
+        <source>Could not set proxy blanket.</source>
+        <comment>165</comment>
+        <translation>Impossible de définir la sécurité du proxy.</translation>
+    </message>
+    <message>
+        <source>My Computer</source>
+        <comment>166</comment>
+        <translation>Poste de travail</translation>
+    </message>
+    <message>
+        <source>Failed to retrieve logical drives</source>
+        <comment>167</comment>
+        <translation>Impossible de récupérer les lecteurs logiques</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh Drives</source>
+        <comment>168</comment>
+        <translation>&amp;Actualiser les lecteurs</translation>
+    </message>
+    <message>
+        <source>Please wait, disk scanning may take several seconds to few hours. Estimated scan time depends upon type of scan selected and media (size, speed and physical condition of storage media). 
+
+At any instance you can press [STOP] button to stop the scan.</source>
+        <comment>169</comment>
+        <translation>Veuillez patienter, l&apos;analyse du disque peut durer de quelques secondes à quelques heures. La durée estimée dépend du type d&apos;analyse choisi et du support (taille, vitesse et état physique du support de stockage). 
+
+Vous pouvez à tout moment appuyer sur le bouton [ARRÊTER] pour arrêter l&apos;analyse.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>172</comment>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <comment>173</comment>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Access Date</source>
+        <comment>174</comment>
+        <translation>Date d&apos;accès</translation>
+    </message>
+    <message>
+        <source>No item to display in this view</source>
+        <comment>175</comment>
+        <translation>Aucun élément à afficher dans cette vue</translation>
+    </message>
+    <message>
+        <source>&amp;Save </source>
+        <comment>176</comment>
+        <translation>&amp;Enregistrer </translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <comment>177</comment>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>Saving Options</source>
+        <comment>178</comment>
+        <translation>Options d&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Burn data to CD/DVD</source>
+        <comment>179</comment>
+        <translation>Graver les données sur CD/DVD</translation>
+    </message>
+    <message>
+        <source>Save data to local drive</source>
+        <comment>180</comment>
+        <translation>Enregistrer les données sur un lecteur local</translation>
+    </message>
+    <message>
+        <source>&amp;Compress Data</source>
+        <comment>181</comment>
+        <translation>&amp;Compresser les données</translation>
+    </message>
+    <message>
+        <source>&amp;Local Drives</source>
+        <comment>182</comment>
+        <translation>&amp;Lecteurs locaux</translation>
+    </message>
+    <message>
+        <source>&amp;CD/DVD Burning Devices</source>
+        <comment>183</comment>
+        <translation>&amp;Graveurs de CD/DVD</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <comment>184</comment>
+        <translation>Racine</translation>
+    </message>
+    <message>
+        <source>Please wait, this process may take several seconds to few hours. Estimated time to save data depends upon data selected, speed and physical condition of destination disk drive.
+
+You can press [Stop] button at any instance to stop this operation.</source>
+        <comment>185</comment>
+        <translation>Veuillez patienter, cette opération peut durer de quelques secondes à quelques heures. La durée estimée de l&apos;enregistrement dépend des données choisies, de la vitesse et de l&apos;état physique du disque de destination.
+
+Vous pouvez à tout moment appuyer sur le bouton [Arrêter] pour arrêter cette opération.</translation>
+    </message>
+    <message>
+        <source>Failed to create zip file</source>
+        <comment>186</comment>
+        <translation>Impossible de créer le fichier ZIP</translation>
+    </message>
+    <message>
+        <source>Please wait, Velmora Undelete is burning data to %1. This process may take few minutes to complete.
+
+You can press [Stop] button at any instance to stop this operation.</source>
+        <comment>187</comment>
+        <translation>Veuillez patienter, Velmora Undelete grave les données sur %1. Cette opération peut durer quelques minutes.
+
+Vous pouvez à tout moment appuyer sur le bouton [Arrêter] pour arrêter cette opération.</translation>
+    </message>
+    <message>
+        <source>Please wait, Velmora Undelete is burning data to %1.This process may take few minutes to complete.
+
+You can press [Stop] button at any instance to stop this operation.</source>
+        <comment>188</comment>
+        <translation>Veuillez patienter, Velmora Undelete grave les données sur %1. Cette opération peut durer quelques minutes.
+
+Vous pouvez à tout moment appuyer sur le bouton [Arrêter] pour arrêter cette opération.</translation>
+    </message>
+    <message>
+        <source>Please insert higher capacity CD/DVD</source>
+        <comment>189</comment>
+        <translation>Veuillez insérer un CD/DVD de plus grande capacité</translation>
+    </message>
+    <message>
+        <source>Please insert media and try again</source>
+        <comment>190</comment>
+        <translation>Veuillez insérer un support et réessayer</translation>
+    </message>
+    <message>
+        <source>Please insert writable media</source>
+        <comment>191</comment>
+        <translation>Veuillez insérer un support inscriptible</translation>
+    </message>
+    <message>
+        <source>&amp;Find what</source>
+        <comment>192</comment>
+        <translation>&amp;Rechercher</translation>
+    </message>
+    <message>
+        <source>&amp;Search Now</source>
+        <comment>193</comment>
+        <translation>Rechercher &amp;maintenant</translation>
+    </message>
+    <message>
+        <source>&amp;Match case</source>
+        <comment>194</comment>
+        <translation>Respecter la &amp;casse</translation>
+    </message>
+    <message>
+        <source>&amp;Size</source>
+        <comment>195</comment>
+        <translation>&amp;Taille</translation>
+    </message>
+    <message>
+        <source>&amp;Date</source>
+        <comment>196</comment>
+        <translation>&amp;Date</translation>
+    </message>
+    <message>
+        <source>Find </source>
+        <comment>197</comment>
+        <translation>Rechercher </translation>
+    </message>
+    <message>
+        <source>Saving operation completed successfully</source>
+        <comment>198</comment>
+        <translation>L&apos;enregistrement s&apos;est terminé avec succès</translation>
+    </message>
+    <message>
+        <source>Creation Date</source>
+        <comment>200</comment>
+        <translation>Date de création</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <comment>201</comment>
+        <translation>&amp;Reprendre</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the %1 process?</source>
+        <comment>202</comment>
+        <translation>Voulez-vous arrêter %1 ?</translation>
+    </message>
+    <message>
+        <source>Reading file system attributes</source>
+        <comment>203</comment>
+        <translation>Lecture des attributs du système de fichiers</translation>
+    </message>
+    <message>
+        <source>Selected Partition: %1!s!
+
+File System: %2!s!
+
+Partition Size: %3!s!</source>
+        <comment>204</comment>
+        <translation>Partition choisie : %1!s!
+
+Système de fichiers : %2!s!
+
+Taille de la partition : %3!s!</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore these file types before saving</source>
+        <comment>206</comment>
+        <translation>&amp;Ignorer ces types de fichiers à l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>&amp;Add to list</source>
+        <comment>207</comment>
+        <translation>&amp;Ajouter à la liste</translation>
+    </message>
+    <message>
+        <source>Text box is empty or entered file type already exists</source>
+        <comment>208</comment>
+        <translation>La zone de texte est vide ou le type de fichier saisi existe déjà</translation>
+    </message>
+    <message>
+        <source>&amp;View List</source>
+        <comment>209</comment>
+        <translation>&amp;Voir la liste</translation>
+    </message>
+    <message>
+        <source>&amp;File types to exclude:</source>
+        <comment>210</comment>
+        <translation>&amp;Types de fichiers à exclure :</translation>
+    </message>
+    <message>
+        <source>Excluded File Types</source>
+        <comment>211</comment>
+        <translation>Types de fichiers exclus</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <comment>212</comment>
+        <translation>&amp;Vider la liste</translation>
+    </message>
+    <message>
+        <source>&amp;Search lost partitions</source>
+        <comment>213</comment>
+        <translation>&amp;Rechercher les partitions perdues</translation>
+    </message>
+    <message>
+        <source>Select physical disk to search lost partitions</source>
+        <comment>214</comment>
+        <translation>Choisissez le disque physique où rechercher les partitions perdues</translation>
+    </message>
+    <message>
+        <source>Physical Disk</source>
+        <comment>215</comment>
+        <translation>Disque physique</translation>
+    </message>
+    <message>
+        <source>Searching for lost partitions</source>
+        <comment>216</comment>
+        <translation>Recherche des partitions perdues</translation>
+    </message>
+    <message>
+        <source>Saving recovered data to %1</source>
+        <comment>217</comment>
+        <translation>Enregistrement des données récupérées dans %1</translation>
+    </message>
+    <message>
+        <source>Total %1 of data in %2!u! file(s) and %3!u! folder(s)</source>
+        <comment>218</comment>
+        <translation>Au total %1 de données dans %2!u! fichier(s) et %3!u! dossier(s)</translation>
+    </message>
+    <message>
+        <source>Lost partitions search</source>
+        <comment>219</comment>
+        <translation>Recherche de partitions perdues</translation>
+    </message>
+    <message>
+        <source>Scanning is in progress</source>
+        <comment>220</comment>
+        <translation>Analyse en cours</translation>
+    </message>
+    <message>
+        <source>Scanning completed</source>
+        <comment>221</comment>
+        <translation>Analyse terminée</translation>
+    </message>
+    <message>
+        <source>Saving is in progress</source>
+        <comment>223</comment>
+        <translation>Enregistrement en cours</translation>
+    </message>
+    <message>
+        <source>Saving operation completed</source>
+        <comment>224</comment>
+        <translation>Enregistrement terminé</translation>
+    </message>
+    <message>
+        <source>Burning data</source>
+        <comment>225</comment>
+        <translation>Gravure des données</translation>
+    </message>
+    <message>
+        <source>Burning operation completed. Finalizing optical media</source>
+        <comment>226</comment>
+        <translation>Gravure terminée. Finalisation du support optique</translation>
+    </message>
+    <message>
+        <source>Writing cache</source>
+        <comment>227</comment>
+        <translation>Écriture du cache</translation>
+    </message>
+    <message>
+        <source>Compressing and saving data</source>
+        <comment>228</comment>
+        <translation>Compression et enregistrement des données</translation>
+    </message>
+    <message>
+        <source>Burning compressed data</source>
+        <comment>229</comment>
+        <translation>Gravure des données compressées</translation>
+    </message>
+    <message>
+        <source>Total File(s)      : [%1!u!]</source>
+        <comment>230</comment>
+        <translation>Fichiers au total     : [%1!u!]</translation>
+    </message>
+    <message>
+        <source>Selected File(s)      : [%1!u!]</source>
+        <comment>231</comment>
+        <translation>Fichiers choisis     : [%1!u!]</translation>
+    </message>
+    <message>
+        <source>Total Folder(s) : [%1!u!]</source>
+        <comment>232</comment>
+        <translation>Dossiers au total : [%1!u!]</translation>
+    </message>
+    <message>
+        <source>Selected Folder(s) : [%1!u!]</source>
+        <comment>233</comment>
+        <translation>Dossiers choisis : [%1!u!]</translation>
+    </message>
+    <message>
+        <source>&amp;Back</source>
+        <comment>234</comment>
+        <translation>&amp;Précédent</translation>
+    </message>
+    <message>
+        <source>File size too large to preview</source>
+        <comment>235</comment>
+        <translation>Fichier trop volumineux pour l&apos;aperçu</translation>
+    </message>
+    <message>
+        <source>Find Next (F3)</source>
+        <comment>236</comment>
+        <translation>Suivant (F3)</translation>
+    </message>
+    <message>
+        <source>Please ensure that you are not saving data to
+the same location from where you are recovering. 
+
+Saving data to the same location would result in
+permanent data loss.
+
+Do you want to continue?</source>
+        <comment>237</comment>
+        <translation>Assurez-vous de ne pas enregistrer les données
+à l&apos;emplacement d&apos;où vous les récupérez. 
+
+Enregistrer les données au même emplacement
+entraînerait une perte définitive de données.
+
+Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Populating tree structure</source>
+        <comment>238</comment>
+        <translation>Construction de l&apos;arborescence</translation>
+    </message>
+    <message>
+        <source>Select drive to save temporary cache</source>
+        <comment>239</comment>
+        <translation>Choisissez le lecteur du cache temporaire</translation>
+    </message>
+    <message>
+        <source>Total Data        :</source>
+        <comment>240</comment>
+        <translation>Données au total        :</translation>
+    </message>
+    <message>
+        <source>Selected Data        :</source>
+        <comment>241</comment>
+        <translation>Données choisies        :</translation>
+    </message>
+    <message>
+        <source>Find (Ctrl + F)</source>
+        <comment>243</comment>
+        <translation>Rechercher (Ctrl + F)</translation>
+    </message>
+    <message>
+        <source>Failed to write in destination disk</source>
+        <comment>244</comment>
+        <translation>Impossible d&apos;écrire sur le disque de destination</translation>
+    </message>
+    <message>
+        <source>Please enter file extension length less then or equals to 219 characters</source>
+        <comment>245</comment>
+        <translation>Veuillez saisir une extension de fichier de 219 caractères au plus</translation>
+    </message>
+    <message>
+        <source>A file extension cannot contain following characters:
+\/ : * ? &quot; &lt; &gt; |</source>
+        <comment>246</comment>
+        <translation>Une extension de fichier ne peut pas contenir les caractères suivants :
+\/ : * ? &quot; &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>Please ensure that you are not using the same location
+to store cache from where you are recovering data.
+
+Using the same location to store cache would result in
+permanent data loss.
+
+Do you want to continue?</source>
+        <comment>247</comment>
+        <translation>Assurez-vous de ne pas placer le cache à l&apos;emplacement
+d&apos;où vous récupérez les données.
+
+Placer le cache au même emplacement
+entraînerait une perte définitive de données.
+
+Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Select Logical &amp;Drive</source>
+        <comment>248</comment>
+        <translation>Choisir le &amp;lecteur logique</translation>
+    </message>
+    <message>
+        <source>Welcome to Velmora Undelete.
+
+Choose the drive that held the deleted files: click the box in front of its name, or select it and press Space. Then press Next to scan it.
+
+To work on a disk image file, press &quot;Open disk image...&quot;. If the drive is missing or cannot be opened, try &quot;Search lost partitions&quot;.</source>
+        <comment>249</comment>
+        <translation>Bienvenue dans Velmora Undelete.
+
+Choisissez le lecteur qui contenait les fichiers supprimés : cliquez sur la case devant son nom, ou sélectionnez-le et appuyez sur Espace. Appuyez ensuite sur « Suivant » pour l&apos;analyser.
+
+Pour travailler sur un fichier image disque, appuyez sur « Ouvrir une image disque... ». Si le lecteur manque ou ne peut pas être ouvert, essayez « Rechercher les partitions perdues ».</translation>
+    </message>
+    <message>
+        <source>Double click on file to preview</source>
+        <comment>250</comment>
+        <translation>Double-cliquez sur un fichier pour en voir l&apos;aperçu</translation>
+    </message>
+    <message>
+        <source>e.g. filename*.* or *.ext</source>
+        <comment>251</comment>
+        <translation>p. ex. nomfichier*.* ou *.ext</translation>
+    </message>
+    <message>
+        <source>Enter extension e.g. doc</source>
+        <comment>252</comment>
+        <translation>Saisissez une extension, p. ex. doc</translation>
+    </message>
+    <message>
+        <source>Search for lost partition(s) completed.
+
+Found %1!d! logical drive(s).
+
+After pressing &quot;OK&quot; you will see a list of
+found logical drives, select the logical drive
+from which you want to recover data.</source>
+        <comment>253</comment>
+        <translation>La recherche de partitions perdues est terminée.
+
+%1!d! lecteur(s) logique(s) trouvé(s).
+
+Après avoir appuyé sur « OK », vous verrez la liste
+des lecteurs logiques trouvés ; choisissez le lecteur
+logique dont vous voulez récupérer les données.</translation>
+    </message>
+    <message>
+        <source>&amp;View existing partitions</source>
+        <comment>254</comment>
+        <translation>&amp;Voir les partitions existantes</translation>
+    </message>
+    <message>
+        <source>These are the logical drives the search found on the disk.
+
+Choose one: click the box in front of its name, or select it and press Space. Then press Next to scan it; every file on it is listed, not only the deleted ones.
+
+Press &quot;View existing partitions&quot; to go back to the drives of this computer.</source>
+        <comment>255</comment>
+        <translation>Voici les lecteurs logiques que la recherche a trouvés sur le disque.
+
+Choisissez-en un : cliquez sur la case devant son nom, ou sélectionnez-le et appuyez sur Espace. Appuyez ensuite sur « Suivant » pour l&apos;analyser ; tous ses fichiers sont listés, pas seulement les fichiers supprimés.
+
+Appuyez sur « Voir les partitions existantes » pour revenir aux lecteurs de cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Saving operation completed successfully.
+You need unzip tool to decompress
+recovered archive(s).</source>
+        <comment>257</comment>
+        <translation>L&apos;enregistrement s&apos;est terminé avec succès.
+Il vous faut un outil de décompression
+pour ouvrir les archives récupérées.</translation>
+    </message>
+    <message>
+        <source>Logical drive is severely corrupted, unable
+to process drive. Please contact support.</source>
+        <comment>258</comment>
+        <translation>Le lecteur logique est gravement endommagé et ne
+peut pas être traité. Veuillez contacter l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>Please insert blank media</source>
+        <comment>259</comment>
+        <translation>Veuillez insérer un support vierge</translation>
+    </message>
+    <message>
+        <source>Burning failed: the data could not be written to the CD/DVD.</source>
+        <comment>262</comment>
+        <translation>Échec de la gravure : les données n&apos;ont pas pu être écrites sur le CD/DVD.</translation>
+    </message>
+    <message>
+        <source>The CD/DVD recorder is not ready. Nothing was written to the disc.</source>
+        <comment>263</comment>
+        <translation>Le graveur de CD/DVD n&apos;est pas prêt. Rien n&apos;a été écrit sur le disque.</translation>
+    </message>
+    <message>
+        <source>Burning operation completed successfully</source>
+        <comment>264</comment>
+        <translation>La gravure s&apos;est terminée avec succès</translation>
+    </message>
+    <message>
+        <source>Saving operation completed, but %1 file(s) could not be read completely.
+The parts that could not be read were saved as zeros.</source>
+        <comment>280</comment>
+        <translation>L&apos;enregistrement est terminé, mais %1 fichier(s) n&apos;ont pas pu être lus entièrement.
+Les parties illisibles ont été enregistrées sous forme de zéros.</translation>
+    </message>
+    <message>
+        <source>Saving operation completed, but %1 file(s) could not be read completely.
+The parts that could not be read were saved as zeros.
+You need unzip tool to decompress
+recovered archive(s).</source>
+        <comment>281</comment>
+        <translation>L&apos;enregistrement est terminé, mais %1 fichier(s) n&apos;ont pas pu être lus entièrement.
+Les parties illisibles ont été enregistrées sous forme de zéros.
+Il vous faut un outil de décompression
+pour ouvrir les archives récupérées.</translation>
+    </message>
+    <message>
+        <source>This is an exFAT volume, which Velmora Undelete does not read.</source>
+        <comment>287</comment>
+        <translation>Ce volume est en exFAT, que Velmora Undelete ne lit pas.</translation>
+    </message>
+    <message>
+        <source>This volume&apos;s sectors are %1 bytes long; Velmora Undelete reads sectors of 512, 1024, 2048 and 4096 bytes.</source>
+        <comment>288</comment>
+        <translation>Les secteurs de ce volume font %1 octets ; Velmora Undelete lit les secteurs de 512, 1024, 2048 et 4096 octets.</translation>
+    </message>
+    <message>
+        <source>Failed to open drive.</source>
+        <comment>289</comment>
+        <translation>Impossible d&apos;ouvrir le lecteur.</translation>
+    </message>
+    <message>
+        <source>No FAT or NTFS boot sector was found.</source>
+        <comment>290</comment>
+        <translation>Aucun secteur d&apos;amorçage FAT ou NTFS n&apos;a été trouvé.</translation>
+    </message>
+    <message>
+        <source>This is an %1 file system, which Velmora Undelete does not read.</source>
+        <comment>291</comment>
+        <translation>Ce système de fichiers est en %1, que Velmora Undelete ne lit pas.</translation>
+    </message>
+    <message>
+        <source>This is a %1 file system, which Velmora Undelete does not read.</source>
+        <comment>292</comment>
+        <translation>Ce système de fichiers est en %1, que Velmora Undelete ne lit pas.</translation>
+    </message>
+    <message>
+        <source>Time remaining</source>
+        <comment>300</comment>
+        <translation>Temps restant</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <comment>301</comment>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Intact</source>
+        <comment>302</comment>
+        <translation>Intact</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <comment>303</comment>
+        <translation>Partiel</translation>
+    </message>
+    <message>
+        <source>Overwritten</source>
+        <comment>304</comment>
+        <translation>Écrasé</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <comment>305</comment>
+        <translation>Présent</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>306</comment>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>Intact: the clusters that held this file are all still free, so it should come back whole.</source>
+        <comment>307</comment>
+        <translation>Intact : les clusters qui contenaient ce fichier sont encore tous libres ; il devrait revenir en entier.</translation>
+    </message>
+    <message>
+        <source>Partial: other files now use some of the clusters that held this file; parts of the copy may hold their data.</source>
+        <comment>308</comment>
+        <translation>Partiel : d&apos;autres fichiers occupent maintenant certains des clusters de ce fichier ; des parties de la copie peuvent contenir leurs données.</translation>
+    </message>
+    <message>
+        <source>Overwritten: another file now uses the first cluster that held this file; the copy will most likely not be the lost file.</source>
+        <comment>309</comment>
+        <translation>Écrasé : un autre fichier occupe maintenant le premier cluster de ce fichier ; la copie ne sera très probablement pas le fichier perdu.</translation>
+    </message>
+    <message>
+        <source>Live: this file is not deleted.</source>
+        <comment>310</comment>
+        <translation>Présent : ce fichier n&apos;est pas supprimé.</translation>
+    </message>
+    <message>
+        <source>Unknown: whether the clusters that held this file are still free cannot be told.</source>
+        <comment>311</comment>
+        <translation>Inconnu : impossible de savoir si les clusters qui contenaient ce fichier sont encore libres.</translation>
+    </message>
+    <message>
+        <source>%1 file(s) could not be packed into the archives because their paths are too long for a ZIP entry.
+They were left uncompressed in their folders below:</source>
+        <comment>320</comment>
+        <translation>%1 fichier(s) n&apos;ont pas pu être placés dans les archives, car leur chemin est trop long pour une entrée ZIP.
+Ils ont été laissés non compressés dans leurs dossiers sous :</translation>
+    </message>
+    <message>
+        <source>Burning operation completed, but %1 file(s) could not be read completely.
+The parts that could not be read were burned as zeros.</source>
+        <comment>321</comment>
+        <translation>La gravure est terminée, mais %1 fichier(s) n&apos;ont pas pu être lus entièrement.
+Les parties illisibles ont été gravées sous forme de zéros.</translation>
+    </message>
+    <message>
+        <source>Velmora Undelete already running.
+Please close the running instance first.</source>
+        <comment>1000</comment>
+        <translation>Velmora Undelete est déjà en cours d&apos;exécution.
+Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
+    </message>
+    <message>
+        <source>Failed to load Velmora Undelete</source>
+        <comment>1001</comment>
+        <translation>Impossible de charger Velmora Undelete</translation>
+    </message>
+    <message>
+        <source>%1 is in the way of the lock that keeps a second copy from running: it is not a file of this user&apos;s own. Remove it, or set XDG_RUNTIME_DIR to a folder of your own.</source>
+        <comment>1090</comment>
+        <translation>%1 bloque le verrou qui empêche une seconde exécution : ce n&apos;est pas un fichier appartenant à cet utilisateur. Supprimez-le, ou faites pointer XDG_RUNTIME_DIR vers un dossier à vous.</translation>
+    </message>
+    <message>
+        <source>Loading drive list</source>
+        <comment>1002</comment>
+        <translation>Chargement de la liste des lecteurs</translation>
+    </message>
+    <message>
+        <source>Local Disk (%1)  %2</source>
+        <comment>1005</comment>
+        <translation>Disque local (%1)  %2</translation>
+    </message>
+    <message>
+        <source>&amp;Open disk image...</source>
+        <comment>1006</comment>
+        <translation>&amp;Ouvrir une image disque...</translation>
+    </message>
+    <message>
+        <source>Open disk image</source>
+        <comment>1007</comment>
+        <translation>Ouvrir une image disque</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk);;All files (*)</source>
+        <comment>1008</comment>
+        <translation>Images disque (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <comment>1009</comment>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>Reading a disk device needs permission, and the system service that grants it (udisks2) is not available.</source>
+        <comment>1010</comment>
+        <translation>La lecture d&apos;un disque demande une autorisation, et le service système qui l&apos;accorde (udisks2) n&apos;est pas disponible.</translation>
+    </message>
+    <message>
+        <source>The request to read the device was refused.</source>
+        <comment>1011</comment>
+        <translation>La demande de lecture du périphérique a été refusée.</translation>
+    </message>
+    <message>
+        <source>Run Velmora Undelete as root, or ask your administrator to add you to the &quot;disk&quot; group and log in again.</source>
+        <comment>1012</comment>
+        <translation>Lancez Velmora Undelete en tant que root, ou demandez à votre administrateur de vous ajouter au groupe « disk », puis reconnectez-vous.</translation>
+    </message>
+    <message>
+        <source>Disk image file</source>
+        <comment>1013</comment>
+        <translation>Fichier image disque</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <comment>1200</comment>
+        <translation>&amp;Aperçu</translation>
+    </message>
+    <message>
+        <source>&amp;Select Item</source>
+        <comment>1201</comment>
+        <translation>&amp;Sélectionner l&apos;élément</translation>
+    </message>
+    <message>
+        <source>&amp;Deselect Item</source>
+        <comment>1202</comment>
+        <translation>&amp;Désélectionner l&apos;élément</translation>
+    </message>
+    <message>
+        <source>Search item not found</source>
+        <comment>1203</comment>
+        <translation>Élément recherché introuvable</translation>
+    </message>
+    <message>
+        <source>Please provide file size in KB.</source>
+        <comment>1204</comment>
+        <translation>Veuillez indiquer la taille du fichier en Ko.</translation>
+    </message>
+    <message>
+        <source>Please provide file size in range 1 KB to 4 GB.</source>
+        <comment>1205</comment>
+        <translation>Veuillez indiquer une taille de fichier comprise entre 1 Ko et 4 Go.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>1206</comment>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Options&gt;&gt;</source>
+        <comment>1207</comment>
+        <translation>Options&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;Options</source>
+        <comment>1208</comment>
+        <translation>&lt;&lt;Options</translation>
+    </message>
+    <message>
+        <source>At most</source>
+        <comment>1209</comment>
+        <translation>Au plus</translation>
+    </message>
+    <message>
+        <source>At least</source>
+        <comment>1210</comment>
+        <translation>Au moins</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <comment>1211</comment>
+        <translation>Ko</translation>
+    </message>
+    <message>
+        <source>Last Accessed Date</source>
+        <comment>1212</comment>
+        <translation>Date du dernier accès</translation>
+    </message>
+    <message>
+        <source>Creation Date</source>
+        <comment>1213</comment>
+        <translation>Date de création</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <comment>1214</comment>
+        <translation>du</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <comment>1215</comment>
+        <translation>au</translation>
+    </message>
+    <message>
+        <source>Please Wait. Loading Image file...</source>
+        <comment>1216</comment>
+        <translation>Veuillez patienter. Chargement de l&apos;image...</translation>
+    </message>
+    <message>
+        <source>Drawing Failed...</source>
+        <comment>1217</comment>
+        <translation>Échec de l&apos;affichage...</translation>
+    </message>
+    <message>
+        <source>This picture is not previewed: its copy of %1 would be larger than the 256 MB a preview may take.</source>
+        <comment>1218</comment>
+        <translation>Cette image n&apos;est pas affichée : sa copie de %1 dépasserait les 256 Mo qu&apos;un aperçu peut occuper.</translation>
+    </message>
+    <message>
+        <source>This picture is not previewed: its copy of %1 would not fit in the %2 free in the temporary folder %3.</source>
+        <comment>1219</comment>
+        <translation>Cette image n&apos;est pas affichée : sa copie de %1 ne tiendrait pas dans les %2 libres du dossier temporaire %3.</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <comment>1220</comment>
+        <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>Choose folder...</source>
+        <comment>1300</comment>
+        <translation>Choisir un dossier...</translation>
+    </message>
+    <message>
+        <source>Home folder (%1)</source>
+        <comment>1301</comment>
+        <translation>Dossier personnel (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>1302</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <comment>1303</comment>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <comment>1304</comment>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>filename too long. Please provide new filename.</source>
+        <comment>1305</comment>
+        <translation>Nom de fichier trop long. Veuillez indiquer un nouveau nom de fichier.</translation>
+    </message>
+    <message>
+        <source>&amp;New name</source>
+        <comment>1306</comment>
+        <translation>&amp;Nouveau nom</translation>
+    </message>
+    <message>
+        <source>Choose the folder to save the recovered data in</source>
+        <comment>1307</comment>
+        <translation>Choisissez le dossier où enregistrer les données récupérées</translation>
+    </message>
+    <message>
+        <source>No recorder found</source>
+        <comment>1308</comment>
+        <translation>Aucun graveur trouvé</translation>
+    </message>
+    <message>
+        <source>Image file...</source>
+        <comment>1309</comment>
+        <translation>Fichier image...</translation>
+    </message>
+    <message>
+        <source>Write the disc to an ISO image file</source>
+        <comment>1310</comment>
+        <translation>Écrire le disque dans un fichier image ISO</translation>
+    </message>
+    <message>
+        <source>ISO images (*.iso);;All files (*)</source>
+        <comment>1311</comment>
+        <translation>Images ISO (*.iso);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The destination folder %1 disappeared during the save. The save was stopped.</source>
+        <comment>1312</comment>
+        <translation>Le dossier de destination %1 a disparu pendant l&apos;enregistrement. L&apos;enregistrement a été arrêté.</translation>
+    </message>
+    <message>
+        <source>%1 name(s) were refused by the destination and saved under safe names:</source>
+        <comment>1313</comment>
+        <translation>%1 nom(s) ont été refusés par la destination et enregistrés sous des noms sûrs :</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved: the destination refuses its name.</source>
+        <comment>1314</comment>
+        <translation>%1 n&apos;a pas pu être enregistré : la destination refuse son nom.</translation>
+    </message>
+    <message>
+        <source>The file cut short was removed: %1</source>
+        <comment>1315</comment>
+        <translation>Le fichier tronqué a été supprimé : %1</translation>
+    </message>
+    <message>
+        <source>The save was stopped before it completed: %1 file(s) were saved.</source>
+        <comment>1316</comment>
+        <translation>L&apos;enregistrement a été arrêté avant la fin : %1 fichier(s) ont été enregistrés.</translation>
+    </message>
+    <message>
+        <source>The burn was stopped before it completed.</source>
+        <comment>1317</comment>
+        <translation>La gravure a été arrêtée avant la fin.</translation>
+    </message>
+    <message>
+        <source>%1 is the source the files are recovered from. The image cannot be written over it: choose another file.</source>
+        <comment>1318</comment>
+        <translation>%1 est la source d&apos;où les fichiers sont récupérés. L&apos;image ne peut pas être écrite par-dessus : choisissez un autre fichier.</translation>
+    </message>
+    <message>
+        <source>%1 is not an ISO image, and it is never written over. Choose a new file, or an ISO image to add a session to.</source>
+        <comment>1319</comment>
+        <translation>%1 n&apos;est pas une image ISO et n&apos;est jamais écrasé. Choisissez un nouveau fichier, ou une image ISO à laquelle ajouter une session.</translation>
+    </message>
+    <message>
+        <source>The selected data (%1) is more than the destination has free (%2). The save stops when the destination is full, and the files saved until then are kept. Save anyway?</source>
+        <comment>1330</comment>
+        <translation>Les données choisies (%1) dépassent l&apos;espace libre de la destination (%2). L&apos;enregistrement s&apos;arrête quand la destination est pleine, et les fichiers enregistrés jusque-là sont conservés. Enregistrer quand même ?</translation>
+    </message>
+    <message>
+        <source>the destination is full</source>
+        <comment>1331</comment>
+        <translation>la destination est pleine</translation>
+    </message>
+    <message>
+        <source>The files saved so far are kept in %1.</source>
+        <comment>1332</comment>
+        <translation>Les fichiers enregistrés jusqu&apos;ici se trouvent dans %1.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
+        <comment>1420</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique %1 secteurs par cluster, ce qu&apos;aucun volume FAT n&apos;a.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives no reserved sectors, so its FAT would lie over the boot sector itself.</source>
+        <comment>1421</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT n&apos;indique aucun secteur réservé : sa FAT recouvrirait le secteur d&apos;amorçage lui-même.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives no copy of the FAT.</source>
+        <comment>1422</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT n&apos;indique aucune copie de la FAT.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives the media type 0x%1, which no FAT volume has.</source>
+        <comment>1423</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique le type de support 0x%1, qu&apos;aucun volume FAT n&apos;a.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives a FAT of 0 sectors.</source>
+        <comment>1424</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique une FAT de 0 secteur.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s boot sector gives a root folder of %1 entries, but a FAT32 volume keeps its root folder in clusters.</source>
+        <comment>1425</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT32 indique un dossier racine de %1 entrées, mais un volume FAT32 garde son dossier racine dans des clusters.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector gives a root folder of 0 entries, which a FAT12 or FAT16 volume cannot have.</source>
+        <comment>1426</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT indique un dossier racine de 0 entrée, ce qu&apos;un volume FAT12 ou FAT16 ne peut avoir.</translation>
+    </message>
+    <message>
+        <source>This FAT volume&apos;s boot sector places its FATs and root folder (%1 sectors) at or past the end of the volume (%2 sectors).</source>
+        <comment>1427</comment>
+        <translation>Le secteur d&apos;amorçage de ce volume FAT place ses FAT et son dossier racine (%1 secteurs) à la fin du volume (%2 secteurs) ou au-delà.</translation>
+    </message>
+    <message>
+        <source>This FAT volume has %1 clusters, a FAT32 count, but its boot sector lays it out as FAT12 or FAT16.</source>
+        <comment>1428</comment>
+        <translation>Ce volume FAT a %1 clusters, un nombre de FAT32, mais son secteur d&apos;amorçage le dispose en FAT12 ou FAT16.</translation>
+    </message>
+    <message>
+        <source>This FAT%1 volume has %2 clusters, more than its FAT of %3 sectors can number.</source>
+        <comment>1429</comment>
+        <translation>Ce volume FAT%1 a %2 clusters, plus que sa FAT de %3 secteurs ne peut en numéroter.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s root folder starts at cluster %1, outside its %2 clusters.</source>
+        <comment>1430</comment>
+        <translation>Le dossier racine de ce volume FAT32 commence au cluster %1, hors de ses %2 clusters.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
+        <comment>1431</comment>
+        <translation>Le dossier racine de ce volume FAT32 commence au cluster %1 au lieu du cluster 2 ; Velmora Undelete ne le lit pas.</translation>
+    </message>
+    <message>
+        <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
+        <comment>1432</comment>
+        <translation>Ce volume FAT32 ne tient à jour que la copie %1 de la FAT, mais il en a %2.</translation>
+    </message>
+    <message>
+        <source>scanning</source>
+        <comment>1450</comment>
+        <translation>l&apos;analyse</translation>
+    </message>
+    <message>
+        <source>saving</source>
+        <comment>1451</comment>
+        <translation>l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>burning</source>
+        <comment>1452</comment>
+        <translation>la gravure</translation>
+    </message>
+    <message>
+        <source>Line %1:</source>
+        <comment>1453</comment>
+        <translation>Ligne %1 :</translation>
+    </message>
+</context>
+</TS>
