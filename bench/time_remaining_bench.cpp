@@ -4,6 +4,8 @@
 // after 25 % of the work with the time that actually remained. Passes when all of them lie
 // within ±50 % of it (jobs under 10 s give no estimate past their first 10 s and are judged on
 // the estimates they give).
+// With VELMORA_BENCH_READ_MBPS set, the image is read no faster than that many MB/s, as from a
+// USB stick: a scan of a cached image is over before any estimate is shown.
 // Usage: time_remaining_bench OUTPUT_FOLDER IMAGE...
 #include <algorithm>
 #include <chrono>
@@ -11,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output/save_engine.h"
@@ -48,6 +53,33 @@ class RecordingPage final : public velmora::SilentPage {
 
  private:
   Clock::time_point start_;
+};
+
+// Reads of `inner` paced to `bytesPerSecond`, whichever thread reads.
+class PacedDevice final : public velmora::Device {
+ public:
+  PacedDevice(std::unique_ptr<velmora::Device> inner, double bytesPerSecond)
+      : inner_(std::move(inner)), bytesPerSecond_(bytesPerSecond) {}
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    const bool read = inner_->ReadAt(offset, buffer);
+    Clock::time_point until;
+    {
+      const std::lock_guard lock(mutex_);
+      next_ = std::max(next_, Clock::now()) +
+              std::chrono::duration_cast<Clock::duration>(
+                  std::chrono::duration<double>(buffer.size() / bytesPerSecond_));
+      until = next_;
+    }
+    std::this_thread::sleep_until(until);
+    return read;
+  }
+  std::uint64_t Size() const override { return inner_->Size(); }
+
+ private:
+  std::unique_ptr<velmora::Device> inner_;
+  double bytesPerSecond_;
+  std::mutex mutex_;
+  Clock::time_point next_{};
 };
 
 struct Verdict {
@@ -121,6 +153,10 @@ int main(int argc, char** argv) {
     if (!velmora::OpenLogicalDrive(recovery, image).Ok()) {
       std::fprintf(stderr, "%s: not a volume we read\n", image.c_str());
       return 1;
+    }
+    if (const char* rate = std::getenv("VELMORA_BENCH_READ_MBPS")) {
+      auto& handle = recovery.VolumeContext.DeviceHandle;
+      handle = std::make_unique<PacedDevice>(std::move(handle), std::atof(rate) * 1e6);
     }
     RecordingPage page;
     page.Start();

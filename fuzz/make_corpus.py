@@ -273,8 +273,27 @@ def partition_table_seeds():
             write("fuzz_partition_table", struct.pack("<I", sectors) + b"".join(records[:1] + records[4:]))
 
 
+# Pictures of found.img (contiguous from their first cluster): cluster, size.
+FOUND_PICTURES = [(5, 10528), (11, 1155)]
+
+
+def picture_seeds():
+    img = load("found.img")
+    data_area = 164 * 512
+    for cluster, size in FOUND_PICTURES:
+        at = data_area + (cluster - 2) * 2048
+        picture = img[at:at + size]
+        write("fuzz_picture", picture)
+        write("fuzz_picture", picture[:size // 2])  # cut short, as a reused cluster leaves it
+        damaged = bytearray(picture)
+        for k in range(size // 3, size // 3 + 16):
+            damaged[k] ^= 0x5A
+        write("fuzz_picture", bytes(damaged))
+
+
 def main():
     images = {name: load(name) for name in IMAGES}
+    picture_seeds()
     lost_partition_seeds()
     partition_table_seeds()
     boot_seeds(images)

@@ -1049,6 +1049,26 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Die bisher gespeicherten Dateien liegen in %1.</translation>
     </message>
     <message>
+        <source>&amp;Characters</source>
+        <comment>1350</comment>
+        <translation>&amp;Zeichen</translation>
+    </message>
+    <message>
+        <source>&amp;Hex</source>
+        <comment>1351</comment>
+        <translation>&amp;Hex</translation>
+    </message>
+    <message>
+        <source>&amp;Text</source>
+        <comment>1352</comment>
+        <translation>&amp;Text</translation>
+    </message>
+    <message>
+        <source>This picture is damaged: only the part that could be read is shown.</source>
+        <comment>1353</comment>
+        <translation>Dieses Bild ist beschädigt: Nur der Teil, der gelesen werden konnte, wird angezeigt.</translation>
+    </message>
+    <message>
         <source>This %1 image could not be read.</source>
         <comment>1370</comment>
         <translation>Dieses %1-Abbild konnte nicht gelesen werden.</translation>

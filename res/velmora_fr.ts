@@ -1049,6 +1049,26 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Les fichiers enregistrés jusqu&apos;ici se trouvent dans %1.</translation>
     </message>
     <message>
+        <source>&amp;Characters</source>
+        <comment>1350</comment>
+        <translation>&amp;Caractères</translation>
+    </message>
+    <message>
+        <source>&amp;Hex</source>
+        <comment>1351</comment>
+        <translation>&amp;Hexa</translation>
+    </message>
+    <message>
+        <source>&amp;Text</source>
+        <comment>1352</comment>
+        <translation>&amp;Texte</translation>
+    </message>
+    <message>
+        <source>This picture is damaged: only the part that could be read is shown.</source>
+        <comment>1353</comment>
+        <translation>Cette image est endommagée : seule la partie qui a pu être lue est affichée.</translation>
+    </message>
+    <message>
         <source>This %1 image could not be read.</source>
         <comment>1370</comment>
         <translation>Cette image %1 n&apos;a pas pu être lue.</translation>

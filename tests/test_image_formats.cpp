@@ -177,7 +177,8 @@ TEST(ImageFormats, E01HashesAreShownAndVerified) {
                              "\", \"storedSha1\": \"" + manifest.Sha1 + "\""),
             std::string::npos)
       << volumes.Out;
-  const test::CliResult raw = test::RunCli("volumes --json " + Quote(test::FixturePath("table_mbr.img")));
+  const test::CliResult raw =
+      test::RunCli("volumes --json " + Quote(test::FixturePath("table_mbr.img")));
   EXPECT_NE(raw.Out.find("\"imageFormat\": \"raw\", \"storedMd5\": null"), std::string::npos);
 
   const test::CliResult verified = test::RunCli("verify " + Quote(image));

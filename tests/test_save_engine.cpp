@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -584,6 +586,45 @@ TEST_F(MountedDestination, ReadOnlyDestinationFailsBeforeAnythingIsSaved) {
   ASSERT_EQ(page.Boxes.size(), 1u);
   EXPECT_NE(page.Boxes[0].find("Undelete0"), std::string::npos);
   EXPECT_NE(page.Boxes[0].find(std::strerror(EROFS)), std::string::npos);
+}
+
+// A stick that takes writes into memory and then fails to store them: an ext2 volume on a loop
+// device whose backing file lies on a tmpfs far too small for it. Every write() succeeds; only a
+// flush learns that the data never reached the device, and the save must not end "completed".
+class FailingDeviceDestination : public MountedDestination {
+ protected:
+  bool Prepare() {
+    if (!Mount("size=1m")) return false;
+    const std::string backing = destination + "/backing";
+    volume = destination + "/volume";
+    const std::string script =
+        "PATH=$PATH:/usr/sbin:/sbin; truncate -s 16M " + backing + " && losetup -f --show " +
+        backing + " > " + destination + "/loop && mkfs.ext2 -q -N 64 $(cat " + destination +
+        "/loop) && mkdir " + volume + " && mount $(cat " + destination + "/loop) " + volume;
+    const bool made = std::system(("(" + script + ") >/dev/null 2>&1").c_str()) == 0;
+    std::ifstream(destination + "/loop") >> loop;  // to detach, also after a failure
+    if (!made) return false;
+    test::ResetSaveSettings(run, volume);
+    return true;
+  }
+  void TearDown() override {
+    if (!volume.empty()) std::system(("umount " + volume + " >/dev/null 2>&1").c_str());
+    if (!loop.empty()) std::system(("losetup -d " + loop + " >/dev/null 2>&1").c_str());
+    MountedDestination::TearDown();
+  }
+  std::string volume;
+  std::string loop;
+};
+
+TEST_F(FailingDeviceDestination, DataTheDeviceNeverStoredIsNotReportedSaved) {
+  if (!Prepare()) GTEST_SKIP() << "cannot make a loop-mounted ext2 here";  // not root, no loop
+  ASSERT_EQ(test::ScanImage(recovery, test::FixturePath("ntfs.img"), false, page), 1u);
+  SetCheckMark(recovery.Tree.RootItem, 1);
+  ASSERT_GT(BytesToWrite(recovery), 1u << 20);  // more than the tmpfs under the device holds
+  EXPECT_EQ(test::SaveEverything(recovery, page, run), 0u);
+  EXPECT_FALSE(Contains(page.Boxes, LoadString(198))) << ::testing::PrintToString(page.Boxes);
+  EXPECT_TRUE(Contains(page.Boxes, LoadString(244) + "\n" + std::strerror(EIO)))
+      << ::testing::PrintToString(page.Boxes);
 }
 
 TEST(OutputNames, RenamesShorteningsAndUnsafeNames) {

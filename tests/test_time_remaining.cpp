@@ -37,9 +37,10 @@ TEST(TimeRemaining, FromSequencesOfProgress) {
        {{2, 999, "00:00:00"}, {9, 999, "00:00:00"}}},
       {"hours", 100000, {{10, 1, "277:46:30"}}},
       {"no total yet", 0, {{30, 0, "--:--:--"}, {40, 5, "--:--:--"}}},
+      // Early in a job the shown estimate follows within a quarter of the time so far.
       {"a jump in the rate moves the estimate a step at a time",
        1000,
-       {{10, 100, "00:01:30"}, {11, 500, "00:01:13"}, {12, 510, "00:01:00"}}},
+       {{10, 100, "00:01:30"}, {11, 500, "00:01:01"}, {12, 510, "00:00:44"}}},
   };
   for (const Case& c : cases) {
     RemainingTime remaining;

@@ -93,8 +93,8 @@ int RunVerify(const VerifyOptions& options) {
 
 void AddVerifyCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<VerifyOptions>();
-  CLI::App* command = app.add_subcommand(
-      "verify", "Compare an E01 image's stored MD5 and SHA1 with its data");
+  CLI::App* command =
+      app.add_subcommand("verify", "Compare an E01 image's stored MD5 and SHA1 with its data");
   command->add_option("IMAGE", options->Source, "The E01 image (its first segment file)")
       ->required();
   command->callback([options, &exitCode] { exitCode = RunVerify(*options); });

@@ -168,8 +168,8 @@ std::unique_ptr<EwfImage> EwfImage::Open(const std::string& path, std::vector<st
     reason = EwfError(error);
     return nullptr;
   }
-  if (libewf_handle_open(raw, pointers.data(), static_cast<int>(pointers.size()),
-                         LIBEWF_OPEN_READ, &error) != 1) {
+  if (libewf_handle_open(raw, pointers.data(), static_cast<int>(pointers.size()), LIBEWF_OPEN_READ,
+                         &error) != 1) {
     reason = EwfError(error);
     libewf_handle_free(&raw, nullptr);
     return nullptr;
@@ -295,7 +295,9 @@ struct VmdkApi {
     libvmdk_handle_close(h, nullptr);
     libvmdk_handle_free(&h, nullptr);
   }
-  static std::string Text(Error*& e) { return TakeError(e, libvmdk_error_sprint, libvmdk_error_free); }
+  static std::string Text(Error*& e) {
+    return TakeError(e, libvmdk_error_sprint, libvmdk_error_free);
+  }
   static int Open(Handle* h, const std::string& path, Error** e) {
     if (libvmdk_handle_open(h, path.c_str(), LIBVMDK_OPEN_READ, e) != 1) return -1;
     // Extents (flat data, the parts of a split sparse disk) lie beside the descriptor.
@@ -332,7 +334,9 @@ struct VhdiApi {
     libvhdi_file_close(h, nullptr);
     libvhdi_file_free(&h, nullptr);
   }
-  static std::string Text(Error*& e) { return TakeError(e, libvhdi_error_sprint, libvhdi_error_free); }
+  static std::string Text(Error*& e) {
+    return TakeError(e, libvhdi_error_sprint, libvhdi_error_free);
+  }
   static int Open(Handle* h, const std::string& path, Error** e) {
     return libvhdi_file_open(h, path.c_str(), LIBVHDI_OPEN_READ, e);
   }
@@ -367,7 +371,9 @@ struct QcowApi {
     libqcow_file_close(h, nullptr);
     libqcow_file_free(&h, nullptr);
   }
-  static std::string Text(Error*& e) { return TakeError(e, libqcow_error_sprint, libqcow_error_free); }
+  static std::string Text(Error*& e) {
+    return TakeError(e, libqcow_error_sprint, libqcow_error_free);
+  }
   static int Open(Handle* h, const std::string& path, Error** e) {
     return libqcow_file_open(h, path.c_str(), LIBQCOW_OPEN_READ, e);
   }
@@ -452,8 +458,7 @@ class VirtualDisk final : public LockedImage {
       reason = FormatString(1371, stored);
       return nullptr;
     }
-    HandlePtr parent =
-        OpenChain(parentPath, formatName, parents, files, seen, reason, depth + 1);
+    HandlePtr parent = OpenChain(parentPath, formatName, parents, files, seen, reason, depth + 1);
     if (!parent) return nullptr;
     if (Api::SetParent(raw, parent.get(), &error) != 1) {
       reason = FormatString(1370, formatName) + "\n" + Api::Text(error);
@@ -609,12 +614,10 @@ std::vector<std::string> SplitImageParts(const std::string& path) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot + 3 > name.size()) return {};
   const std::string suffix = name.substr(dot + 1);
-  const bool digits = std::all_of(suffix.begin(), suffix.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
-  const bool letters = std::all_of(suffix.begin(), suffix.end(), [](char c) {
-    return c >= 'a' && c <= 'z';
-  });
+  const bool digits =
+      std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool letters =
+      std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   // Only the first part starts a series: .000 or .001, or .aa.
   const auto first = [&](char zero) {
     return std::all_of(suffix.begin(), suffix.end() - 1, [&](char c) { return c == zero; });

@@ -23,9 +23,9 @@ const char* ImageFormatName(ImageFormat format);
 struct OpenedImage {
   std::unique_ptr<Device> Source;  // null when it could not be opened
   ImageFormat Format = ImageFormat::Raw;
-  int Error = 0;       // errno when a file could not be opened at all
-  std::string Reason;  // why the container could not be read, or the system's text for Error
-  std::string StoredMd5;   // E01: the acquisition's hashes, lower-case hex; empty when none
+  int Error = 0;          // errno when a file could not be opened at all
+  std::string Reason;     // why the container could not be read, or the system's text for Error
+  std::string StoredMd5;  // E01: the acquisition's hashes, lower-case hex; empty when none
   std::string StoredSha1;
   std::vector<std::string> Files;  // every file read: segments, extents, parents
 
@@ -48,7 +48,7 @@ struct EwfVerification {
   std::string ComputedMd5, ComputedSha1;  // of the media data
   std::uint32_t ChecksumErrors = 0;       // areas whose chunks failed their checksum
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ErrorSectors;  // first, count
-  bool Complete = false;                  // every byte was read (not stopped)
+  bool Complete = false;  // every byte was read (not stopped)
 };
 // Reads the E01 `image` (opened by OpenImage) whole; `progress` is called with the bytes done
 // and returns false to stop. None when `image` is no E01.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "output/delete_folder_tree.h"
@@ -20,6 +21,7 @@
 #include "output/incomplete_files.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
+#include "output/writeback_limit.h"
 #include "output/zip_output.h"
 #include "presentation/string_table.h"
 #include "volume/file_time.h"
@@ -68,6 +70,8 @@ struct SaveWalk {
   bool ItemsLost = false;          // an error ended a folder level: the save is not complete
   std::uint64_t NamesTooLong = 0;  // working copies left out of the archives by their path
   std::unique_ptr<ProgressSender> Progress;
+  WritebackLimit Writeback;
+  int WritebackError = 0;  // of the flush that failed the file being written
 };
 
 // One folder level of SaveChildren: the next child to look at and where the level's items go.
@@ -119,6 +123,10 @@ class SavedFileSink final : public OutputSink {
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (RootGone(run_)) return false;
     if (!file_.Write(bytes)) return false;
+    if (const int error = run_.Writeback.Wrote(bytes.size()); error != 0) {
+      run_.WritebackError = error;
+      return false;
+    }
     written_ = std::min(size_, written_ + bytes.size());
     run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
     return true;
@@ -375,7 +383,9 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     run.FailureDetail = savedPath;
     // A write the destination refused (full, failing) leaves a file cut short: it goes too. A
     // reader's failure keeps what it wrote, which is all there is of that item.
-    if (const int error = file->LastError(); error != 0) {
+    const int writeError = file->LastError();
+    if (const int error = writeError != 0 ? writeError : std::exchange(run.WritebackError, 0);
+        error != 0) {
       static_cast<void>(target->RemoveFile(created));
       run.Save.RemovedPartialFiles.push_back(savedPath);
       run.FailureDetail =
@@ -543,6 +553,7 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
   state.Root = state.Destination.OpenChild(state.RootName, error);
   if (error != 0) return noRoot();
   state.RootId = state.Root.Id();
+  state.Writeback = WritebackLimit(state.Root.Descriptor());
   archives.ForgetUnarchivedCopies();
   save.IncompleteFiles.clear();
   save.RenamedOutputs.clear();
@@ -585,6 +596,13 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
           FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + save.DestinationPath,
           LoadString(162), MessageIcon::Information, MessageButtons::Ok);
     }
+  }
+  if (const int flushed = state.Writeback.Finish(); flushed != 0) {
+    page.ShowMessage(LoadString(244) + "\n" + WriteFailureReason(flushed) + "\n" +
+                         FormatString(1332, settings.CompressOutput ? settings.DestinationDrive
+                                                                    : save.DestinationPath),
+                     LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    page.WorkerActive = 0;
   }
   for (const auto& [from, to] : archives.RenamedEntries) save.RenamedOutputs.push_back({from, to});
   ShowRenamedOutputs(page, save);

@@ -13,8 +13,11 @@ using FloatSeconds = std::chrono::duration<double>;
 constexpr double kFirstFraction = 0.05;
 constexpr FloatSeconds kFirstTime{10.0};
 constexpr FloatSeconds kStallTime{10.0};  // no progress for this long: no estimate
-// How fast the shown estimate follows the raw one: a new estimate counts fully after this long.
-constexpr FloatSeconds kSmoothing{5.0};
+// How fast the shown estimate follows the raw one: a new estimate counts fully after a quarter of
+// the time so far, at least one second and at most five. A fixed five seconds held a short job's
+// estimate to a figure it had already aged past.
+constexpr FloatSeconds kSmoothingMin{1.0};
+constexpr FloatSeconds kSmoothingMax{5.0};
 
 }  // namespace
 
@@ -41,7 +44,8 @@ void RemainingTime::Update(std::uint64_t done, std::uint64_t total, Duration ela
     return;
   }
   const double counted = std::max(0.0, smoothed_ - step);  // the old estimate, aged
-  const double weight = std::min(1.0, step / kSmoothing.count());
+  const double smoothing = std::clamp(seconds / 4, kSmoothingMin.count(), kSmoothingMax.count());
+  const double weight = std::min(1.0, step / smoothing);
   smoothed_ = counted + weight * (raw - counted);
 }
 

@@ -445,15 +445,9 @@ bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-bool CVelmoraDataFoundDialog::PreviewsAllowed() const {
-  return !programOnRemovable_ && OpenPreview() == nullptr;
-}
+bool CVelmoraDataFoundDialog::PreviewsAllowed() const { return !programOnRemovable_; }
 
-QWidget* CVelmoraDataFoundDialog::OpenPreview() const {
-  if (hexPreview_) return hexPreview_.data();
-  if (imagePreview_) return imagePreview_.data();
-  return nullptr;
-}
+CMainFrame* CVelmoraDataFoundDialog::OpenPreview() const { return preview_.data(); }
 
 void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
   RecoveredItem* item = listModel_->ItemAt(row);
@@ -495,7 +489,7 @@ void CVelmoraDataFoundDialog::OnListDoubleClick(const QPoint& at) {
     return;
   }
   if (programOnRemovable_) return;
-  if (OpenPreview() == nullptr) Preview(index.row());
+  Preview(index.row());
 }
 
 bool CVelmoraDataFoundDialog::IsPictureName(const QString& name) {
@@ -530,13 +524,11 @@ void CVelmoraDataFoundDialog::PreviewPicture(RecoveredItem& item, const QString&
     }
     return;
   }
-  auto* window = new CImageViewWindow(name, this);
-  imagePreview_ = window;
-  window->show();
-  CentreOn(window, this);
+  CMainFrame* window = PreviewWindow();
+  CImageViewWindow* picture = window->ShowPicture(name);
   window->repaint();
-  window->SetPath(QString::fromStdString(copy->Path()));
-  window->Load();
+  picture->SetPath(QString::fromStdString(copy->Path()));
+  picture->Load();
   window->repaint();
   copy->Remove();
 }
@@ -550,16 +542,26 @@ void CVelmoraDataFoundDialog::PreviewCharacters(RecoveredItem& item, const QStri
     UiMessage(this, 235, MessageKind::Error);
     return;
   }
-  auto* window = new CMainFrame(name, std::move(preview), this);
-  hexPreview_ = window;
-  window->show();
-  CentreOn(window, this);
+  CMainFrame* window = PreviewWindow();
+  window->ShowBytes(name, std::move(preview));
   window->repaint();
 }
 
+CMainFrame* CVelmoraDataFoundDialog::PreviewWindow() {
+  if (preview_) {
+    // Brought up in case it is behind the page; it keeps the place and size the user gave it.
+    preview_->raise();
+    return preview_.data();
+  }
+  auto* window = new CMainFrame(this);
+  preview_ = window;
+  window->show();
+  CentreOn(window, this);
+  return window;
+}
+
 void CVelmoraDataFoundDialog::ClosePreviews() {
-  if (hexPreview_) delete hexPreview_.data();
-  if (imagePreview_) delete imagePreview_.data();
+  if (preview_) delete preview_.data();
 }
 
 void CVelmoraDataFoundDialog::OnFind() {

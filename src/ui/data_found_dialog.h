@@ -25,7 +25,6 @@ namespace velmora::ui {
 class CHoverButton;
 class CTXListCtrl;
 class CMainFrame;
-class CImageViewWindow;
 class FolderTreeModel;
 class FolderListModel;
 
@@ -58,7 +57,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   FolderListModel* ListModel() const { return listModel_.get(); }
   QPushButton* SaveButton() const { return save_; }
   CHoverButton* FindNextButton() const { return findNext_; }
-  QWidget* OpenPreview() const;
+  // The preview window, while one is open.
+  CMainFrame* OpenPreview() const;
   // What the next save starts from.
   const SaveRun& NextSave() const { return nextSave_; }
 
@@ -98,6 +98,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   void ReportHit(const RecoveredItem* hit);
   void OnBack();
   void OnSave();
+  // The open preview window, or a new one shown centred on the page.
+  CMainFrame* PreviewWindow();
   void ClosePreviews();
   void ReleaseTree();
 
@@ -114,8 +116,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool programOnRemovable_ = false;
-  QPointer<CMainFrame> hexPreview_;
-  QPointer<CImageViewWindow> imagePreview_;
+  // Every preview shows in this one window while it is open.
+  QPointer<CMainFrame> preview_;
 
   QTreeView* tree_ = nullptr;
   CTXListCtrl* list_ = nullptr;

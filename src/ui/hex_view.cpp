@@ -4,14 +4,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <utility>
 
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
 
-CHexView::CHexView(PreviewData preview, QWidget* parent)
-    : QAbstractScrollArea(parent), preview_(std::move(preview)) {
+CHexView::CHexView(const PreviewData& preview, QWidget* parent)
+    : QAbstractScrollArea(parent), preview_(preview) {
   font_ = UiFont(QStringLiteral("Courier New"), 13);
   font_.setPointSize(10);
   const QFontMetrics metrics(font_, viewport());
@@ -25,7 +24,6 @@ CHexView::CHexView(PreviewData preview, QWidget* parent)
   white.setColor(QPalette::Text, Qt::black);
   viewport()->setPalette(white);
   viewport()->setAutoFillBackground(true);
-  setAccessibleName(QStringLiteral("Preview"));
   UpdateScrollSizes();
 }
 

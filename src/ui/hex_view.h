@@ -17,8 +17,9 @@ class CHexView : public QAbstractScrollArea {
  public:
   static constexpr std::uint64_t kBytesPerLine = 32;
 
-  // Shows the PreviewBuffer of `preview` up to its PreviewLength; the buffer goes with the view.
-  explicit CHexView(PreviewData preview, QWidget* parent = nullptr);
+  // Shows the PreviewBuffer of `preview` up to its PreviewLength; `preview` outlives the view
+  // (the preview window's byte views share one buffer).
+  explicit CHexView(const PreviewData& preview, QWidget* parent = nullptr);
 
   const PreviewData& Preview() const { return preview_; }
 
@@ -41,7 +42,7 @@ class CHexView : public QAbstractScrollArea {
  private:
   void UpdateScrollSizes();
 
-  PreviewData preview_;
+  const PreviewData& preview_;
   QFont font_;
   int lineHeight_ = 1;
   std::uint64_t lineCount_ = 0;

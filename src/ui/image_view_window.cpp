@@ -3,11 +3,19 @@
 #include <sys/statvfs.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
+#include <cstring>
+#include <span>
 
+#include "output/partial_picture.h"
 #include "presentation/size_text.h"
 #include "ui/found_texts.h"
+#include "ui/preview_texts.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
@@ -23,17 +31,56 @@ QString PictureRefusalText(std::uint64_t size, CopyRefusal refusal) {
                   QString::fromStdString(folder));
 }
 
-CImageViewWindow::CImageViewWindow(const QString& title, QWidget* page)
-    : QWidget(page, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(title);
-  setWindowIcon(AppIcon());
-  setAccessibleName(title);
+QImage DecodePreviewPicture(const QByteArray& bytes, bool* damaged) {
+  *damaged = false;
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           static_cast<std::size_t>(bytes.size()));
+  const PictureFormat format = SniffPictureFormat(data);
+  // Qt's JPEG reader fills what is missing with grey and says nothing, so JPEG goes to the
+  // decoder that tells.
+  if (format != PictureFormat::Jpeg) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (!image.isNull() || format != PictureFormat::Png) return image;
+  }
+  const std::optional<DecodedPicture> decoded =
+      format == PictureFormat::Jpeg ? DecodeJpegPartly(data) : DecodePngPartly(data);
+  if (!decoded) return {};
+  QImage image(static_cast<int>(decoded->Width), static_cast<int>(decoded->Height),
+               QImage::Format_RGBA8888);
+  if (image.isNull()) return {};
+  const std::size_t stride = std::size_t{decoded->Width} * 4;
+  for (int y = 0; y < image.height(); ++y) {
+    std::memcpy(image.scanLine(y), decoded->Rgba.data() + stride * static_cast<std::size_t>(y),
+                stride);
+  }
+  // Qt could not read the PNG at all, so even a whole one from this decoder is damaged.
+  *damaged = decoded->Damaged || format == PictureFormat::Png;
+  return image;
+}
+
+CImageViewWindow::CImageViewWindow(QWidget* parent) : QWidget(parent) {
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
   setAutoFillBackground(true);
-  resize(640, 480);
+  note_ = new QLabel(UiString(preview_texts::kPictureDamaged), this);
+  note_->setWordWrap(true);
+  note_->setMargin(6);
+  note_->setAutoFillBackground(true);
+  QPalette notePalette = note_->palette();
+  notePalette.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC2));
+  notePalette.setColor(QPalette::WindowText, Qt::black);
+  note_->setPalette(notePalette);
+  note_->hide();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(note_);
+  layout->addStretch(1);
   status_ = UiString(found_texts::kLoadingImage);
 }
 
@@ -42,15 +89,35 @@ void CImageViewWindow::SetPath(const QString& path) { path_ = path; }
 void CImageViewWindow::Load() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   picture_ = QImage();
-  QImageReader reader(path_);
-  reader.setDecideFormatFromContent(true);
-  picture_ = reader.read();
+  damaged_ = false;
+  QFile file(path_);
+  if (file.open(QIODevice::ReadOnly)) picture_ = DecodePreviewPicture(file.readAll(), &damaged_);
   if (picture_.isNull()) {
     status_ = UiString(found_texts::kDrawingFailed);
     path_.clear();
+    damaged_ = false;
   }
+  note_->setVisible(damaged_);
   update();
   QApplication::restoreOverrideCursor();
+}
+
+QRect CImageViewWindow::Canvas() const {
+  QRect canvas = rect();
+  if (note_->isVisible()) canvas.setTop(note_->geometry().bottom() + 1);
+  return canvas;
+}
+
+QRect CImageViewWindow::PictureRect() const {
+  if (path_.isEmpty() || picture_.isNull()) return {};
+  const QRect canvas = Canvas();
+  QSize size = picture_.size();
+  // Scaled down to fit, never up past one picture pixel per pixel.
+  if (size.width() > canvas.width() || size.height() > canvas.height())
+    size.scale(canvas.size(), Qt::KeepAspectRatio);
+  QRect shown(QPoint(0, 0), size);
+  shown.moveCenter(canvas.center());
+  return shown;
 }
 
 void CImageViewWindow::paintEvent(QPaintEvent*) {
@@ -67,9 +134,10 @@ void CImageViewWindow::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, status_);
     return;
   }
-  if (picture_.isNull()) return;
+  const QRect shown = PictureRect();
+  if (shown.isEmpty()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(rect(), picture_);
+  painter.drawImage(shown, picture_);
 }
 
 void CImageViewWindow::resizeEvent(QResizeEvent* event) {

@@ -25,6 +25,7 @@
 #include "processing_support.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
+#include "ui/byte_preview.h"
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/find_dialog.h"
@@ -593,10 +594,6 @@ class DataFoundPageTest : public QObject {
         QCOMPARE(last.at(18), QChar(static_cast<char16_t>(bytes[64])));
         QCOMPARE(last.mid(19), QString(62, QLatin1Char(' ')));
       }
-      // Another preview is not offered while one is open.
-      DoubleClick(page.List(), ListRow(page.ListModel(), QStringLiteral("Kept.txt")),
-                  QStyle::SE_ItemViewItemText);
-      QCOMPARE(page.OpenPreview(), frame);
       test::SaveScreenshot(frame, QStringLiteral("preview_characters"));
       // The buffer belongs to the view: it is freed when the view goes with its window.
       const QPointer<CHexView> buffer(view);
@@ -625,13 +622,15 @@ class DataFoundPageTest : public QObject {
     preview.PreviewBuffer.assign(32 * 1000, 'x');
     preview.PreviewLength = 32 * 1000;
     auto* frame = new CMainFrame(QStringLiteral("big.bin"), std::move(preview), nullptr);
+    frame->Bytes()->setCurrentIndex(CBytePreview::CharactersTab);  // all 'x': it opens as text
     frame->resize(600, 300);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
     CHexView* view = frame->View();
     const int lineHeight = view->LineHeight();
     QCOMPARE(view->TotalHeight(), qint64{1000} * lineHeight);
-    QCOMPARE(view->verticalScrollBar()->maximum(), 1000 * lineHeight - view->viewport()->height());
+    QTRY_COMPARE(view->verticalScrollBar()->maximum(),
+                 1000 * lineHeight - view->viewport()->height());
     QCOMPARE(view->verticalScrollBar()->singleStep(), lineHeight);
     QCOMPARE(view->horizontalScrollBar()->isVisible(), false);
     view->viewport()->repaint();
@@ -687,29 +686,32 @@ class DataFoundPageTest : public QObject {
                           Case{QStringLiteral("Lake.jpg"), QSize(100, 50)},
                           Case{QStringLiteral("Broken.png"), QSize()}}) {
       DoubleClick(page.List(), ListRow(page.ListModel(), c.name), QStyle::SE_ItemViewItemText);
-      auto* window = qobject_cast<CImageViewWindow*>(page.OpenPreview());
-      QVERIFY2(window, qPrintable(c.name));
-      QCOMPARE(window->windowTitle(), c.name);
+      CMainFrame* frame = page.OpenPreview();
+      QVERIFY2(frame, qPrintable(c.name));
+      QCOMPARE(frame->windowTitle(), c.name);
+      CImageViewWindow* window = frame->Picture();
+      QVERIFY(window);
       QCOMPARE(window->Picture().isNull(), c.size.isEmpty());
       if (!c.size.isEmpty()) QCOMPARE(window->Picture().size(), c.size);
       QCOMPARE(window->StatusText(), c.size.isEmpty()
                                          ? QStringLiteral("Drawing Failed...")
                                          : QStringLiteral("Please Wait. Loading Image file..."));
       QVERIFY(QDir(QString::fromLocal8Bit(pattern)).isEmpty());  // copy and folder both gone
-      window->resize(400, 400);
+      frame->resize(400, 400);
       QTRY_COMPARE(window->size(), QSize(400, 400));
       if (!c.size.isEmpty()) {
+        // A small picture is not scaled up: it sits whole in the middle, white around it.
+        QCOMPARE(window->PictureRect().size(), c.size);
+        QCOMPARE(window->PictureRect().center(), window->rect().center());
         const QImage shown = window->grab().toImage();
-        QCOMPARE(shown.size(), QSize(400, 400));
-        // Stretched over the whole window: no white margin at the corners.
-        QVERIFY(shown.pixelColor(2, 2) != QColor(Qt::white));
-        QVERIFY(shown.pixelColor(397, 397) != QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::white));
+        QVERIFY(shown.pixelColor(200, 200) != QColor(Qt::white));
         test::SaveScreenshot(
-            window, QStringLiteral("preview_picture_") + c.name.section('.', 0, 0).toLower());
+            frame, QStringLiteral("preview_picture_") + c.name.section('.', 0, 0).toLower());
       } else {
-        test::SaveScreenshot(window, QStringLiteral("preview_picture_failed"));
+        test::SaveScreenshot(frame, QStringLiteral("preview_picture_failed"));
       }
-      window->close();
+      frame->close();
       QTRY_VERIFY(page.OpenPreview() == nullptr);
     }
     // A PDF goes to the character preview.
