@@ -273,6 +273,17 @@ def partition_table_seeds():
             write("fuzz_partition_table", struct.pack("<I", sectors) + b"".join(records[:1] + records[4:]))
 
 
+def rescue_map_seeds():
+    # The edited map of a real ddrescue run, and hand-written ones in the other forms ddrescue
+    # reads: decimal numbers, the old current line without a pass, every status, a gap.
+    with open(os.path.join(TOP, "tests", "fixtures", "images", "rescued_ntfs.map"), "rb") as f:
+        write("fuzz_rescue_map", f.read())
+    write("fuzz_rescue_map", b"# old\n0 +\n0 512 +\n512 512 -\n1024 1024 ?\n2048 512 *\n2560 1536 /\n")
+    write("fuzz_rescue_map", b"0x00000000     ?               1\n#      pos        size  status\n"
+          b"0x00000000  0x00000400  +\n0x00000400  0x00000200  +\n")
+    write("fuzz_rescue_map", b"0x0 F 1\r\n0x0 0x200 +\r\n0x400 0x200 -\r\n")
+
+
 # Pictures of found.img (contiguous from their first cluster): cluster, size.
 FOUND_PICTURES = [(5, 10528), (11, 1155)]
 
@@ -293,6 +304,7 @@ def picture_seeds():
 
 def main():
     images = {name: load(name) for name in IMAGES}
+    rescue_map_seeds()
     picture_seeds()
     lost_partition_seeds()
     partition_table_seeds()

@@ -1099,6 +1099,51 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Gespeicherter SHA1: </translation>
     </message>
     <message>
+        <source>The rescue map %1 cannot be read: %2</source>
+        <comment>1390</comment>
+        <translation>Die Rettungskarte %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: it has no line with the current position and status.</source>
+        <comment>1391</comment>
+        <translation>%1 ist keine Map-Datei von GNU ddrescue: Ihr fehlt die Zeile mit aktueller Position und Status.</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: line %2 is not &quot;%3&quot; (numbers in hex as 0x... or in decimal; a block&apos;s status one of ? * / - +).</source>
+        <comment>1392</comment>
+        <translation>%1 ist keine Map-Datei von GNU ddrescue: Zeile %2 ist nicht &quot;%3&quot; (Zahlen hexadezimal als 0x... oder dezimal; Status eines Blocks einer von ? * / - +).</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: the block on line %2 does not start where the block before it ends.</source>
+        <comment>1393</comment>
+        <translation>%1 ist keine Map-Datei von GNU ddrescue: Der Block in Zeile %2 beginnt nicht dort, wo der Block davor endet.</translation>
+    </message>
+    <message>
+        <source>The rescue map %1 does not belong to %2: it marks bytes up to %3 as rescued, but the image holds only %4 bytes.</source>
+        <comment>1394</comment>
+        <translation>Die Rettungskarte %1 gehört nicht zu %2: Sie gibt Bytes bis %3 als gerettet an, das Abbild enthält aber nur %4 Bytes.</translation>
+    </message>
+    <message>
+        <source>Use rescue &amp;map...</source>
+        <comment>1395</comment>
+        <translation>Rettungs&amp;karte verwenden...</translation>
+    </message>
+    <message>
+        <source>Choose the GNU ddrescue map file of %1</source>
+        <comment>1396</comment>
+        <translation>Map-Datei von GNU ddrescue für %1 wählen</translation>
+    </message>
+    <message>
+        <source>ddrescue map files (*.map *.mapfile *.log);;All files (*)</source>
+        <comment>1397</comment>
+        <translation>ddrescue-Map-Dateien (*.map *.mapfile *.log);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Rescue map: %1 (%2 % rescued; the rest is read as unreadable)</source>
+        <comment>1398</comment>
+        <translation>Rettungskarte: %1 (%2 % gerettet; der Rest gilt als unlesbar)</translation>
+    </message>
+    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Der Bootsektor dieses FAT-Datenträgers gibt %1 Sektoren je Cluster an, was kein FAT-Datenträger hat.</translation>

@@ -1099,6 +1099,51 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>SHA1 enregistré : </translation>
     </message>
     <message>
+        <source>The rescue map %1 cannot be read: %2</source>
+        <comment>1390</comment>
+        <translation>Impossible de lire la carte de sauvetage %1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: it has no line with the current position and status.</source>
+        <comment>1391</comment>
+        <translation>%1 n&apos;est pas un fichier de carte GNU ddrescue : il n&apos;a pas de ligne avec la position et l&apos;état courants.</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: line %2 is not &quot;%3&quot; (numbers in hex as 0x... or in decimal; a block&apos;s status one of ? * / - +).</source>
+        <comment>1392</comment>
+        <translation>%1 n&apos;est pas un fichier de carte GNU ddrescue : la ligne %2 n&apos;est pas « %3 » (nombres en hexadécimal 0x... ou en décimal ; état d&apos;un bloc parmi ? * / - +).</translation>
+    </message>
+    <message>
+        <source>%1 is not a GNU ddrescue map file: the block on line %2 does not start where the block before it ends.</source>
+        <comment>1393</comment>
+        <translation>%1 n&apos;est pas un fichier de carte GNU ddrescue : le bloc de la ligne %2 ne commence pas là où finit le bloc précédent.</translation>
+    </message>
+    <message>
+        <source>The rescue map %1 does not belong to %2: it marks bytes up to %3 as rescued, but the image holds only %4 bytes.</source>
+        <comment>1394</comment>
+        <translation>La carte de sauvetage %1 n&apos;appartient pas à %2 : elle indique comme sauvés des octets jusqu&apos;à %3, mais l&apos;image ne contient que %4 octets.</translation>
+    </message>
+    <message>
+        <source>Use rescue &amp;map...</source>
+        <comment>1395</comment>
+        <translation>Utiliser une &amp;carte de sauvetage...</translation>
+    </message>
+    <message>
+        <source>Choose the GNU ddrescue map file of %1</source>
+        <comment>1396</comment>
+        <translation>Choisir le fichier de carte GNU ddrescue de %1</translation>
+    </message>
+    <message>
+        <source>ddrescue map files (*.map *.mapfile *.log);;All files (*)</source>
+        <comment>1397</comment>
+        <translation>Fichiers de carte ddrescue (*.map *.mapfile *.log);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Rescue map: %1 (%2 % rescued; the rest is read as unreadable)</source>
+        <comment>1398</comment>
+        <translation>Carte de sauvetage : %1 (%2 % sauvés ; le reste est lu comme illisible)</translation>
+    </message>
+    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Le secteur d&apos;amorçage de ce volume FAT indique %1 secteurs par cluster, ce qu&apos;aucun volume FAT n&apos;a.</translation>

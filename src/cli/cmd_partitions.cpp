@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/lost_partition_session.h"
+#include "cli/source_session.h"
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 struct PartitionsOptions {
   std::string Disk;
+  std::string Map;
   std::uint32_t Heads = 0;
   bool Json = false;
 };
@@ -41,7 +43,7 @@ void PrintJson(const LostPartitions& LostPartitionList, std::ostream& out) {
 int RunPartitions(const PartitionsOptions& options) {
   TerminalPage page;
   Recovery recovery;
-  const int status = SearchDisk(recovery, options.Disk, options.Heads, page);
+  const int status = SearchDisk(recovery, options.Disk, options.Map, options.Heads, page);
   if (status != kExitOk && status != kExitInterrupted) return status;
   if (options.Json) {
     PrintJson(recovery.LostPartitionList, std::cout);
@@ -64,6 +66,7 @@ void AddPartitionsCommand(CLI::App& app, int& exitCode) {
   command->add_option("--heads", options->Heads, "Heads per cylinder (default: the disk's, or 255)")
       ->check(CLI::Range(1u, 255u));
   command->add_flag("--json", options->Json, "One JSON object per found volume (JSON Lines)");
+  AddMapOption(*command, options->Map);
   command->callback([options, &exitCode] { exitCode = RunPartitions(*options); });
 }
 

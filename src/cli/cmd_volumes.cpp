@@ -18,6 +18,7 @@ namespace {
 
 struct VolumesOptions {
   std::string Source;
+  std::string Map;
   bool Json = false;
 };
 
@@ -66,18 +67,18 @@ void PrintVolume(const DiskVolume& volume, const OpenedImage& image, bool json, 
 }
 
 int RunVolumes(const VolumesOptions& options) {
-  const OpenedImage image = OpenImage(options.Source);
-  if (!image.Ok()) {
-    std::cerr << image.FailureText() << "\n" << options.Source << "\n";
-    return kExitFailure;
-  }
+  TerminalPage page;
+  OpenedImage image;
+  auto device =
+      OpenReadSource(options.Source, options.Map, page, nullptr, nullptr, nullptr, &image);
+  if (!device) return kExitFailure;
   PartitionTable table;
-  const std::vector<DiskVolume> volumes = ListDiskVolumes(*image.Source, &table);
+  const std::vector<DiskVolume> volumes = ListDiskVolumes(*device, &table);
   for (const DiskVolume& volume : volumes) PrintVolume(volume, image, options.Json, std::cout);
   std::cout.flush();
   if (image.Format != ImageFormat::Raw) {
     std::cerr << options.Source << ": " << ImageFormatName(image.Format) << " image of "
-              << FormatSize(image.Source->Size());
+              << FormatSize(device->Size());
     if (!image.StoredMd5.empty()) std::cerr << "; stored MD5 " << image.StoredMd5;
     if (!image.StoredSha1.empty()) std::cerr << "; stored SHA1 " << image.StoredSha1;
     std::cerr << ".\n";
@@ -101,6 +102,7 @@ void AddVolumesCommand(CLI::App& app, int& exitCode) {
   command->add_option("SOURCE", options->Source, "Whole-disk block device or disk image")
       ->required();
   command->add_flag("--json", options->Json, "One JSON object per volume (JSON Lines)");
+  AddMapOption(*command, options->Map);
   command->callback([options, &exitCode] { exitCode = RunVolumes(*options); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
+#include "platform/disk_geometry.h"
 #include "presentation/string_table.h"
 #include "scan/source_session.h"
 
@@ -18,11 +19,15 @@ void AddLostPartitionOptions(CLI::App& command, SourceOptions& options) {
       ->check(CLI::Range(1u, 255u));
 }
 
-int SearchDisk(Recovery& recovery, const std::string& disk, std::uint32_t heads,
-               TerminalPage& page) {
-  // A disk that cannot be opened has been told on the page already.
-  if (!OpenPhysicalDisk(recovery, disk, &page).Ok()) return kExitFailure;
-  if (heads == 0) heads = OpenedDiskHeads(recovery);
+int SearchDisk(Recovery& recovery, const std::string& disk, const std::string& map,
+               std::uint32_t heads, TerminalPage& page) {
+  // A disk or map that cannot be opened has been told on the page already.
+  std::uint32_t diskHeads = kDefaultHeads;
+  auto device = OpenReadSource(disk, map, page, nullptr, nullptr, &diskHeads);
+  if (!device || !OpenPhysicalDisk(recovery, std::move(device), disk, &page).Ok()) {
+    return kExitFailure;
+  }
+  if (heads == 0) heads = diskHeads;
   page.SetStatusText(LoadString(216));
   page.WorkerActive = 1;
   SearchLostPartitions(recovery.VolumeContext, recovery.LostPartitionList, page, heads);
@@ -36,7 +41,7 @@ int SearchDisk(Recovery& recovery, const std::string& disk, std::uint32_t heads,
 }
 
 int OpenLostPartition(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
-  const int status = SearchDisk(recovery, options.Source, options.Heads, page);
+  const int status = SearchDisk(recovery, options.Source, options.Map, options.Heads, page);
   if (status != kExitOk) return status;
   const std::size_t index = *options.Partition;
   const OpenResult prepared = PrepareLostPartition(recovery, index);

@@ -1,11 +1,15 @@
 #include "cli/source_session.h"
 
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/item_path.h"
 #include "cli/lost_partition_session.h"
 #include "images/disk_volumes.h"
 #include "images/image_source.h"
+#include "images/rescue_map.h"
+#include "platform/disk_geometry.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "scan/scan_job.h"
@@ -19,10 +23,42 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
   CLI::Option* volume =
       command.add_option("--volume", options.Volume,
                          "Read the volume in partition N of the disk's table (see volumes)");
+  AddMapOption(command, options.Map);
   AddLostPartitionOptions(command, options);
   if (CLI::Option* partition = command.get_option_no_throw("--partition")) {
     volume->excludes(partition);
   }
+}
+
+void AddMapOption(CLI::App& command, std::string& map) {
+  command.add_option("--map", map,
+                     "GNU ddrescue map file of the image: what it does not mark as rescued (+) "
+                     "is read as unreadable");
+}
+
+std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::string& map,
+                                       TerminalPage& page, SourceInfo* info, bool* partition,
+                                       std::uint32_t* heads, OpenedImage* container) {
+  OpenedImage image = OpenImage(source);
+  if (!image.Ok()) {
+    TellOpenFailureText(&page, image.FailureText());
+    return nullptr;
+  }
+  std::unique_ptr<Device> device = std::move(image.Source);
+  const auto* file = dynamic_cast<const FileDevice*>(device.get());
+  if (info) *info = ProbeOpenedSource(*device);
+  if (partition) *partition = file && IsPartitionDevice(*file);
+  if (heads) *heads = file ? DiskHeads(*file) : kDefaultHeads;
+  if (container) *container = std::move(image);
+  if (map.empty()) return device;
+  std::string why;
+  auto mapped = ApplyRescueMap(std::move(device), source, map, why);
+  if (!mapped) {
+    page.ShowMessage(why, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    return nullptr;
+  }
+  std::cerr << TerminalText(static_cast<RescueMapDevice&>(*mapped).Describe(map)) << '\n';
+  return mapped;
 }
 
 namespace {
@@ -40,9 +76,11 @@ std::string VolumeChoices(const std::vector<DiskVolume>& volumes) {
 OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
                       int& exitCode) {
   exitCode = kExitFailure;
-  OpenedImage image = OpenImage(options.Source);
-  if (!image.Ok()) return OpenLogicalDrive(recovery, options.Source, &page);
-  std::unique_ptr<Device> device = std::move(image.Source);
+  SourceInfo info;
+  bool partition = false;
+  auto device = OpenReadSource(options.Source, options.Map, page, &info, &partition);
+  // Why not has been told already.
+  if (!device) return {OpenStatus::CannotOpen, 289, 0, {}};
   const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
   if (volumes.empty()) {
     if (options.Volume && *options.Volume != 1) {
@@ -51,7 +89,7 @@ OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, Terminal
       exitCode = kExitUsage;
       return {OpenStatus::NoSuchVolume, 0, 0, {}};
     }
-    return OpenLogicalDrive(recovery, std::move(device), options.Source, &page);
+    return OpenLogicalDrive(recovery, std::move(device), options.Source, info, partition, &page);
   }
   if (!options.Volume && volumes.size() > 1) {
     page.ShowMessage(options.Source + " holds " + std::to_string(volumes.size()) +

@@ -3,10 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/terminal_page.h"
+#include "images/image_source.h"
+#include "platform/device.h"
+#include "platform/source_probe.h"
 #include "scan/recovery.h"
 
 namespace CLI {
@@ -21,6 +25,7 @@ struct SourceOptions {
   std::optional<std::uint32_t> Volume;   // the volume in partition N of Source's table
   std::optional<std::size_t> Partition;  // a lost volume found by sweeping the disk Source
   std::uint32_t Heads = 0;               // heads per cylinder for that sweep; 0: the disk's
+  std::string Map;  // GNU ddrescue map file of Source: what it does not mark rescued is unreadable
 };
 
 // Exit codes shared by the commands.
@@ -34,9 +39,20 @@ inline constexpr int kExitIncomplete = 3;
 inline constexpr int kExitNotVerified = 4;
 inline constexpr int kExitInterrupted = 130;
 
-// Adds what every reading command takes: SOURCE, --all (described by `allHelp`), and the
+// Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map, and the
 // lost-partition options.
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp);
+// Adds --map FILE, stored in `map`.
+void AddMapOption(CLI::App& command, std::string& map);
+
+// `source` opened read-only and, with a `map`, read through it (the map's note then goes to
+// standard error). Null after telling the user why not. `info`, `partition` and `heads` get what
+// the system says of the source itself, when given; `container` its image format and an E01's
+// stored hashes (its Source stays empty).
+std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::string& map,
+                                       TerminalPage& page, SourceInfo* info = nullptr,
+                                       bool* partition = nullptr, std::uint32_t* heads = nullptr,
+                                       OpenedImage* container = nullptr);
 
 // With a Partition: sweeps the disk, prepares that found volume and scans all its entries.
 // Otherwise opens the source read-only; on a disk with a partition table prepares volume Volume

@@ -20,6 +20,7 @@
 #include "images/disk_volumes.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
+#include "volume/boot_sector.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -739,6 +740,23 @@ std::optional<EwfVerification> VerifyEwf(
   result.ErrorSectors = ewf->ChecksumErrors();
   result.ChecksumErrors = static_cast<std::uint32_t>(result.ErrorSectors.size());
   return result;
+}
+
+SourceInfo ProbeOpenedSource(Device& device) {
+  if (const auto* file = dynamic_cast<const FileDevice*>(&device)) return ProbeDevice(*file);
+  SourceInfo info;
+  info.SizeBytes = device.Size();
+  std::array<std::uint8_t, 512> sector{};
+  if (!device.ReadAt(0, sector)) return info;
+  const BootSector view(sector);
+  if (IsNtfsBootSector(view)) {
+    info.FileSystemName = "NTFS";
+  } else if (IsFat32BootSector(view)) {
+    info.FileSystemName = "FAT32";
+  } else if (IsFat16BootSector(view)) {
+    info.FileSystemName = "FAT16";
+  }
+  return info;
 }
 
 std::optional<DriveInfo> DescribeImage(const std::string& path, std::string& failureText) {

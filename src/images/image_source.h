@@ -12,6 +12,7 @@
 
 #include "platform/device.h"
 #include "platform/drive_list.h"
+#include "platform/source_probe.h"
 
 namespace velmora {
 
@@ -55,6 +56,10 @@ struct EwfVerification {
 std::optional<EwfVerification> VerifyEwf(
     const OpenedImage& image,
     const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);
+
+// What libblkid says of a raw source (a FileDevice); for a container, which libblkid cannot look
+// into, what the boot sector at its start says (NTFS, FAT32, FAT16, or nothing).
+SourceInfo ProbeOpenedSource(Device& device);
 
 // An image file the user chose, described for the drive list with its format and stored hashes;
 // none when it cannot be opened, with `failureText` saying why (OpenedImage::FailureText).

@@ -35,23 +35,6 @@ OpenResult CannotOpen(Recovery& recovery, const OpenedImage& image, const std::s
   return {OpenStatus::CannotOpen, 289, image.Error, image.Reason};
 }
 
-// What a container's boot sector says, for a source libblkid cannot look into.
-SourceInfo ProbeBootSector(Device& device) {
-  SourceInfo info;
-  info.SizeBytes = device.Size();
-  std::array<std::uint8_t, 512> sector{};
-  if (!device.ReadAt(0, sector)) return info;
-  const BootSector view(sector);
-  if (IsNtfsBootSector(view)) {
-    info.FileSystemName = "NTFS";
-  } else if (IsFat32BootSector(view)) {
-    info.FileSystemName = "FAT32";
-  } else if (IsFat16BootSector(view)) {
-    info.FileSystemName = "FAT16";
-  }
-  return info;
-}
-
 // libblkid's name of a file system we do not read, in a sentence.
 std::string ForeignTypeReason(const std::string& type) {
   // Names spelt out letter by letter (ext4, xfs, hfsplus, iso9660) take "an".
@@ -124,8 +107,15 @@ OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
                             const std::string& path, WorkerPage* window) {
   if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {}, window);
   const auto* file = dynamic_cast<const FileDevice*>(device.get());
-  const SourceInfo info = file ? ProbeDevice(*file) : ProbeBootSector(*device);
+  const SourceInfo info = ProbeOpenedSource(*device);
   const bool partition = file && IsPartitionDevice(*file);
+  return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
+                    window);
+}
+
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
+                            const std::string& path, const SourceInfo& info, bool partition,
+                            WorkerPage* window) {
   return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
                     window);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "platform/source_probe.h"
 #include "scan/recovery.h"
 #include "worker/worker_page.h"
 
@@ -50,6 +51,11 @@ OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path,
 // `path` is what to show. A raw source is probed by libblkid, a container by its boot sector.
 OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
                             const std::string& path, WorkerPage* window = nullptr);
+// The same on a device that wraps the source (its rescue map), probed before it was wrapped:
+// `info` and `partition` are what ProbeDevice and IsPartitionDevice said of the source itself.
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
+                            const std::string& path, const SourceInfo& info, bool partition,
+                            WorkerPage* window = nullptr);
 // The same on any device, primed from `fileSystemName` ("NTFS", "FAT32", anything else: FAT16)
 // instead of a probe: memory devices in tests and fuzzing.
 OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device,
