@@ -4,7 +4,7 @@
 # ntfs_bench_image.sh) to E01 (ewfacquire, its default compression), VMDK, VHDX and QCOW2
 # (qemu-img convert), and builds a 1.2 GiB FAT32 image (mkfs.vfat, mtools) holding a deleted
 # 1 GiB file of random bytes, with an E01 of it. Then times, in one run with a warm page cache
-# (best of three runs each):
+# (best of five runs each):
 #   velmora-undelete-cli list --json CONTAINER  vs  the same on the raw image
 #     targets: at most 1.5x the raw time for E01, 1.2x for VMDK, VHDX and QCOW2;
 #   velmora-undelete-cli cat FAT32.E01 FILE     vs  ewfexport of the same E01 to a raw file
@@ -61,10 +61,10 @@ if [[ ! -f $fat.E01 ]]; then
   mv "$fat.part.E01" "$fat.E01"
 fi
 
-# seconds COMMAND...: the best wall time of three runs (the machine may be shared).
+# seconds COMMAND...: the best wall time of five runs (the machine may be shared).
 seconds() {
   local i best="" t start
-  for ((i = 0; i < 3; i++)); do
+  for ((i = 0; i < 5; i++)); do
     start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1 || true
     t=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')

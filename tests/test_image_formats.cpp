@@ -101,6 +101,10 @@ TEST(ImageFormats, EveryCommittedContainerReadsAsItsRawFixture) {
   for (const auto& container : ReadFormats().Containers) {
     ExpectReadsAs(FormatsDir() + "/" + container.Name, container.Format, container.Raw);
   }
+  // A monolithic VMDK renamed: its descriptor still names the file by its old name.
+  const TempFolder temp;
+  fs::copy_file(FormatsDir() + "/mbr.vmdk", temp.Path() + "/evidence copy.vmdk");
+  ExpectReadsAs(temp.Path() + "/evidence copy.vmdk", "VMDK", "table_mbr.img");
 }
 
 // The containers as large as the disk, made here by their tools: split raw in both namings,

@@ -231,6 +231,7 @@ TEST(ReadOnlyContainers, EveryImageLibraryOpensItsFilesReadOnly) {
                            "gpt.vhdx", "gpt.qcow2", "gpt_child.qcow2"}) {
     fs::copy_file(formats + name, dir + "/" + name);
   }
+  fs::copy_file(formats + "mbr.vmdk", dir + "/renamed.vmdk");  // read through a pool of our own
   ASSERT_EQ(std::system(("split -b 20000000 " + Quote(test::FixturePath("table_mbr.img")) + " " +
                          Quote(dir + "/disk."))
                             .c_str()),
@@ -246,6 +247,7 @@ TEST(ReadOnlyContainers, EveryImageLibraryOpensItsFilesReadOnly) {
       {"ntfs4k.E01", {"ntfs4k.E01", "ntfs4k.E02", "ntfs4k.E03"}},
       {"mbr_split.vmdk", {"mbr_split.vmdk", "mbr_split-s001.vmdk"}},
       {"mbr_child.vmdk", {"mbr_child.vmdk", "mbr.vmdk"}},
+      {"renamed.vmdk", {"renamed.vmdk"}},
       {"gpt.vhd", {"gpt.vhd"}},
       {"gpt.vhdx", {"gpt.vhdx"}},
       {"gpt_child.qcow2", {"gpt_child.qcow2", "gpt.qcow2"}},

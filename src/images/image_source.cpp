@@ -288,6 +288,32 @@ bool EwfImage::ReadLocked(std::uint64_t offset, std::span<std::uint8_t> buffer) 
 
 // What differs between libvmdk, libvhdi and libqcow, which are otherwise alike: a handle type,
 // its open, size, read and parent calls.
+// What a handle reads through and must outlive it.
+using Kept = std::vector<std::shared_ptr<void>>;
+
+// A pool holding `path` alone, opened read-only, for a monolithic VMDK whose descriptor names
+// its own file under a name it no longer has (the file was renamed).
+std::shared_ptr<void> PoolOfItself(const std::string& path) {
+  libbfio_pool_t* pool = nullptr;
+  libbfio_handle_t* file = nullptr;
+  if (libbfio_pool_initialize(&pool, 0, LIBBFIO_POOL_UNLIMITED_NUMBER_OF_OPEN_HANDLES, nullptr) !=
+      1) {
+    return nullptr;
+  }
+  std::shared_ptr<void> kept(pool, [](void* p) {
+    auto* owned = static_cast<libbfio_pool_t*>(p);
+    libbfio_pool_free(&owned, nullptr);
+  });
+  if (libbfio_file_initialize(&file, nullptr) != 1) return nullptr;
+  int entry = 0;
+  if (libbfio_file_set_name(file, path.c_str(), path.size(), nullptr) != 1 ||
+      libbfio_pool_append_handle(pool, &entry, file, LIBBFIO_OPEN_READ, nullptr) != 1) {
+    libbfio_handle_free(&file, nullptr);
+    return nullptr;
+  }
+  return kept;  // the pool owns the file handle now
+}
+
 struct VmdkApi {
   using Handle = libvmdk_handle_t;
   using Error = libvmdk_error_t;
@@ -299,7 +325,7 @@ struct VmdkApi {
   static std::string Text(Error*& e) {
     return TakeError(e, libvmdk_error_sprint, libvmdk_error_free);
   }
-  static int Open(Handle* h, const std::string& path, Error** e) {
+  static int Open(Handle* h, const std::string& path, Error** e, Kept& kept) {
     if (libvmdk_handle_open(h, path.c_str(), LIBVMDK_OPEN_READ, e) != 1) return -1;
     // Extents (flat data, the parts of a split sparse disk) lie beside the descriptor.
     const std::string folder = fs::path(path).parent_path().string();
@@ -307,7 +333,26 @@ struct VmdkApi {
         libvmdk_handle_set_extent_data_files_path(h, folder.c_str(), folder.size(), e) != 1) {
       return -1;
     }
-    return libvmdk_handle_open_extent_data_files(h, e);
+    if (libvmdk_handle_open_extent_data_files(h, e) == 1) return 1;
+    // A monolithic sparse disk is its own only extent, whatever name its descriptor gives it.
+    int type = 0, extents = 0;
+    const bool monolithic = libvmdk_handle_get_disk_type(h, &type, nullptr) == 1 &&
+                            (type == LIBVMDK_DISK_TYPE_MONOLITHIC_SPARSE ||
+                             type == LIBVMDK_DISK_TYPE_STREAM_OPTIMIZED) &&
+                            libvmdk_handle_get_number_of_extents(h, &extents, nullptr) == 1 &&
+                            extents == 1;
+    if (!monolithic) return -1;
+    auto pool = PoolOfItself(path);
+    if (!pool) return -1;
+    Error* again = nullptr;
+    if (libvmdk_handle_open_extent_data_files_file_io_pool(
+            h, static_cast<libbfio_pool_t*>(pool.get()), &again) != 1) {
+      libvmdk_error_free(&again);
+      return -1;
+    }
+    libvmdk_error_free(e);
+    kept.push_back(std::move(pool));
+    return 1;
   }
   static int MediaSize(Handle* h, size64_t* size, Error** e) {
     return libvmdk_handle_get_media_size(h, size, e);
@@ -338,7 +383,7 @@ struct VhdiApi {
   static std::string Text(Error*& e) {
     return TakeError(e, libvhdi_error_sprint, libvhdi_error_free);
   }
-  static int Open(Handle* h, const std::string& path, Error** e) {
+  static int Open(Handle* h, const std::string& path, Error** e, Kept&) {
     return libvhdi_file_open(h, path.c_str(), LIBVHDI_OPEN_READ, e);
   }
   static int MediaSize(Handle* h, size64_t* size, Error** e) {
@@ -375,7 +420,7 @@ struct QcowApi {
   static std::string Text(Error*& e) {
     return TakeError(e, libqcow_error_sprint, libqcow_error_free);
   }
-  static int Open(Handle* h, const std::string& path, Error** e) {
+  static int Open(Handle* h, const std::string& path, Error** e, Kept&) {
     return libqcow_file_open(h, path.c_str(), LIBQCOW_OPEN_READ, e);
   }
   static int MediaSize(Handle* h, size64_t* size, Error** e) {
@@ -414,7 +459,8 @@ class VirtualDisk final : public LockedImage {
                                            std::vector<std::string>& files, std::string& reason) {
     auto disk = std::unique_ptr<VirtualDisk>(new VirtualDisk);
     std::set<std::string> seen;
-    HandlePtr top = OpenChain(path, formatName, disk->parents_, files, seen, reason, 0);
+    HandlePtr top =
+        OpenChain(path, formatName, disk->kept_, disk->parents_, files, seen, reason, 0);
     if (!top) return nullptr;
     typename Api::Error* error = nullptr;
     size64_t size = 0;
@@ -430,7 +476,7 @@ class VirtualDisk final : public LockedImage {
  private:
   // Opens `path` and, for a differencing disk, its parents found beside it; the parents are
   // kept in `parents`, which outlives the handles that read through them.
-  static HandlePtr OpenChain(const std::string& path, const char* formatName,
+  static HandlePtr OpenChain(const std::string& path, const char* formatName, Kept& kept,
                              std::vector<HandlePtr>& parents, std::vector<std::string>& files,
                              std::set<std::string>& seen, std::string& reason, int depth) {
     typename Api::Error* error = nullptr;
@@ -440,7 +486,7 @@ class VirtualDisk final : public LockedImage {
       return nullptr;
     }
     HandlePtr handle(raw);
-    if (Api::Open(raw, path, &error) != 1) {
+    if (Api::Open(raw, path, &error, kept) != 1) {
       reason = FormatString(1370, formatName) + "\n" + Api::Text(error);
       return nullptr;
     }
@@ -459,7 +505,8 @@ class VirtualDisk final : public LockedImage {
       reason = FormatString(1371, stored);
       return nullptr;
     }
-    HandlePtr parent = OpenChain(parentPath, formatName, parents, files, seen, reason, depth + 1);
+    HandlePtr parent =
+        OpenChain(parentPath, formatName, kept, parents, files, seen, reason, depth + 1);
     if (!parent) return nullptr;
     if (Api::SetParent(raw, parent.get(), &error) != 1) {
       reason = FormatString(1370, formatName) + "\n" + Api::Text(error);
@@ -480,7 +527,8 @@ class VirtualDisk final : public LockedImage {
     return true;
   }
 
-  // Declared first, so destroyed last: the handle above reads through them.
+  // Declared first, so destroyed last: the handles read through them.
+  Kept kept_;
   std::vector<HandlePtr> parents_;
   HandlePtr handle_;
 };
