@@ -67,7 +67,8 @@ PageRun RunPage(const std::string& image) {
   velmora::Recovery recovery;
   const velmora::OpenResult opened = velmora::OpenLogicalDrive(recovery, image);
   if (!opened.Ok()) {
-    std::fprintf(stderr, "cannot open %s: %s\n", image.c_str(), opened.MessageText().c_str());
+    std::fprintf(stderr, "cannot open %s: %s\n", image.c_str(),
+                 opened.MessageText().English().c_str());
     std::exit(1);
   }
   velmora::ui::ScanSource source;

@@ -1049,6 +1049,31 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Die bisher gespeicherten Dateien liegen in %1.</translation>
     </message>
     <message>
+        <source>Exit without saving the ticked items?</source>
+        <comment>1340</comment>
+        <translation>Beenden, ohne die ausgewählten Elemente zu speichern?</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <comment>1341</comment>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Progress animation</source>
+        <comment>1342</comment>
+        <translation>Fortschrittsanimation</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <comment>1343</comment>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Contents of the selected folder</source>
+        <comment>1344</comment>
+        <translation>Inhalt des ausgewählten Ordners</translation>
+    </message>
+    <message>
         <source>&amp;Characters</source>
         <comment>1350</comment>
         <translation>&amp;Zeichen</translation>
@@ -1227,6 +1252,53 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <source>Line %1:</source>
         <comment>1453</comment>
         <translation>Zeile %1:</translation>
+    </message>
+    <message>
+        <source>%1 file cannot be saved in Compressed form.
+Do you want to save this in uncompressed form?</source>
+        <comment>1454</comment>
+        <translation>Die Datei %1 kann nicht komprimiert gespeichert werden.
+Möchten Sie sie unkomprimiert speichern?</translation>
+    </message>
+    <message>
+        <source>Error Num :%1</source>
+        <comment>1455</comment>
+        <translation>Fehlernummer: %1</translation>
+    </message>
+    <message>
+        <source>the archive could not be written</source>
+        <comment>1456</comment>
+        <translation>das Archiv konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Fixed hard disk media</source>
+        <comment>1457</comment>
+        <translation>Festplatte (fest eingebaut)</translation>
+    </message>
+    <message>
+        <source>Removable media</source>
+        <comment>1458</comment>
+        <translation>Wechselmedium</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: %2 could not be read and are zeros.</source>
+        <comment>1459</comment>
+        <translation>%1 ist unvollständig: %2 konnten nicht gelesen werden und sind Nullen.</translation>
+    </message>
+    <message>
+        <source>bytes </source>
+        <comment>1460</comment>
+        <translation>Die Bytes </translation>
+    </message>
+    <message>
+        <source> and </source>
+        <comment>1461</comment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source> and %1 more in %2 other ranges</source>
+        <comment>1462</comment>
+        <translation> und %1 weitere in %2 anderen Bereichen</translation>
     </message>
 </context>
 </TS>

@@ -1049,6 +1049,31 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Les fichiers enregistrés jusqu&apos;ici se trouvent dans %1.</translation>
     </message>
     <message>
+        <source>Exit without saving the ticked items?</source>
+        <comment>1340</comment>
+        <translation>Quitter sans enregistrer les éléments cochés ?</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <comment>1341</comment>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>Progress animation</source>
+        <comment>1342</comment>
+        <translation>Animation de progression</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <comment>1343</comment>
+        <translation>Dossiers</translation>
+    </message>
+    <message>
+        <source>Contents of the selected folder</source>
+        <comment>1344</comment>
+        <translation>Contenu du dossier sélectionné</translation>
+    </message>
+    <message>
         <source>&amp;Characters</source>
         <comment>1350</comment>
         <translation>&amp;Caractères</translation>
@@ -1227,6 +1252,53 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <source>Line %1:</source>
         <comment>1453</comment>
         <translation>Ligne %1 :</translation>
+    </message>
+    <message>
+        <source>%1 file cannot be saved in Compressed form.
+Do you want to save this in uncompressed form?</source>
+        <comment>1454</comment>
+        <translation>Le fichier %1 ne peut pas être enregistré sous forme compressée.
+Voulez-vous l&apos;enregistrer sans compression ?</translation>
+    </message>
+    <message>
+        <source>Error Num :%1</source>
+        <comment>1455</comment>
+        <translation>Numéro d&apos;erreur : %1</translation>
+    </message>
+    <message>
+        <source>the archive could not be written</source>
+        <comment>1456</comment>
+        <translation>l&apos;archive n&apos;a pas pu être écrite</translation>
+    </message>
+    <message>
+        <source>Fixed hard disk media</source>
+        <comment>1457</comment>
+        <translation>Disque dur fixe</translation>
+    </message>
+    <message>
+        <source>Removable media</source>
+        <comment>1458</comment>
+        <translation>Support amovible</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: %2 could not be read and are zeros.</source>
+        <comment>1459</comment>
+        <translation>%1 est incomplet : %2 n&apos;ont pas pu être lus et sont des zéros.</translation>
+    </message>
+    <message>
+        <source>bytes </source>
+        <comment>1460</comment>
+        <translation>les octets </translation>
+    </message>
+    <message>
+        <source> and </source>
+        <comment>1461</comment>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source> and %1 more in %2 other ranges</source>
+        <comment>1462</comment>
+        <translation> et %1 autres dans %2 autres plages</translation>
     </message>
 </context>
 </TS>

@@ -98,7 +98,7 @@ void CheckFatCases(Sector (*make)(), const std::vector<FatCase>& cases) {
     SCOPED_TRACE(c.what);
     Sector s = make();
     c.change(s);
-    std::string reason;
+    TableText reason;
     const std::optional<FatGeometry> g = ReadFatGeometry(s, &reason);
     EXPECT_EQ(g ? g->FileSystem : FS_NONE, c.type);
     EXPECT_EQ(IsFat12BootSector(s), c.type == FS_FAT12);
@@ -106,10 +106,10 @@ void CheckFatCases(Sector (*make)(), const std::vector<FatCase>& cases) {
     EXPECT_EQ(IsFat32BootSector(s), c.type == FS_FAT32);
     EXPECT_EQ(UnsupportedVolumeReason(s), reason);
     if (c.reason == 0) {
-      EXPECT_EQ(reason, "");
+      EXPECT_TRUE(reason.empty()) << reason;
     } else {
-      const std::string& text = LoadString(c.reason);
-      EXPECT_EQ(reason.substr(0, text.find('%')), text.substr(0, text.find('%'))) << reason;
+      ASSERT_EQ(reason.Parts().size(), 1u) << reason;
+      EXPECT_EQ(reason.Parts()[0].Id, c.reason) << reason;
     }
   }
 }

@@ -365,9 +365,9 @@ class SlowReader {
 // whether the cache was still there.
 class FinalizingPage : public test::RecordingPage {
  public:
-  void SetStatusText(const std::string& text) override {
+  void SetStatusText(const TableText& text) override {
     test::RecordingPage::SetStatusText(text);
-    if (text == LoadString(226)) {
+    if (text.English() == LoadString(226)) {
       ReportCameFirst = Job->BurnFinished.load() == 1;
       CacheWasThere = fs::exists(CacheFolder + "/Undelete0");
     }

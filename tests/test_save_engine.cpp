@@ -553,7 +553,7 @@ TEST_F(MountedDestination, SelectionLargerThanTheFreeSpaceIsAskedAbout) {
   SetCheckMark(recovery.Tree.RootItem, 1);
   const std::uint64_t bytes = BytesToWrite(recovery);
   ASSERT_GT(bytes, 512u * 1024);
-  const std::string question = FreeSpaceQuestion(destination, bytes);
+  const std::string question = FreeSpaceQuestion(destination, bytes).English();
   EXPECT_EQ(question.rfind("The selected data (" + FormatExactSize(bytes) +
                                ") is more than the destination has free (",
                            0),

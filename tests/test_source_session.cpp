@@ -130,7 +130,8 @@ TEST_F(SourceSession, EachFailureNamesItsReason) {
     EXPECT_EQ(result.MessageId, c.MessageId);
     EXPECT_EQ(result.Reason, c.Reason);
     EXPECT_EQ(result.MessageText(), LoadString(c.MessageId) + "\n" + c.Reason);
-    const bool suggests = result.MessageText().find("Search lost partitions") != std::string::npos;
+    const bool suggests =
+        result.MessageText().English().find("Search lost partitions") != std::string::npos;
     EXPECT_EQ(suggests, c.MessageId == 147);
   }
   static_cast<void>(std::system(("rm -rf '" + dir + "'").c_str()));

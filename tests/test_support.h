@@ -61,13 +61,13 @@ class RecordingPage : public WorkerPage {
     Destinations.push_back(path);
     WorkerPage::DestinationChanged(path, forBurn);
   }
-  void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
+  void SetStatusText(const TableText& text) override { StatusTexts.push_back(text.English()); }
   void StopAnimation() override {}
   void Redraw() override {}
   void StopTimer() override {}
-  MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon,
+  MessageAnswer ShowMessage(const TableText& text, const TableText&, MessageIcon,
                             MessageButtons buttons) override {
-    Boxes.push_back(text);
+    Boxes.push_back(text.English());
     return buttons == MessageButtons::YesNo ? YesNoAnswer : MessageAnswer::Ok;
   }
   bool AskNewName(std::string& name) override {

@@ -80,14 +80,14 @@ class ThreadedPage : public WorkerPage {
     messages_.push_back(message);
     changed_.notify_all();
   }
-  void SetStatusText(const std::string&) override {}
+  void SetStatusText(const TableText&) override {}
   void StopAnimation() override {}
   void Redraw() override {}
   void StopTimer() override {}
-  MessageAnswer ShowMessage(const std::string& text, const std::string&, MessageIcon,
+  MessageAnswer ShowMessage(const TableText& text, const TableText&, MessageIcon,
                             MessageButtons buttons) override {
     std::lock_guard lock(mutex_);
-    boxes_.push_back(text);
+    boxes_.push_back(text.English());
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
   }
   bool AskNewName(std::string&) override { return false; }

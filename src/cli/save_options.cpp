@@ -120,7 +120,7 @@ void AnswerRenames(TerminalPage& page) {
 
 bool ConfirmFreeSpace(TerminalPage& page, const std::string& folder, const Recovery& recovery,
                       const std::string& what) {
-  const std::string question = FreeSpaceQuestion(folder, BytesToWrite(recovery));
+  const TableText question = FreeSpaceQuestion(folder, BytesToWrite(recovery));
   if (question.empty() || page.ShowMessage(question, LoadString(161), MessageIcon::Question,
                                            MessageButtons::YesNo) == MessageAnswer::Yes) {
     return true;

@@ -81,8 +81,8 @@ void TerminalPage::SendMessage(std::uint32_t message, std::uint64_t wParam, std:
   DrawBar(percent);
 }
 
-void TerminalPage::SetStatusText(const std::string& text) {
-  status_ = TerminalText(text);
+void TerminalPage::SetStatusText(const TableText& text) {
+  status_ = TerminalText(text.English());
   if (tty_ && barShown_) DrawBar(lastPercent_ < 0 ? 0 : lastPercent_);
 }
 
@@ -95,12 +95,13 @@ void TerminalPage::FinishProgress() {
   remainingText_ = "--:--:--";
 }
 
-MessageAnswer TerminalPage::ShowMessage(const std::string& text, const std::string& caption,
+MessageAnswer TerminalPage::ShowMessage(const TableText& text, const TableText& caption,
                                         MessageIcon icon, MessageButtons buttons) {
   if (icon != MessageIcon::Information || !quietInformation_) {
     FinishProgress();
     // Texts can hold names from disk; their own line breaks stay.
-    std::cerr << TerminalText(caption) << ": " << TerminalText(text, true) << '\n';
+    std::cerr << TerminalText(caption.English()) << ": " << TerminalText(text.English(), true)
+              << '\n';
   }
   if (buttons == MessageButtons::YesNo) return yesNoAnswer_;
   return MessageAnswer::Ok;

@@ -19,11 +19,11 @@ class TerminalPage : public WorkerPage {
   TerminalPage& operator=(const TerminalPage&) = delete;
 
   void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) override;
-  void SetStatusText(const std::string& text) override;
+  void SetStatusText(const TableText& text) override;
   void StopAnimation() override {}
   void Redraw() override {}
   void StopTimer() override {}
-  MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+  MessageAnswer ShowMessage(const TableText& text, const TableText& caption, MessageIcon icon,
                             MessageButtons buttons) override;
   bool AskNewName(std::string& name) override;
 

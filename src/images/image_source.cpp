@@ -456,7 +456,7 @@ class VirtualDisk final : public LockedImage {
   using HandlePtr = std::unique_ptr<typename Api::Handle, Deleter>;
 
   static std::unique_ptr<VirtualDisk> Open(const std::string& path, const char* formatName,
-                                           std::vector<std::string>& files, std::string& reason) {
+                                           std::vector<std::string>& files, TableText& reason) {
     auto disk = std::unique_ptr<VirtualDisk>(new VirtualDisk);
     std::set<std::string> seen;
     HandlePtr top =
@@ -465,7 +465,7 @@ class VirtualDisk final : public LockedImage {
     typename Api::Error* error = nullptr;
     size64_t size = 0;
     if (Api::MediaSize(top.get(), &size, &error) != 1) {
-      reason = FormatString(1370, formatName) + "\n" + Api::Text(error);
+      reason = TableText(1370, {formatName}) + "\n" + Api::Text(error);
       return nullptr;
     }
     disk->size_ = size;
@@ -478,7 +478,7 @@ class VirtualDisk final : public LockedImage {
   // kept in `parents`, which outlives the handles that read through them.
   static HandlePtr OpenChain(const std::string& path, const char* formatName, Kept& kept,
                              std::vector<HandlePtr>& parents, std::vector<std::string>& files,
-                             std::set<std::string>& seen, std::string& reason, int depth) {
+                             std::set<std::string>& seen, TableText& reason, int depth) {
     typename Api::Error* error = nullptr;
     typename Api::Handle* raw = nullptr;
     if (Api::Initialize(&raw, &error) != 1) {
@@ -487,12 +487,12 @@ class VirtualDisk final : public LockedImage {
     }
     HandlePtr handle(raw);
     if (Api::Open(raw, path, &error, kept) != 1) {
-      reason = FormatString(1370, formatName) + "\n" + Api::Text(error);
+      reason = TableText(1370, {formatName}) + "\n" + Api::Text(error);
       return nullptr;
     }
     files.push_back(path);
     if (Api::Encrypted(raw)) {
-      reason = LoadString(1372);
+      reason = TableText(1372);
       return nullptr;
     }
     std::error_code ec;
@@ -502,14 +502,14 @@ class VirtualDisk final : public LockedImage {
     const std::string parentPath = FindBeside(path, stored);
     if (parentPath.empty() || depth >= kMaxParents ||
         seen.count(fs::weakly_canonical(parentPath, ec).string()) != 0) {
-      reason = FormatString(1371, stored);
+      reason = TableText(1371, {stored});
       return nullptr;
     }
     HandlePtr parent =
         OpenChain(parentPath, formatName, kept, parents, files, seen, reason, depth + 1);
     if (!parent) return nullptr;
     if (Api::SetParent(raw, parent.get(), &error) != 1) {
-      reason = FormatString(1370, formatName) + "\n" + Api::Text(error);
+      reason = TableText(1370, {formatName}) + "\n" + Api::Text(error);
       return nullptr;
     }
     parents.push_back(std::move(parent));
@@ -654,8 +654,8 @@ const char* ImageFormatName(ImageFormat format) {
   return "raw";
 }
 
-std::string OpenedImage::FailureText() const {
-  return LoadString(289) + "\n" + (Reason.empty() ? std::string(std::strerror(Error)) : Reason);
+TableText OpenedImage::FailureText() const {
+  return TableText(289) + "\n" + (Reason.empty() ? TableText(std::strerror(Error)) : Reason);
 }
 
 std::vector<std::string> SplitImageParts(const std::string& path) {
@@ -698,7 +698,7 @@ OpenedImage OpenImage(const std::string& path) {
       std::string failed;
       auto split = SplitRaw::Open(parts, opened.Error, failed);
       if (!split) {
-        opened.Reason = failed + ": " + std::strerror(opened.Error);
+        opened.Reason = TableText(failed + ": " + std::strerror(opened.Error));
         return opened;
       }
       opened.Format = ImageFormat::SplitRaw;
@@ -720,7 +720,7 @@ OpenedImage OpenImage(const std::string& path) {
       std::string why;
       auto ewf = EwfImage::Open(path, opened.Files, why);
       if (!ewf) {
-        opened.Reason = FormatString(1370, name) + (why.empty() ? "" : "\n" + why);
+        opened.Reason = TableText(1370, {name}) + (why.empty() ? "" : "\n" + why);
         break;
       }
       opened.StoredMd5 = ewf->StoredHash("MD5");
@@ -807,7 +807,7 @@ SourceInfo ProbeOpenedSource(Device& device) {
   return info;
 }
 
-std::optional<DriveInfo> DescribeImage(const std::string& path, std::string& failureText) {
+std::optional<DriveInfo> DescribeImage(const std::string& path, TableText& failureText) {
   OpenedImage image = OpenImage(path);
   if (!image.Ok()) {
     failureText = image.FailureText();

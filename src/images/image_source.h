@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/drive_list.h"
 #include "platform/source_probe.h"
+#include "presentation/table_text.h"
 
 namespace velmora {
 
@@ -25,14 +26,14 @@ struct OpenedImage {
   std::unique_ptr<Device> Source;  // null when it could not be opened
   ImageFormat Format = ImageFormat::Raw;
   int Error = 0;          // errno when a file could not be opened at all
-  std::string Reason;     // why the container could not be read, or the system's text for Error
+  TableText Reason;       // why the container could not be read, or the system's text for Error
   std::string StoredMd5;  // E01: the acquisition's hashes, lower-case hex; empty when none
   std::string StoredSha1;
   std::vector<std::string> Files;  // every file read: segments, extents, parents
 
   bool Ok() const { return Source != nullptr; }
   // "Failed to open drive." with the reason on its own line.
-  std::string FailureText() const;
+  TableText FailureText() const;
 };
 
 // Opens `path` read-only as the image its first bytes say it is.
@@ -63,6 +64,6 @@ SourceInfo ProbeOpenedSource(Device& device);
 
 // An image file the user chose, described for the drive list with its format and stored hashes;
 // none when it cannot be opened, with `failureText` saying why (OpenedImage::FailureText).
-std::optional<DriveInfo> DescribeImage(const std::string& path, std::string& failureText);
+std::optional<DriveInfo> DescribeImage(const std::string& path, TableText& failureText);
 
 }  // namespace velmora

@@ -27,15 +27,15 @@ constexpr int kBurnCompletedIncomplete = 321;
 constexpr auto kProgressInterval = 100ms;
 constexpr auto kSlice = 20ms;
 
-void ShowError(WorkerPage& page, const std::string& text) {
-  page.ShowMessage(text, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+void ShowError(WorkerPage& page, const TableText& text) {
+  page.ShowMessage(text, TableText(148), MessageIcon::Error, MessageButtons::Ok);
 }
 
 // Message `id` with the kit's own reason below it, when it gave one (a recorder that could not
 // be opened, a write error).
 void ShowErrorWithReason(WorkerPage& page, int id) {
   const std::string reason = Burner().LastError();
-  ShowError(page, reason.empty() ? LoadString(id) : LoadString(id) + "\n" + reason);
+  ShowError(page, reason.empty() ? TableText(id) : TableText(id) + "\n" + reason);
 }
 
 // Waits up to `span`, returning early once the write has ended or the user stopped.
@@ -106,13 +106,13 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
     return 0;
   }
   if (kit.IsWritableMedia() == 0) {
-    ShowError(page, LoadString(191));
+    ShowError(page, TableText(191));
     DeleteWholeCache(run);
     return 0;
   }
   if (kit.TestUnitReady() == 0) {
     // Nothing is written; the user hears why instead of a success.
-    ShowError(page, LoadString(kRecorderNotReady));
+    ShowError(page, TableText(kRecorderNotReady));
     page.WorkerActive = 0;
   } else {
     const bool compressed = run.Settings.CompressOutput != 0;
@@ -125,13 +125,13 @@ std::uint32_t BurnCache(WorkerPage& page, BurnJob& job) {
     const std::uint32_t need = built ? kit.GetImageSectors() : 0;
     const std::uint32_t free = built ? kit.GetFreeSectors() : 0;
     if (built && free < need) {
-      ShowError(page, LoadString(189));
+      ShowError(page, TableText(189));
       DeleteWholeCache(run);
       return 0;
     }
     // An image that could not be made is a failed write: nothing reached the medium.
     const bool written = built && WriteImage(page, job, need);
-    page.SetStatusText(LoadString(226));
+    page.SetStatusText(TableText(226));
     page.Redraw();
     if (!written && page.WorkerActive.load() == 1) {
       ShowErrorWithReason(page, kWriteFailed);
@@ -161,7 +161,7 @@ std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job)
   run.DestinationPath.clear();
   const std::uint32_t r = SaveSelection(recovery, page, run, 1);
   if (r == 1) {
-    page.SetStatusText(LoadString(settings.CompressOutput ? 229 : 225));
+    page.SetStatusText(TableText(settings.CompressOutput ? 229 : 225));
     page.Redraw();
     page.SendMessage(WM_WORKER_PROGRESS, 0, 1);
     const std::uint32_t b = BurnCache(page, job);
@@ -173,13 +173,13 @@ std::uint32_t BurnThreadProc(Recovery& recovery, WorkerPage& page, BurnJob& job)
       if (page.WorkerActive.load() == 1) {
         job.LastBurnResult = 1;
         if (run.IncompleteFiles.empty()) {
-          page.ShowMessage(LoadString(kBurnCompleted), LoadString(162), MessageIcon::Information,
+          page.ShowMessage(TableText(kBurnCompleted), TableText(162), MessageIcon::Information,
                            MessageButtons::Ok);
         } else {
           // Zeros on the disc must not pass for a complete recovery.
           page.ShowMessageWithDetails(
-              FormatString(kBurnCompletedIncomplete, std::to_string(run.IncompleteFiles.size())),
-              LoadString(162), MessageIcon::Information, MessageButtons::Ok,
+              TableText(kBurnCompletedIncomplete, {std::to_string(run.IncompleteFiles.size())}),
+              TableText(162), MessageIcon::Information, MessageButtons::Ok,
               IncompleteFilesText(
                   run.IncompleteFiles, "",
                   settings.CompressOutput ? " in the disc's archives" : " on the disc"));

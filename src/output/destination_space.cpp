@@ -26,21 +26,18 @@ std::uint64_t BytesToWrite(const Recovery& recovery) {
   return bytes;
 }
 
-std::string FreeSpaceQuestion(const std::string& folder, std::uint64_t bytes) {
+TableText FreeSpaceQuestion(const std::string& folder, std::uint64_t bytes) {
   struct statvfs fs {};
   if (folder.empty() || ::statvfs(folder.c_str(), &fs) != 0) return {};
   // What an unprivileged writer may use: root's reserve is not there for a user's save.
   const std::uint64_t freeBytes =
       static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_frsize);
   if (bytes <= freeBytes) return {};
-  std::string text = FormatString(1330, FormatExactSize(bytes));
-  const std::size_t at = text.find("%2");
-  if (at != std::string::npos) text.replace(at, 2, FormatExactSize(freeBytes));
-  return text;
+  return TableText(1330, {FormatExactSize(bytes), FormatExactSize(freeBytes)});
 }
 
-std::string WriteFailureReason(int error) {
-  return error == ENOSPC ? LoadString(1331) : std::string(std::strerror(error));
+TableText WriteFailureReason(int error) {
+  return error == ENOSPC ? TableText(1331) : TableText(std::strerror(error));
 }
 
 }  // namespace velmora

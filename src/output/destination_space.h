@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "presentation/table_text.h"
 #include "scan/recovery.h"
 
 namespace velmora {
@@ -15,10 +16,10 @@ std::uint64_t BytesToWrite(const Recovery& recovery);
 
 // The question to ask when `bytes` is more than the free space of the file system `folder` is
 // on: both sizes, and whether to go on. Empty when it fits or the free space cannot be told.
-std::string FreeSpaceQuestion(const std::string& folder, std::uint64_t bytes);
+TableText FreeSpaceQuestion(const std::string& folder, std::uint64_t bytes);
 
 // The reason a write failed with `error`, as the save's messages give it: a full destination is
 // said plainly, any other error by the system's text.
-std::string WriteFailureReason(int error);
+TableText WriteFailureReason(int error);
 
 }  // namespace velmora

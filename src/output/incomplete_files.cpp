@@ -2,15 +2,15 @@
 
 namespace velmora {
 
-std::string IncompleteFileLine(const std::string& name, const ContentGaps& gaps) {
-  return name + " is incomplete: " + gaps.Describe() + " could not be read and are zeros.";
+TableText IncompleteFileLine(const std::string& name, const ContentGaps& gaps) {
+  return TableText(1459, {name, gaps.Describe()});
 }
 
-std::string IncompleteFilesText(const std::vector<IncompleteFile>& files, const std::string& before,
-                                const std::string& after) {
-  std::string text;
+TableText IncompleteFilesText(const std::vector<IncompleteFile>& files, const std::string& before,
+                              const std::string& after) {
+  TableText text;
   for (const IncompleteFile& file : files) {
-    if (!text.empty()) text += '\n';
+    if (!text.empty()) text += "\n";
     text += IncompleteFileLine(before + file.Path + after, file.Gaps);
   }
   return text;

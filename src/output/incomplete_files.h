@@ -10,10 +10,10 @@
 namespace velmora {
 
 // "<name> is incomplete: bytes a-b could not be read and are zeros." for a file shown as `name`.
-std::string IncompleteFileLine(const std::string& name, const ContentGaps& gaps);
+TableText IncompleteFileLine(const std::string& name, const ContentGaps& gaps);
 
 // One line per file, each named `before` + its path + `after`, in the order they were written.
-std::string IncompleteFilesText(const std::vector<IncompleteFile>& files, const std::string& before,
-                                const std::string& after);
+TableText IncompleteFilesText(const std::vector<IncompleteFile>& files, const std::string& before,
+                              const std::string& after);
 
 }  // namespace velmora

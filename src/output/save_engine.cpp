@@ -55,7 +55,7 @@ struct SaveWalk {
   FolderId RootId;
   bool RootLost = false;  // the save root was removed or moved away during the save
   // Why the current level failed (the file and the reason), for the message that ends the save.
-  std::string FailureDetail;
+  TableText FailureDetail;
   // The next clash number to try per folder and name, so that N same-named items cost N
   // creates rather than N squared.
   std::map<std::tuple<unsigned long long, unsigned long long, std::u16string>, std::uint32_t>
@@ -91,9 +91,9 @@ struct Level {
 void ShowErrorNumber(SaveWalk& run, WorkerPage& page, int error, const std::string& path = {}) {
   run.ItemsLost = true;
   // The number as the message has it, and the system's reason below it for the user.
-  page.ShowMessage("Error Num :" + std::to_string(error) + "\n" + std::strerror(error) +
+  page.ShowMessage(TableText(1455, {std::to_string(error)}) + "\n" + std::strerror(error) +
                        (path.empty() ? std::string() : "\n" + path),
-                   LoadString(150), MessageIcon::Error, MessageButtons::Ok);
+                   TableText(150), MessageIcon::Error, MessageButtons::Ok);
 }
 
 // True once the save root is no longer the folder the save made (its device and inode) under
@@ -110,7 +110,7 @@ bool RootGone(SaveWalk& run) {
 void ReportRootLost(SaveWalk& run) {
   run.ItemsLost = true;
   run.Page.WorkerActive = 0;
-  run.Page.ShowMessage(FormatString(1312, run.Save.DestinationPath), LoadString(148),
+  run.Page.ShowMessage(TableText(1312, {run.Save.DestinationPath}), TableText(148),
                        MessageIcon::Error, MessageButtons::Ok);
 }
 
@@ -203,11 +203,8 @@ void PackWorkingCopy(SaveWalk& run, WorkerPage& page, const RecoveredItem& item,
                      std::uint64_t written, const FolderHandle& folder,
                      const std::string& folderPath, const std::string& name, std::uint32_t c) {
   if (!FitsInArchive(item.Size)) {
-    const MessageAnswer answer =
-        page.ShowMessage(name +
-                             " file cannot be saved in Compressed form.\nDo you want to save this "
-                             "in uncompressed form?",
-                         LoadString(162), MessageIcon::Question, MessageButtons::YesNo);
+    const MessageAnswer answer = page.ShowMessage(TableText(1454, {name}), TableText(162),
+                                                  MessageIcon::Question, MessageButtons::YesNo);
     // In a burn the file joins the archives, so that it reaches the disc with them.
     FolderHandle archiveFolder;
     if (run.ForBurn && !run.Save.Archives.ArchiveFolder.empty()) {
@@ -216,7 +213,7 @@ void PackWorkingCopy(SaveWalk& run, WorkerPage& page, const RecoveredItem& item,
     }
     const FolderHandle& to = archiveFolder.IsOpen() ? archiveFolder : run.Destination;
     if (answer == MessageAnswer::Yes && !MoveUncompressed(folder, name, to, item.Name, c)) {
-      page.ShowMessage(LoadString(148), LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      page.ShowMessage(TableText(148), TableText(148), MessageIcon::Error, MessageButtons::Ok);
     }
     return;
   }
@@ -288,9 +285,9 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
         continue;
       }
       run.ItemsLost = true;
-      page.ShowMessage(FormatString(1314, *targetPath + "/" + OutputName(child.Name)) + "\n" +
+      page.ShowMessage(TableText(1314, {*targetPath + "/" + OutputName(child.Name)}) + "\n" +
                            std::strerror(error),
-                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+                       TableText(148), MessageIcon::Error, MessageButtons::Ok);
       return ItemOutcome::Done;
     }
     switch (ClassifyCreateError(error)) {
@@ -389,7 +386,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
       static_cast<void>(target->RemoveFile(created));
       run.Save.RemovedPartialFiles.push_back(savedPath);
       run.FailureDetail =
-          savedPath + ": " + WriteFailureReason(error) + "\n" + FormatString(1315, savedPath);
+          savedPath + ": " + WriteFailureReason(error) + "\n" + TableText(1315, {savedPath});
       return ItemOutcome::Done;
     }
   }
@@ -463,10 +460,10 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
       if (level.Failure) {
         page.WorkerActive = 0;
         // What was saved before the failure stays, and the user is told where.
-        page.ShowMessage(LoadString(244) +
-                             (run.FailureDetail.empty() ? "" : "\n" + run.FailureDetail) + "\n" +
-                             FormatString(1332, run.Save.DestinationPath),
-                         LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+        page.ShowMessage(TableText(244) +
+                             (run.FailureDetail.empty() ? TableText() : "\n" + run.FailureDetail) +
+                             "\n" + TableText(1332, {run.Save.DestinationPath}),
+                         TableText(148), MessageIcon::Error, MessageButtons::Ok);
       }
       if (!LeaveLevel(run, levels, page)) return 0;
       continue;
@@ -502,12 +499,12 @@ std::uint32_t SaveChildren(SaveWalk& run, RecoveredItem* folder) {
 void ShowRenamedOutputs(WorkerPage& page, const SaveRun& save) {
   if (save.RenamedOutputs.empty()) return;
   constexpr std::size_t kShown = 20;
-  std::string text = FormatString(1313, std::to_string(save.RenamedOutputs.size()));
+  TableText text(1313, {std::to_string(save.RenamedOutputs.size())});
   for (std::size_t i = 0; i < save.RenamedOutputs.size() && i < kShown; ++i) {
     text += "\n" + save.RenamedOutputs[i].From + " -> " + save.RenamedOutputs[i].To;
   }
   if (save.RenamedOutputs.size() > kShown) text += "\n...";
-  page.ShowMessage(text, LoadString(162), MessageIcon::Warning, MessageButtons::Ok);
+  page.ShowMessage(text, TableText(162), MessageIcon::Warning, MessageButtons::Ok);
 }
 
 }  // namespace
@@ -520,7 +517,7 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
   state.ForBurn = forBurn != 0;
   state.Progress = std::make_unique<ProgressSender>(page, WM_WORKER_PROGRESS);
   const auto fail = [&](const std::string& path, int error) {
-    page.ShowMessage(LoadString(244) + "\n" + path + ": " + std::strerror(error), LoadString(148),
+    page.ShowMessage(TableText(244) + "\n" + path + ": " + std::strerror(error), TableText(148),
                      MessageIcon::Error, MessageButtons::Ok);
     page.WorkerActive = 0;
     return 0U;
@@ -580,9 +577,9 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
   save.SavedItemCount = 0;
   if (settings.CompressOutput) {
     if (archives.CloseArchive(page) == ArchiveClose::Failed) {
-      page.ShowMessage(LoadString(186) + "\n" +
+      page.ShowMessage(TableText(186) + "\n" +
                            archives.ArchivePath(save.DestinationPath, archives.ArchiveNumber),
-                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+                       TableText(148), MessageIcon::Error, MessageButtons::Ok);
       page.WorkerActive = 0;
     }
     const std::set<std::string>& keep = archives.UnarchivedCopies();
@@ -593,8 +590,8 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
     });
     if (state.NamesTooLong != 0) {
       page.ShowMessage(
-          FormatString(320, std::to_string(state.NamesTooLong)) + "\n" + save.DestinationPath,
-          LoadString(162), MessageIcon::Information, MessageButtons::Ok);
+          TableText(320, {std::to_string(state.NamesTooLong)}) + "\n" + save.DestinationPath,
+          TableText(162), MessageIcon::Information, MessageButtons::Ok);
     }
   }
   if (const int flushed = state.Writeback.Finish(); flushed != 0) {
@@ -625,20 +622,20 @@ std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run)
   const std::uint32_t result = SaveSelection(recovery, page, run, 0);
   run.LastSaveResult = result;
   if (result == 1) {
-    page.SetStatusText(LoadString(224));
+    page.SetStatusText(TableText(224));
     page.StopAnimation();
     page.Redraw();
     page.StopTimer();
     page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
     if (run.IncompleteFiles.empty()) {
-      page.ShowMessage(LoadString(compressed ? 257 : 198), LoadString(162),
-                       MessageIcon::Information, MessageButtons::Ok);
+      page.ShowMessage(TableText(compressed ? 257 : 198), TableText(162), MessageIcon::Information,
+                       MessageButtons::Ok);
     } else {
       // Partial content is worth keeping, but it must not pass for a complete recovery.
       const std::string& drive = settings.DestinationDrive;
       page.ShowMessageWithDetails(
-          FormatString(compressed ? 281 : 280, std::to_string(run.IncompleteFiles.size())),
-          LoadString(162), MessageIcon::Information, MessageButtons::Ok,
+          TableText(compressed ? 281 : 280, {std::to_string(run.IncompleteFiles.size())}),
+          TableText(162), MessageIcon::Information, MessageButtons::Ok,
           IncompleteFilesText(run.IncompleteFiles, drive + (drive.ends_with('/') ? "" : "/"), ""));
     }
   }

@@ -24,9 +24,9 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-void TellFailure(WorkerPage& page, const std::string& path, const std::string& reason) {
-  page.ShowMessage(LoadString(186) + "\n" + path + ": " + reason, LoadString(148),
-                   MessageIcon::Error, MessageButtons::Ok);
+void TellFailure(WorkerPage& page, const std::string& path, const TableText& reason) {
+  page.ShowMessage(TableText(186) + "\n" + path + ": " + reason, TableText(148), MessageIcon::Error,
+                   MessageButtons::Ok);
 }
 
 // Opens the file at `relative` below `base` without following a link at its end. A path longer
@@ -194,7 +194,7 @@ std::uint32_t ArchiveWriter::StartNextArchive(WorkerPage& page) {
     const ArchiveClose closed = CloseArchive(page);
     if (closed == ArchiveClose::Stopped) return 0;
     if (closed == ArchiveClose::Failed) {
-      TellFailure(page, CurrentArchive.Path, "the archive could not be written");
+      TellFailure(page, CurrentArchive.Path, TableText(1456));
       page.WorkerActive = 0;
       return 0;
     }

@@ -11,6 +11,7 @@
 #include "platform/mount_info.h"
 #include "platform/source_probe.h"
 #include "presentation/size_text.h"
+#include "presentation/string_table.h"
 
 namespace velmora {
 
@@ -85,8 +86,10 @@ std::string VolumeSerialText(const std::string& type, const std::string& uuid) {
   return Upper(digits);
 }
 
+int MediaTypeTextId(std::uint32_t mediaType) { return mediaType == kFixedMedia ? 1457 : 1458; }
+
 const char* MediaTypeText(std::uint32_t mediaType) {
-  return mediaType == kFixedMedia ? "Fixed hard disk media" : "Removable media";
+  return LoadString(MediaTypeTextId(mediaType)).c_str();
 }
 
 std::vector<DriveInfo> ListLogicalDrives(const SystemRoots& roots) {

@@ -50,5 +50,7 @@ std::string VolumeSerialText(const std::string& type, const std::string& uuid);
 
 // "Fixed hard disk media" for kFixedMedia, "Removable media" otherwise.
 const char* MediaTypeText(std::uint32_t mediaType);
+// Its string-table id.
+int MediaTypeTextId(std::uint32_t mediaType);
 
 }  // namespace velmora

@@ -11,13 +11,12 @@ std::uint32_t ScanThreadProc(Recovery& recovery, WorkerPage& page, std::uint8_t 
   recovery.Tree.Totals.TotalFiles = 0;
   recovery.Tree.Totals.TotalFolders = 0;
   if (ScanJob(recovery, deletedOnly, page) == 1) {
-    page.SetStatusText(LoadString(157));
+    page.SetStatusText(TableText(157));
     page.StopAnimation();
     page.Redraw();
     page.StopTimer();
     page.SendMessage(WM_WORKER_PROGRESS, 1, 1);
-    page.ShowMessage(LoadString(221), LoadString(162), MessageIcon::Information,
-                     MessageButtons::Ok);
+    page.ShowMessage(TableText(221), TableText(162), MessageIcon::Information, MessageButtons::Ok);
   }
   page.SendMessage(WM_WORKER_DONE, 0, 0);
   return 1;
@@ -51,7 +50,7 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
     } else {
       scanner.SweepFolderClusters(page);
       tree.AdoptOrphanFolders();
-      page.SetStatusText(LoadString(238));
+      page.SetStatusText(TableText(238));
       page.Redraw();
       scanner.WalkFatFolders(root, page, false);
       scanner.ListLostDirectoryClusters(page);

@@ -36,11 +36,11 @@ OpenResult CannotOpen(Recovery& recovery, const OpenedImage& image, const std::s
 }
 
 // libblkid's name of a file system we do not read, in a sentence.
-std::string ForeignTypeReason(const std::string& type) {
+TableText ForeignTypeReason(const std::string& type) {
   // Names spelt out letter by letter (ext4, xfs, hfsplus, iso9660) take "an".
   const bool an = !type.empty() && (std::string("aeiox").find(type[0]) != std::string::npos ||
                                     type.rfind("hfs", 0) == 0);
-  return FormatString(an ? 291 : 292, type);
+  return TableText(an ? 291 : 292, {type});
 }
 
 OpenResult Prepared(Recovery& recovery, std::uint32_t failureMessage) {
@@ -67,7 +67,7 @@ OpenResult PreparedSource(Recovery& recovery, const std::string& type, bool part
   if (IsFatBootSector(sector) || IsNtfsBootSector(sector)) {
     return result;  // a boot sector we know on a volume too damaged to prepare
   }
-  result.Reason = LoadString(290);
+  result.Reason = TableText(290);
   if (!partition) result.MessageId = 147;
   return result;
 }
@@ -92,9 +92,10 @@ OpenResult OpenSource(Recovery& recovery, std::unique_ptr<Device> device, const 
 
 }  // namespace
 
-std::string OpenResult::MessageText() const {
+TableText OpenResult::MessageText() const {
   if (MessageId == 0) return {};
-  return Reason.empty() ? LoadString(MessageId) : LoadString(MessageId) + "\n" + Reason;
+  const TableText message(static_cast<int>(MessageId));
+  return Reason.empty() ? message : message + "\n" + Reason;
 }
 
 OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path, WorkerPage* window) {

@@ -31,11 +31,11 @@ struct OpenResult {
   int Error = 0;  // errno of CannotOpen (EACCES: a user may ask udisks2 for a descriptor)
   // The system's text for Error; for NotRecognized why: a FAT volume we do not support (FAT12,
   // too small...), libblkid's type of another file system, or no boot sector we know.
-  std::string Reason;
+  TableText Reason;
 
   bool Ok() const { return Status == OpenStatus::Ready; }
   // String MessageId, with Reason on a line of its own when there is one; empty for none.
-  std::string MessageText() const;
+  TableText MessageText() const;
 };
 
 // Every OpenLogicalDrive and OpenPhysicalDisk failure of kind CannotOpen has already been shown

@@ -21,7 +21,6 @@ CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings
   recorders_->setObjectName(QStringLiteral("recorders"));
   recorders_->setGeometry(DialogRect(7, 20, 77, 12));
   recorderLabel->setBuddy(recorders_);
-  recorders_->setAccessibleName(UiString(183));
   connect(recorders_, &QComboBox::activated, this, &CBurnPage::OnRecorderActivated);
   auto* cacheLabel = new QLabel(UiString(239), this);
   cacheLabel->setGeometry(DialogRect(93, 10, 122, 8));
@@ -29,8 +28,6 @@ CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings
   cache_->setObjectName(QStringLiteral("cacheDrives"));
   cache_->setGeometry(DialogRect(94, 20, 97, 12));
   cacheLabel->setBuddy(cache_);
-  cache_->setAccessibleName(UiString(239));
-  NameControls(this);
 }
 
 void CBurnPage::showEvent(QShowEvent* event) {

@@ -38,8 +38,12 @@ CBytePreview::CBytePreview(PreviewData preview, QWidget* parent)
     setCurrentIndex(TextTab);
     FillText();
   }
+  // The view takes the keys, so the arrows and Page Up/Down scroll it from the start.
+  setFocusProxy(currentWidget());
   connect(this, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == TextTab) FillText();
+    setFocusProxy(currentWidget());
+    currentWidget()->setFocus();
   });
 }
 

@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -14,7 +16,9 @@
 #include <QShortcut>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "output/destination_space.h"
 #include "output/item_preview.h"
@@ -113,7 +117,6 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
 
   programOnRemovable_ =
       FolderOnRemovableDevice(QCoreApplication::applicationDirPath().toStdString());
-  NameControls(this);
 }
 
 CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
@@ -134,7 +137,7 @@ void CVelmoraDataFoundDialog::CreateControls() {
   tree_->setUniformRowHeights(true);
   tree_->setStyle(checkStyle_.get());
   tree_->installEventFilter(this);
-  tree_->setAccessibleName(UiString(184));
+  tree_->setAccessibleName(UiString(found_texts::kFolderTree));
 
   list_ = new CTXListCtrl(this);
   list_->setObjectName(QStringLiteral("fileList"));
@@ -147,7 +150,7 @@ void CVelmoraDataFoundDialog::CreateControls() {
   list_->header()->setSortIndicatorShown(false);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
-  list_->setAccessibleName(UiString(150));
+  list_->setAccessibleName(UiString(found_texts::kFolderContents));
 
   const auto label = [this](int x, int y) {
     auto* l = new QLabel(this);
@@ -196,10 +199,16 @@ void CVelmoraDataFoundDialog::CreateControls() {
   findNext_->setObjectName(QStringLiteral("findNext"));
   help_->setObjectName(QStringLiteral("help"));
 
-  connect(exit_, &QPushButton::clicked, this, [this] {
-    ending_ = Ending::Exit;
-    done(QDialog::Rejected);
-  });
+  // The views first, then the controls along the bottom edge from left to right.
+  setTabOrder(tree_, list_);
+  setTabOrder(list_, help_);
+  setTabOrder(help_, find_);
+  setTabOrder(find_, findNext_);
+  setTabOrder(findNext_, back_);
+  setTabOrder(back_, save_);
+  setTabOrder(save_, exit_);
+
+  connect(exit_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnExit);
   connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
   connect(save_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSave);
   connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
@@ -241,6 +250,9 @@ void CVelmoraDataFoundDialog::FillTree() {
       std::make_unique<FolderListModel>(*index_, tree.Find, [this](int row) { TickListRow(row); });
   tree_->setModel(treeModel_.get());
   list_->setModel(listModel_.get());
+  // The keyboard moves the tree's current item; the list follows it as it follows a click.
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { OnTreeCurrentChanged(current); });
   list_->header()->resizeSection(0, 150);
   list_->header()->resizeSection(1, 122);
   list_->header()->resizeSection(2, 100);
@@ -271,7 +283,26 @@ void CVelmoraDataFoundDialog::OnTreeClicked(const QModelIndex& index) {
   if (!index.isValid()) return;
   currentNode_ = FolderTreeModel::NodeOfIndex(index);
   SelectTreeNode(currentNode_);
+  // The press that made it current has listed it already.
+  if (listModel_->Folder() != currentNode_) ListFolder(currentNode_);
+}
+
+void CVelmoraDataFoundDialog::OnTreeCurrentChanged(const QModelIndex& current) {
+  // The page's own moves set currentNode_ first and list the folder themselves.
+  if (!current.isValid() || FolderTreeModel::NodeOfIndex(current) == currentNode_) return;
+  currentNode_ = FolderTreeModel::NodeOfIndex(current);
   ListFolder(currentNode_);
+}
+
+void CVelmoraDataFoundDialog::OnExit() {
+  const TreeTotals& totals = recovery_.Tree.Totals;
+  if ((totals.SelectedFiles != 0 || totals.SelectedFolders != 0) &&
+      UiMessage(this, found_texts::kExitUnsaved, MessageKind::Confirm,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
+  ending_ = Ending::Exit;
+  done(QDialog::Rejected);
 }
 
 void CVelmoraDataFoundDialog::accept() {
@@ -412,15 +443,9 @@ bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Space) {
-      const QModelIndexList rows = list_->selectionModel()->selectedRows();
-      int last = -1;
-      for (const QModelIndex& at : rows) last = std::max(last, at.row());
-      if (last >= 0) TickListRow(last);
-      return true;
-    }
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      OnListKey(*static_cast<QKeyEvent*>(event))) {
+    return true;
   }
   if ((watched == list_ || watched == list_->viewport()) && event->type() == QEvent::ContextMenu) {
     auto* menu = static_cast<QContextMenuEvent*>(event);
@@ -428,13 +453,7 @@ bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
       const QModelIndex at = list_->indexAt(list_->viewport()->mapFromGlobal(menu->globalPos()));
       if (at.isValid()) OnListContextMenu(menu->globalPos(), at.row());
     } else {
-      const QModelIndexList rows = list_->selectionModel()->selectedRows();
-      int last = -1;
-      for (const QModelIndex& at : rows) last = std::max(last, at.row());
-      if (last >= 0) {
-        const QRect rect = list_->visualRect(listModel_->index(last, 0));
-        OnListContextMenu(list_->viewport()->mapToGlobal(rect.bottomLeft()), last);
-      }
+      OpenListMenuAtSelection();
     }
     return true;
   }
@@ -443,6 +462,77 @@ bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+int CVelmoraDataFoundDialog::LastSelectedRow() const {
+  int last = -1;
+  for (const QModelIndex& at : list_->selectionModel()->selectedRows()) {
+    last = std::max(last, at.row());
+  }
+  return last;
+}
+
+bool CVelmoraDataFoundDialog::OnListKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers =
+      key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+  switch (key.key()) {
+    case Qt::Key_Space:
+      if (modifiers != Qt::NoModifier) return false;
+      TickSelectedRows();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      if (modifiers != Qt::NoModifier) return false;
+      const QModelIndex current = list_->currentIndex();
+      if (!current.isValid() || !list_->selectionModel()->isRowSelected(current.row())) {
+        return true;
+      }
+      RecoveredItem* item = listModel_->ItemAt(current.row());
+      if (item->IsFolder()) {
+        // Into the folder, as a double-click on its icon goes.
+        const auto node = index_->ChildNodeOf(listModel_->Folder(), item);
+        if (!node) return true;
+        ListFolder(*node);
+        RevealChildFolder(item);
+      } else {
+        PreviewChosen(current.row());
+      }
+      return true;
+    }
+    case Qt::Key_F10:
+      if (modifiers != Qt::ShiftModifier) return false;
+      OpenListMenuAtSelection();
+      return true;
+    case Qt::Key_Menu:
+      OpenListMenuAtSelection();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CVelmoraDataFoundDialog::TickSelectedRows() {
+  const int last = LastSelectedRow();
+  if (last < 0) return;
+  // Every selected row takes the mark the last one gets, so a mixed selection ends alike.
+  const std::uint8_t mark = listModel_->ItemAt(last)->CheckMark != 0 ? 0 : 1;
+  std::vector<RecoveredItem*> items;
+  for (const QModelIndex& at : list_->selectionModel()->selectedRows()) {
+    items.push_back(listModel_->ItemAt(at.row()));
+  }
+  const auto changes = ticks_->MarkListItems(listModel_->Folder(), items, mark);
+  listModel_->ChecksChanged(items.size() == 1 ? last : -1);
+  treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,
+                            [this](const QModelIndex& at) { return tree_->isExpanded(at); });
+  WriteSelectionLabels();
+  save_->setEnabled(ticks_->SaveAllowed());
+}
+
+void CVelmoraDataFoundDialog::OpenListMenuAtSelection() {
+  const int last = LastSelectedRow();
+  if (last < 0) return;
+  const QRect rect = list_->visualRect(listModel_->index(last, 0));
+  OnListContextMenu(list_->viewport()->mapToGlobal(rect.bottomLeft()), last);
 }
 
 bool CVelmoraDataFoundDialog::PreviewsAllowed() const { return !programOnRemovable_; }
@@ -488,8 +578,12 @@ void CVelmoraDataFoundDialog::OnListDoubleClick(const QPoint& at) {
     RevealChildFolder(item);
     return;
   }
+  PreviewChosen(index.row());
+}
+
+void CVelmoraDataFoundDialog::PreviewChosen(int row) {
   if (programOnRemovable_) return;
-  Preview(index.row());
+  Preview(row);
 }
 
 bool CVelmoraDataFoundDialog::IsPictureName(const QString& name) {

@@ -91,6 +91,14 @@ class CVelmoraDataFoundDialog : public QDialog {
   void OnHeaderClicked(int column);
   void OnListContextMenu(const QPoint& at, int row);
   void OnListDoubleClick(const QPoint& at);
+  void OnTreeCurrentChanged(const QModelIndex& current);
+  bool OnListKey(const QKeyEvent& key);
+  void TickSelectedRows();
+  void OpenListMenuAtSelection();
+  int LastSelectedRow() const;
+  void OnExit();
+  // A file row chosen for preview by a double-click or Enter.
+  void PreviewChosen(int row);
   void Preview(int row);
   void PreviewPicture(RecoveredItem& item, const QString& name);
   void PreviewCharacters(RecoveredItem& item, const QString& name);

@@ -108,7 +108,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   // A long image name scrolls rather than being cut short.
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(false);
-  treeLabel_->setBuddy(tree_);
+  NameByLabel(treeLabel_, tree_);
 
   panel_ = new QLabel(this);
   panel_->setFont(arial14);
@@ -116,7 +116,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   panel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   panel_->setWordWrap(true);
   panel_->setTextFormat(Qt::PlainText);
-  panel_->setAccessibleName(UiString(162));
+  panel_->setObjectName(QStringLiteral("informationPanel"));
 
   refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"),
                         QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
@@ -150,19 +150,22 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   connect(next_, &QPushButton::clicked, this, &CDriveSelectDialog::OnNext);
   connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 
-  NameControls(this);
-  tree_->setAccessibleName(treeLabel_->accessibleName());
-
   // Images named at start; one that cannot be opened is told at once and left out.
   for (const QString& path : imageFiles) {
-    std::string failure;
+    TableText failure;
     if (auto info = DescribeImage(path.toStdString(), failure)) {
       startImage_ = RememberImage(*info);
     } else {
-      UiMessage(nullptr, Text(failure) + QStringLiteral("\n") + path, MessageKind::Error);
+      UiMessage(nullptr, UiText(failure) + QStringLiteral("\n") + path, MessageKind::Error);
     }
   }
   PostLoadDrives();
+}
+
+void CDriveSelectDialog::DisableNext() {
+  // A disabled Next would hand the focus on to Exit, and the next Enter would end the program.
+  if (focusWidget() == next_) tree_->setFocus(Qt::OtherFocusReason);
+  next_->setEnabled(false);
 }
 
 void CDriveSelectDialog::PostLoadDrives() {
@@ -178,7 +181,7 @@ void CDriveSelectDialog::SetPanelText(const QString& text, bool loading) {
 }
 
 void CDriveSelectDialog::LoadDrives() {
-  next_->setEnabled(false);
+  DisableNext();
   SetPanelText(UiString(1002), true);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lostSwitch_->setEnabled(false);
@@ -193,7 +196,6 @@ void CDriveSelectDialog::LoadDrives() {
   }
   if (showingLostPartitions_) {
     lostSwitch_->setText(UiString(254));
-    lostSwitch_->setAccessibleName(UiString(254).remove(QLatin1Char('&')));
   }
   // Images named at start are there to be scanned: the last one comes chosen, as if opened.
   if (listed && startImage_ && !showingLostPartitions_) ChooseImage(*startImage_);
@@ -236,7 +238,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
     for (std::size_t i = 0; i < shared_.OpenedImages.size(); ++i) {
       DriveInfo& image = shared_.OpenedImages[i];
       // Described again: the file may have grown or gone since.
-      std::string failure;
+      TableText failure;
       if (auto now = DescribeImage(image.DevicePath, failure)) image = *now;
       // A whole-disk image: one entry per volume in its partitions.
       for (DriveInfo& volume : ExpandWholeDisk(image)) {
@@ -247,7 +249,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
   model_->clear();
   computer_ = nullptr;
-  next_->setEnabled(false);
+  DisableNext();
   if (entries_.empty()) {
     UiMessage(this, 167, MessageKind::Error);
     return false;
@@ -272,8 +274,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
 QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const DriveInfo& info = entry.Info;
-  const QString media =
-      entry.IsImage ? UiString(1013) : QString::fromLatin1(MediaTypeText(info.MediaType));
+  const QString media = entry.IsImage ? UiString(1013) : UiString(MediaTypeTextId(info.MediaType));
   const QString gap = QStringLiteral("\n\n");
   QString text = UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap +
                  UiString(143) + Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) +
@@ -297,10 +298,10 @@ void CDriveSelectDialog::ChooseEntry(int row) {
 }
 
 bool CDriveSelectDialog::AddImageFile(const QString& path) {
-  std::string failure;
+  TableText failure;
   auto info = DescribeImage(path.toStdString(), failure);
   if (!info) {
-    UiMessage(this, Text(failure), MessageKind::Error);
+    UiMessage(this, UiText(failure), MessageKind::Error);
     return false;
   }
   // The same file opened twice stays one entry.
@@ -341,16 +342,16 @@ void CDriveSelectDialog::OnNext() {
           device ? OpenPhysicalDisk(recovery_, std::move(device), shared_.FoundOnDisk)
                  : OpenResult{OpenStatus::CannotOpen, 0, 0, {}};
       if (!disk.Ok()) {
-        UiMessage(this, device ? Text(disk.MessageText()) : failure, MessageKind::Error);
-        next_->setEnabled(false);
+        UiMessage(this, device ? UiText(disk.MessageText()) : failure, MessageKind::Error);
+        DisableNext();
         return;
       }
       recovery_.LostPartitionList = shared_.FoundVolumes;
     }
     const OpenResult result = PrepareLostPartition(recovery_, *entry.LostIndex);
     if (!result.Ok()) {
-      UiMessage(this, Text(result.MessageText()), MessageKind::Error);
-      next_->setEnabled(false);
+      UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
+      DisableNext();
       RefreshDriveTree();
       return;
     }
@@ -360,7 +361,7 @@ void CDriveSelectDialog::OnNext() {
     auto device = OpenForReading(entry.Info.DevicePath, this, failure);
     if (!device) {
       UiMessage(this, failure, MessageKind::Error);
-      next_->setEnabled(false);
+      DisableNext();
       return;
     }
     const OpenResult result =
@@ -369,8 +370,8 @@ void CDriveSelectDialog::OnNext() {
                              entry.Info.VolumeNumber)
             : OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
     if (!result.Ok()) {
-      UiMessage(this, Text(result.MessageText()), MessageKind::Error);
-      next_->setEnabled(false);
+      UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
+      DisableNext();
       RefreshDriveTree();
       return;
     }

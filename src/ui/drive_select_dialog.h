@@ -92,6 +92,7 @@ class CDriveSelectDialog : public QDialog {
   void Build(const QStringList& imageFiles);
   void LoadDrives();  // WM_LOAD_DRIVES
   void PostLoadDrives();
+  void DisableNext();
   void OnNext();
   void OnLostPartitionSwitch();
   void OnOpenImage();

@@ -21,7 +21,7 @@ CExcludedTypesDialog::CExcludedTypesDialog(const std::forward_list<ExcludedType>
   list_->setObjectName(QStringLiteral("excludedTypes"));
   list_->setGeometry(DialogRect(15, 23, 86, 93));
   list_->setSortingEnabled(true);
-  label->setBuddy(list_);
+  NameByLabel(label, list_);
   for (const ExcludedType& type : excludedTypeList) {
     list_->addItem(QString::fromStdString(type.Extension));
   }
@@ -30,7 +30,6 @@ CExcludedTypesDialog::CExcludedTypesDialog(const std::forward_list<ExcludedType>
   close->setObjectName(QStringLiteral("close"));
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  NameControls(this);
 }
 
 }  // namespace velmora::ui

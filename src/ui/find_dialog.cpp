@@ -102,12 +102,9 @@ CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), fi
   for (QWidget* w : std::initializer_list<QWidget*>{sizeMode_, size_, dateKind_, from_, to_}) {
     w->setEnabled(false);
   }
-  sizeMode_->setAccessibleName(UiString(195));
-  size_->setAccessibleName(UiString(found_texts::kKb));
-  dateKind_->setAccessibleName(UiString(196));
-  from_->setAccessibleName(UiString(found_texts::kFrom));
-  to_->setAccessibleName(UiString(found_texts::kTo));
-  pattern_->setAccessibleName(UiString(192));
+  // No label names these two; the check box in front of each does.
+  sizeMode_->setAccessibleName(WithoutMnemonic(UiString(195)));
+  dateKind_->setAccessibleName(WithoutMnemonic(UiString(196)));
 
   connect(pattern_, &QLineEdit::textChanged, this, &CFindDialog::UpdateSearchNow);
   connect(sizeOn_, &QCheckBox::toggled, this, [this](bool on) {
@@ -141,7 +138,6 @@ CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), fi
 
   ShowLastCriteria();
   ShowOptions(find_.FindMatchCase || find_.FindSizeOn || find_.FindDateOn);
-  NameControls(this);
   pattern_->setFocus();
 }
 

@@ -25,5 +25,8 @@ inline constexpr int kDrawingFailed = 1217;    // "Drawing Failed..."
 inline constexpr int kPictureTooLarge = 1218;  // "This picture is not previewed: ... 256 MB ..."
 inline constexpr int kPictureNoRoom = 1219;    // "This picture is not previewed: ... free ..."
 inline constexpr int kModified = 1220;         // "Modified", the list's modification-time column
+inline constexpr int kExitUnsaved = 1340;      // "Exit without saving the ticked items?"
+inline constexpr int kFolderTree = 1343;       // "Folders", the tree's accessible name
+inline constexpr int kFolderContents = 1344;   // "Contents of the selected folder", the list's
 
 }  // namespace velmora::ui::found_texts

@@ -60,8 +60,8 @@ void GuiWorkerPage::DestinationChanged(const std::string& path, std::uint64_t fo
   OnUiThread([&] { HandleDestinationChanged(QString::fromStdString(path), forBurn); });
 }
 
-void GuiWorkerPage::SetStatusText(const std::string& text) {
-  OnUiThread([&] { HandleStatusText(QString::fromStdString(text)); });
+void GuiWorkerPage::SetStatusText(const TableText& text) {
+  OnUiThread([&] { HandleStatusText(UiText(text)); });
 }
 
 void GuiWorkerPage::StopAnimation() {
@@ -76,19 +76,17 @@ void GuiWorkerPage::StopTimer() {
   OnUiThread([&] { HandleStopTimer(); });
 }
 
-MessageAnswer GuiWorkerPage::ShowMessage(const std::string& text, const std::string& caption,
+MessageAnswer GuiWorkerPage::ShowMessage(const TableText& text, const TableText& caption,
                                          MessageIcon icon, MessageButtons buttons) {
-  return ShowMessageWithDetails(text, caption, icon, buttons, std::string());
+  return ShowMessageWithDetails(text, caption, icon, buttons, TableText());
 }
 
-MessageAnswer GuiWorkerPage::ShowMessageWithDetails(const std::string& text,
-                                                    const std::string& caption, MessageIcon icon,
-                                                    MessageButtons buttons,
-                                                    const std::string& details) {
+MessageAnswer GuiWorkerPage::ShowMessageWithDetails(const TableText& text, const TableText& caption,
+                                                    MessageIcon icon, MessageButtons buttons,
+                                                    const TableText& details) {
   MessageAnswer answer = MessageAnswer::Ok;  // when the page went away unanswered
   OnUiThread([&] {
-    answer = HandleShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon,
-                               buttons, QString::fromStdString(details));
+    answer = HandleShowMessage(UiText(text), UiText(caption), icon, buttons, UiText(details));
   });
   return answer;
 }

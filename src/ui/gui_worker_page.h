@@ -26,15 +26,15 @@ class GuiWorkerPage : public WorkerPage {
 
   void SendMessage(std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam) final;
   void DestinationChanged(const std::string& path, std::uint64_t forBurn) final;
-  void SetStatusText(const std::string& text) final;
+  void SetStatusText(const TableText& text) final;
   void StopAnimation() final;
   void Redraw() final;
   void StopTimer() final;
-  MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+  MessageAnswer ShowMessage(const TableText& text, const TableText& caption, MessageIcon icon,
                             MessageButtons buttons) final;
-  MessageAnswer ShowMessageWithDetails(const std::string& text, const std::string& caption,
+  MessageAnswer ShowMessageWithDetails(const TableText& text, const TableText& caption,
                                        MessageIcon icon, MessageButtons buttons,
-                                       const std::string& details) final;
+                                       const TableText& details) final;
   bool AskNewName(std::string& name) final;
   void OpenFolder(const std::string& path) final;
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <cstring>
+#include <memory>
 #include <span>
 
 #include "output/partial_picture.h"
@@ -47,19 +47,24 @@ QImage DecodePreviewPicture(const QByteArray& bytes, bool* damaged) {
     QImage image = reader.read();
     if (!image.isNull() || format != PictureFormat::Png) return image;
   }
-  const std::optional<DecodedPicture> decoded =
+  std::optional<DecodedPicture> decoded =
       format == PictureFormat::Jpeg ? DecodeJpegPartly(data) : DecodePngPartly(data);
   if (!decoded) return {};
-  QImage image(static_cast<int>(decoded->Width), static_cast<int>(decoded->Height),
-               QImage::Format_RGBA8888);
-  if (image.isNull()) return {};
-  const std::size_t stride = std::size_t{decoded->Width} * 4;
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(image.scanLine(y), decoded->Rgba.data() + stride * static_cast<std::size_t>(y),
-                stride);
-  }
   // Qt could not read the PNG at all, so even a whole one from this decoder is damaged.
   *damaged = decoded->Damaged || format == PictureFormat::Png;
+  // The image takes the decoder's pixels over rather than a copy: a large picture is not held
+  // twice.
+  auto pixels = std::make_unique<std::vector<std::uint8_t>>(std::move(decoded->Rgba));
+  uchar* bits = pixels->data();
+  QImage image(
+      bits, static_cast<int>(decoded->Width), static_cast<int>(decoded->Height),
+      static_cast<qsizetype>(decoded->Width) * 4, QImage::Format_RGBA8888,
+      [](void* owned) {
+        std::unique_ptr<std::vector<std::uint8_t>>(static_cast<std::vector<std::uint8_t>*>(owned));
+      },
+      pixels.get());
+  if (image.isNull()) return {};
+  pixels.release();  // the image owns them now
   return image;
 }
 
@@ -111,8 +116,8 @@ QRect CImageViewWindow::Canvas() const {
 QRect CImageViewWindow::PictureRect() const {
   if (path_.isEmpty() || picture_.isNull()) return {};
   const QRect canvas = Canvas();
-  QSize size = picture_.size();
-  // Scaled down to fit, never up past one picture pixel per pixel.
+  // Scaled down to fit, never up past one picture pixel per screen pixel.
+  QSize size = (QSizeF(picture_.size()) / devicePixelRatioF()).toSize();
   if (size.width() > canvas.width() || size.height() > canvas.height())
     size.scale(canvas.size(), Qt::KeepAspectRatio);
   QRect shown(QPoint(0, 0), size);

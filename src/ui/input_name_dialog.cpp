@@ -23,7 +23,6 @@ CInputName::CInputName(QWidget* parent, const QString& currentName) : QDialog(pa
   // A name from disk may run for 255 characters without a space: let it break anywhere.
   current->setMaximumWidth(360);
   current->setText(currentName);
-  current->setAccessibleName(currentName);
   layout->addWidget(current);
   layout->addWidget(new QLabel(UiString(1305), this));
   auto* label = new QLabel(UiString(1306), this);
@@ -41,7 +40,6 @@ CInputName::CInputName(QWidget* parent, const QString& currentName) : QDialog(pa
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(edit_, &QLineEdit::textChanged, this, &CInputName::OnTextChanged);
   setMinimumWidth(380);
-  NameControls(this);
 }
 
 QString CInputName::NewName() const { return edit_->text(); }

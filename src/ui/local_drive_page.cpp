@@ -14,8 +14,6 @@ CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettin
   drives_->setObjectName(QStringLiteral("localDrives"));
   drives_->setGeometry(DialogRect(8, 20, 161, 12));
   label->setBuddy(drives_);
-  drives_->setAccessibleName(UiString(182));
-  NameControls(this);
 }
 
 }  // namespace velmora::ui

@@ -43,6 +43,7 @@ void CMainFrame::ShowBytes(const QString& title, PreviewData preview) {
 
 CImageViewWindow* CMainFrame::ShowPicture(const QString& title) {
   auto* picture = new CImageViewWindow(this);
+  picture->setAccessibleName(title);  // a picture has no text of its own to be named by
   Replace(title, picture);
   return picture;
 }

@@ -48,8 +48,7 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
   tree_->SetExtraRowHeight(4);
-  tree_->setAccessibleName(UiString(214));
-  prompt_->setBuddy(tree_);
+  NameByLabel(prompt_, tree_);
 
   openImage_ = new QPushButton(UiString(1006), this);
   openImage_->setIcon(QIcon(ButtonImage(QStringLiteral("open"))));
@@ -81,7 +80,6 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   FillList();
-  NameControls(this);
 }
 
 bool CPhysicalDrivesDialog::FillList() {
@@ -131,7 +129,7 @@ bool CPhysicalDrivesDialog::AddImageFile(const QString& path) {
   int error = 0;
   auto info = DescribeDiskImage(path.toStdString(), error);
   if (!info) {
-    UiMessage(this, Text(OpenFailureText(error)), MessageKind::Error);
+    UiMessage(this, UiText(OpenFailureText(error)), MessageKind::Error);
     return false;
   }
   // The same file opened again stays one entry.
@@ -166,7 +164,7 @@ void CPhysicalDrivesDialog::OnOk() {
   }
   const OpenResult result = OpenPhysicalDisk(recovery_, std::move(device), disk.DevicePath);
   if (!result.Ok()) {
-    UiMessage(this, Text(result.MessageText()), MessageKind::Error);
+    UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
     reject();
     return;
   }

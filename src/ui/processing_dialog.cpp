@@ -80,18 +80,16 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   const int h = kPageHeight;
   animation_ = new ProcessingAnimation(this);
   animation_->setGeometry(kMargin - 4, kBannerHeight + 12, 48, 48);
-  animation_->setAccessibleName(QStringLiteral("Animation"));
+  animation_->setAccessibleName(UiString(1342));
 
   detailLine_ = new QLabel(this);
   detailLine_->setObjectName(QStringLiteral("detailLine"));
   detailLine_->setGeometry(kLeftColumn, 78, w - kLeftColumn - kMargin, 20);
-  detailLine_->setAccessibleName(QStringLiteral("Detail"));
 
   totalsLine_ = new QLabel(this);
   totalsLine_->setObjectName(QStringLiteral("totalsLine"));
   totalsLine_->setGeometry(kLeftColumn, 102, w - kLeftColumn - kMargin, h - 312 - 102 - 6);
   totalsLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  totalsLine_->setAccessibleName(QStringLiteral("Totals"));
 
   // Below the separators at h - 312 / h - 310.
   const int top = h - 310 + 14;
@@ -113,12 +111,11 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
   progressBar_->setGeometry(kLeftColumn, top + 44, w - kLeftColumn - kMargin - 60, 20);
-  progressBar_->setAccessibleName(QStringLiteral("Progress"));
+  progressBar_->setAccessibleName(UiString(1341));
   percentage_ = new QLabel(this);
   percentage_->setObjectName(QStringLiteral("percentage"));
   percentage_->setGeometry(w - kMargin - 52, top + 44, 52, 20);
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  percentage_->setAccessibleName(QStringLiteral("Percentage"));
 
   // The two times share one row laid out by their texts, so a larger font or a longer word
   // pushes the values along instead of cutting the captions.
@@ -131,7 +128,6 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   elapsedLabel_->setFont(bold);
   elapsedTime_ = new QLabel(times);
   elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
-  elapsedTime_->setAccessibleName(QStringLiteral("Elapsed time"));
   remainingLabel_ = new QLabel(times);
   remainingLabel_->setFont(bold);
   remainingTime_ = new QLabel(times);
@@ -153,7 +149,6 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);
-  explanation_->setAccessibleName(QStringLiteral("Explanation"));
 
   // Buttons below the separator at h - 50.
   const int buttonTop = h - 50 + (50 - 35) / 2;
@@ -175,6 +170,10 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   help->move(kMargin, h - 50 + (50 - help->height()) / 2);
   helpButton_ = help;
 
+  // Left to right as they sit along the bottom edge: Help, then Pause and Stop.
+  setTabOrder(help, pauseButton_);
+  setTabOrder(pauseButton_, stopButton_);
+
   connect(pauseButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnPauseResume);
   connect(stopButton_, &QPushButton::clicked, this, &CVelmoraQelProcessingDialog::OnStop);
   connect(help, &CHoverButton::clicked, this, &CVelmoraQelProcessingDialog::OnHelp);
@@ -186,10 +185,7 @@ void CVelmoraQelProcessingDialog::BuildControls() {
 
 void CVelmoraQelProcessingDialog::InitialiseTexts() {
   elapsedLabel_->setText(UiString(158));
-  elapsedLabel_->setAccessibleName(UiString(158));
   remainingLabel_->setText(UiString(300));
-  remainingLabel_->setAccessibleName(UiString(300));
-  remainingTime_->setAccessibleName(UiString(300));
   QString what;
   if (Mode == MODE_SCAN) {
     what = UiString(1450);
@@ -226,8 +222,6 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
 
   percentage_->setText(QStringLiteral("0%"));
   statusLabel_->setText(UiString(156));
-  statusLabel_->setAccessibleName(UiString(156));
-  statusLine_->setAccessibleName(UiString(156));
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
 
@@ -241,7 +235,6 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   remainingTime_->setText(QString::fromStdString(remaining_.Text()));
   jobClock_.start();
   timer_.start();
-  NameControls(this);
 }
 
 void CVelmoraQelProcessingDialog::StartAnimation() { animation_->Play(); }

@@ -76,7 +76,6 @@ CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* par
   connect(burn_->CacheList(), &CFolderList::FolderChanged, this, &CSavingOptionsSheet::UpdateOk);
   connect(burn_, &CBurnPage::RecordersListed, this, &CSavingOptionsSheet::UpdateOk);
   UpdateOk();
-  NameControls(this);
 }
 
 void CSavingOptionsSheet::UpdateOk() {
@@ -88,8 +87,8 @@ void CSavingOptionsSheet::UpdateOk() {
 }
 
 bool CSavingOptionsSheet::ConfirmFreeSpace(const QString& folder) {
-  const std::string question = FreeSpaceQuestion(folder.toStdString(), selectedBytes_);
-  return question.empty() || UiMessage(this, QString::fromStdString(question), MessageKind::Confirm,
+  const TableText question = FreeSpaceQuestion(folder.toStdString(), selectedBytes_);
+  return question.empty() || UiMessage(this, UiText(question), MessageKind::Confirm,
                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -91,6 +91,8 @@ CSavingPage::CSavingPage(QWidget* parent, const Layout& layout, SaveSettings& se
   auto* hint = new QLabel(UiString(252), this);
   hint->setGeometry(DialogRect(8, 73, 79, layout.hintHeight));
   hint->setWordWrap(true);
+  // The hint below the box is all that tells what to type into it.
+  NameByLabel(hint, extension_);
   view_ = new QPushButton(UiString(209), this);
   view_->setObjectName(QStringLiteral("viewTypes"));
   view_->setGeometry(DialogRect(98, 71, 50, 14));

@@ -43,7 +43,6 @@ CSearchingLogicalDrives::CSearchingLogicalDrives(Recovery& recovery, std::uint32
   percentage_->setObjectName(QStringLiteral("percentage"));
   percentage_->setGeometry(kWidth - 12 - 52, 72, 52, 20);
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  percentage_->setAccessibleName(QStringLiteral("Percentage"));
 
   stop_ = new QPushButton(UiString(152), this);
   stop_->setObjectName(QStringLiteral("stopButton"));
@@ -52,7 +51,6 @@ CSearchingLogicalDrives::CSearchingLogicalDrives(Recovery& recovery, std::uint32
   stop_->setGeometry(kWidth - 12 - 100, kHeight - 12 - 35, 100, 35);
   stop_->setAutoDefault(false);
   connect(stop_, &QPushButton::clicked, this, &CSearchingLogicalDrives::OnStop);
-  NameControls(this);
 }
 
 CSearchingLogicalDrives::~CSearchingLogicalDrives() { EndWorker(); }

@@ -141,7 +141,7 @@ std::unique_ptr<Device> OpenForReading(const std::string& path, QWidget* parent,
                                        QString& failureText, QDBusConnection bus) {
   OpenedImage image = OpenImage(path);
   if (image.Ok()) return std::move(image.Source);
-  failureText = QString::fromStdString(image.FailureText());
+  failureText = UiText(image.FailureText());
   int error = image.Error;
   const bool permission = error == EACCES || error == EPERM;
   if (!permission || ::geteuid() == 0) return nullptr;
@@ -155,7 +155,7 @@ std::unique_ptr<Device> OpenForReading(const std::string& path, QWidget* parent,
   UdisksOpenResult opened = OpenThroughUdisks(QString::fromStdString(path), parent, std::move(bus));
   if (opened.Result == UdisksOpenResult::Status::Ok) {
     if (auto device = FileDevice::FromDescriptor(opened.Fd, error)) return device;
-    failureText = QString::fromStdString(OpenFailureText(error));
+    failureText = UiText(OpenFailureText(error));
     return nullptr;
   }
   const QString head = UiString(289);

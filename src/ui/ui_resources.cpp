@@ -1,14 +1,14 @@
 #include "ui/ui_resources.h"
 
-#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGroupBox>
 #include <QHash>
 #include <QImageReader>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
 #include <array>
@@ -47,6 +47,20 @@ QString UiFormatText(const QString& text, const QStringList& args) {
 }
 
 QString UiFormatList(int id, const QStringList& args) { return UiFormatText(UiString(id), args); }
+
+QString UiText(const TableText& text) {
+  QString out;
+  for (const TableText::Part& part : text.Parts()) {
+    if (part.Id == 0) {
+      out += QString::fromStdString(part.Literal);
+      continue;
+    }
+    QStringList args;
+    for (const TableText& arg : part.Args) args << UiText(arg);
+    out += UiFormatList(part.Id, args);
+  }
+  return out;
+}
 
 namespace {
 
@@ -176,12 +190,17 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
   QMessageBox box(icon, caption, text, buttons, parent);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   if (!details.isEmpty()) box.setDetailedText(details);
-  box.setAccessibleName(caption);
-  NameControls(&box);
+  // The user goes on where they were; without this the window system may hand the focus to
+  // whichever control comes first, Exit among them.
+  const QPointer<QWidget> before = QApplication::focusWidget();
   // A box shown while a page waits with the wait cursor still takes clicks.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
   QApplication::restoreOverrideCursor();
+  if (before && before->isEnabled() && before->isVisible()) {
+    before->activateWindow();
+    before->setFocus(Qt::OtherFocusReason);
+  }
   return answer;
 }
 
@@ -241,23 +260,20 @@ MessageAnswer UiMessage(QWidget* parent, const QString& text, const QString& cap
              : MessageAnswer::No;
 }
 
-void NameControls(QWidget* root) {
-  const auto plain = [](QString text) {
-    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return text.simplified();
-  };
-  for (QWidget* widget : root->findChildren<QWidget*>()) {
-    if (!widget->accessibleName().isEmpty()) continue;
-    QString name;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      name = plain(button->text());
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      name = plain(label->text());
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-      name = plain(group->title());
-    }
-    if (name.isEmpty()) name = widget->toolTip();
-    if (!name.isEmpty()) widget->setAccessibleName(name);
+QString WithoutMnemonic(const QString& text) {
+  QString plain;
+  plain.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
+
+void NameByLabel(QLabel* label, QWidget* control) {
+  label->setBuddy(control);
+  if (qobject_cast<QAbstractItemView*>(control)) {
+    control->setAccessibleName(WithoutMnemonic(label->text()).simplified());
   }
 }
 

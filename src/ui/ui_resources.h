@@ -11,8 +11,10 @@
 #include <concepts>
 #include <initializer_list>
 
+#include "presentation/table_text.h"
 #include "worker/worker_page.h"
 
+class QLabel;
 class QWidget;
 
 namespace velmora::ui {
@@ -25,6 +27,10 @@ QString UiString(int id);
 // `args` in order. A placeholder without an argument stays as it is.
 QString UiFormatList(int id, const QStringList& args);
 QString UiFormatText(const QString& text, const QStringList& args);
+
+// `text` in the program's language: each table string formatted with its arguments, literal
+// pieces as they are.
+QString UiText(const TableText& text);
 
 namespace detail {
 inline QString UiArg(const QString& value) { return value; }
@@ -89,8 +95,11 @@ QMessageBox::StandardButton UiMessage(
 MessageAnswer UiMessage(QWidget* parent, const QString& text, const QString& caption,
                         MessageIcon icon, MessageButtons buttons, const QString& details = {});
 
-// Gives every child control of `root` that has no accessible name one: its text without the
-// mnemonic "&", else its tool tip.
-void NameControls(QWidget* root);
+// `text` without its mnemonic marks: "&Find what" reads "Find what", "&&" one "&".
+QString WithoutMnemonic(const QString& text);
+
+// `label` names `control`: its mnemonic moves the focus there and screen readers read the label
+// with it. Item views take no name from their label, so they are given its text as their name.
+void NameByLabel(QLabel* label, QWidget* control);
 
 }  // namespace velmora::ui

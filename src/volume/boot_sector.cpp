@@ -61,25 +61,12 @@ bool CarriesFatLabel(BootSector s) {
 
 std::string Number(std::uint64_t v) { return std::to_string(v); }
 
-// String `id` with %1, %2... replaced by `args` in order.
-std::string FormatReason(int id, std::initializer_list<std::string> args) {
-  std::string text = LoadString(id);
-  int n = 1;
-  for (const std::string& arg : args) {
-    const std::string mark = "%" + std::to_string(n++);
-    if (const std::size_t at = text.find(mark); at != std::string::npos) {
-      text.replace(at, mark.size(), arg);
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
-std::optional<FatGeometry> ReadFatGeometry(BootSector s, std::string* reason) {
-  if (reason) reason->clear();
+std::optional<FatGeometry> ReadFatGeometry(BootSector s, TableText* reason) {
+  if (reason) *reason = TableText();
   const bool labelled = CarriesFatLabel(s);
-  const auto refuse = [&](std::string text) -> std::optional<FatGeometry> {
+  const auto refuse = [&](TableText text) -> std::optional<FatGeometry> {
     if (reason && labelled) *reason = std::move(text);
     return std::nullopt;
   };
@@ -87,27 +74,27 @@ std::optional<FatGeometry> ReadFatGeometry(BootSector s, std::string* reason) {
     return std::nullopt;
   }
   FatGeometry g;
-  if (SectorScale(s) == 0) return refuse(FormatString(288, Number(le16(s, kBytesPerSector))));
+  if (SectorScale(s) == 0) return refuse(TableText(288, {Number(le16(s, kBytesPerSector))}));
   g.BytesPerSector = le16(s, kBytesPerSector) == 0 ? 512 : le16(s, kBytesPerSector);
   g.SectorsPerCluster = s[kSectorsPerCluster];
   if (!IsOneOrEven(s[kSectorsPerCluster]))
-    return refuse(FormatReason(1420, {Number(g.SectorsPerCluster)}));
+    return refuse(TableText(1420, {Number(g.SectorsPerCluster)}));
   g.ReservedSectors = le16(s, kReservedSectors);
-  if (g.ReservedSectors == 0) return refuse(LoadString(1421));
+  if (g.ReservedSectors == 0) return refuse(TableText(1421));
   g.FatCount = s[kFatCount];
-  if (g.FatCount == 0) return refuse(LoadString(1422));
+  if (g.FatCount == 0) return refuse(TableText(1422));
   if (!ValidMedia(s[kMediaByte])) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const std::string media = {kHex[s[kMediaByte] >> 4], kHex[s[kMediaByte] & 0xF]};
-    return refuse(FormatReason(1423, {media}));
+    return refuse(TableText(1423, {media}));
   }
   // A FAT16-sized FAT field of 0 is what makes the layout FAT32's.
   const bool fat32Layout = le16(s, kSectorsPerFat16) == 0;
   g.FatSectors = fat32Layout ? le32(s, kSectorsPerFat32) : le16(s, kSectorsPerFat16);
-  if (g.FatSectors == 0) return refuse(LoadString(1424));
+  if (g.FatSectors == 0) return refuse(TableText(1424));
   const std::uint64_t rootEntries = le16(s, kRootEntryCount);
-  if (fat32Layout && rootEntries != 0) return refuse(FormatReason(1425, {Number(rootEntries)}));
-  if (!fat32Layout && rootEntries == 0) return refuse(LoadString(1426));
+  if (fat32Layout && rootEntries != 0) return refuse(TableText(1425, {Number(rootEntries)}));
+  if (!fat32Layout && rootEntries == 0) return refuse(TableText(1426));
   g.RootDirSectors = (rootEntries * 32 + g.BytesPerSector - 1) / g.BytesPerSector;
   const std::uint16_t small = le16(s, kTotalSectors16);
   g.TotalSectors = small != 0 ? small : le32(s, kTotalSectors32);
@@ -116,7 +103,7 @@ std::optional<FatGeometry> ReadFatGeometry(BootSector s, std::string* reason) {
                    ? (g.TotalSectors - g.DataStartSector) / g.SectorsPerCluster
                    : 0;
   if (g.Clusters == 0) {
-    return refuse(FormatReason(1427, {Number(g.DataStartSector), Number(g.TotalSectors)}));
+    return refuse(TableText(1427, {Number(g.DataStartSector), Number(g.TotalSectors)}));
   }
   if (fat32Layout) {
     // Windows and Linux read a FAT32 layout as FAT32 whatever its count; nothing else fits it.
@@ -126,19 +113,19 @@ std::optional<FatGeometry> ReadFatGeometry(BootSector s, std::string* reason) {
   } else if (g.Clusters < kFat16Clusters) {
     g.FileSystem = FS_FAT16;
   } else {
-    return refuse(FormatReason(1428, {Number(g.Clusters)}));
+    return refuse(TableText(1428, {Number(g.Clusters)}));
   }
   const std::uint64_t bits = g.FileSystem == FS_FAT12 ? 12 : g.FileSystem == FS_FAT16 ? 16 : 32;
   const std::uint64_t entries = g.FatSectors * g.BytesPerSector * 8 / bits;
   if (entries < g.Clusters + 2 || (g.FileSystem == FS_FAT32 && g.Clusters + 1 > kFat32MaxCluster)) {
-    return refuse(FormatReason(1429, {Number(bits), Number(g.Clusters), Number(g.FatSectors)}));
+    return refuse(TableText(1429, {Number(bits), Number(g.Clusters), Number(g.FatSectors)}));
   }
   if (g.FileSystem == FS_FAT32) {
     g.RootCluster = le32(s, kFat32RootCluster);
     if (g.RootCluster < 2 || g.RootCluster > g.Clusters + 1) {
-      return refuse(FormatReason(1430, {Number(g.RootCluster), Number(g.Clusters)}));
+      return refuse(TableText(1430, {Number(g.RootCluster), Number(g.Clusters)}));
     }
-    if (g.RootCluster != 2) return refuse(FormatReason(1431, {Number(g.RootCluster)}));
+    if (g.RootCluster != 2) return refuse(TableText(1431, {Number(g.RootCluster)}));
     // 0 and 0xFFFF say there is none; a copy must lie in the reserved area before the FAT.
     const std::uint16_t backup = le16(s, kFat32Backup);
     if (backup != 0 && backup < g.ReservedSectors) g.BackupBootSector = backup;
@@ -147,7 +134,7 @@ std::optional<FatGeometry> ReadFatGeometry(BootSector s, std::string* reason) {
       g.Mirrored = false;
       g.ActiveFat = flags & 0x0F;
       if (g.ActiveFat >= g.FatCount) {
-        return refuse(FormatReason(1432, {Number(g.ActiveFat + 1), Number(g.FatCount)}));
+        return refuse(TableText(1432, {Number(g.ActiveFat + 1), Number(g.FatCount)}));
       }
     }
   }
@@ -231,10 +218,10 @@ bool ApplyBootSector(PartitionRecord& p, BootSector s) {
   return false;
 }
 
-std::string UnsupportedVolumeReason(BootSector s) {
+TableText UnsupportedVolumeReason(BootSector s) {
   if (IsNtfsBootSector(s)) return {};
-  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return LoadString(287);
-  std::string reason;
+  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return TableText(287);
+  TableText reason;
   ReadFatGeometry(s, &reason);
   return reason;
 }

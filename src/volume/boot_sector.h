@@ -70,7 +70,7 @@ struct FatGeometry {
 // The geometry of a FAT boot sector when it is consistent (its areas lie inside the volume, its
 // FAT holds its clusters, its layout fits its type); otherwise nullopt, and when `reason` is
 // given, the text that says why (empty for a sector that is no FAT boot sector at all).
-std::optional<FatGeometry> ReadFatGeometry(BootSector sector, std::string* reason = nullptr);
+std::optional<FatGeometry> ReadFatGeometry(BootSector sector, TableText* reason = nullptr);
 
 // A FAT boot sector of any type with a consistent geometry.
 bool IsFatBootSector(BootSector sector);
@@ -86,7 +86,7 @@ bool ApplyBootSector(PartitionRecord& partition, BootSector sector);
 // Why a boot sector that no validator accepts is not read, for a FAT volume whose geometry is
 // not consistent or an exFAT volume: the text of the string that says so; empty for anything
 // else.
-std::string UnsupportedVolumeReason(BootSector sector);
+TableText UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
 // NTFS volume, and for FAT32 to a copy among the first sectors that names its own place) and

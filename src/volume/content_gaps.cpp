@@ -23,20 +23,19 @@ void ContentGaps::ClipTo(std::uint64_t end) {
   if (!ranges_.empty()) ranges_.back().End = std::min(ranges_.back().End, end);
 }
 
-std::string ContentGaps::Describe() const {
+TableText ContentGaps::Describe() const {
   // A badly damaged disk can leave thousands of ranges: the first ones, then how many more.
   constexpr std::size_t kShown = 8;
   const std::size_t shown = std::min(ranges_.size(), kShown);
-  std::string text = "bytes ";
+  TableText text(1460);
   for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += i + 1 == ranges_.size() ? " and " : ", ";
+    if (i > 0) text += i + 1 == ranges_.size() ? TableText(1461) : TableText(", ");
     text += std::to_string(ranges_[i].First) + "-" + std::to_string(ranges_[i].End - 1);
   }
   if (shown < ranges_.size()) {
     std::uint64_t rest = 0;
     for (std::size_t i = shown; i < ranges_.size(); ++i) rest += ranges_[i].End - ranges_[i].First;
-    text += " and " + std::to_string(rest) + " more in " + std::to_string(ranges_.size() - shown) +
-            " other ranges";
+    text += TableText(1462, {std::to_string(rest), std::to_string(ranges_.size() - shown)});
   }
   return text;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/table_text.h"
+
 namespace velmora {
 
 class ContentGaps {
@@ -23,7 +25,7 @@ class ContentGaps {
   const std::vector<Range>& Ranges() const { return ranges_; }
   // "bytes 0-4095 and 8192-12287": first and last byte of each range, in order; after the
   // eighth, how many bytes in how many ranges more.
-  std::string Describe() const;
+  TableText Describe() const;
 
  private:
   std::vector<Range> ranges_;  // sorted, apart from each other

@@ -148,8 +148,27 @@ TreeSelection::Changes TreeSelection::TickTreeNode(std::uint32_t node) {
 }
 
 TreeSelection::Changes TreeSelection::TickListItem(std::uint32_t current, RecoveredItem* item) {
+  RecoveredItem* const items[] = {item};
+  return MarkListItems(current, items, item->CheckMark != 0 ? 0 : 1);
+}
+
+TreeSelection::Changes TreeSelection::MarkListItems(std::uint32_t current,
+                                                    std::span<RecoveredItem* const> items,
+                                                    std::uint8_t mark) {
   Changes changes;
-  item->CheckMark = item->CheckMark != 0 ? 0 : 1;
+  mark = mark != 0 ? 1 : 0;
+  std::size_t folders = 0;
+  for (RecoveredItem* item : items) {
+    if (item->CheckMark == mark) continue;
+    item->CheckMark = mark;
+    const auto child = item->IsFolder() ? index_.ChildNodeOf(current, item) : std::nullopt;
+    if (!child) continue;
+    SetState(*child, mark ? kStateTicked : kStateUnticked, changes);
+    SetSubtreeState(*child, index_.Node(*child).state);
+    MarkSubtree(*child, mark);
+    // One folder: only its subtree changed; more: everything below the listed folder.
+    changes.changedSubtree = ++folders == 1 ? *child : current;
+  }
 
   const auto rows = index_.Children(current);
   std::size_t unticked = 0;
@@ -157,30 +176,15 @@ TreeSelection::Changes TreeSelection::TickListItem(std::uint32_t current, Recove
   const std::uint8_t s = unticked == 0             ? kStateTicked
                          : unticked == rows.size() ? kStateUnticked
                                                    : kStatePartial;
-
-  const auto child = item->IsFolder() ? index_.ChildNodeOf(current, item) : std::nullopt;
-  if (child) {
-    SetState(*child, item->CheckMark ? kStateTicked : kStateUnticked, changes);
-    if (item->CheckMark) {
-      TickWalk(current, s, changes);
-    } else {
-      UntickWalk(current, changes);
-    }
-    SetSubtreeState(*child, index_.Node(*child).state);
-    changes.changedSubtree = *child;
+  SetState(current, s, changes);
+  const std::uint32_t parent = index_.Node(current).parent;
+  if (s == kStateUnticked) {
+    index_.Node(current).item->CheckMark = 0;
+    if (parent != kNoNode) UntickWalk(parent, changes);
   } else {
-    SetState(current, s, changes);
-    const std::uint32_t parent = index_.Node(current).parent;
-    if (s == kStateUnticked) {
-      index_.Node(current).item->CheckMark = 0;
-      if (parent != kNoNode) UntickWalk(parent, changes);
-    } else {
-      index_.Node(current).item->CheckMark = 1;
-      if (parent != kNoNode) TickWalk(parent, s, changes);
-    }
+    index_.Node(current).item->CheckMark = 1;
+    if (parent != kNoNode) TickWalk(parent, s, changes);
   }
-
-  if (child) MarkSubtree(*child, item->CheckMark);
   Recount();
   return changes;
 }

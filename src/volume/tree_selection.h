@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "volume/recovered_item.h"
 #include "volume/recovered_tree.h"
@@ -44,6 +45,10 @@ class TreeSelection {
   // Ticks or unticks the list row of `item`, a child of the folder of node `current` (the one
   // the list shows).
   Changes TickListItem(std::uint32_t current, RecoveredItem* item);
+  // Gives every one of `items`, list rows of that folder, the mark `mark` (1 ticked, 0 not) in
+  // one go: the tree states and the counts are brought up to date once, not once per row.
+  Changes MarkListItems(std::uint32_t current, std::span<RecoveredItem* const> items,
+                        std::uint8_t mark);
 
   // Save is offered while the root shows a tick and at least one file is ticked.
   bool SaveAllowed() const;

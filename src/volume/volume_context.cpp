@@ -8,14 +8,14 @@
 
 namespace velmora {
 
-std::string OpenFailureText(int error) { return LoadString(289) + "\n" + std::strerror(error); }
+TableText OpenFailureText(int error) { return TableText(289) + "\n" + std::strerror(error); }
 
 void TellOpenFailure(WorkerPage* window, int error) {
   TellOpenFailureText(window, OpenFailureText(error));
 }
 
-void TellOpenFailureText(WorkerPage* window, const std::string& text) {
-  if (window) window->ShowMessage(text, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+void TellOpenFailureText(WorkerPage* window, const TableText& text) {
+  if (window) window->ShowMessage(text, TableText(148), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void VolumeState::OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {

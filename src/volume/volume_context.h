@@ -91,11 +91,11 @@ struct VolumeState {
 
 // "Failed to open drive." and the system's reason for `error` on a line of its own: a source
 // that cannot be opened is no case for the lost-partition search.
-std::string OpenFailureText(int error);
+TableText OpenFailureText(int error);
 // Shows OpenFailureText on `window` (the caller's main window), when there is one.
 void TellOpenFailure(WorkerPage* window, int error);
 // Shows `text`, a failure to open already put in words, the same way.
-void TellOpenFailureText(WorkerPage* window, const std::string& text);
+void TellOpenFailureText(WorkerPage* window, const TableText& text);
 
 // The same as VolumeState::ReadSectorsByUnit on `device` itself: safe on a thread of its own.
 bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,

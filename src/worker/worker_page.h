@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+#include "presentation/table_text.h"
+
 namespace velmora {
 
 // Messages between a worker and its page (WM_APP + n).
@@ -62,17 +64,18 @@ class WorkerPage {
     (void)path;
     SendMessage(WM_DESTINATION_CHANGED, 0, forBurn);
   }
-  virtual void SetStatusText(const std::string& text) = 0;
+  // Texts reach the page as table strings with their arguments, so it shows them in its language.
+  virtual void SetStatusText(const TableText& text) = 0;
   virtual void StopAnimation() = 0;
   virtual void Redraw() = 0;
   virtual void StopTimer() = 0;
-  virtual MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
+  virtual MessageAnswer ShowMessage(const TableText& text, const TableText& caption,
                                     MessageIcon icon, MessageButtons buttons) = 0;
   // ShowMessage with `details` the user can unfold; a page with no room for them (the terminal
   // prints its own) shows the message alone.
-  virtual MessageAnswer ShowMessageWithDetails(const std::string& text, const std::string& caption,
+  virtual MessageAnswer ShowMessageWithDetails(const TableText& text, const TableText& caption,
                                                MessageIcon icon, MessageButtons buttons,
-                                               const std::string& details) {
+                                               const TableText& details) {
     (void)details;
     return ShowMessage(text, caption, icon, buttons);
   }
@@ -93,11 +96,11 @@ class WorkerPage {
 class SilentPage : public WorkerPage {
  public:
   void SendMessage(std::uint32_t, std::uint64_t, std::uint64_t) override {}
-  void SetStatusText(const std::string&) override {}
+  void SetStatusText(const TableText&) override {}
   void StopAnimation() override {}
   void Redraw() override {}
   void StopTimer() override {}
-  MessageAnswer ShowMessage(const std::string&, const std::string&, MessageIcon,
+  MessageAnswer ShowMessage(const TableText&, const TableText&, MessageIcon,
                             MessageButtons buttons) override {
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
   }

@@ -8,11 +8,14 @@
 #include <mutex>
 #include <sstream>
 
+#include "gui_test_support.h"
 #include "platform/source_probe.h"
 #include "presentation/size_text.h"
 #include "scan/source_session.h"
 #include "ui/data_found_dialog.h"
+#include "ui/found_texts.h"
 #include "ui/state_icon_tree.h"
+#include "ui/ui_resources.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_walk.h"
 #include "volume/utf8_conversion.h"
@@ -102,6 +105,15 @@ void LeaveNextFoundPage(std::function<void(QWidget*)> check, bool* seen) {
       [check = std::move(check), seen](ui::CVelmoraDataFoundDialog* page) {
         if (seen != nullptr) *seen = true;
         if (check) check(page);
+        // Items ticked by `check` make Exit ask first.
+        AnswerNextModal(
+            [](QWidget* modal) {
+              auto* box = qobject_cast<QMessageBox*>(modal);
+              if (box != nullptr && box->text() == ui::UiString(ui::found_texts::kExitUnsaved)) {
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+              }
+            },
+            page, 2000);
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
       },
       20000);

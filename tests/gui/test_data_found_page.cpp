@@ -289,7 +289,9 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(states(), (QList<int>{2, 3, 1}));
     QCOMPARE(b->FirstChild->CheckMark, 0);
     QCOMPARE(LabelText(&page, "selectedFiles"), QStringLiteral("Selected File(s)      : [2]"));
-    // The list shows the root still: its rows follow their items.
+    // Moving onto B listed it, as a click does; back on the root, its rows follow their items.
+    QCOMPARE(StateOf(ListRow(list, QStringLiteral("b1"))), 1);
+    page.Tree()->setCurrentIndex(root);
     QCOMPARE(StateOf(ListRow(list, QStringLiteral("B"))), 1);
     QCOMPARE(StateOf(ListRow(list, QStringLiteral("A"))), 4);
 
@@ -362,6 +364,9 @@ class DataFoundPageTest : public QObject {
     page.Tree()->setFocus();
     page.Tree()->setCurrentIndex(treeBig);
     QTest::keyClick(page.Tree(), Qt::Key_Space);
+    // Back on the root, listed in the same order, every row shows its own item's tick.
+    page.Tree()->setCurrentIndex(page.TreeModel()->index(0, 0));
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("alpha.txt"));
     for (int row = 0; row < list->rowCount(); ++row) {
       const auto* item = reinterpret_cast<const RecoveredItem*>(
           list->index(row, 0).data(kItemRole).value<quintptr>());
@@ -398,7 +403,7 @@ class DataFoundPageTest : public QObject {
         ChildNamed(page.TreeModel(), page.TreeModel()->index(0, 0), QStringLiteral("Text"));
     page.Tree()->setFocus();
     page.Tree()->setCurrentIndex(text);
-    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Notebook.txt")).isValid());  // still the root
+    QVERIFY(ListRow(page.ListModel(), QStringLiteral("Twenty bytes.txt")).isValid());
     QTest::keyClick(page.Tree(), Qt::Key_Return);
     QVERIFY(ListRow(page.ListModel(), QStringLiteral("Twenty bytes.txt")).isValid());
     QTest::keyClick(&page, Qt::Key_Escape);

@@ -79,11 +79,7 @@ class TestDiskImageVolumes : public QObject {
       auto* model = qobject_cast<QStandardItemModel*>(tree->model());
       QStandardItem* computer = model->item(0);
       for (int row = 0; row < computer->rowCount(); ++row) shown << computer->child(row)->text();
-      auto* panel = [&]() -> QLabel* {
-        for (auto* label : drives->findChildren<QLabel*>())
-          if (label->accessibleName() == UiString(162)) return label;
-        return nullptr;
-      }();
+      auto* panel = drives->findChild<QLabel*>(QStringLiteral("informationPanel"));
       for (int row = 0; row < computer->rowCount(); ++row) {
         drives->ChooseEntry(row);
         panels << (panel ? panel->text() : QString());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -59,10 +60,13 @@ QPushButton* ButtonNamed(QWidget* page, int textId) {
   return nullptr;
 }
 
+QString AccessibleName(QWidget* widget) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+  return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
 QLabel* InformationPanel(QWidget* page) {
-  for (auto* label : page->findChildren<QLabel*>())
-    if (label->accessibleName() == UiString(162)) return label;
-  return nullptr;
+  return page->findChild<QLabel*>(QStringLiteral("informationPanel"));
 }
 
 // What a message box said, then OK on it, as the user would click it.
@@ -544,8 +548,13 @@ class TestDriveSelect : public QObject {
                              FixturePath(QStringLiteral("lost_aligned.img")), &completion);
     QVERIFY(lost != nullptr);
     OpenPage open(lost);
+    // A screen reader reads the switch as it reads now, both ways round.
+    QCOMPARE(AccessibleName(ButtonNamed(&open.page, 254)),
+             QStringLiteral("View existing partitions"));
     QTest::mouseClick(ButtonNamed(&open.page, 254), Qt::LeftButton);
     QVERIFY(!open.page.ShowingLostPartitions());
+    QCOMPARE(AccessibleName(ButtonNamed(&open.page, 213)),
+             QStringLiteral("Search lost partitions"));
     QVERIFY(recovery.LostPartitionList.empty());
     QCOMPARE(InformationPanel(&open.page)->text(), UiString(162));  // until the list is loaded
     QVERIFY(ButtonNamed(&open.page, 213) != nullptr);
@@ -600,6 +609,45 @@ class TestDriveSelect : public QObject {
     QCOMPARE(box.caption, QStringLiteral("Error"));
     QVERIFY(!next->isEnabled());
     QVERIFY(open.page.isVisible());
+  }
+
+  void twoEntersAfterAFailedOpenStayOnThePage() {
+    Recovery recovery;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blank.img"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1 << 20, '\0'));
+    file.close();
+    OpenPage open(recovery, {path}, state);
+    QVERIFY(QTest::qWaitForWindowActive(&open.page));
+    // The keyboard alone: onto the image, Space chooses it, Enter on Next.
+    open.tree->setFocus();
+    open.tree->setCurrentIndex(open.tree->model()->index(0, 0));
+    while (open.tree->currentIndex() != open.EntryIndex(path))
+      QTest::keyClick(open.tree, Qt::Key_Down);
+    QTest::keyClick(open.tree, Qt::Key_Space);
+    QPushButton* next = ButtonNamed(&open.page, 1009);
+    QVERIFY(next->isEnabled());
+    // Tab on to Next, so it is Next that has the focus when it is disabled.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != next; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QString said;
+    AnswerNextModal([&said](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box == nullptr) return;
+      said = box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(said.startsWith(UiString(147)));
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(open.page.focusWidget(), open.tree);
+    QTRY_COMPARE(QApplication::focusWidget(), open.tree);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(open.page.isVisible());
+    QCOMPARE(open.page.result(), 0);
   }
 
   void imageThatCannotBeReadIsTold() {
@@ -681,8 +729,11 @@ class TestDriveSelect : public QObject {
     OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     for (QWidget* widget : open.page.findChildren<QWidget*>()) {
       if (!widget->isVisible() || widget->parentWidget() != &open.page) continue;
-      QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+      QVERIFY2(!AccessibleName(widget).isEmpty(), widget->metaObject()->className());
     }
+    // The tree is read by its label, without the mnemonic; the panel by what it says.
+    QCOMPARE(AccessibleName(open.tree), QStringLiteral("Select Logical Drive"));
+    QCOMPARE(AccessibleName(InformationPanel(&open.page)), InformationPanel(&open.page)->text());
   }
 
  private:

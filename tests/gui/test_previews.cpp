@@ -365,6 +365,12 @@ class PreviewsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     CHexDumpView* hex = frame.Bytes()->Hex();
     QCOMPARE(hex->RowCount(), std::uint64_t{5000});
+    // The view has the keys: Page Down scrolls it.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QCOMPARE(QApplication::focusWidget(), hex);
+    QTest::keyClick(hex, Qt::Key_PageDown);
+    QVERIFY(hex->verticalScrollBar()->value() > 0);
     hex->verticalScrollBar()->setValue(2500 * hex->RowHeight());
     hex->viewport()->repaint();
     const auto painted = hex->LastPaintedRows();

@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "ui/help_window.h"
 #include "ui/translations.h"
 #include "ui/ui_resources.h"
+#include "volume/volume_context.h"
 
 using namespace velmora::ui;
 
@@ -107,6 +110,18 @@ class TranslationsTest : public QObject {
     QVERIFY(InstallTranslations(QStringLiteral("en")));
     QCOMPARE(UiString(177), QStringLiteral("&Exit"));
     QCOMPARE(UiString(999999), QString());
+  }
+
+  // A message the engine raises reaches the page as ids and arguments, so it translates.
+  void EngineMessagesAreTranslated() {
+    QVERIFY(InstallTranslations(QStringLiteral("de")));
+    const QString open = UiText(velmora::OpenFailureText(ENOENT));
+    QCOMPARE(open, QStringLiteral("Das Laufwerk konnte nicht geöffnet werden.\n") +
+                       QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QVERIFY(InstallTranslations(QStringLiteral("fr")));
+    QCOMPARE(UiText(velmora::TableText(1316, {"4"}) + " /tmp"),
+             QStringLiteral("L'enregistrement a été arrêté avant la fin\u00a0: 4 fichier(s) ont "
+                            "été enregistrés. /tmp"));
   }
 
   void LanguageFromTheEnvironment_data() {
