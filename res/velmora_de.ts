@@ -1169,6 +1169,11 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Rettungskarte: %1 (%2 % gerettet; der Rest gilt als unlesbar)</translation>
     </message>
     <message>
+        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
+        <comment>1400</comment>
+        <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>
+    </message>
+    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Der Bootsektor dieses FAT-Datenträgers gibt %1 Sektoren je Cluster an, was kein FAT-Datenträger hat.</translation>

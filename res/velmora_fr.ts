@@ -1169,6 +1169,11 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Carte de sauvetage : %1 (%2 % sauvés ; le reste est lu comme illisible)</translation>
     </message>
     <message>
+        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
+        <comment>1400</comment>
+        <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>
+    </message>
+    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Le secteur d&apos;amorçage de ce volume FAT indique %1 secteurs par cluster, ce qu&apos;aucun volume FAT n&apos;a.</translation>

@@ -162,7 +162,8 @@ int RunList(const ListOptions& options) {
   std::cerr << totals.TotalFiles << " file(s) and " << totals.TotalFolders << " folder(s) found"
             << (status == kExitInterrupted ? " before the scan was stopped" : "") << ".\n";
   if (status == kExitOk && totals.TotalFiles == 0 && !options.Source.All &&
-      !options.Source.Partition && recovery.VolumeContext.Partition.FileSystem != FS_NTFS) {
+      !options.Source.Partition && recovery.VolumeContext.Partition.FileSystem != FS_NTFS &&
+      recovery.VolumeContext.Partition.FileSystem != FS_EXFAT) {
     // On FAT, deleted items are reached from the root folder down; a damaged root hides them.
     std::cerr << "No deleted file was found by following the folders from the root. If the "
                  "root folder is damaged, try again with --all, which sweeps the whole volume "

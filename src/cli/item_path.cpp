@@ -194,7 +194,7 @@ std::string ShownPath(std::string_view path) {
 }
 
 PathMatch VolumeNameMatch(std::uint8_t fileSystem, bool wildcards) {
-  return {IsFatFileSystem(fileSystem), wildcards};
+  return {IsFatFileSystem(fileSystem) || fileSystem == FS_EXFAT, wildcards};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "images/image_source.h"
 #include "presentation/size_text.h"
 #include "volume/boot_sector.h"
+#include "volume/exfat_boot.h"
 #include "volume/little_endian.h"
 
 namespace velmora {
@@ -48,6 +49,10 @@ DiskVolume DescribeDiskVolume(const TableEntry& entry, std::span<const std::uint
     // FAT12 as the drive list names it, from the system's probe.
     volume.FileSystemText = volume.FileSystem == FS_FAT16 ? "FAT16" : "FAT";
     volume.SerialText = Hex8(le32(bootSector, kFat16Serial));
+  } else if (IsExfatBootSector(bootSector)) {
+    volume.FileSystem = FS_EXFAT;
+    volume.FileSystemText = "exFAT";
+    volume.SerialText = Hex8(le32(bootSector, kExfatSerial));
   } else if (Tagged(bootSector, kOemId, "EXFAT   ")) {
     volume.FileSystemText = "exFAT";
   } else if (!UnsupportedVolumeReason(view).empty()) {

@@ -15,7 +15,7 @@ namespace velmora {
 
 struct DiskVolume {
   TableEntry Entry;
-  std::uint8_t FileSystem = FS_NONE;  // FS_FAT12, FS_FAT16, FS_FAT32, FS_NTFS when it is read
+  std::uint8_t FileSystem = FS_NONE;  // FS_FAT12, FS_FAT16, FS_FAT32, FS_NTFS, FS_EXFAT when read
   std::string FileSystemText;  // "FAT16", "FAT32", "NTFS", "FAT" (FAT12), "exFAT" or the type name
   std::string SerialText;      // 8 upper-case hex digits, or " N\A"
 };

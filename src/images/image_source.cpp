@@ -21,6 +21,7 @@
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "volume/boot_sector.h"
+#include "volume/exfat_boot.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -799,6 +800,8 @@ SourceInfo ProbeOpenedSource(Device& device) {
   const BootSector view(sector);
   if (IsNtfsBootSector(view)) {
     info.FileSystemName = "NTFS";
+  } else if (IsExfatBootSector(sector)) {
+    info.FileSystemName = "exFAT";
   } else if (IsFat32BootSector(view)) {
     info.FileSystemName = "FAT32";
   } else if (IsFat16BootSector(view)) {

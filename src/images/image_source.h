@@ -59,7 +59,7 @@ std::optional<EwfVerification> VerifyEwf(
     const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);
 
 // What libblkid says of a raw source (a FileDevice); for a container, which libblkid cannot look
-// into, what the boot sector at its start says (NTFS, FAT32, FAT16, or nothing).
+// into, what the boot sector at its start says (NTFS, exFAT, FAT32, FAT16, or nothing).
 SourceInfo ProbeOpenedSource(Device& device);
 
 // An image file the user chose, described for the drive list with its format and stored hashes;

@@ -1,5 +1,6 @@
 #include "output/item_content.h"
 
+#include "exfat/exfat_content.h"
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
 #include "volume/volume_context.h"
@@ -48,6 +49,8 @@ bool CopyItemContent(const VolumeState& volume, const RecoveredItem& item, Outpu
     case FS_FAT16:
     case FS_FAT32:
       return CopyFatItem(volume, item, sink, gaps);
+    case FS_EXFAT:
+      return CopyExfatItem(volume, item, sink, gaps);
     default:
       return CopyNtfsItem(volume, item, sink, gaps);
   }

@@ -70,7 +70,7 @@ std::optional<SourceInfo> ProbeBlockDevice(const std::string& path, const BlockD
 }
 
 bool IsReadableType(const std::string& type) {
-  return type.empty() || type == "vfat" || type == "ntfs";
+  return type.empty() || type == "vfat" || type == "ntfs" || type == "exfat";
 }
 
 std::string ReadAttribute(const std::string& path) {

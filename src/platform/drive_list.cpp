@@ -74,7 +74,7 @@ std::string Upper(std::string text) {
 
 std::string VolumeSerialText(const std::string& type, const std::string& uuid) {
   std::string digits = uuid;
-  if (type == "vfat") {
+  if (type == "vfat" || type == "exfat") {
     // libblkid writes the volume id as XXXX-XXXX.
     digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
   } else if (type == "ntfs" && digits.size() == 16) {

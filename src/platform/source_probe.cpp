@@ -28,6 +28,7 @@ std::string Value(blkid_probe probe, const char* name) {
 
 std::string FileSystemName(const std::string& type, const std::string& version) {
   if (type == "ntfs") return "NTFS";
+  if (type == "exfat") return "exFAT";
   if (type != "vfat") return {};
   if (version == "FAT32" || version == "FAT16") return version;
   return "FAT";

@@ -1,5 +1,6 @@
 #include "scan/scan_job.h"
 
+#include "exfat/exfat_scanner.h"
 #include "fat/fat_condition.h"
 #include "fat/fat_scanner.h"
 #include "ntfs/ntfs_scanner.h"
@@ -38,6 +39,10 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
       ScanMft(volume, recovery.Mft, tree, page, deletedOnly != 0);
       tree.AdoptOrphanFolders();
     }
+  } else if (fileSystem == FS_EXFAT) {
+    root->Key = root->ParentKey = volume.Partition.RootCluster;
+    ExfatScanner scanner(volume, tree);
+    scanner.Scan(page, deletedOnly != 0);
   } else {
     const std::uint8_t kind = volume.Partition.FatKind;
     root->Key = root->ParentKey = kind != 0 ? kind : fileSystem == FS_FAT32 ? 2 : 1;

@@ -57,7 +57,7 @@ OpenResult Prepared(Recovery& recovery, std::uint32_t failureMessage) {
 OpenResult PreparedSource(Recovery& recovery, const std::string& type, bool partition) {
   OpenResult result = Prepared(recovery, 289);
   if (result.Ok() || !result.Reason.empty()) return result;
-  const bool known = !type.empty() && type != "vfat" && type != "ntfs";
+  const bool known = !type.empty() && type != "vfat" && type != "ntfs" && type != "exfat";
   if (known) {
     result.Reason = ForeignTypeReason(type);
     return result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "presentation/string_table.h"
+#include "volume/exfat_boot.h"
 #include "volume/little_endian.h"
 #include "volume/volume_context.h"
 
@@ -220,7 +221,9 @@ bool ApplyBootSector(PartitionRecord& p, BootSector s) {
 
 TableText UnsupportedVolumeReason(BootSector s) {
   if (IsNtfsBootSector(s)) return {};
-  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) return TableText(287);
+  if (std::memcmp(s.data() + kOemId, "EXFAT   ", 8) == 0) {
+    return IsExfatBootSector(s) ? TableText() : TableText(1400);
+  }
   TableText reason;
   ReadFatGeometry(s, &reason);
   return reason;
@@ -243,7 +246,10 @@ bool RecognizeVolume(VolumeState& volume) {
   volume.ReadSectors(sector, p.StartSector);
   const BootSector view(sector);
   const auto accepted = [&] { return IsFatBootSector(view) || IsNtfsBootSector(view); };
-  if (accepted() || backup == 0) return ApplyBootSector(p, view);
+  if (p.FileSystem == FS_EXFAT || IsExfatBootSector(view)) return RecognizeExfatVolume(volume);
+  if (accepted()) return ApplyBootSector(p, view);
+  // A volume whose boot sector is gone may still be an exFAT one with its backup region intact.
+  if (backup == 0) return RecognizeExfatVolume(volume);
   sector.fill(0);
   volume.ReadSectors(sector, backup);  // absolute: StartSector is not added
   if (accepted()) return ApplyBootSector(p, view);
@@ -257,7 +263,7 @@ bool RecognizeVolume(VolumeState& volume) {
     volume.ReadSectors(sector, at);
     if (accepted() && SectorScale(view) == scale) return ApplyBootSector(p, view);
   }
-  if (p.FileSystem != FS_FAT32) return false;
+  if (p.FileSystem != FS_FAT32) return RecognizeExfatVolume(volume);
   // A FAT32 copy elsewhere in the reserved area: one whose own field names the place it is at.
   std::vector<std::uint8_t> head((kFat32BackupSearch + 1) * 8 * kSectorSize, 0);
   volume.ReadSectorsByUnit(head, p.StartSector, 1);

@@ -89,8 +89,9 @@ bool ApplyBootSector(PartitionRecord& partition, BootSector sector);
 TableText UnsupportedVolumeReason(BootSector sector);
 
 // Reads the boot sector at StartSector (falling back to BackupBootSector for a primed FAT32 or
-// NTFS volume, and for FAT32 to a copy among the first sectors that names its own place) and
-// fills the geometry of `volume`; false when no copy is recognised.
+// NTFS volume, for FAT32 to a copy among the first sectors that names its own place, and to the
+// backup boot region of an exFAT one) and fills the geometry of `volume`; false when no copy is
+// recognised.
 bool RecognizeVolume(VolumeState& volume);
 
 }  // namespace velmora

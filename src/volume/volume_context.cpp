@@ -93,6 +93,10 @@ void VolumeState::PrimeLogicalDrive(const std::string& fileSystemName, std::uint
     // partition's size, so that sector is n - 1 (sector n lies past the end).
     p.BackupBootSector = n == 0 ? 0 : n - 1;
     p.TotalSectors = n;
+  } else if (fileSystemName == "exFAT") {
+    // The backup boot region's place depends on the sector size, read from the volume itself.
+    p.FileSystem = FS_EXFAT;
+    p.TotalSectors = n;
   } else if (fileSystemName == "FAT32") {
     p.FileSystem = FS_FAT32;
     p.BackupBootSector = 6;

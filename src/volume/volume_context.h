@@ -18,6 +18,7 @@ inline constexpr std::uint8_t FS_FAT16 = 1;
 inline constexpr std::uint8_t FS_FAT12 = 5;  // read by the FAT engine as FAT16 is, 12-bit entries
 inline constexpr std::uint8_t FS_FAT32 = 2;
 inline constexpr std::uint8_t FS_NTFS = 3;
+inline constexpr std::uint8_t FS_EXFAT = 4;
 
 // FAT12, FAT16 and FAT32: the volumes the FAT engine reads.
 constexpr bool IsFatFileSystem(std::uint8_t fileSystem) {
@@ -37,15 +38,19 @@ struct PartitionRecord {
   std::uint64_t MftCluster = 0;        // NTFS: cluster of $MFT
   std::uint64_t Fat2StartSector = 0;   // FAT: absolute sector of the second FAT; 0 = none
   std::uint64_t MftMirrorCluster = 0;  // NTFS: cluster of $MFTMirr
-  std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory
+  std::uint64_t RootDirSector = 0;     // FAT: first sector of the root directory; exFAT: of the
+                                       // cluster heap (cluster 2)
   std::uint64_t RootDirSectors = 0;    // FAT12/16: sectors of the fixed root area; FAT32: 0
   std::uint64_t FatSectors = 0;        // FAT: sectors of one copy of the FAT
   std::uint32_t MftRecordSectors = 0;  // NTFS: sectors per MFT record
   std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
+                                       // (exFAT: the cluster count + 2)
+  std::uint32_t RootCluster = 0;       // exFAT: first cluster of the root directory
   std::uint8_t FatKind = 0;            // FAT: 1 FAT12/FAT16, 2 FAT32; also the root folder's key
   // In 512-byte sectors, whatever the volume's own sector size: up to 128 sectors of 4096 bytes.
   std::uint32_t SectorsPerCluster = 0;
   std::uint8_t FileSystem = FS_NONE;
+  std::uint8_t ActiveFat = 0;  // exFAT: 1 when the second FAT and allocation bitmap are in use
 
   bool operator==(const PartitionRecord&) const = default;
 };
@@ -85,7 +90,7 @@ struct VolumeState {
   void CloseDevice();
 
   // Primes the partition record as for a logical drive, from the file-system name the system
-  // reports ("NTFS", "FAT32", anything else) and the source's size in bytes.
+  // reports ("NTFS", "FAT32", "exFAT", anything else) and the source's size in bytes.
   void PrimeLogicalDrive(const std::string& fileSystemName, std::uint64_t sizeBytes);
 };
 
