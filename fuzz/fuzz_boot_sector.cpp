@@ -1,6 +1,7 @@
-// The three boot-sector rules on the first sector, then recognition and preparation of the input
-// as a whole volume, primed as each kind of logical drive in turn (so the backup copies at
-// sector 6 and at the last sector are tried as well); then the lost-partition sweep over the
+// The boot-sector rules on the first sector (and the reason a FAT geometry is refused), then
+// recognition and preparation of the input as a whole volume, primed as each kind of logical
+// drive in turn (so the backup copies at sector 6, elsewhere in a FAT32's first sectors and at
+// the last sector are tried as well); then the lost-partition sweep over the
 // input as a disk of one head, and preparation of every volume it found, as picking it would.
 #include <array>
 #include <cstring>
@@ -20,9 +21,11 @@ using namespace velmora;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::array<std::uint8_t, 512> first{};
   std::memcpy(first.data(), data, size < first.size() ? size : first.size());
+  IsFat12BootSector(first);
   IsFat16BootSector(first);
   IsFat32BootSector(first);
   IsNtfsBootSector(first);
+  UnsupportedVolumeReason(first);
 
   MemoryDevice device(std::vector<std::uint8_t>(data, data + size));
   for (const char* kind : {"FAT", "FAT32", "NTFS"}) {

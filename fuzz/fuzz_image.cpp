@@ -33,6 +33,8 @@ std::vector<Seed>& Seeds() {
     s.push_back({"fat32_lost.img", "FAT32", 704 << 10, nullptr});
     s.push_back({"ntfs.img", "NTFS", 21 << 20, nullptr});
     s.push_back({"ntfs_compressed.img", "NTFS", 11 << 20, nullptr});
+    s.push_back({"fat12.img", "FAT", 1440 << 10, nullptr});
+    s.push_back({"fat16_root1024.img", "FAT", 1536 << 10, nullptr});
     for (Seed& seed : s) {
       std::vector<std::uint8_t> whole = fuzz::LoadFixture(seed.Name);
       std::vector<std::uint8_t> bytes(whole.begin(),

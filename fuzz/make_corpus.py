@@ -21,8 +21,9 @@ OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "corpus")
 
 # The order is fuzz_image's: its first input byte picks the image.
 IMAGES = ["sample.img", "fat16.img", "fat32.img", "fat32_lost.img", "ntfs.img",
-          "ntfs_compressed.img"]
-IMAGE_LIMITS = [192 << 10, 448 << 10, 1152 << 10, 704 << 10, 21 << 20, 11 << 20]
+          "ntfs_compressed.img", "fat12.img", "fat16_root1024.img"]
+IMAGE_LIMITS = [192 << 10, 448 << 10, 1152 << 10, 704 << 10, 21 << 20, 11 << 20, 1440 << 10,
+                1536 << 10]
 
 
 def load(name, limit=-1):
@@ -59,8 +60,9 @@ class Fat:
         spf = u16(img, 0x16) or u32(img, 0x24)
         self.fat32 = u16(img, 0x16) == 0
         self.fat = reserved
-        self.root = reserved + 2 * spf
-        self.data = self.root + (0 if self.fat32 else 32)
+        self.root = reserved + img[0x10] * spf
+        self.root_sectors = (u16(img, 0x11) * 32 + 511) // 512
+        self.data = self.root + self.root_sectors
 
     def cluster(self, n):
         at = (self.data + (n - 2) * self.spc) * 512
@@ -128,6 +130,16 @@ def boot_seeds(images):
             write("fuzz_boot_sector", bytes(512) + img[512:7 * 512])  # only the backup at 6
 
 
+def small_fat_boot_seeds():
+    """FAT12 and FAT16 volumes of fewer than 65,536 sectors, a FAT32 whose only boot sector left
+    is its backup at 12, and a disk of one head with a FAT12 at sector 63 for the sweep."""
+    for name in ("fat12_4mib.img", "fat16_16mib.img"):
+        write("fuzz_boot_sector", load(name, 512))
+    img = load("fat32_backup12.img", 13 * 512)
+    write("fuzz_boot_sector", bytes(512) + img[512:13 * 512])
+    write("fuzz_boot_sector", bytes(63 * 512) + load("fat12.img", 40 * 512))
+
+
 def disk_seeds():
     """Disks whose partition table is gone: the sweep must find the volumes by their boot
     sectors, at the start of the second track (sector 63) and the FAT32 backup 6 after it."""
@@ -143,7 +155,7 @@ def directory_seeds(images):
         fat = Fat(img)
         fat32 = 2 if fat.fat32 else 0
         if not fat.fat32:
-            root = img[fat.root * 512:(fat.root + 32) * 512]
+            root = img[fat.root * 512:(fat.root + fat.root_sectors) * 512]
             write("fuzz_directory", bytes([1 | fat32]) + bytes(7) + root[:4096])
             write("fuzz_directory", bytes([fat32]) + bytes(7) + root[:4096])
         for n in fat.folder_clusters()[:6]:
@@ -302,6 +314,41 @@ def picture_seeds():
         write("fuzz_picture", bytes(damaged))
 
 
+EXFAT_IMAGES = ["exfat.img", "exfat_4k.img"]
+
+
+def exfat_seeds():
+    # fuzz_exfat: its first byte picks the image (bit 0); patches damage the boot regions, the
+    # FAT, the bitmap and the entry sets of the root and of the folders.
+    rnd = random.Random(20270101)
+    for index, name in enumerate(EXFAT_IMAGES):
+        img = load(name)
+        write("fuzz_exfat", bytes([index]))
+        sector = 1 << img[0x6C]
+        cluster = sector << img[0x6D]
+        fat = u32(img, 0x50) * sector
+        heap = u32(img, 0x58) * sector
+        root = heap + (u32(img, 0x60) - 2) * cluster
+        # Every cluster of the first few that holds a file entry set (0x85 or 0x05 at an entry).
+        dirs = [c for c in range(2, 64)
+                if any(img[heap + (c - 2) * cluster + e] in (0x85, 0x05)
+                       for e in range(0, cluster, 32))]
+        places = [0, 11 * sector, 12 * sector, fat, heap] + [heap + (c - 2) * cluster for c in dirs]
+        for at in places:
+            for _ in range(3):
+                chunk = bytearray(img[at:at + 256])
+                for _ in range(rnd.randint(1, 6)):
+                    chunk[rnd.randrange(len(chunk))] = rnd.randrange(256)
+                write("fuzz_exfat", bytes([index, 255]) + struct.pack("<I", at)[:3] + chunk)
+        # The main boot sector wiped: the backup region is read.
+        write("fuzz_exfat", bytes([index, 255]) + struct.pack("<I", 0)[:3] + bytes(256))
+        # The root directory unreadable.
+        write("fuzz_exfat", bytes([index + 2 * (root // 512 // 64)]))
+        # Entry sets cut: a file entry in the root's last slot claiming 18 secondaries.
+        write("fuzz_exfat", bytes([index, 31]) + struct.pack("<I", root + cluster - 32)[:3] +
+              bytes([0x85, 18]) + bytes(30))
+
+
 def main():
     images = {name: load(name) for name in IMAGES}
     rescue_map_seeds()
@@ -309,12 +356,14 @@ def main():
     lost_partition_seeds()
     partition_table_seeds()
     boot_seeds(images)
+    small_fat_boot_seeds()
     disk_seeds()
     directory_seeds(images)
     mft_seeds(images)
     attribute_list_seeds(images)
     image_seeds(images)
     lznt1_seeds(images)
+    exfat_seeds()
 
 
 if __name__ == "__main__":

@@ -312,3 +312,32 @@ TEST_F(Exfat, BootSectorChecks) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A disk whose MBR was wiped: the sweep finds both exFAT volumes, the second by its backup
+// boot region alone, and each one's files read back through --partition.
+TEST(ExfatLostVolumes, TheSweepFindsThemByMainAndBackupBootRegions) {
+  const std::string image = test::FixturePath("exfat_lost.img");
+  ASSERT_FALSE(image.empty());
+  const test::CliResult sweep = test::RunCli("partitions '" + image + "'");
+  ASSERT_EQ(sweep.ExitCode, 0) << sweep.Err;
+  EXPECT_NE(sweep.Out.find("Lost logical drive 0  exFAT"), std::string::npos) << sweep.Out;
+  EXPECT_NE(sweep.Out.find("start 2048  total 8192  backup 2060"), std::string::npos);
+  EXPECT_NE(sweep.Out.find("Lost logical drive 1  exFAT"), std::string::npos);
+  EXPECT_NE(sweep.Out.find("start 12288  total 8192  backup 12300"), std::string::npos);
+  for (const auto& [index, start] : {std::pair{0, 2048}, std::pair{1, 12288}}) {
+    for (const test::VolumeManifestLine& line : test::VolumeManifest("exfat_lost", start)) {
+      if (line.Line.Kind != "file") continue;
+      SCOPED_TRACE(line.ListedPath);
+      const test::CliResult cat = test::RunCli("cat --partition " + std::to_string(index) + " '" +
+                                               image + "' '" + line.ListedPath + "'");
+      ASSERT_EQ(cat.ExitCode, 0) << cat.Err;
+      EXPECT_EQ(test::Sha256Hex({cat.Out.begin(), cat.Out.end()}), line.Line.Sha256);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora

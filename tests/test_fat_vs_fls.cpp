@@ -137,7 +137,8 @@ TEST_P(FatVersusFls, EveryDifferenceIsExplained) {
 INSTANTIATE_TEST_SUITE_P(Images, FatVersusFls,
                          ::testing::Values("fat16.img", "fat32.img", "fat32_lost.img",
                                            "fat16_reused.img", "fat32_folders.img", "fat32_4k.img",
-                                           "fat16_2k.img", "sample.img"),
+                                           "fat16_2k.img", "sample.img", "fat12.img",
+                                           "fat16_root1024.img", "fat32_backup12.img"),
                          [](const auto& param) {
                            std::string name = param.param;
                            for (char& c : name)

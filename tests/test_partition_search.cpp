@@ -539,6 +539,7 @@ TEST(LostPartitionProbes, CylinderPlanKeepsTheSixProbesAndAddsBoundaries) {
             (std::vector<std::uint64_t>{16384, 18432, 20480, 22528, 24576, 26624, 28672, 30720}));
   EXPECT_EQ(byRole[ProbeRole::AlignedNtfsBackup].front(), 16383u);
   EXPECT_EQ(byRole[ProbeRole::AlignedFat32Backup].back(), 30726u);
+  EXPECT_EQ(byRole[ProbeRole::AlignedExfatBackup].back(), 30732u);
 
   // A boundary's probes that straddle two cylinders go to the cylinder they lie in.
   const auto first = CylinderProbes(0, 2050, ~std::uint64_t{0});
@@ -564,20 +565,22 @@ TEST(LostPartitionProbes, CylinderPlanKeepsTheSixProbesAndAddsBoundaries) {
   EXPECT_EQ(sectorsOf(CylinderProbes(63, 63, ~std::uint64_t{0})),
             (std::vector<std::uint64_t>{63, 69, 126, 132, 124, 125}));
   const auto oneHead = CylinderProbes(2016, 63, ~std::uint64_t{0});
-  EXPECT_EQ(sectorsOf(oneHead),
-            (std::vector<std::uint64_t>{2016, 2022, 2047, 2048, 2054, 2079, 2085, 2077, 2078}));
+  EXPECT_EQ(sectorsOf(oneHead), (std::vector<std::uint64_t>{2016, 2022, 2047, 2048, 2054, 2060,
+                                                            2079, 2085, 2077, 2078}));
   EXPECT_EQ(oneHead[4].Role, ProbeRole::AlignedFat32Backup);
-  EXPECT_EQ(oneHead[7].Role, ProbeRole::CylinderEndSecond);
+  EXPECT_EQ(oneHead[5].Role, ProbeRole::AlignedExfatBackup);
+  EXPECT_EQ(oneHead[8].Role, ProbeRole::CylinderEndSecond);
 
   const auto reads = GroupProbeReads(CylinderProbes(0, 16065, ~std::uint64_t{0}), 8);
   ASSERT_GE(reads.size(), 3u);
-  EXPECT_EQ(reads[0].FirstSector, 0u);  // 0 and 6, also boundary 0 and its FAT32 backup
-  EXPECT_EQ(reads[0].SectorCount, 7u);
-  EXPECT_EQ(reads[0].Probes.size(), 4u);
+  // 0 and 6, also boundary 0 with its FAT32 backup and its exFAT backup region at 12
+  EXPECT_EQ(reads[0].FirstSector, 0u);
+  EXPECT_EQ(reads[0].SectorCount, 13u);
+  EXPECT_EQ(reads[0].Probes.size(), 5u);
   EXPECT_EQ(reads[1].FirstSector, 63u);
   EXPECT_EQ(reads[1].SectorCount, 7u);
-  EXPECT_EQ(reads[2].FirstSector, 2047u);  // b - 1, b, b + 6 in one read
-  EXPECT_EQ(reads[2].SectorCount, 8u);
+  EXPECT_EQ(reads[2].FirstSector, 2047u);  // b - 1, b, b + 6, b + 12 in one read
+  EXPECT_EQ(reads[2].SectorCount, 14u);
 }
 
 TEST(LostPartitionLabels, DescribeAsTheDriveListDoes) {

@@ -61,7 +61,7 @@ int RunPartitions(const PartitionsOptions& options) {
 void AddPartitionsCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<PartitionsOptions>();
   CLI::App* command = app.add_subcommand(
-      "partitions", "Sweep a whole disk for lost FAT12, FAT16, FAT32 and NTFS volumes");
+      "partitions", "Sweep a whole disk for lost FAT12, FAT16, FAT32, exFAT and NTFS volumes");
   command->add_option("DISK", options->Disk, "Whole-disk block device or disk image")->required();
   command->add_option("--heads", options->Heads, "Heads per cylinder (default: the disk's, or 255)")
       ->check(CLI::Range(1u, 255u));

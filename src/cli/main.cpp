@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   using namespace velmora::cli;
   CLI::App app{"Velmora Undelete " VELMORA_VERSION
-               ": recover deleted files from FAT12, FAT16, FAT32 and NTFS volumes.\n"
+               ": recover deleted files from FAT12, FAT16, FAT32, exFAT and NTFS volumes.\n"
                "Sources are opened read-only.",
                "velmora-undelete-cli"};
   app.set_version_flag("--version", "velmora-undelete-cli " VELMORA_VERSION,

@@ -51,6 +51,7 @@ class RescueMapDevice final : public Device {
 
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
   std::uint64_t Size() const override { return size_; }
+  std::uint32_t LogicalSectorSize() const override { return image_->LogicalSectorSize(); }
 
   // True when every byte of [first, end) is marked rescued.
   bool Rescued(std::uint64_t first, std::uint64_t end) const;

@@ -550,7 +550,7 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
   state.Root = state.Destination.OpenChild(state.RootName, error);
   if (error != 0) return noRoot();
   state.RootId = state.Root.Id();
-  state.Writeback = WritebackLimit(state.Root.Descriptor());
+  state.Writeback = WritebackLimit(state.Root.Descriptor(), !settings.CompressOutput);
   archives.ForgetUnarchivedCopies();
   save.IncompleteFiles.clear();
   save.RenamedOutputs.clear();

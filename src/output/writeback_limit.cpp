@@ -8,7 +8,7 @@ namespace velmora {
 
 int WritebackLimit::Wrote(std::uint64_t bytes) {
   pending_ += bytes;
-  return pending_ >= kBoundBytes ? Flush() : 0;
+  return bounded_ && pending_ >= kBoundBytes ? Flush() : 0;
 }
 
 int WritebackLimit::Finish() { return Flush(); }

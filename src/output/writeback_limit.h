@@ -13,8 +13,10 @@ class WritebackLimit {
   // Data written before the destination's file system is flushed again.
   static constexpr std::uint64_t kBoundBytes = 64ull << 20;
 
-  // `folderFd`: any descriptor on the destination's file system (not owned).
-  explicit WritebackLimit(int folderFd = -1) : fd_(folderFd) {}
+  // `folderFd`: any descriptor on the destination's file system (not owned). Unbounded, only
+  // Finish flushes: for working copies that are packed into archives and deleted.
+  explicit WritebackLimit(int folderFd = -1, bool bounded = true)
+      : fd_(folderFd), bounded_(bounded) {}
   // Notes `bytes` written; flushes once the bound is reached. 0, or the errno of the flush.
   int Wrote(std::uint64_t bytes);
   // Flushes everything written (archives too): the last chance to learn that a write did not
@@ -24,6 +26,7 @@ class WritebackLimit {
  private:
   int Flush();
   int fd_;
+  bool bounded_;
   std::uint64_t pending_ = 0;
 };
 

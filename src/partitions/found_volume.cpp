@@ -1,5 +1,6 @@
 #include "partitions/found_volume.h"
 
+#include "volume/exfat_boot.h"
 #include "volume/little_endian.h"
 
 namespace velmora {
@@ -13,7 +14,8 @@ std::uint64_t RaiseToTrack(std::uint64_t v) { return (v + kTrack - 1) / kTrack *
 std::uint64_t LowerToTrack(std::uint64_t v) { return v / kTrack * kTrack; }
 
 bool AllowsFat16(ProbeRole role) {
-  return role != ProbeRole::AlignedFat32Backup && role != ProbeRole::AlignedNtfsBackup;
+  return role != ProbeRole::AlignedFat32Backup && role != ProbeRole::AlignedNtfsBackup &&
+         role != ProbeRole::AlignedExfatBackup;
 }
 
 bool Fat32AsMain(ProbeRole role) {
@@ -47,6 +49,21 @@ std::optional<PartitionRecord> FoundVolume(BootSector s, const Probe& probe) {
   // its main boot sector is taken.
   const std::uint64_t scale = SectorScale(s);
   PartitionRecord p;
+  if (IsExfatBootSector(s)) {
+    // The main boot sector where a volume starts, or the first sector of its backup region
+    // (12 of its sectors in: only 512-byte sectors put it where the probe looks).
+    const bool exfatMain = Fat32AsMain(role);
+    if (!exfatMain && (role != ProbeRole::AlignedExfatBackup || ExfatSectorScale(s) != 1 ||
+                       c < kExfatRegionSectors)) {
+      return std::nullopt;
+    }
+    p.FileSystem = FS_EXFAT;
+    p.SerialNumber = le32(s, kExfatSerial);
+    p.TotalSectors = le64(s, kExfatVolumeLength) * ExfatSectorScale(s);
+    p.StartSector = exfatMain ? c : c - kExfatRegionSectors;
+    p.BackupBootSector = p.StartSector + std::uint64_t{kExfatRegionSectors} * ExfatSectorScale(s);
+    return p;
+  }
   const std::optional<FatGeometry> fat = ReadFatGeometry(s);
   if (AllowsFat16(role) && fat && fat->FileSystem != FS_FAT32) {
     p.FileSystem = fat->FileSystem;
@@ -101,7 +118,8 @@ bool IsDuplicateVolume(const PartitionRecord& found, const PartitionRecord& know
   const auto end = [](const PartitionRecord& p) { return p.StartSector + p.TotalSectors - 1; };
   const bool overlap = found.StartSector < end(known) && known.StartSector < end(found);
   return found.FileSystem == known.FileSystem &&
-         (found.FileSystem == FS_FAT32 || found.FileSystem == FS_NTFS) &&
+         (found.FileSystem == FS_FAT32 || found.FileSystem == FS_NTFS ||
+          found.FileSystem == FS_EXFAT) &&
          found.SerialNumber == known.SerialNumber && found.TotalSectors == known.TotalSectors &&
          overlap;
 }

@@ -14,6 +14,10 @@ LostDriveInfo DescribeLostPartition(std::size_t index, const PartitionRecord& pa
   if (partition.FileSystem == FS_NTFS) {
     std::snprintf(serial, sizeof serial, "%-" PRIx64, partition.SerialNumber);
     info.FileSystemText = "NTFS";
+  } else if (partition.FileSystem == FS_EXFAT) {
+    std::snprintf(serial, sizeof serial, "%08X",
+                  static_cast<unsigned>(partition.SerialNumber & 0xFFFFFFFFu));
+    info.FileSystemText = "exFAT";
   } else {
     std::snprintf(serial, sizeof serial, "%-u",
                   static_cast<unsigned>(partition.SerialNumber & 0xFFFFFFFFu));

@@ -1,4 +1,4 @@
-// The sweep of a whole disk for the boot sectors of lost FAT16, FAT32 and NTFS volumes.
+// The sweep of a whole disk for the boot sectors of lost FAT, exFAT and NTFS volumes.
 #pragma once
 
 #include <cstdint>

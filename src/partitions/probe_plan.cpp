@@ -20,14 +20,15 @@ std::vector<Probe> CylinderProbes(std::uint64_t start, std::uint64_t length,
   const auto inCylinder = [&](std::uint64_t sector) {
     return sector >= start && sector < end && sector < diskSectors;
   };
-  // Boundaries b whose b + 6, b or b - 1 can lie in [start, end), in sector order.
+  // Boundaries b whose b + 12, b + 6, b or b - 1 can lie in [start, end), in sector order.
   std::vector<Probe> aligned;
-  std::uint64_t b = start < 6 ? 0 : start - 6;
+  std::uint64_t b = start < 12 ? 0 : start - 12;
   b = (b + kAlignmentSectors - 1) / kAlignmentSectors * kAlignmentSectors;
   for (; b <= end; b += kAlignmentSectors) {
     if (b > 0 && inCylinder(b - 1)) aligned.push_back({b - 1, ProbeRole::AlignedNtfsBackup});
     if (inCylinder(b)) aligned.push_back({b, ProbeRole::AlignedStart});
     if (inCylinder(b + 6)) aligned.push_back({b + 6, ProbeRole::AlignedFat32Backup});
+    if (inCylinder(b + 12)) aligned.push_back({b + 12, ProbeRole::AlignedExfatBackup});
   }
   // Each boundary probe goes in before the first cylinder probe above it; on a shared sector
   // the cylinder probe is tried first.

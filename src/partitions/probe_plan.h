@@ -17,6 +17,7 @@ enum class ProbeRole : std::uint8_t {
   AlignedStart,         // a 1 MiB boundary: a main boot sector of any of the three
   AlignedFat32Backup,   // 6 sectors after a 1 MiB boundary
   AlignedNtfsBackup,    // right before a 1 MiB boundary: the end of a volume
+  AlignedExfatBackup,   // 12 sectors after a 1 MiB boundary: an exFAT backup boot region
 };
 
 struct Probe {

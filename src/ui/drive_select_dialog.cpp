@@ -274,11 +274,14 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
 QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const DriveInfo& info = entry.Info;
+  // Windows shows an exFAT serial in two groups of four, as the system's tools print it.
+  QString serial = Text(info.SerialText);
+  if (info.FileSystemText == "exFAT" && serial.size() == 8) serial.insert(4, QLatin1Char('-'));
   const QString media = entry.IsImage ? UiString(1013) : UiString(MediaTypeTextId(info.MediaType));
   const QString gap = QStringLiteral("\n\n");
   QString text = UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap +
-                 UiString(143) + Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) +
-                 gap + UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
+                 UiString(143) + Text(info.SizeText) + gap + UiString(144) + serial + gap +
+                 UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
                  Text(info.FreeSpaceText);
   // An image's container, and the hashes its acquisition stored.
   if (!info.ImageFormat.empty()) text += gap + UiString(1373) + Text(info.ImageFormat);

@@ -277,7 +277,7 @@ bool RecognizeVolume(VolumeState& volume) {
       return ApplyBootSector(p, view);
     }
   }
-  return false;
+  return RecognizeExfatVolume(volume);
 }
 
 }  // namespace velmora

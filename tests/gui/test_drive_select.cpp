@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -337,6 +338,20 @@ class TestDriveSelect : public QObject {
     SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
   }
 
+  // An exFAT image: its file system by name, its serial in two groups of four.
+  void exfatImageShowsItsSerialInTwoGroups() {
+    Recovery recovery;
+    const QString exfat = FixturePath(QStringLiteral("exfat.img"));
+    OpenPage open(recovery, {exfat}, state);
+    QLabel* panel = InformationPanel(&open.page);
+    QVERIFY(panel != nullptr);
+    const QString text = panel->text();
+    QVERIFY2(text.contains(UiString(145) + QStringLiteral("exFAT")), qPrintable(text));
+    const QRegularExpression serial(QRegularExpression::escape(UiString(144)) +
+                                    QStringLiteral("[0-9A-F]{4}-[0-9A-F]{4}\n"));
+    QVERIFY2(serial.match(text).hasMatch(), qPrintable(text));
+  }
+
   void emptyMachineLoadsThenSaysNothingWasFound() {
     Recovery recovery;
     // A machine without drives: the list is read while the page says so in blue and waits.
@@ -387,6 +402,9 @@ class TestDriveSelect : public QObject {
     QTest::newRow("FAT16") << QStringLiteral("fat16.img") << QStringLiteral("FAT16")
                            << QStringLiteral("Old Photos");
     QTest::newRow("NTFS") << QStringLiteral("ntfs.img") << QStringLiteral("NTFS") << QString();
+    // FAT12, named "FAT" as the system's probe names it.
+    QTest::newRow("FAT12") << QStringLiteral("fat12.img") << QStringLiteral("FAT")
+                           << QStringLiteral("Gone");
   }
 
   void nextScansTheImageAndLeadsToTheFoundData() {
