@@ -32,6 +32,8 @@ struct DriveInfo {
   std::string ImageFormat;
   std::string StoredMd5;
   std::string StoredSha1;
+  // An image file's GNU ddrescue map, which it is read through; empty for none.
+  std::string RescueMap;
 };
 
 // Every partition, and every whole disk without partitions, whose file system is FAT or NTFS or
