@@ -303,10 +303,16 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
                  UiString(143) + Text(info.SizeText) + gap + UiString(144) + serial + gap +
                  UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
                  FreeSpaceText(info);
-  // An image's container, and the hashes its acquisition stored.
-  if (!info.ImageFormat.empty()) text += gap + UiString(1373) + Text(info.ImageFormat);
-  if (!info.StoredMd5.empty()) text += gap + UiString(1374) + Text(info.StoredMd5);
-  if (!info.StoredSha1.empty()) text += gap + UiString(1375) + Text(info.StoredSha1);
+  // A container's format and the hashes its acquisition stored, close together so that they fit
+  // below the rest; a raw image says nothing more.
+  if (!info.ImageFormat.empty() && info.ImageFormat != "raw") {
+    text += QStringLiteral("\n\n") + UiString(1373) + Text(info.ImageFormat);
+    if (!info.StoredMd5.empty())
+      text += QStringLiteral("\n") + UiString(1374) + Text(info.StoredMd5);
+    if (!info.StoredSha1.empty()) {
+      text += QStringLiteral("\n") + UiString(1375) + Text(info.StoredSha1);
+    }
+  }
   if (mapped) {
     TableText error;
     if (const auto map = ReadRescueMap(info.RescueMap, error)) {

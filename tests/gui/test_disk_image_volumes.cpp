@@ -115,7 +115,8 @@ class TestDiskImageVolumes : public QObject {
     QVERIFY2(panels[1].contains(QStringLiteral("NTFS")), qPrintable(panels[1]));
     QVERIFY2(panels[2].contains(QStringLiteral("5A5A0004")), qPrintable(panels[2]));
     for (const QString& panel : panels) {
-      QVERIFY2(panel.contains(UiString(1373) + format), qPrintable(panel));
+      // A raw image names no container.
+      QCOMPARE(panel.contains(UiString(1373) + format), format != QStringLiteral("raw"));
       QCOMPARE(panel.contains(UiString(1374) + md5), !md5.isEmpty());
     }
 
