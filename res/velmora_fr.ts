@@ -342,7 +342,7 @@ Taille de la partition : %3!s!</translation>
     <message>
         <source>&amp;Clear List</source>
         <comment>212</comment>
-        <translation>&amp;Vider la liste</translation>
+        <translation>Vi&amp;der la liste</translation>
     </message>
     <message>
         <source>&amp;Search lost partitions</source>

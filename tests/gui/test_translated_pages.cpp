@@ -1,5 +1,6 @@
 // Every page and dialog in German and in French, under LANG as a user sets it: no visible text
-// is left in English, and no text is cut off by its control. Each page is saved as a screenshot
+// is left in English, no text is cut off by its control, and no two controls of a window share
+// a mnemonic. Each page is saved as a screenshot
 // named after its language (scripts/screenshots).
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +163,7 @@ class Walker {
     QApplication::processEvents();
     test::SaveScreenshot(window, language_ + QLatin1Char('_') + name);
     Text(name, QStringLiteral("title"), window->windowTitle());
+    Mnemonics(window, name);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
       if (!widget->isVisibleTo(window)) continue;
       const QString where =
@@ -206,6 +209,27 @@ class Walker {
     if (id == 0) return;
     failures_ << QStringLiteral("%1 %2 is English (%3): \"%4\"")
                      .arg(where, kind, id < 0 ? QStringLiteral("Qt") : QString::number(id), text);
+  }
+
+  // Each Alt+letter of a window reaches one control.
+  void Mnemonics(QWidget* window, const QString& name) {
+    static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+    QHash<QChar, QString> taken;
+    const auto take = [&](const QString& text) {
+      const auto match = mnemonic.match(text);
+      if (!match.hasMatch()) return;
+      const QChar key = match.captured(1).at(0).toLower();
+      if (taken.contains(key)) {
+        failures_ << QStringLiteral("%1: \"%2\" and \"%3\" share Alt+%4")
+                         .arg(name, taken[key], text, key);
+      }
+      taken.insert(key, text);
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(window)) continue;
+      if (auto* button = qobject_cast<QAbstractButton*>(widget)) take(button->text());
+      if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy()) take(label->text());
+    }
   }
 
   void Items(const QString& where, QAbstractItemView* view) {
