@@ -146,6 +146,11 @@ TEST(ContentCheck, HandMadeDamage) {
   auto noFrame = jpeg;
   noFrame[3] = 0xE1;  // no start of frame before the scan
   EXPECT_EQ(CheckJpeg(noFrame), ContentCheck::DamagedAt(12));
+  // A chunk that claims more than the cut file holds: damaged where the bytes end, not past it.
+  std::vector<std::uint8_t> riff = {'R', 'I', 'F', 'F', 0x76, 0x05, 0,    0,    'W', 'E',
+                                    'B', 'P', 'V', 'P', '8',  ' ',  0x66, 0x05, 0,   0};
+  riff.resize(52, 0x11);
+  EXPECT_EQ(CheckRiff(riff), ContentCheck::DamagedAt(riff.size()));
   // Text that turns into binary zeros after its first sector.
   std::vector<std::uint8_t> text(2048, 'a');
   std::fill(text.begin() + 1024, text.end(), 0);

@@ -67,6 +67,7 @@ std::uint64_t WalkBoxes(BoxWalk& walk, std::uint64_t pos, std::uint64_t end, int
         if (failed != pos + size) return failed;
       }
     }
+    if (!Has(b, pos, size)) return b.size();  // cut short within this box
     pos += size;
   }
   return end;

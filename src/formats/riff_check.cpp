@@ -38,6 +38,7 @@ std::uint64_t WalkChunks(RiffWalk& walk, std::uint64_t pos, std::uint64_t end, i
         if (failed != pos + 8 + length) return failed;
       }
     }
+    if (!Has(b, pos + 8, length)) return b.size();  // cut short within this chunk
     pos += 8 + length + (length & 1);
   }
   return end;

@@ -83,7 +83,7 @@ ContentCheck CheckSqlite(Bytes b) {
   // The free-list trunk pages.
   std::uint64_t trunk = Be32(b, 32);
   for (std::uint64_t n = 0; trunk != 0; ++n) {
-    if (trunk > db.Pages || n > pages)
+    if (trunk > db.Pages || n > db.Pages)
       return ContentCheck::DamagedAt(trunk > pages ? 32 : db.PageStart(trunk));
     const std::uint64_t start = db.PageStart(trunk);
     if (Be32(b, start + 4) > pageSize / 4 - 2) return ContentCheck::DamagedAt(start + 4);
