@@ -1139,11 +1139,6 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Rettungskarte: %1 (%2 % gerettet; der Rest gilt als unlesbar)</translation>
     </message>
     <message>
-        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
-        <comment>1400</comment>
-        <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>
-    </message>
-    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Der Bootsektor dieses FAT-Datenträgers gibt %1 Sektoren je Cluster an, was kein FAT-Datenträger hat.</translation>
@@ -1197,11 +1192,6 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <source>This FAT32 volume&apos;s root folder starts at cluster %1, outside its %2 clusters.</source>
         <comment>1430</comment>
         <translation>Der Stammordner dieses FAT32-Datenträgers beginnt bei Cluster %1, außerhalb seiner %2 Cluster.</translation>
-    </message>
-    <message>
-        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
-        <comment>1431</comment>
-        <translation>Der Stammordner dieses FAT32-Datenträgers beginnt bei Cluster %1 statt bei Cluster 2; Velmora Undelete liest ihn nicht.</translation>
     </message>
     <message>
         <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
@@ -1274,6 +1264,11 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <source> and %1 more in %2 other ranges</source>
         <comment>1462</comment>
         <translation> und %1 weitere in %2 anderen Bereichen</translation>
+    </message>
+    <message>
+        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
+        <comment>1400</comment>
+        <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>
     </message>
 </context>
 </TS>

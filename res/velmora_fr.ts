@@ -1139,11 +1139,6 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Carte de sauvetage : %1 (%2 % sauvés ; le reste est lu comme illisible)</translation>
     </message>
     <message>
-        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
-        <comment>1400</comment>
-        <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>
-    </message>
-    <message>
         <source>This FAT volume&apos;s boot sector gives %1 sectors per cluster, which no FAT volume has.</source>
         <comment>1420</comment>
         <translation>Le secteur d&apos;amorçage de ce volume FAT indique %1 secteurs par cluster, ce qu&apos;aucun volume FAT n&apos;a.</translation>
@@ -1197,11 +1192,6 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <source>This FAT32 volume&apos;s root folder starts at cluster %1, outside its %2 clusters.</source>
         <comment>1430</comment>
         <translation>Le dossier racine de ce volume FAT32 commence au cluster %1, hors de ses %2 clusters.</translation>
-    </message>
-    <message>
-        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
-        <comment>1431</comment>
-        <translation>Le dossier racine de ce volume FAT32 commence au cluster %1 au lieu du cluster 2 ; Velmora Undelete ne le lit pas.</translation>
     </message>
     <message>
         <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
@@ -1274,6 +1264,11 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <source> and %1 more in %2 other ranges</source>
         <comment>1462</comment>
         <translation> et %1 autres dans %2 autres plages</translation>
+    </message>
+    <message>
+        <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
+        <comment>1400</comment>
+        <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>
     </message>
 </context>
 </TS>
