@@ -2,13 +2,15 @@
 // engine's tree functions: 100,000 folders (one of them with 100,000 files), long names.
 // Prints the time to open the page, to list and to sort the big folder, to tick the root (with
 // the recount) and of one Find Next over the whole tree, and the page's share of the peak memory
-// in bytes per item. Targets: open < 1 s, list and sort < 200 ms each, tick < 100 ms, Find Next
-// < 100 ms, at most 40 bytes per item.
+// in bytes per item; then the time of Space on every row of the big folder after Ctrl+A.
+// Targets: open < 1 s, list and sort < 200 ms each, tick and Space < 100 ms, Find Next < 100 ms,
+// at most 40 bytes per item.
 // Usage: QT_QPA_PLATFORM=offscreen build/found_page_bench
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <chrono>
 #include <cstdio>
@@ -172,6 +174,18 @@ int main(int argc, char** argv) {
       "peak memory added by the page (open, listed, sorted, ticked): %.1f bytes per item  (target "
       "<= 40)\n",
       static_cast<double>(after - before) * 1024.0 / kItems);
+
+  // Ctrl+A and Space in the big folder: every row given one mark in one go, then back.
+  page->List()->setFocus();
+  page->List()->selectAll();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  start = Clock::now();
+  QApplication::sendEvent(page->List(), &space);
+  page->List()->viewport()->repaint();
+  std::printf("Space on all %d selected rows: %.1f ms  (target < 100)\n",
+              page->ListModel()->rowCount(), Ms(start));
+  QApplication::sendEvent(page->List(), &space);
+  page->List()->clearSelection();
 
   // As after a Find whose criteria match only the item the walk reaches last.
   recovery.Tree.Find.FindPattern = u"the-one-to-find*";

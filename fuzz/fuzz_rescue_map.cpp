@@ -10,7 +10,7 @@ using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
+  TableText error;
   const auto map = ParseRescueMap(text, "fuzz.map", error);
   if (!map) {
     if (error.empty()) __builtin_trap();

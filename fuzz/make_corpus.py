@@ -314,6 +314,41 @@ def picture_seeds():
         write("fuzz_picture", bytes(damaged))
 
 
+EXFAT_IMAGES = ["exfat.img", "exfat_4k.img"]
+
+
+def exfat_seeds():
+    # fuzz_exfat: its first byte picks the image (bit 0); patches damage the boot regions, the
+    # FAT, the bitmap and the entry sets of the root and of the folders.
+    rnd = random.Random(20270101)
+    for index, name in enumerate(EXFAT_IMAGES):
+        img = load(name)
+        write("fuzz_exfat", bytes([index]))
+        sector = 1 << img[0x6C]
+        cluster = sector << img[0x6D]
+        fat = u32(img, 0x50) * sector
+        heap = u32(img, 0x58) * sector
+        root = heap + (u32(img, 0x60) - 2) * cluster
+        # Every cluster of the first few that holds a file entry set (0x85 or 0x05 at an entry).
+        dirs = [c for c in range(2, 64)
+                if any(img[heap + (c - 2) * cluster + e] in (0x85, 0x05)
+                       for e in range(0, cluster, 32))]
+        places = [0, 11 * sector, 12 * sector, fat, heap] + [heap + (c - 2) * cluster for c in dirs]
+        for at in places:
+            for _ in range(3):
+                chunk = bytearray(img[at:at + 256])
+                for _ in range(rnd.randint(1, 6)):
+                    chunk[rnd.randrange(len(chunk))] = rnd.randrange(256)
+                write("fuzz_exfat", bytes([index, 255]) + struct.pack("<I", at)[:3] + chunk)
+        # The main boot sector wiped: the backup region is read.
+        write("fuzz_exfat", bytes([index, 255]) + struct.pack("<I", 0)[:3] + bytes(256))
+        # The root directory unreadable.
+        write("fuzz_exfat", bytes([index + 2 * (root // 512 // 64)]))
+        # Entry sets cut: a file entry in the root's last slot claiming 18 secondaries.
+        write("fuzz_exfat", bytes([index, 31]) + struct.pack("<I", root + cluster - 32)[:3] +
+              bytes([0x85, 18]) + bytes(30))
+
+
 def main():
     images = {name: load(name) for name in IMAGES}
     rescue_map_seeds()
@@ -328,6 +363,7 @@ def main():
     attribute_list_seeds(images)
     image_seeds(images)
     lznt1_seeds(images)
+    exfat_seeds()
 
 
 if __name__ == "__main__":

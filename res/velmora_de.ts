@@ -1051,7 +1051,7 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
     <message>
         <source>Exit without saving the ticked items?</source>
         <comment>1340</comment>
-        <translation>Beenden, ohne die ausgewählten Elemente zu speichern?</translation>
+        <translation>Beenden, ohne die angehakten Elemente zu speichern?</translation>
     </message>
     <message>
         <source>Progress</source>

@@ -18,6 +18,7 @@
 
 #include "platform/disk_list.h"
 #include "platform/drive_list.h"
+#include "platform/source_probe.h"
 #include "presentation/size_text.h"
 #include "save_test_support.h"
 #include "test_support.h"
@@ -369,6 +370,7 @@ TEST(DriveTexts, SerialsAndDiskLabels) {
   } serials[] = {
       {"vfat", "1a2b-3c4d", "1A2B3C4D"},
       {"ntfs", "0123456789abcdef", "89ABCDEF"},  // the low 32 bits of the 64-bit serial
+      {"exfat", "5e2f-09c1", "5E2F09C1"},
       {"vfat", "", " N\\A"},
       {"ntfs", "89ABCDEF", " N\\A"},
       {"", "", " N\\A"},
@@ -377,6 +379,7 @@ TEST(DriveTexts, SerialsAndDiskLabels) {
   for (const SerialCase& c : serials) {
     EXPECT_EQ(VolumeSerialText(c.type, c.uuid), c.text) << c.type << " " << c.uuid;
   }
+  EXPECT_EQ(FileSystemName("exfat", ""), "exFAT");
   EXPECT_EQ(DiskLabel("XY500", 500107862016), "XY500 (465.76 GB)");
   EXPECT_EQ(DiskLabel("Card", 536870912), "Card (512.00 MB)");
   EXPECT_EQ(DiskLabel("Disk", 1073741824), "Disk (1.00 GB)");

@@ -282,6 +282,30 @@ TEST_F(Exfat, DamagedVolumesGiveNoCrash) {
   }
 }
 
+// A deleted folder whose entry set is gone: with everything, its cluster is found by its own
+// entry sets and listed under "#<cluster>", its subfolder walked too.
+TEST_F(Exfat, LostFolderClustersGoUnderPlaceholders) {
+  auto bytes = Fixture("exfat.img");
+  const std::size_t gone = SetOf(bytes, "Gone");
+  const std::uint32_t cluster = le32(bytes, gone + 32 + 20);
+  for (int i = 0; i < 3; ++i) bytes[gone + 32 * i] = 0x20;  // no set of any kind now
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "exFAT"));
+  ASSERT_EQ(test::ScanPrepared(recovery, true, page), 1u);
+  EXPECT_EQ(test::FindItem(recovery, "Gone"), nullptr);
+  ASSERT_EQ(test::ScanPrepared(recovery, false, page), 1u);
+  const std::string placeholder = "#" + std::to_string(cluster);
+  for (const test::ManifestLine& line : test::ReadManifest("exfat")) {
+    if (line.Path.rfind("Gone/", 0) != 0) continue;
+    SCOPED_TRACE(line.Path);
+    const RecoveredItem* item = test::FindItem(recovery, placeholder + line.Path.substr(4));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->IsInUse());
+    if (line.Kind == "file") {
+      EXPECT_EQ(test::Sha256Hex(Content(recovery, *item)), line.Sha256);
+    }
+  }
+}
+
 TEST_F(Exfat, BootSectorChecks) {
   auto bytes = Fixture("exfat.img");
   const std::span<const std::uint8_t> region(bytes.data(), 12 * 512);

@@ -142,6 +142,35 @@ TEST_F(TickTest, TickingTheRootTicksEverythingAndUntickingClearsIt) {
   EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 0u);
 }
 
+TEST_F(TickTest, MarkingSeveralRowsAtOnceGivesThemAllTheOneMark) {
+  ticks->TickListItem(NodeOf(a), a1);  // a partly ticked before
+  RecoveredItem* const rows[] = {a, b};
+  auto changes = ticks->MarkListItems(0, rows, 1);
+  // Two folders changed: everything below the listed folder is to be redrawn.
+  EXPECT_EQ(changes.changedSubtree, 0u);
+  for (const RecoveredItem* item : {recovery.Tree.RootItem, a, a1, a2, b, b1})
+    EXPECT_EQ(item->CheckMark, 1);
+  EXPECT_EQ(State(a), kStateTicked);
+  EXPECT_EQ(State(b), kStateTicked);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStateTicked);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 3u);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFolders, 3u);
+
+  // One row: only its folder's subtree; a row that has the mark already stays as it is.
+  RecoveredItem* const onlyB[] = {b};
+  changes = ticks->MarkListItems(0, onlyB, 0);
+  EXPECT_EQ(changes.changedSubtree, NodeOf(b));
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStatePartial);
+  EXPECT_EQ(b1->CheckMark, 0);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 2u);
+  RecoveredItem* const files[] = {a1, a2};
+  ticks->MarkListItems(NodeOf(a), files, 0);
+  EXPECT_EQ(State(recovery.Tree.RootItem), kStateUnticked);
+  EXPECT_EQ(recovery.Tree.RootItem->CheckMark, 0);
+  EXPECT_EQ(recovery.Tree.Totals.SelectedFiles, 0u);
+  EXPECT_FALSE(ticks->SaveAllowed());
+}
+
 TEST_F(TickTest, RecountThroughTheIndexAgreesWithTheTreeWalk) {
   RecoveredItem* deep = Add(a, u"deep", true);
   Add(deep, u"d1", false, 7);

@@ -34,17 +34,20 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-// The partitions mmls lists (its slot column holds a number), containers and metadata left out.
-std::set<Extent> MmlsPartitions(const std::string& image) {
+// The partitions mmls lists (its slot column holds a number), containers and metadata left out,
+// in 512-byte sectors; mmls reads the table with sectors of `sectorBytes`.
+std::set<Extent> MmlsPartitions(const std::string& image, std::uint64_t sectorBytes = 512) {
   std::set<Extent> extents;
-  std::istringstream lines(CommandOutput("mmls '" + image + "'"));
+  std::istringstream lines(
+      CommandOutput("mmls -b " + std::to_string(sectorBytes) + " '" + image + "'"));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
     std::string index, slot, start, end, length;
     if (!(words >> index >> slot >> start >> end >> length)) continue;
     if (slot == "Meta" || slot.find('-') != std::string::npos || index.back() != ':') continue;
-    extents.insert({std::stoull(start), std::stoull(length)});
+    const std::uint64_t scale = sectorBytes / 512;
+    extents.insert({std::stoull(start) * scale, std::stoull(length) * scale});
   }
   return extents;
 }
@@ -68,11 +71,13 @@ PartitionTable ReadBytes(std::vector<std::uint8_t> bytes) {
 
 TEST(PartitionTable, ReadsWhatMmlsReads) {
   VELMORA_REQUIRE_TOOLS("mmls");
-  for (const char* name : {"table_mbr.img", "table_gpt.img"}) {
+  const std::vector<std::pair<const char*, std::uint64_t>> disks = {
+      {"table_mbr.img", 512}, {"table_gpt.img", 512}, {"table_gpt_4k.img", 4096}};
+  for (const auto& [name, sectorBytes] : disks) {
     SCOPED_TRACE(name);
     const std::string image = test::FixturePath(name);
     ASSERT_FALSE(image.empty());
-    const std::set<Extent> mmls = MmlsPartitions(image);
+    const std::set<Extent> mmls = MmlsPartitions(image, sectorBytes);
     ASSERT_FALSE(mmls.empty());
     int error = 0;
     auto device = FileDevice::Open(image, error);
@@ -95,6 +100,7 @@ TEST(PartitionTable, NamesEachVolumeAsTheManifestSays) {
         {5, 88064, "FAT", "5A5A0004"},
         {6, 98304, "Linux", " N\\A"}}},
       {"table_gpt.img", {{1, 2048, "NTFS", nullptr}, {2, 18432, "FAT16", "5A5A0005"}}},
+      {"table_gpt_4k.img", {{1, 2048, "FAT16", "5A5A4B01"}, {2, 43008, "FAT", "5A5A4B02"}}},
   };
   for (const auto& [name, expected] : disks) {
     SCOPED_TRACE(name);
@@ -263,6 +269,27 @@ TEST(PartitionTable, DamagedTables) {
        },
        TableKind::None,
        {}},
+      {"intact GPT of 4096-byte sectors", "table_gpt_4k.img", [](auto&) {}, TableKind::Gpt, {1, 2}},
+      {"4096-byte sectors: primary header CRC wrong",
+       "table_gpt_4k.img",
+       [](auto& b) { b[4096 + 16] ^= 1; },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"4096-byte sectors: primary entries CRC wrong",
+       "table_gpt_4k.img",
+       [](auto& b) { b[2 * 4096 + 56] ^= 1; },
+       TableKind::Gpt,
+       {1, 2},
+       true},
+      {"4096-byte sectors: both headers damaged",
+       "table_gpt_4k.img",
+       [](auto& b) {
+         b[4096 + 16] ^= 1;
+         b[b.size() - 4096 + 16] ^= 1;
+       },
+       TableKind::None,
+       {}},
       {"protective MBR gone, primary header kept",
        "table_gpt.img",
        [](auto& b) { b[510] = 0; },
@@ -279,6 +306,45 @@ TEST(PartitionTable, DamagedTables) {
     EXPECT_EQ(Numbers(table), m.Numbers);
     EXPECT_EQ(table.FromBackup, m.FromBackup);
   }
+}
+
+// A source that reports its logical sector size, as a block device does.
+class SectorSizedDevice final : public Device {
+ public:
+  SectorSizedDevice(std::vector<std::uint8_t> bytes, std::uint32_t sectorBytes)
+      : bytes_(std::move(bytes)), sectorBytes_(sectorBytes) {}
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    return bytes_.ReadAt(offset, buffer);
+  }
+  std::uint64_t Size() const override { return bytes_.Size(); }
+  std::uint32_t LogicalSectorSize() const override { return sectorBytes_; }
+
+ private:
+  MemoryDevice bytes_;
+  std::uint32_t sectorBytes_;
+};
+
+TEST(PartitionTable, GptOf4096ByteSectorsByItsBackupAndByTheDevicesSectorSize) {
+  const std::vector<std::uint8_t> bytes =
+      test::ReadWholeFile(test::FixturePath("table_gpt_4k.img"));
+  ASSERT_FALSE(bytes.empty());
+  const std::set<Extent> expected = {{2048, 40960}, {43008, 16384}};
+  const PartitionTable primary = ReadBytes(bytes);
+  EXPECT_EQ(Extents(primary), expected);
+  EXPECT_EQ(primary.SectorBytes, 4096u);
+  std::vector<std::uint8_t> damaged = bytes;
+  damaged[4096 + 16] ^= 1;
+  const PartitionTable backup = ReadBytes(damaged);
+  EXPECT_TRUE(backup.FromBackup);
+  EXPECT_EQ(Extents(backup), expected);
+  // A block device that says it has 4096-byte sectors is read with those only; one that says
+  // 512 has no GPT here, and one that says 4096 finds none on a disk of 512-byte sectors.
+  SectorSizedDevice as4096(bytes, 4096);
+  EXPECT_EQ(Extents(ReadPartitionTable(as4096)), expected);
+  SectorSizedDevice as512(bytes, 512);
+  EXPECT_EQ(ReadPartitionTable(as512).Kind, TableKind::None);
+  SectorSizedDevice gpt512As4096(test::ReadWholeFile(test::FixturePath("table_gpt.img")), 4096);
+  EXPECT_EQ(ReadPartitionTable(gpt512As4096).Kind, TableKind::None);
 }
 
 TEST(PartitionTable, EntriesRunningPastTheEndAreCut) {
@@ -302,10 +368,8 @@ TEST(PartitionTable, GptTypesAndNames) {
 
 TEST(PartitionTable, EachVolumeOpensAndScansAsTheManifestSays) {
   const std::vector<std::tuple<const char*, std::uint32_t, std::uint64_t>> volumes = {
-      {"table_mbr", 1, 2048},
-      {"table_mbr", 2, 69632},
-      {"table_gpt", 1, 2048},
-      {"table_gpt", 2, 18432}};
+      {"table_mbr", 1, 2048},  {"table_mbr", 2, 69632},   {"table_gpt", 1, 2048},
+      {"table_gpt", 2, 18432}, {"table_gpt_4k", 1, 2048}, {"table_gpt_4k", 2, 43008}};
   for (const auto& [name, number, start] : volumes) {
     SCOPED_TRACE(std::string(name) + " " + std::to_string(number));
     Recovery recovery;

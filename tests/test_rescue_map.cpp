@@ -48,9 +48,9 @@ TEST(RescueMapParser, ReadsWhatDdrescueWrites) {
       {"upper-case hex", std::string(kHeader) + "0X10 + 1\n0X0 0XFF +\n", {{0, 255, '+'}}, '+'},
   };
   for (const Case& c : cases) {
-    std::string error;
+    TableText error;
     const auto map = ParseRescueMap(c.Text, "card.map", error);
-    ASSERT_TRUE(map) << c.Name << ": " << error;
+    ASSERT_TRUE(map) << c.Name << ": " << error.English();
     EXPECT_EQ(map->CurrentStatus, c.CurrentStatus) << c.Name;
     ASSERT_EQ(map->Blocks.size(), c.Blocks.size()) << c.Name;
     for (std::size_t i = 0; i < c.Blocks.size(); ++i) {
@@ -92,23 +92,24 @@ TEST(RescueMapParser, RefusesWhatIsNoMapWithTheLine) {
        "the block on line 5 does not start"},
   };
   for (const Case& c : cases) {
-    std::string error;
+    TableText error;
     EXPECT_FALSE(ParseRescueMap(c.Text, "card.map", error)) << c.Name;
-    EXPECT_NE(error.find(c.Message), std::string::npos) << c.Name << ": " << error;
+    EXPECT_NE(error.English().find(c.Message), std::string::npos)
+        << c.Name << ": " << error.English();
   }
 }
 
 TEST(RescueMapDevice, FailsEveryReadThatTouchesAnAreaNotRescued) {
   std::vector<std::uint8_t> bytes(8192);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
-  std::string error;
+  TableText error;
   // Rescued: 0-2047 (in two blocks), 3072-4095. Not: 2048-3071 (bad), 4096-6143 (non-tried).
   // 6144-8191 lies past the map: never read either.
   const auto map = ParseRescueMap(std::string(kHeader) +
                                       "0x0 + 1\n0 1024 +\n1024 1024 +\n2048 1024 -\n"
                                       "3072 1024 +\n4096 2048 ?\n",
                                   "m", error);
-  ASSERT_TRUE(map) << error;
+  ASSERT_TRUE(map) << error.English();
   RescueMapDevice device(std::make_unique<MemoryDevice>(bytes), *map);
   EXPECT_EQ(device.Size(), 8192u);
   struct Read {
@@ -131,7 +132,7 @@ TEST(RescueMapDevice, FailsEveryReadThatTouchesAnAreaNotRescued) {
   // the end of both reads as zeros, as at the end of any source.
   const auto longer =
       ParseRescueMap(std::string(kHeader) + "0x0 + 1\n0 4096 +\n4096 0x3000 ?\n", "m", error);
-  ASSERT_TRUE(longer) << error;
+  ASSERT_TRUE(longer) << error.English();
   RescueMapDevice shortImage(std::make_unique<MemoryDevice>(
                                  std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4096)),
                              *longer);
@@ -175,11 +176,11 @@ TEST_F(RescueMapFiles, ApplyingAMapSaysWhyItCannot) {
                         " does not belong to disk.img: it marks bytes up to 8192 "
                         "as rescued, but the image holds only 4096 bytes."},
         Case{broken, broken + " is not a GNU ddrescue map file: line 4 is not"}, Case{fits, ""}}) {
-    std::string error;
+    TableText error;
     auto device = ApplyRescueMap(std::make_unique<MemoryDevice>(std::vector<std::uint8_t>(4096)),
                                  "disk.img", c.Map, error);
     EXPECT_EQ(device == nullptr, !c.Message.empty()) << c.Map;
-    EXPECT_EQ(error.substr(0, c.Message.size()), c.Message);
+    EXPECT_EQ(error.English().substr(0, c.Message.size()), c.Message);
   }
 }
 
@@ -229,9 +230,9 @@ TEST(RescuedImage, FilesInUnreadAreasAreIncompleteAndTheOthersWhole) {
     auto file = FileDevice::Open(image, errorNumber);
     ASSERT_TRUE(file);
     std::unique_ptr<Device> device = std::move(file);
-    std::string error;
+    TableText error;
     if (withMap) device = ApplyRescueMap(std::move(device), image, RescuedMapPath(), error);
-    ASSERT_TRUE(device) << error;
+    ASSERT_TRUE(device) << error.English();
     Recovery recovery;
     ASSERT_TRUE(OpenLogicalDriveAs(recovery, std::move(device), image, "NTFS").Ok());
     test::RecordingPage page;

@@ -48,13 +48,13 @@ std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::str
   if (partition) *partition = IsPartitionDevice(*file);
   if (heads) *heads = DiskHeads(*file);
   if (map.empty()) return file;
-  std::string why;
+  TableText why;
   auto mapped = ApplyRescueMap(std::move(file), source, map, why);
   if (!mapped) {
-    page.ShowMessage(why, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    page.ShowMessage(why, TableText(148), MessageIcon::Error, MessageButtons::Ok);
     return nullptr;
   }
-  std::cerr << TerminalText(static_cast<RescueMapDevice&>(*mapped).Describe(map)) << '\n';
+  std::cerr << TerminalText(static_cast<RescueMapDevice&>(*mapped).Describe(map).English()) << '\n';
   return mapped;
 }
 

@@ -10,7 +10,7 @@ namespace velmora {
 namespace {
 
 // Consecutive clusters are read together, up to this many bytes a request.
-constexpr std::uint64_t kBlockBytes = 1 << 20;
+constexpr std::uint64_t kBlockBytes = 4 << 20;
 
 }  // namespace
 

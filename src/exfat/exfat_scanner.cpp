@@ -104,6 +104,7 @@ std::vector<std::uint8_t> ExfatScanner::ReadDirectory(const ExfatRun& run, bool 
   for (const auto& [start, length] : run.Runs) {
     for (std::uint64_t k = 0; k < length && i < count; ++k, ++i) {
       const std::uint64_t cluster = start + k;
+      clustersRead_.insert(cluster);
       // A deleted folder's cluster that another file took holds that file's data now.
       if (deleted && !Free(&bitmap_, cluster)) continue;
       const auto part = std::span(bytes).subspan(static_cast<std::size_t>(i * clusterBytes),
@@ -192,7 +193,6 @@ void ExfatScanner::ParseDirectory(std::span<const std::uint8_t> d, RecoveredItem
 std::uint32_t ExfatScanner::Scan(WorkerPage& page, bool deletedOnly) {
   const PartitionRecord& p = volume_.Partition;
   RecoveredItem* root = tree_.RootItem;
-  ProgressSender progress(page, WM_WORKER_PROGRESS);
   const std::uint64_t clusterBytes = ExfatClusterBytes(p);
   if (clusterBytes == 0) return page.TestWorkerActive();
   ExfatRun rootRun;
@@ -209,13 +209,19 @@ std::uint32_t ExfatScanner::Scan(WorkerPage& page, bool deletedOnly) {
   ParseDirectory(rootBytes, root, false, deletedOnly);
   rootBytes = {};
 
-  std::uint64_t done = 0;
+  if (!WalkPending(page, deletedOnly)) return 0;
+  if (!deletedOnly) ListLostDirectoryClusters(page);
+  return page.TestWorkerActive();
+}
+
+bool ExfatScanner::WalkPending(WorkerPage& page, bool deletedOnly) {
+  ProgressSender progress(page, WM_WORKER_PROGRESS);
   while (!pending_.empty()) {
-    if (!page.TestWorkerActive()) return 0;
-    progress.Send(done, done + pending_.size());
+    if (!page.TestWorkerActive()) return false;
+    progress.Send(foldersDone_, foldersDone_ + pending_.size());
     PendingFolder next = std::move(pending_.back());
     pending_.pop_back();
-    ++done;
+    ++foldersDone_;
     // A directory is read once: damaged entries may name one folder many times, or an
     // ancestor.
     if (!directoriesRead_.insert(next.Run.First).second) continue;
@@ -223,8 +229,63 @@ std::uint32_t ExfatScanner::Scan(WorkerPage& page, bool deletedOnly) {
     const std::vector<std::uint8_t> bytes = ReadDirectory(next.Run, next.Deleted);
     ParseDirectory(bytes, next.Folder, next.Deleted, deletedOnly);
   }
-  progress.Send(done, done);
-  return page.TestWorkerActive();
+  return true;
+}
+
+void ExfatScanner::ListLostDirectoryClusters(WorkerPage& page) {
+  const PartitionRecord& p = volume_.Partition;
+  const std::uint64_t clusterBytes = ExfatClusterBytes(p);
+  const std::uint64_t end = ExfatClusterEnd(volume_);
+  ProgressSender progress(page, WM_WORKER_PROGRESS);
+  // Only the first sector of each cluster matters: small clusters are read many to a request.
+  constexpr std::uint64_t kBatchBytes = 256 << 10;
+  const std::uint64_t perBatch = clusterBytes <= kBatchBytes / 4 ? kBatchBytes / clusterBytes : 1;
+  std::vector<std::uint8_t> batch(
+      static_cast<std::size_t>(perBatch > 1 ? kBatchBytes : kSectorSize));
+  for (std::uint64_t c = 2; c < end;) {
+    if (!page.TestWorkerActive()) return;
+    progress.Send(c, end);
+    const std::uint64_t count = std::min(perBatch, end - c);
+    const auto bytes = std::span(batch).first(
+        static_cast<std::size_t>(perBatch > 1 ? count * clusterBytes : kSectorSize));
+    std::fill(bytes.begin(), bytes.end(), 0);
+    if (!volume_.ReadSectors(bytes, ExfatClusterSector(p, c))) {
+      c += count;
+      continue;
+    }
+    for (std::uint64_t k = 0; k < count; ++k) {
+      const std::uint64_t cluster = c + k;
+      const auto head =
+          bytes.subspan(static_cast<std::size_t>(perBatch > 1 ? k * clusterBytes : 0), kSectorSize);
+      if (clustersRead_.contains(cluster) || !IsExfatFileEntry(head, 0)) continue;
+      const ExfatEntrySet set = ParseExfatEntrySet(head, 0);
+      if (!set.ChecksumOk || !set.HasStream) continue;
+      // A taken cluster is a live folder's whose entry is lost: its chain is still in the FAT.
+      const bool taken = bitmap_.Cluster(cluster) == AllocationBitmap::State::Taken;
+      ExfatRun run;
+      run.First = static_cast<std::uint32_t>(cluster);
+      if (taken) {
+        run.Way = ExfatRun::Kind::Chain;
+        for (const std::uint32_t n :
+             FollowExfatChain(fat_, p, run.First, kExfatMaxDirectoryBytes / clusterBytes)
+                 .Clusters) {
+          if (n < end && !clustersRead_.contains(n)) AddCluster(run.Runs, n);
+        }
+      } else {
+        run.Runs.emplace_back(cluster, 1);
+      }
+      RecoveredItem* folder = tree_.NewItem();
+      folder->Flags = Folder;
+      folder->Key = run.First;
+      tree_.SetName(*folder, PlaceholderName(run.First));
+      AttachItemTo(tree_.RootItem, folder);
+      directoriesRead_.insert(run.First);
+      const std::vector<std::uint8_t> directory = ReadDirectory(run, !taken);
+      ParseDirectory(directory, folder, !taken, false);
+      if (!WalkPending(page, false)) return;
+    }
+    c += count;
+  }
 }
 
 }  // namespace velmora

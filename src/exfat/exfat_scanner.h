@@ -56,13 +56,20 @@ class ExfatScanner {
 
   std::vector<std::uint8_t> ReadDirectory(const ExfatRun& run, bool deleted);
   void LoadBitmap(std::span<const std::uint8_t> root);
+  // Reads the folders waiting to be read and the ones found in them; false when stopped.
+  bool WalkPending(WorkerPage& page, bool deletedOnly);
+  // All-entries mode, after the walk: a cluster the walk did not read that starts with a sound
+  // entry set is a lost folder's; its entries go under a "#<cluster>" folder at the root.
+  void ListLostDirectoryClusters(WorkerPage& page);
 
   const VolumeState& volume_;
   RecoveredTree& tree_;
   ExfatFatReader fat_;
   AllocationBitmap bitmap_;
   std::vector<PendingFolder> pending_;
-  std::unordered_set<std::uint32_t> directoriesRead_;
+  std::unordered_set<std::uint32_t> directoriesRead_;  // first clusters
+  std::unordered_set<std::uint64_t> clustersRead_;     // every directory cluster read
+  std::uint64_t foldersDone_ = 0;
 };
 
 }  // namespace velmora

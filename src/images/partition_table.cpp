@@ -70,19 +70,29 @@ void ReadLogicals(Device& device, const MbrSlot& extended, std::uint64_t diskSec
   }
 }
 
+// The GPT whose header lies at `lba` in sectors of `sectorBytes` (512, or 4096 on a disk with
+// 4096-byte logical sectors); its entries come out in 512-byte sectors, as every disk position.
 std::optional<PartitionTable> ReadGptAt(Device& device, std::uint64_t lba,
-                                        std::uint64_t diskSectors) {
-  std::array<std::uint8_t, kSector> sector{};
-  if (lba >= diskSectors || !ReadSector(device, lba, sector)) return std::nullopt;
+                                        std::uint32_t sectorBytes) {
+  const std::uint64_t diskLbas = device.Size() / sectorBytes;
+  std::vector<std::uint8_t> sector(sectorBytes);
+  if (lba >= diskLbas || !device.ReadAt(lba * sectorBytes, sector)) return std::nullopt;
   const auto header = ParseGptHeader(sector, lba);
-  if (!header || header->EntriesLba >= diskSectors) return std::nullopt;
+  if (!header || header->EntriesLba >= diskLbas) return std::nullopt;
   std::vector<std::uint8_t> bytes(std::size_t{header->EntryCount} * header->EntrySize);
-  if (!device.ReadAt(header->EntriesLba * kSector, bytes)) return std::nullopt;
+  if (!device.ReadAt(header->EntriesLba * sectorBytes, bytes)) return std::nullopt;
   auto entries = ParseGptEntries(bytes, *header);
   if (!entries) return std::nullopt;
   PartitionTable table;
   table.Kind = TableKind::Gpt;
-  for (TableEntry& entry : *entries) AddEntry(table, std::move(entry), diskSectors);
+  table.SectorBytes = sectorBytes;
+  // Cut at the end of the disk in its own sectors first, so that the scaling cannot overflow.
+  for (TableEntry& entry : *entries) AddEntry(table, std::move(entry), diskLbas);
+  const std::uint64_t scale = sectorBytes / kSector;
+  for (TableEntry& entry : table.Entries) {
+    entry.StartSector *= scale;
+    entry.TotalSectors *= scale;
+  }
   return table;
 }
 
@@ -182,11 +192,21 @@ PartitionTable ReadPartitionTable(Device& device) {
                             return s.Type == kProtectiveType;
                           });
   if (protective || !slots) {
-    // The primary header first; the backup in the disk's last sector when it is damaged.
-    if (auto table = ReadGptAt(device, 1, diskSectors)) return *table;
-    if (auto table = ReadGptAt(device, diskSectors - 1, diskSectors)) {
-      table->FromBackup = true;
-      return *table;
+    // The primary header first, at LBA 1 of 512 or of 4096 bytes (a block device says which);
+    // the backup in the disk's last sector when it is damaged.
+    const std::uint32_t logical = device.LogicalSectorSize();
+    const std::vector<std::uint32_t> sizes = logical == 512 || logical == 4096
+                                                 ? std::vector<std::uint32_t>{logical}
+                                                 : std::vector<std::uint32_t>{512, 4096};
+    for (const std::uint32_t size : sizes) {
+      if (auto table = ReadGptAt(device, 1, size)) return *table;
+    }
+    for (const std::uint32_t size : sizes) {
+      if (device.Size() < size) continue;
+      if (auto table = ReadGptAt(device, device.Size() / size - 1, size)) {
+        table->FromBackup = true;
+        return *table;
+      }
     }
     if (!slots || protective) return {};
   }

@@ -31,6 +31,9 @@ struct TableEntry {
 struct PartitionTable {
   TableKind Kind = TableKind::None;
   bool FromBackup = false;  // GPT read from the backup header
+  // The logical sector size the GPT was found with (its LBAs are of this size); the entries'
+  // sectors are of 512 bytes all the same.
+  std::uint32_t SectorBytes = 512;
   std::vector<TableEntry> Entries;
 };
 
@@ -72,7 +75,9 @@ std::optional<std::vector<TableEntry>> ParseGptEntries(std::span<const std::uint
 // True when sector 0 is itself a volume's boot sector (FAT, NTFS, exFAT): a volume, not a disk.
 bool IsVolumeBootSector(std::span<const std::uint8_t> sector);
 
-// The table at the start of `device`; Kind None when there is none (or sector 0 is a volume).
+// The table at the start of `device`; Kind None when there is none (or sector 0 is a volume). A
+// GPT is looked for with 512-byte and with 4096-byte logical sectors, or with the one a block
+// device reports.
 // Entries lying wholly past the end of the disk are left out, entries running past it cut.
 PartitionTable ReadPartitionTable(Device& device);
 

@@ -8,31 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "presentation/string_table.h"
-
 namespace velmora {
 
 namespace {
 
 // A map of a badly failing disk has a line per bad area; this is far more than any real one.
 constexpr std::size_t kMapBytesLimit = 256u * 1024 * 1024;
-
-// The table's text with %1, %2... replaced in one pass, so that an argument holding "%2" stays.
-std::string Format(int id, std::initializer_list<std::string> args) {
-  const std::string& pattern = LoadString(id);
-  const std::vector<std::string> values(args);
-  std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-    if (pattern[i] == '%' && next >= '1' && static_cast<std::size_t>(next - '1') < values.size()) {
-      text += values[static_cast<std::size_t>(next - '1')];
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
-}
 
 std::string FileName(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -110,7 +91,7 @@ std::uint64_t RescueMap::RescuedEnd() const {
 }
 
 std::optional<RescueMap> ParseRescueMap(std::string_view text, const std::string& shownName,
-                                        std::string& error) {
+                                        TableText& error) {
   RescueMap map;
   bool haveCurrent = false;
   std::size_t lineNumber = 0;
@@ -129,7 +110,7 @@ std::optional<RescueMap> ParseRescueMap(std::string_view text, const std::string
       const auto position = fields.size() >= 2 ? Number(fields[0]) : std::nullopt;
       const bool passOk = fields.size() == 2 || (fields.size() == 3 && Number(fields[2]));
       if (!position || !IsCurrentStatus(fields[1]) || !passOk) {
-        error = Format(1392, {shownName, number, "current_pos  current_status  current_pass"});
+        error = TableText(1392, {shownName, number, "current_pos  current_status  current_pass"});
         return std::nullopt;
       }
       map.CurrentPosition = *position;
@@ -141,26 +122,26 @@ std::optional<RescueMap> ParseRescueMap(std::string_view text, const std::string
     const auto size = fields.size() == 3 ? Number(fields[1]) : std::nullopt;
     if (!position || !size || *size == 0 || *size > UINT64_MAX - *position ||
         !IsBlockStatus(fields[2])) {
-      error = Format(1392, {shownName, number, "pos  size  status"});
+      error = TableText(1392, {shownName, number, "pos  size  status"});
       return std::nullopt;
     }
     if (!map.Blocks.empty() && *position != map.End()) {
-      error = Format(1393, {shownName, number});
+      error = TableText(1393, {shownName, number});
       return std::nullopt;
     }
     map.Blocks.push_back({*position, *size, fields[2][0]});
   }
   if (!haveCurrent) {
-    error = Format(1391, {shownName});
+    error = TableText(1391, {shownName});
     return std::nullopt;
   }
   return map;
 }
 
-std::optional<RescueMap> ReadRescueMap(const std::string& path, std::string& error) {
+std::optional<RescueMap> ReadRescueMap(const std::string& path, TableText& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   const auto failed = [&](int why) {
-    error = Format(1390, {path, std::strerror(why)});
+    error = TableText(1390, {path, std::string(std::strerror(why))});
     return std::nullopt;
   };
   if (fd < 0) return failed(errno);
@@ -218,29 +199,40 @@ bool RescueMapDevice::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffe
 }
 
 std::unique_ptr<Device> ApplyRescueMap(std::unique_ptr<Device> image, const std::string& imageName,
-                                       const std::string& mapPath, std::string& error) {
+                                       const std::string& mapPath, TableText& error) {
   const auto map = ReadRescueMap(mapPath, error);
   if (!map) return nullptr;
   if (map->RescuedEnd() > image->Size()) {
-    error = Format(1394, {mapPath, imageName, std::to_string(map->RescuedEnd()),
-                          std::to_string(image->Size())});
+    error = TableText(1394, {mapPath, imageName, std::to_string(map->RescuedEnd()),
+                             std::to_string(image->Size())});
     return nullptr;
   }
   return std::make_unique<RescueMapDevice>(std::move(image), *map);
 }
 
-std::string RescueMapDevice::Describe(const std::string& mapPath) const {
-  const std::uint64_t total = mapEnd_;
+namespace {
+
+TableText MapNote(const std::string& mapPath, std::uint64_t rescued, std::uint64_t total) {
   // Two decimals, cut rather than rounded: 99.999 % rescued is not shown as 100 %.
   const std::uint64_t hundredths =
       total == 0 ? 0
-                 : static_cast<std::uint64_t>(static_cast<long double>(rescuedBytes_) * 10000.0L /
+                 : static_cast<std::uint64_t>(static_cast<long double>(rescued) * 10000.0L /
                                               static_cast<long double>(total));
   char percent[32];
   std::snprintf(percent, sizeof percent, "%llu.%02llu",
                 static_cast<unsigned long long>(hundredths / 100),
                 static_cast<unsigned long long>(hundredths % 100));
-  return Format(1398, {FileName(mapPath), percent});
+  return TableText(1398, {FileName(mapPath), std::string(percent)});
+}
+
+}  // namespace
+
+TableText RescueMapDevice::Describe(const std::string& mapPath) const {
+  return MapNote(mapPath, rescuedBytes_, mapEnd_);
+}
+
+TableText DescribeRescueMap(const std::string& mapPath, const RescueMap& map) {
+  return MapNote(mapPath, map.RescuedBytes(), map.End());
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "presentation/table_text.h"
 
 namespace velmora {
 
@@ -36,11 +37,11 @@ struct RescueMap {
 // "pos size status" line per block (numbers in hex as 0x... or in decimal). On failure returns
 // none and sets `error` to the user's message naming `shownName` and the line.
 std::optional<RescueMap> ParseRescueMap(std::string_view text, const std::string& shownName,
-                                        std::string& error);
+                                        TableText& error);
 
 // Reads and parses the map file at `path`; `error` as above, or the system's reason it could not
 // be read.
-std::optional<RescueMap> ReadRescueMap(const std::string& path, std::string& error);
+std::optional<RescueMap> ReadRescueMap(const std::string& path, TableText& error);
 
 // A source read through its rescue map: a read that touches any byte the map does not mark as
 // rescued fails. Its size is the larger of the image's and the map's, since ddrescue leaves the
@@ -51,12 +52,13 @@ class RescueMapDevice final : public Device {
 
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
   std::uint64_t Size() const override { return size_; }
+  std::uint32_t LogicalSectorSize() const override { return image_->LogicalSectorSize(); }
 
   // True when every byte of [first, end) is marked rescued.
   bool Rescued(std::uint64_t first, std::uint64_t end) const;
   Device& Image() { return *image_; }
-  // "name (99.20 % rescued; ...)" for the map read from `mapPath`.
-  std::string Describe(const std::string& mapPath) const;
+  // "Rescue map: name (99.20 % rescued; ...)" for the map read from `mapPath`.
+  TableText Describe(const std::string& mapPath) const;
 
  private:
   std::unique_ptr<Device> image_;
@@ -70,6 +72,9 @@ class RescueMapDevice final : public Device {
 // the map cannot be read or parsed, or marks bytes past the end of the image as rescued (then it
 // is the map of another image).
 std::unique_ptr<Device> ApplyRescueMap(std::unique_ptr<Device> image, const std::string& imageName,
-                                       const std::string& mapPath, std::string& error);
+                                       const std::string& mapPath, TableText& error);
+
+// "Rescue map: name (99.20 % rescued; ...)" for `map`, read from `mapPath`.
+TableText DescribeRescueMap(const std::string& mapPath, const RescueMap& map);
 
 }  // namespace velmora

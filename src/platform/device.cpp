@@ -34,16 +34,19 @@ std::unique_ptr<FileDevice> FileDevice::FromDescriptor(int fd, int& error) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return refuse(errno);
   std::uint64_t size = 0;
+  int logical = 0;
   const bool isBlock = S_ISBLK(st.st_mode);
   if (isBlock) {
     if (::ioctl(fd, BLKGETSIZE64, &size) != 0) size = 0;
+    if (::ioctl(fd, BLKSSZGET, &logical) != 0 || logical < 0) logical = 0;
   } else if (S_ISREG(st.st_mode)) {
     size = static_cast<std::uint64_t>(st.st_size);
   } else {
     return refuse(S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
   }
   error = 0;
-  return std::unique_ptr<FileDevice>(new FileDevice(fd, size, isBlock));
+  return std::unique_ptr<FileDevice>(
+      new FileDevice(fd, size, isBlock, static_cast<std::uint32_t>(logical)));
 }
 
 FileDevice::~FileDevice() { ::close(fd_); }

@@ -20,6 +20,9 @@ class Device {
   virtual bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
   // Size of the source in bytes.
   virtual std::uint64_t Size() const = 0;
+  // The logical sector size the source itself reports (a block device); 0 when it has none, as
+  // an image file, which may have been copied from a disk of any sector size.
+  virtual std::uint32_t LogicalSectorSize() const { return 0; }
 };
 
 // A block device or image file opened with O_RDONLY: nothing here can write to the source.
@@ -37,15 +40,20 @@ class FileDevice final : public Device {
 
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
   std::uint64_t Size() const override { return size_; }
+  std::uint32_t LogicalSectorSize() const override { return logicalSectorSize_; }
   bool IsBlockDevice() const { return isBlockDevice_; }
   int Descriptor() const { return fd_; }
 
  private:
-  FileDevice(int fd, std::uint64_t size, bool isBlockDevice)
-      : fd_(fd), size_(size), isBlockDevice_(isBlockDevice) {}
+  FileDevice(int fd, std::uint64_t size, bool isBlockDevice, std::uint32_t logicalSectorSize)
+      : fd_(fd),
+        size_(size),
+        isBlockDevice_(isBlockDevice),
+        logicalSectorSize_(logicalSectorSize) {}
   int fd_;
   std::uint64_t size_;
   bool isBlockDevice_;
+  std::uint32_t logicalSectorSize_;
 };
 
 // Bytes in memory, for tests and fuzzing; sector ranges can be made to fail like bad media.

@@ -27,6 +27,8 @@ struct DriveInfo {
   bool WholeDisk = false;  // a disk the system lists no partitions for, or an image file
   // A partition of the whole-disk source at DevicePath, by its table number; 0: the source itself.
   std::uint32_t VolumeNumber = 0;
+  // An image file's GNU ddrescue map, which it is read through; empty for none.
+  std::string RescueMap;
 };
 
 // Every partition, and every whole disk without partitions, whose file system is FAT or NTFS or

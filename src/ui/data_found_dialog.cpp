@@ -464,12 +464,25 @@ bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-int CVelmoraDataFoundDialog::LastSelectedRow() const {
-  int last = -1;
-  for (const QModelIndex& at : list_->selectionModel()->selectedRows()) {
-    last = std::max(last, at.row());
+std::vector<int> CVelmoraDataFoundDialog::SelectedRows() const {
+  // From the selection's ranges: asking for the selected rows one by one takes long on a folder
+  // of a hundred thousand files.
+  std::vector<char> selected(static_cast<std::size_t>(listModel_->rowCount()), 0);
+  for (const QItemSelectionRange& range : list_->selectionModel()->selection()) {
+    for (int row = std::max(range.top(), 0); row <= range.bottom(); ++row) {
+      if (static_cast<std::size_t>(row) < selected.size()) selected[row] = 1;
+    }
   }
-  return last;
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < selected.size(); ++row) {
+    if (selected[row]) rows.push_back(static_cast<int>(row));
+  }
+  return rows;
+}
+
+int CVelmoraDataFoundDialog::LastSelectedRow() const {
+  const std::vector<int> rows = SelectedRows();
+  return rows.empty() ? -1 : rows.back();
 }
 
 bool CVelmoraDataFoundDialog::OnListKey(const QKeyEvent& key) {
@@ -512,14 +525,14 @@ bool CVelmoraDataFoundDialog::OnListKey(const QKeyEvent& key) {
 }
 
 void CVelmoraDataFoundDialog::TickSelectedRows() {
-  const int last = LastSelectedRow();
-  if (last < 0) return;
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  const int last = rows.back();
   // Every selected row takes the mark the last one gets, so a mixed selection ends alike.
   const std::uint8_t mark = listModel_->ItemAt(last)->CheckMark != 0 ? 0 : 1;
   std::vector<RecoveredItem*> items;
-  for (const QModelIndex& at : list_->selectionModel()->selectedRows()) {
-    items.push_back(listModel_->ItemAt(at.row()));
-  }
+  items.reserve(rows.size());
+  for (const int row : rows) items.push_back(listModel_->ItemAt(row));
   const auto changes = ticks_->MarkListItems(listModel_->Folder(), items, mark);
   listModel_->ChecksChanged(items.size() == 1 ? last : -1);
   treeModel_->StatesChanged(changes.changedNodes, changes.changedSubtree,

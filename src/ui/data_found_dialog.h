@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "output/save_run.h"
 #include "scan/recovery.h"
@@ -95,6 +96,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   bool OnListKey(const QKeyEvent& key);
   void TickSelectedRows();
   void OpenListMenuAtSelection();
+  std::vector<int> SelectedRows() const;
   int LastSelectedRow() const;
   void OnExit();
   // A file row chosen for preview by a double-click or Enter.

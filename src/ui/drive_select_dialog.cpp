@@ -13,8 +13,10 @@
 #include <QWindow>
 
 #include "images/disk_volumes.h"
+#include "images/rescue_map.h"
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
+#include "platform/source_probe.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/page_chrome.h"
@@ -123,10 +125,15 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
                           QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
   lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"),
                            QRect(kRightColumn, 298, kRightWidth, 34));
+  rescueMap_ = MakeButton(this, UiString(1395), QStringLiteral("open"),
+                          QRect(kRightColumn, 338, kRightWidth, 34));
+  rescueMap_->setEnabled(false);
 
   banner_ = new QLabel(this);
-  banner_->setPixmap(ButtonImage(QStringLiteral("drive_banner")));
-  banner_->setGeometry(kRightColumn, 340, kRightWidth, 92);
+  // Smaller than drawn, to leave room for the rescue map's button above it.
+  banner_->setPixmap(
+      ButtonImage(QStringLiteral("drive_banner")).scaledToHeight(54, Qt::SmoothTransformation));
+  banner_->setGeometry(kRightColumn, 378, kRightWidth, 54);
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setAccessibleName(UiString(150));
 
@@ -144,6 +151,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   });
   connect(refresh_, &QPushButton::clicked, this, &CDriveSelectDialog::RefreshDriveTree);
   connect(openImage_, &QPushButton::clicked, this, &CDriveSelectDialog::OnOpenImage);
+  connect(rescueMap_, &QPushButton::clicked, this, &CDriveSelectDialog::OnRescueMap);
   connect(lostSwitch_, &QPushButton::clicked, this, &CDriveSelectDialog::OnLostPartitionSwitch);
   connect(help_, &CHoverButton::clicked, this, &CDriveSelectDialog::OnHelp);
   connect(next_, &QPushButton::clicked, this, &CDriveSelectDialog::OnNext);
@@ -210,6 +218,7 @@ void CDriveSelectDialog::LoadDrives() {
 bool CDriveSelectDialog::RefreshDriveTree() {
   entries_.clear();
   chosen_ = -1;
+  rescueMap_->setEnabled(false);
   if (showingLostPartitions_) {
     const LostPartitions& found = shared_.FoundVolumes;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -239,7 +248,10 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       DriveInfo& image = shared_.OpenedImages[i];
       // Described again: the file may have grown or gone since.
       int error = 0;
-      if (auto now = DescribeImageFile(image.DevicePath, error)) image = *now;
+      if (auto now = DescribeImageFile(image.DevicePath, error)) {
+        now->RescueMap = image.RescueMap;
+        image = *now;
+      }
       // A whole-disk image: one entry per volume in its partitions.
       for (DriveInfo& volume : ExpandWholeDisk(image)) {
         entries_.push_back({std::move(volume), true, {}, i});
@@ -274,11 +286,26 @@ bool CDriveSelectDialog::RefreshDriveTree() {
 
 QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   const DriveInfo& info = entry.Info;
+  // Windows shows an exFAT serial in two groups of four, as the system's tools print it.
+  QString serial = Text(info.SerialText);
+  if (info.FileSystemText == "exFAT" && serial.size() == 8) serial.insert(4, QLatin1Char('-'));
   const QString media = entry.IsImage ? UiString(1013) : UiString(MediaTypeTextId(info.MediaType));
-  const QString gap = QStringLiteral("\n\n");
-  return UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap + UiString(143) +
-         Text(info.SizeText) + gap + UiString(144) + Text(info.SerialText) + gap + UiString(145) +
-         Text(info.FileSystemText) + gap + UiString(146) + Text(info.FreeSpaceText);
+  // With a rescue map's note the lines close up, so that the note fits below them.
+  const bool mapped = !info.RescueMap.empty();
+  const QString gap = mapped ? QStringLiteral("\n") : QStringLiteral("\n\n");
+  QString text = UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap +
+                 UiString(143) + Text(info.SizeText) + gap + UiString(144) + serial + gap +
+                 UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
+                 Text(info.FreeSpaceText);
+  if (mapped) {
+    TableText error;
+    if (const auto map = ReadRescueMap(info.RescueMap, error)) {
+      text += QStringLiteral("\n\n") + UiText(DescribeRescueMap(info.RescueMap, *map));
+    } else {
+      text += QStringLiteral("\n\n") + UiText(error);
+    }
+  }
+  return text;
 }
 
 void CDriveSelectDialog::ChooseEntry(int row) {
@@ -288,6 +315,7 @@ void CDriveSelectDialog::ChooseEntry(int row) {
   }
   chosen_ = row;
   next_->setEnabled(true);
+  UpdateRescueMapButton();
   SetPanelText(EntryInformation(entries_[static_cast<std::size_t>(row)]));
 }
 
@@ -321,6 +349,51 @@ void CDriveSelectDialog::OnOpenImage() {
   if (!path.isEmpty()) AddImageFile(path);
 }
 
+void CDriveSelectDialog::UpdateRescueMapButton() {
+  // A map belongs to an image file the user opened.
+  const bool image = !showingLostPartitions_ && chosen_ >= 0 &&
+                     static_cast<std::size_t>(chosen_) < entries_.size() &&
+                     entries_[static_cast<std::size_t>(chosen_)].ImageIndex.has_value();
+  rescueMap_->setEnabled(image);
+}
+
+void CDriveSelectDialog::OnRescueMap() {
+  if (!rescueMap_->isEnabled()) return;
+  const DriveInfo& image =
+      shared_.OpenedImages[*entries_[static_cast<std::size_t>(chosen_)].ImageIndex];
+  const QFileInfo file(Text(image.DevicePath));
+  const QString path = QFileDialog::getOpenFileName(this, UiFormat(1396, file.fileName()),
+                                                    file.absolutePath(), UiString(1397));
+  if (!path.isEmpty()) UseRescueMap(path);
+}
+
+bool CDriveSelectDialog::UseRescueMap(const QString& path) {
+  if (chosen_ < 0 || static_cast<std::size_t>(chosen_) >= entries_.size()) return false;
+  const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
+  if (!entry.ImageIndex) return false;
+  DriveInfo& image = shared_.OpenedImages[*entry.ImageIndex];
+  if (!path.isEmpty()) {
+    // Checked against the image now, so that a wrong file is told at once, not at Next.
+    int error = 0;
+    auto device = FileDevice::Open(image.DevicePath, error);
+    if (!device) {
+      UiMessage(this, UiText(OpenFailureText(error)), MessageKind::Error);
+      return false;
+    }
+    TableText why;
+    if (!ApplyRescueMap(std::move(device), image.DevicePath, path.toStdString(), why)) {
+      UiMessage(this, UiText(why), MessageKind::Error);
+      return false;
+    }
+  }
+  image.RescueMap = path.toStdString();
+  const int row = chosen_;
+  if (!RefreshDriveTree()) return false;
+  tree_->setCurrentIndex(computer_->child(row)->index());
+  ChooseEntry(row);
+  return true;
+}
+
 void CDriveSelectDialog::OnNext() {
   // Next acts on the chosen entry, and not while "My Computer" is the selection.
   const QModelIndex current = tree_->currentIndex();
@@ -352,17 +425,30 @@ void CDriveSelectDialog::OnNext() {
     deletedOnly = false;
   } else {
     QString failure;
-    auto device = OpenForReading(entry.Info.DevicePath, this, failure);
-    if (!device) {
+    auto file = OpenForReading(entry.Info.DevicePath, this, failure);
+    if (!file) {
       UiMessage(this, failure, MessageKind::Error);
       DisableNext();
       return;
     }
-    const OpenResult result =
-        entry.Info.VolumeNumber != 0
-            ? OpenDiskVolume(recovery_, std::move(device), entry.Info.DevicePath,
-                             entry.Info.VolumeNumber)
-            : OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath);
+    // What the system says of the source itself, before a map wraps it.
+    const SourceInfo probed = entry.Info.VolumeNumber == 0 ? ProbeDevice(*file) : SourceInfo{};
+    const bool partition = IsPartitionDevice(*file);
+    std::unique_ptr<Device> device = std::move(file);
+    if (!entry.Info.RescueMap.empty()) {
+      TableText why;
+      device = ApplyRescueMap(std::move(device), entry.Info.DevicePath, entry.Info.RescueMap, why);
+      if (!device) {
+        UiMessage(this, UiText(why), MessageKind::Error);
+        DisableNext();
+        return;
+      }
+    }
+    const OpenResult result = entry.Info.VolumeNumber != 0
+                                  ? OpenDiskVolume(recovery_, std::move(device),
+                                                   entry.Info.DevicePath, entry.Info.VolumeNumber)
+                                  : OpenLogicalDrive(recovery_, std::move(device),
+                                                     entry.Info.DevicePath, probed, partition);
     if (!result.Ok()) {
       UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
       DisableNext();

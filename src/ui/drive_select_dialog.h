@@ -72,6 +72,9 @@ class CDriveSelectDialog : public QDialog {
   // Adds a disk image file as an entry (for this page and the ones after it) and chooses it; false
   // (after telling the user) when it cannot be opened.
   bool AddImageFile(const QString& path);
+  // Reads the chosen image through the GNU ddrescue map file `path` from now on; false (after
+  // telling the user) when it is no map, or not this image's. An empty path drops the map.
+  bool UseRescueMap(const QString& path);
 
   Ending End() const { return ending_; }
   // What Next chose, for the processing page.
@@ -96,6 +99,8 @@ class CDriveSelectDialog : public QDialog {
   void OnNext();
   void OnLostPartitionSwitch();
   void OnOpenImage();
+  void OnRescueMap();
+  void UpdateRescueMapButton();
   void OnHelp();
   std::size_t RememberImage(const DriveInfo& info);
   void ChooseImage(std::size_t index);  // of the opened images
@@ -122,6 +127,7 @@ class CDriveSelectDialog : public QDialog {
   QPushButton* exit_;
   QPushButton* refresh_;
   QPushButton* openImage_;
+  QPushButton* rescueMap_;
   QPushButton* lostSwitch_;
   CHoverButton* help_;
   QLabel* banner_;

@@ -158,12 +158,14 @@ TreeSelection::Changes TreeSelection::MarkListItems(std::uint32_t current,
   Changes changes;
   mark = mark != 0 ? 1 : 0;
   std::size_t folders = 0;
+  const std::uint8_t wanted = mark ? kStateTicked : kStateUnticked;
   for (RecoveredItem* item : items) {
-    if (item->CheckMark == mark) continue;
-    item->CheckMark = mark;
     const auto child = item->IsFolder() ? index_.ChildNodeOf(current, item) : std::nullopt;
+    // A partly ticked folder carries the mark already, yet ticking it still ticks it whole.
+    if (item->CheckMark == mark && (!child || index_.Node(*child).state == wanted)) continue;
+    item->CheckMark = mark;
     if (!child) continue;
-    SetState(*child, mark ? kStateTicked : kStateUnticked, changes);
+    SetState(*child, wanted, changes);
     SetSubtreeState(*child, index_.Node(*child).state);
     MarkSubtree(*child, mark);
     // One folder: only its subtree changed; more: everything below the listed folder.

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,6 +336,20 @@ class TestDriveSelect : public QObject {
     QCOMPARE(open.tree->currentIndex(), index);
     QVERIFY(ButtonNamed(&open.page, 1009)->isEnabled());
     SaveScreenshot(&open.page, QStringLiteral("drive_select_sample"));
+  }
+
+  // An exFAT image: its file system by name, its serial in two groups of four.
+  void exfatImageShowsItsSerialInTwoGroups() {
+    Recovery recovery;
+    const QString exfat = FixturePath(QStringLiteral("exfat.img"));
+    OpenPage open(recovery, {exfat}, state);
+    QLabel* panel = InformationPanel(&open.page);
+    QVERIFY(panel != nullptr);
+    const QString text = panel->text();
+    QVERIFY2(text.contains(UiString(145) + QStringLiteral("exFAT")), qPrintable(text));
+    const QRegularExpression serial(QRegularExpression::escape(UiString(144)) +
+                                    QStringLiteral("[0-9A-F]{4}-[0-9A-F]{4}\n"));
+    QVERIFY2(serial.match(text).hasMatch(), qPrintable(text));
   }
 
   void emptyMachineLoadsThenSaysNothingWasFound() {
