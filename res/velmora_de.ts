@@ -118,7 +118,7 @@ Bitte verwenden Sie die Option „Verlorene Partitionen suchen“.</translation>
     <message>
         <source>&amp;Refresh Drives</source>
         <comment>168</comment>
-        <translation>Laufwerke &amp;aktualisieren</translation>
+        <translation>&amp;Neu einlesen</translation>
     </message>
     <message>
         <source>Please wait, disk scanning may take several seconds to few hours. Estimated scan time depends upon type of scan selected and media (size, speed and physical condition of storage media). 
@@ -167,12 +167,12 @@ Sie können die Suche jederzeit mit der Schaltfläche [STOPP] beenden.</translat
     <message>
         <source>Burn data to CD/DVD</source>
         <comment>179</comment>
-        <translation>Daten auf CD/DVD brennen</translation>
+        <translation>Auf CD/DVD brennen</translation>
     </message>
     <message>
         <source>Save data to local drive</source>
         <comment>180</comment>
-        <translation>Daten auf lokalem Laufwerk speichern</translation>
+        <translation>Auf lokalem Laufwerk speichern</translation>
     </message>
     <message>
         <source>&amp;Compress Data</source>
@@ -244,7 +244,7 @@ Sie können den Vorgang jederzeit mit der Schaltfläche [Stopp] beenden.</transl
     <message>
         <source>&amp;Find what</source>
         <comment>192</comment>
-        <translation>&amp;Suchen nach</translation>
+        <translation>&amp;Name:</translation>
     </message>
     <message>
         <source>&amp;Search Now</source>
@@ -254,7 +254,7 @@ Sie können den Vorgang jederzeit mit der Schaltfläche [Stopp] beenden.</transl
     <message>
         <source>&amp;Match case</source>
         <comment>194</comment>
-        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
+        <translation>&amp;Groß-/Kleinschreibung</translation>
     </message>
     <message>
         <source>&amp;Size</source>
@@ -317,7 +317,7 @@ Partitionsgröße: %3!s!</translation>
     <message>
         <source>&amp;Add to list</source>
         <comment>207</comment>
-        <translation>&amp;Zur Liste hinzufügen</translation>
+        <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
         <source>Text box is empty or entered file type already exists</source>
@@ -332,7 +332,7 @@ Partitionsgröße: %3!s!</translation>
     <message>
         <source>&amp;File types to exclude:</source>
         <comment>210</comment>
-        <translation>&amp;Auszuschließende Dateitypen:</translation>
+        <translation>&amp;Ausgeschlossene Typen:</translation>
     </message>
     <message>
         <source>Excluded File Types</source>
@@ -352,7 +352,7 @@ Partitionsgröße: %3!s!</translation>
     <message>
         <source>Select physical disk to search lost partitions</source>
         <comment>214</comment>
-        <translation>Wählen Sie die Festplatte, auf der verlorene Partitionen gesucht werden sollen</translation>
+        <translation>Datenträger für die Partitionssuche wählen</translation>
     </message>
     <message>
         <source>Physical Disk</source>
@@ -484,7 +484,7 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Select drive to save temporary cache</source>
         <comment>239</comment>
-        <translation>Laufwerk für den temporären Zwischenspeicher wählen</translation>
+        <translation>Laufwerk für den Zwischenspeicher</translation>
     </message>
     <message>
         <source>Total Data        :</source>
@@ -551,7 +551,7 @@ To work on a disk image file, press &quot;Open disk image...&quot;. If the drive
 
 Wählen Sie das Laufwerk, auf dem die gelöschten Dateien lagen: Klicken Sie auf das Kästchen vor seinem Namen, oder markieren Sie es und drücken Sie die Leertaste. Drücken Sie dann „Weiter“, um es zu durchsuchen.
 
-Um mit einer Abbilddatei zu arbeiten, drücken Sie „Datenträgerabbild öffnen...“. Fehlt das Laufwerk oder lässt es sich nicht öffnen, versuchen Sie „Verlorene Partitionen suchen“.</translation>
+Um mit einer Abbilddatei zu arbeiten, drücken Sie „Abbild öffnen...“. Fehlt das Laufwerk oder lässt es sich nicht öffnen, versuchen Sie „Verlorene Partitionen suchen“.</translation>
     </message>
     <message>
         <source>Double click on file to preview</source>
@@ -791,7 +791,7 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
     <message>
         <source>&amp;Open disk image...</source>
         <comment>1006</comment>
-        <translation>Datenträgerabbild ö&amp;ffnen...</translation>
+        <translation>Abbild ö&amp;ffnen...</translation>
     </message>
     <message>
         <source>Open disk image</source>
@@ -1264,6 +1264,11 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <source> and %1 more in %2 other ranges</source>
         <comment>1462</comment>
         <translation> und %1 weitere in %2 anderen Bereichen</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <comment>1463</comment>
+        <translation>k. A.</translation>
     </message>
     <message>
         <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>

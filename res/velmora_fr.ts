@@ -118,7 +118,7 @@ Veuillez utiliser l&apos;option « Rechercher les partitions perdues ».</tran
     <message>
         <source>&amp;Refresh Drives</source>
         <comment>168</comment>
-        <translation>&amp;Actualiser les lecteurs</translation>
+        <translation>&amp;Actualiser</translation>
     </message>
     <message>
         <source>Please wait, disk scanning may take several seconds to few hours. Estimated scan time depends upon type of scan selected and media (size, speed and physical condition of storage media). 
@@ -167,17 +167,17 @@ Vous pouvez à tout moment appuyer sur le bouton [ARRÊTER] pour arrêter l&apos
     <message>
         <source>Burn data to CD/DVD</source>
         <comment>179</comment>
-        <translation>Graver les données sur CD/DVD</translation>
+        <translation>Graver sur CD/DVD</translation>
     </message>
     <message>
         <source>Save data to local drive</source>
         <comment>180</comment>
-        <translation>Enregistrer les données sur un lecteur local</translation>
+        <translation>Enregistrer en local</translation>
     </message>
     <message>
         <source>&amp;Compress Data</source>
         <comment>181</comment>
-        <translation>&amp;Compresser les données</translation>
+        <translation>&amp;Compresser</translation>
     </message>
     <message>
         <source>&amp;Local Drives</source>
@@ -244,12 +244,12 @@ Vous pouvez à tout moment appuyer sur le bouton [Arrêter] pour arrêter cette 
     <message>
         <source>&amp;Find what</source>
         <comment>192</comment>
-        <translation>&amp;Rechercher</translation>
+        <translation>&amp;Nom :</translation>
     </message>
     <message>
         <source>&amp;Search Now</source>
         <comment>193</comment>
-        <translation>Rechercher &amp;maintenant</translation>
+        <translation>&amp;Rechercher</translation>
     </message>
     <message>
         <source>&amp;Match case</source>
@@ -342,7 +342,7 @@ Taille de la partition : %3!s!</translation>
     <message>
         <source>&amp;Clear List</source>
         <comment>212</comment>
-        <translation>&amp;Vider la liste</translation>
+        <translation>Vi&amp;der la liste</translation>
     </message>
     <message>
         <source>&amp;Search lost partitions</source>
@@ -352,7 +352,7 @@ Taille de la partition : %3!s!</translation>
     <message>
         <source>Select physical disk to search lost partitions</source>
         <comment>214</comment>
-        <translation>Choisissez le disque physique où rechercher les partitions perdues</translation>
+        <translation>Choisissez le disque où chercher les partitions perdues</translation>
     </message>
     <message>
         <source>Physical Disk</source>
@@ -484,7 +484,7 @@ Voulez-vous continuer ?</translation>
     <message>
         <source>Select drive to save temporary cache</source>
         <comment>239</comment>
-        <translation>Choisissez le lecteur du cache temporaire</translation>
+        <translation>Lecteur pour le cache temporaire</translation>
     </message>
     <message>
         <source>Total Data        :</source>
@@ -551,7 +551,7 @@ To work on a disk image file, press &quot;Open disk image...&quot;. If the drive
 
 Choisissez le lecteur qui contenait les fichiers supprimés : cliquez sur la case devant son nom, ou sélectionnez-le et appuyez sur Espace. Appuyez ensuite sur « Suivant » pour l&apos;analyser.
 
-Pour travailler sur un fichier image disque, appuyez sur « Ouvrir une image disque... ». Si le lecteur manque ou ne peut pas être ouvert, essayez « Rechercher les partitions perdues ».</translation>
+Pour travailler sur un fichier image disque, appuyez sur « Ouvrir une image... ». Si le lecteur manque ou ne peut pas être ouvert, essayez « Rechercher les partitions perdues ».</translation>
     </message>
     <message>
         <source>Double click on file to preview</source>
@@ -791,7 +791,7 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
     <message>
         <source>&amp;Open disk image...</source>
         <comment>1006</comment>
-        <translation>&amp;Ouvrir une image disque...</translation>
+        <translation>&amp;Ouvrir une image...</translation>
     </message>
     <message>
         <source>Open disk image</source>
@@ -1264,6 +1264,11 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <source> and %1 more in %2 other ranges</source>
         <comment>1462</comment>
         <translation> et %1 autres dans %2 autres plages</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <comment>1463</comment>
+        <translation>N/D</translation>
     </message>
     <message>
         <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>

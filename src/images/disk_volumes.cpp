@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "presentation/size_text.h"
+#include "presentation/string_table.h"
 #include "volume/boot_sector.h"
 #include "volume/exfat_boot.h"
 #include "volume/little_endian.h"
@@ -105,7 +106,7 @@ std::vector<DriveInfo> ExpandWholeDisk(const DriveInfo& whole) {
     drive.SerialText = volume.SerialText;
     drive.SizeBytes = volume.Entry.TotalSectors * 512;
     drive.SizeText = FormatSize(drive.SizeBytes);
-    drive.FreeSpaceText = "N/A";
+    drive.FreeSpaceText = LoadString(1463);
     drive.MountPoint.clear();
     drive.VolumeNumber = volume.Entry.Number;
     drives.push_back(std::move(drive));

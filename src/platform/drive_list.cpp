@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNoSerial = " N\\A";
-constexpr const char* kNotMounted = "N/A";
+// The free-space text of a volume that is not mounted.
+const std::string& NotMounted() { return LoadString(1463); }
 // An extended partition's container shows as a 1 KiB partition; no volume fits in it.
 constexpr std::uint64_t kExtendedPartitionSize = 1024;
 
@@ -55,7 +56,7 @@ DriveInfo Describe(const std::string& letter, const std::string& path, const Sou
   drive.SerialText = VolumeSerialText(volume.Type, volume.Uuid);
   drive.SizeBytes = sizeBytes;
   drive.SizeText = FormatSize(sizeBytes);
-  drive.FreeSpaceText = kNotMounted;
+  drive.FreeSpaceText = NotMounted();
   drive.DevicePath = path;
   return drive;
 }

@@ -17,6 +17,7 @@
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
 #include "platform/source_probe.h"
+#include "presentation/string_table.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/page_chrome.h"
@@ -40,6 +41,11 @@ constexpr int kBottomSeparatorY = 444;
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The free space, or the word for a volume that is not mounted in the program's language.
+QString FreeSpaceText(const DriveInfo& info) {
+  return info.FreeSpaceText == LoadString(1463) ? UiString(1463) : Text(info.FreeSpaceText);
+}
 
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image,
                         QRect geometry) {
@@ -227,7 +233,7 @@ bool CDriveSelectDialog::RefreshDriveTree() {
       entry.Info.Letter = lost.Letter;
       entry.Info.SerialText = lost.SerialText;
       entry.Info.FileSystemText = lost.FileSystemText;
-      entry.Info.FreeSpaceText = "N/A";
+      entry.Info.FreeSpaceText = LoadString(1463);
       entry.Info.MediaType = kFixedMedia;
       entry.Info.SizeText = lost.SizeText;
       entry.LostIndex = i;
@@ -296,7 +302,7 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
   QString text = UiString(141) + Text(info.Letter) + gap + UiString(142) + media + gap +
                  UiString(143) + Text(info.SizeText) + gap + UiString(144) + serial + gap +
                  UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
-                 Text(info.FreeSpaceText);
+                 FreeSpaceText(info);
   if (mapped) {
     TableText error;
     if (const auto map = ReadRescueMap(info.RescueMap, error)) {

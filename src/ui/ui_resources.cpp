@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
@@ -127,6 +128,10 @@ QPixmap CheckImage(int index) {
 }
 
 QPixmap ButtonImage(const QString& name) {
+  // Images with words in them (the banners) have a copy per language.
+  const QString translated = QStringLiteral(":/images/%1/%2.svg").arg(CurrentLanguage(), name);
+  if (CurrentLanguage() != QLatin1String("en") && QFile::exists(translated))
+    return LoadImage(translated);
   const QString path = QStringLiteral(":/images/%1.svg").arg(name);
   return LoadImage(path);
 }
