@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 
 #include "output/burning_kit.h"
@@ -14,19 +15,23 @@ constexpr int kAddressRole = Qt::UserRole;
 }
 
 CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings)
-    : CSavingPage(parent, Layout{7, 17, 94, 83}, settings) {
+    : CSavingPage(parent, settings) {
   auto* recorderLabel = new QLabel(UiString(183), this);
-  recorderLabel->setGeometry(DialogRect(6, 10, 82, 8));
   recorders_ = new QComboBox(this);
   recorders_->setObjectName(QStringLiteral("recorders"));
-  recorders_->setGeometry(DialogRect(7, 20, 77, 12));
+  // An image file's whole path shows, not its first letters.
+  recorders_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   recorderLabel->setBuddy(recorders_);
   connect(recorders_, &QComboBox::activated, this, &CBurnPage::OnRecorderActivated);
   auto* cacheLabel = new QLabel(UiString(239), this);
-  cacheLabel->setGeometry(DialogRect(93, 10, 122, 8));
   cache_ = new CFolderList(this, sourceDevice);
   cache_->setObjectName(QStringLiteral("cacheDrives"));
-  cache_->setGeometry(DialogRect(94, 20, 97, 12));
+  TopRow()->addWidget(recorderLabel, 0, 0);
+  TopRow()->addWidget(recorders_, 1, 0);
+  TopRow()->addWidget(cacheLabel, 0, 1);
+  TopRow()->addWidget(cache_, 1, 1);
+  TopRow()->setColumnStretch(0, 1);
+  TopRow()->setColumnStretch(1, 1);
   cacheLabel->setBuddy(cache_);
 }
 

@@ -1,8 +1,10 @@
 #include "ui/data_found_dialog.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QItemSelectionModel>
@@ -13,7 +15,9 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
@@ -44,8 +48,8 @@ namespace velmora::ui {
 
 namespace {
 
-constexpr int kPageWidth = 650;
-constexpr int kPageHeight = 500;
+constexpr QSize kPageSize(650, 500);
+constexpr int kTreeWidth = 200;
 const char kHelpTopic[] = "undeleteselectdatatorestore.htm";
 
 // Draws the program's 13 x 13 check images in place of the style's item check boxes: empty box,
@@ -90,7 +94,9 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
     : QDialog(parent), nextSave_(std::move(save)), recovery_(recovery) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
-  setFixedSize(kPageWidth, kPageHeight);
+  // The page can be resized and maximised; it never gets smaller than its controls need.
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+  setSizeGripEnabled(true);
   CreateControls();
 
   RecoveredTree& tree = recovery_.Tree;
@@ -117,6 +123,26 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
 
   programOnRemovable_ =
       FolderOnRemovableDevice(QCoreApplication::applicationDirPath().toStdString());
+  OpenWideEnough();
+}
+
+void CVelmoraDataFoundDialog::OpenWideEnough() {
+  // Every column of the list in view without scrolling sideways, on a screen that has the room.
+  const QHeaderView* header = list_->header();
+  int columns = 0;
+  for (int i = 0; i < header->count(); ++i) {
+    if (!header->isSectionHidden(i)) columns += header->sectionSize(i);
+  }
+  const int listWidth =
+      columns + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 2;
+  const int extra = layout()->totalMinimumSize().width() - splitter_->minimumSizeHint().width();
+  QSize wanted(std::max(kTreeWidth, tree_->minimumSizeHint().width()) + splitter_->handleWidth() +
+                   listWidth + std::max(extra, 0),
+               kPageSize.height());
+  wanted = wanted.expandedTo(kPageSize).expandedTo(layout()->totalMinimumSize());
+  if (const QScreen* shown = screen()) wanted = wanted.boundedTo(shown->availableGeometry().size());
+  resize(wanted);
+  splitter_->setSizes({kTreeWidth, wanted.width() - kTreeWidth});
 }
 
 CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
@@ -130,39 +156,44 @@ CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
 void CVelmoraDataFoundDialog::CreateControls() {
   checkStyle_ = std::make_unique<CheckImageStyle>();
 
-  tree_ = new QTreeView(this);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("treeListSplitter"));
+  splitter_->setChildrenCollapsible(false);
+
+  tree_ = new QTreeView(splitter_);
   tree_->setObjectName(QStringLiteral("folderTree"));
-  tree_->setGeometry(10, 10, 200, 336);
   tree_->setHeaderHidden(true);
   tree_->setUniformRowHeights(true);
   tree_->setStyle(checkStyle_.get());
-  tree_->installEventFilter(this);
   tree_->setAccessibleName(UiString(found_texts::kFolderTree));
+  tree_->setMinimumWidth(120);
 
-  list_ = new CTXListCtrl(this);
+  list_ = new CTXListCtrl(splitter_);
   list_->setObjectName(QStringLiteral("fileList"));
-  list_->setGeometry(216, 10, 424, 336);
   list_->setUniformRowHeights(true);
   list_->setStyle(checkStyle_.get());
   list_->SetEmptyText(UiString(175));
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->header()->setSectionsClickable(true);
   list_->header()->setSortIndicatorShown(false);
+  // Only once both views exist: the filter looks at the list for the tree's events too.
+  tree_->installEventFilter(this);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
   list_->setAccessibleName(UiString(found_texts::kFolderContents));
+  list_->setMinimumWidth(200);
+  splitter_->addWidget(tree_);
+  splitter_->addWidget(list_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
 
-  const auto label = [this](int x, int y) {
-    auto* l = new QLabel(this);
-    l->setGeometry(x, y, 300, 18);
-    return l;
-  };
-  totalFiles_ = label(14, 356);
-  totalFolders_ = label(14, 378);
-  totalData_ = label(14, 400);
-  selectedFiles_ = label(336, 356);
-  selectedFolders_ = label(336, 378);
-  selectedData_ = label(336, 400);
+  const auto label = [this] { return new QLabel(this); };
+  totalFiles_ = label();
+  totalFolders_ = label();
+  totalData_ = label();
+  selectedFiles_ = label();
+  selectedFolders_ = label();
+  selectedData_ = label();
   totalFiles_->setObjectName(QStringLiteral("totalFiles"));
   totalFolders_->setObjectName(QStringLiteral("totalFolders"));
   totalData_->setObjectName(QStringLiteral("totalData"));
@@ -170,34 +201,66 @@ void CVelmoraDataFoundDialog::CreateControls() {
   selectedFolders_->setObjectName(QStringLiteral("selectedFolders"));
   selectedData_->setObjectName(QStringLiteral("selectedData"));
 
-  const auto button = [this](int textId, const QString& image, int x) {
+  const auto button = [this](int textId, const QString& image) {
     auto* b = new QPushButton(UiString(textId), this);
     b->setIcon(QIcon(ButtonImage(image)));
     b->setIconSize(QSize(24, 24));
     b->setAutoDefault(false);
-    b->setGeometry(x, kPageHeight - 40, 100, 32);
+    b->setMinimumSize(100, 32);
     return b;
   };
-  back_ = button(234, QStringLiteral("back"), 318);
-  save_ = button(176, QStringLiteral("save"), 428);
-  exit_ = button(177, QStringLiteral("exit"), 538);
+  back_ = button(234, QStringLiteral("back"));
+  save_ = button(176, QStringLiteral("save"));
+  exit_ = button(177, QStringLiteral("exit"));
   back_->setObjectName(QStringLiteral("back"));
   save_->setObjectName(QStringLiteral("save"));
   exit_->setObjectName(QStringLiteral("exit"));
 
-  const auto hover = [this](const QString& strip, int tipId, QPoint at) {
+  const auto hover = [this](const QString& strip, int tipId) {
     auto* b = new CHoverButton(this);
     b->LoadBitmap(strip);
     b->SetToolTipText(UiString(tipId));
-    b->move(at);
     return b;
   };
-  help_ = hover(QStringLiteral("help_strip"), 160, QPoint(14, 429));
-  find_ = hover(QStringLiteral("find_strip"), 243, QPoint(76, 429));
-  findNext_ = hover(QStringLiteral("find_next_strip"), 236, QPoint(120, 429));
+  help_ = hover(QStringLiteral("help_strip"), 160);
+  find_ = hover(QStringLiteral("find_strip"), 243);
+  findNext_ = hover(QStringLiteral("find_next_strip"), 236);
   find_->setObjectName(QStringLiteral("find"));
   findNext_->setObjectName(QStringLiteral("findNext"));
   help_->setObjectName(QStringLiteral("help"));
+
+  // Totals on the left, what is ticked on the right, one line each.
+  auto* counts = new QGridLayout;
+  counts->setHorizontalSpacing(24);
+  counts->setVerticalSpacing(4);
+  counts->addWidget(totalFiles_, 0, 0);
+  counts->addWidget(totalFolders_, 1, 0);
+  counts->addWidget(totalData_, 2, 0);
+  counts->addWidget(selectedFiles_, 0, 1);
+  counts->addWidget(selectedFolders_, 1, 1);
+  counts->addWidget(selectedData_, 2, 1);
+  counts->setColumnStretch(0, 1);
+  counts->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  buttons->addWidget(help_);
+  buttons->addSpacing(20);
+  buttons->addWidget(find_);
+  buttons->addWidget(findNext_);
+  buttons->addStretch(1);
+  buttons->addWidget(back_);
+  buttons->addWidget(save_);
+  buttons->addWidget(exit_);
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(10, 10, 10, 8);
+  page->setSpacing(8);
+  page->addWidget(splitter_, 1);
+  page->addLayout(counts);
+  page->addWidget(new CEtchedLine(this));
+  page->addLayout(buttons);
+  setMinimumSize(kPageSize.expandedTo(page->totalMinimumSize()));
 
   // The views first, then the controls along the bottom edge from left to right.
   setTabOrder(tree_, list_);
@@ -708,12 +771,6 @@ void CVelmoraDataFoundDialog::ReportHit(const RecoveredItem* hit) {
   const int row = listModel_->RowOf(hit);
   if (row >= 0) list_->scrollTo(listModel_->index(row, 0));
   list_->RefreshLastFound();
-}
-
-void CVelmoraDataFoundDialog::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  QPainter painter(this);
-  DrawEtchedLine(painter, 0, width(), height() - 50);
 }
 
 }  // namespace velmora::ui

@@ -13,6 +13,7 @@
 #include "volume/tree_index.h"
 
 class QLabel;
+class QSplitter;
 class QPushButton;
 class QTreeView;
 class QStyle;
@@ -53,6 +54,7 @@ class CVelmoraDataFoundDialog : public QDialog {
 
   // What the page shows, for tests and the screenshots.
   QTreeView* Tree() const { return tree_; }
+  QSplitter* Splitter() const { return splitter_; }
   CTXListCtrl* List() const { return list_; }
   FolderTreeModel* TreeModel() const { return treeModel_.get(); }
   FolderListModel* ListModel() const { return listModel_.get(); }
@@ -74,11 +76,11 @@ class CVelmoraDataFoundDialog : public QDialog {
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
+  void OpenWideEnough();
   void FillTree();                                      // 0x8011
   void ListFolder(std::uint32_t node);                  // 0x8012
   void RefreshListChecks(const RecoveredItem* item);    // 0x8013
@@ -129,6 +131,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   // Every preview shows in this one window while it is open.
   QPointer<CMainFrame> preview_;
 
+  QSplitter* splitter_ = nullptr;
   QTreeView* tree_ = nullptr;
   CTXListCtrl* list_ = nullptr;
   QLabel* totalFiles_ = nullptr;

@@ -1,13 +1,13 @@
 #include "ui/drive_select_dialog.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QWindow>
@@ -30,14 +30,7 @@ namespace velmora::ui {
 
 namespace {
 
-constexpr int kPageWidth = 650;
-constexpr int kPageHeight = 500;
-constexpr int kTopSeparatorY = 44;
-// Where the heading, the information panel and the buttons beside the tree start. The tree is
-// wide enough for device and image names, which are longer than a drive letter.
-constexpr int kRightColumn = 334;
-constexpr int kRightWidth = 638 - kRightColumn;
-constexpr int kBottomSeparatorY = 444;
+constexpr QSize kPageSize(650, 500);
 constexpr auto kHelpTopic = "undeleteselectdisk.htm";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -47,14 +40,13 @@ QString FreeSpaceText(const DriveInfo& info) {
   return info.FreeSpaceText == LoadString(1463) ? UiString(1463) : Text(info.FreeSpaceText);
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image,
-                        QRect geometry) {
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& image) {
   auto* button = new QPushButton(text, parent);
   if (!image.isEmpty()) {
     button->setIcon(QIcon(ButtonImage(image)));
     button->setIconSize(QSize(24, 24));
   }
-  button->setGeometry(geometry);
+  button->setMinimumHeight(34);
   return button;
 }
 
@@ -97,14 +89,11 @@ std::size_t CDriveSelectDialog::RememberImage(const DriveInfo& info) {
 void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   setWindowTitle(UiString(150));
   setWindowIcon(AppIcon());
-  setFixedSize(kPageWidth, kPageHeight);
   const QFont arial14 = UiFont(QStringLiteral("Arial"), 14);
 
   treeLabel_ = new QLabel(UiString(248), this);
   treeLabel_->setFont(arial14);
-  treeLabel_->setGeometry(12, 16, kRightColumn - 24, 20);
   tree_ = new CStateIconTree(this);
-  tree_->setGeometry(12, 40, kRightColumn - 24, 392);
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
   tree_->setFont(UiFont(QStringLiteral("Arial"), 13));
@@ -119,38 +108,78 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
 
   panel_ = new QLabel(this);
   panel_->setFont(arial14);
-  panel_->setGeometry(QRect(QPoint(kRightColumn + 2, 62), QPoint(638, 250)));
   panel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   panel_->setWordWrap(true);
   panel_->setTextFormat(Qt::PlainText);
   panel_->setObjectName(QStringLiteral("informationPanel"));
+  panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  panel_->setMinimumHeight(120);
+  // The heading above the panel.
+  auto* heading = new QLabel(UiString(162), this);
+  heading->setObjectName(QStringLiteral("heading"));
+  heading->setFont(UiFont(QStringLiteral("Arial"), 22, true));
 
-  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"),
-                        QRect(kRightColumn, 258, kRightWidth / 2 - 4, 34));
-  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"),
-                          QRect(kRightColumn + kRightWidth / 2 + 4, 258, kRightWidth / 2 - 4, 34));
-  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"),
-                           QRect(kRightColumn, 298, kRightWidth, 34));
-  rescueMap_ = MakeButton(this, UiString(1395), QStringLiteral("open"),
-                          QRect(kRightColumn, 338, kRightWidth, 34));
+  refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"));
+  openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"));
+  lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"));
+  rescueMap_ = MakeButton(this, UiString(1395), QStringLiteral("open"));
   rescueMap_->setEnabled(false);
 
   banner_ = new QLabel(this);
-  // Smaller than drawn, to leave room for the rescue map's button above it.
-  banner_->setPixmap(
-      ButtonImage(QStringLiteral("drive_banner")).scaledToHeight(54, Qt::SmoothTransformation));
-  banner_->setGeometry(kRightColumn, 378, kRightWidth, 54);
+  // Smaller than drawn, to leave room for the rescue map's button above it; as sharp at any
+  // screen scale.
+  const QPixmap banner = ButtonImage(QStringLiteral("drive_banner"));
+  QPixmap smaller =
+      banner.scaledToHeight(qRound(54 * banner.devicePixelRatio()), Qt::SmoothTransformation);
+  smaller.setDevicePixelRatio(banner.devicePixelRatio());
+  banner_->setPixmap(smaller);
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setAccessibleName(UiString(150));
 
   help_ = new CHoverButton(this);
   help_->LoadBitmap(QStringLiteral("help_strip"));
   help_->SetToolTipText(UiString(160));
-  help_->move(14, 460);
-  next_ = MakeButton(this, UiString(1009), QStringLiteral("next"), QRect(440, 456, 96, 34));
-  exit_ = MakeButton(this, UiString(177), QStringLiteral("exit"), QRect(544, 456, 94, 34));
+  next_ = MakeButton(this, UiString(1009), QStringLiteral("next"));
+  exit_ = MakeButton(this, UiString(177), QStringLiteral("exit"));
   next_->setDefault(true);
   next_->setEnabled(false);
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(4);
+  left->addWidget(treeLabel_);
+  left->addWidget(tree_, 1);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(8);
+  right->addWidget(heading);
+  right->addWidget(new CEtchedLine(this));
+  right->addWidget(panel_, 1);
+  auto* drives = new QHBoxLayout;
+  drives->addWidget(refresh_);
+  drives->addWidget(openImage_);
+  right->addLayout(drives);
+  right->addWidget(lostSwitch_);
+  right->addWidget(rescueMap_);
+  right->addWidget(banner_);
+
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(24);
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help_);
+  buttons->addStretch(1);
+  buttons->addWidget(next_);
+  buttons->addWidget(exit_);
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(12, 12, 12, 8);
+  page->setSpacing(10);
+  page->addLayout(columns, 1);
+  page->addWidget(new CEtchedLine(this));
+  page->addLayout(buttons);
+  KeepPageSize(this, kPageSize);
 
   connect(tree_, &CStateIconTree::Chosen, this, [this](const QModelIndex& index) {
     if (index.parent().isValid()) ChooseEntry(index.row());
@@ -489,17 +518,6 @@ void CDriveSelectDialog::OnHelp() { ShowHelp(this, QString::fromLatin1(kHelpTopi
 void CDriveSelectDialog::keyPressEvent(QKeyEvent* event) {
   if (HelpKeyPressed(this, event, QString::fromLatin1(kHelpTopic))) return;
   QDialog::keyPressEvent(event);
-}
-
-void CDriveSelectDialog::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  QPainter painter(this);
-  painter.setFont(UiFont(QStringLiteral("Arial"), 22, true));
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(kRightColumn, 12, kRightWidth, 28), Qt::AlignLeft | Qt::AlignTop,
-                   UiString(162));
-  DrawEtchedLine(painter, kRightColumn, width() - 12, kTopSeparatorY);
-  DrawEtchedLine(painter, 12, width() - 12, kBottomSeparatorY);
 }
 
 void CDriveSelectDialog::mousePressEvent(QMouseEvent* event) {

@@ -85,7 +85,6 @@ class CDriveSelectDialog : public QDialog {
   int ChosenRow() const { return chosen_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

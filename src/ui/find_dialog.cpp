@@ -1,15 +1,19 @@
 #include "ui/find_dialog.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "ui/found_texts.h"
+#include "ui/page_chrome.h"
 #include "ui/ui_resources.h"
 #include "volume/dos_date.h"
 #include "volume/find_search.h"
@@ -39,65 +43,104 @@ CFindDialog::CFindDialog(FindState& find, QWidget* parent) : QDialog(parent), fi
   setWindowTitle(UiString(197));
 
   auto* findWhat = new QLabel(UiString(192), this);
-  findWhat->setGeometry(10, 14, 72, 20);
   pattern_ = new QLineEdit(this);
-  pattern_->setGeometry(84, 12, 180, 24);
+  pattern_->setMinimumWidth(180);
   findWhat->setBuddy(pattern_);
   auto* hint = new QLabel(UiString(251), this);
-  hint->setGeometry(84, 40, 186, 18);
   hint->setEnabled(false);
 
   searchNow_ = new QPushButton(UiString(193), this);
-  searchNow_->setGeometry(278, 10, 86, 28);
   searchNow_->setDefault(true);
   searchNow_->setEnabled(false);
   auto* cancel = new QPushButton(UiString(found_texts::kCancel), this);
-  cancel->setGeometry(278, 44, 86, 28);
   cancel->setAutoDefault(false);
   options_ = new QPushButton(UiString(found_texts::kOptionsShow), this);
-  options_->setGeometry(278, 78, 86, 28);
   options_->setAutoDefault(false);
   auto* help = new QPushButton(UiString(160), this);
-  help->setGeometry(278, 112, 86, 28);
   help->setAutoDefault(false);
+  // The options button keeps one width whichever way it points.
+  options_->setMinimumWidth(std::max(
+      {options_->sizeHint().width(), 86,
+       options_->fontMetrics().horizontalAdvance(UiString(found_texts::kOptionsHide)) + 24}));
 
-  matchCase_ = new QCheckBox(UiString(194), this);
-  matchCase_->setGeometry(10, 156, 160, 22);
-  sizeOn_ = new QCheckBox(UiString(195), this);
-  sizeOn_->setGeometry(10, 184, 70, 22);
-  sizeMode_ = new QComboBox(this);
+  // The options, below the buttons: hidden together, they take no room.
+  optionsBox_ = new QWidget(this);
+  matchCase_ = new QCheckBox(UiString(194), optionsBox_);
+  sizeOn_ = new QCheckBox(UiString(195), optionsBox_);
+  sizeMode_ = new QComboBox(optionsBox_);
   sizeMode_->addItems({UiString(found_texts::kAtMost), UiString(found_texts::kAtLeast)});
   sizeMode_->setCurrentIndex(0);
-  sizeMode_->setGeometry(84, 184, 100, 24);
-  size_ = new QLineEdit(QStringLiteral("1024"), this);
+  size_ = new QLineEdit(QStringLiteral("1024"), optionsBox_);
   size_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), size_));
-  size_->setGeometry(190, 184, 80, 24);
-  kb_ = new QLabel(UiString(found_texts::kKb), this);
-  kb_->setGeometry(276, 186, 30, 20);
-  dateOn_ = new QCheckBox(UiString(196), this);
-  dateOn_->setGeometry(10, 212, 70, 22);
-  dateKind_ = new QComboBox(this);
+  size_->setMinimumWidth(60);
+  kb_ = new QLabel(UiString(found_texts::kKb), optionsBox_);
+  dateOn_ = new QCheckBox(UiString(196), optionsBox_);
+  dateKind_ = new QComboBox(optionsBox_);
   dateKind_->addItems({UiString(found_texts::kLastAccessed), UiString(found_texts::kCreation)});
   dateKind_->setCurrentIndex(0);
-  dateKind_->setGeometry(84, 212, 186, 24);
-  fromLabel_ = new QLabel(UiString(found_texts::kFrom), this);
-  fromLabel_->setGeometry(10, 238, 40, 20);
-  from_ = new QDateEdit(QDate::currentDate(), this);
-  to_ = new QDateEdit(QDate::currentDate(), this);
+  fromLabel_ = new QLabel(UiString(found_texts::kFrom), optionsBox_);
+  from_ = new QDateEdit(QDate::currentDate(), optionsBox_);
+  to_ = new QDateEdit(QDate::currentDate(), optionsBox_);
   for (QDateEdit* picker : {from_, to_}) {
     // The range a DOS date can hold.
     picker->setDateRange(QDate(1980, 1, 1), QDate(2107, 12, 31));
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("MM-dd-yyyy"));
   }
-  from_->setGeometry(50, 236, 110, 22);
-  toLabel_ = new QLabel(UiString(found_texts::kTo), this);
-  toLabel_->setGeometry(170, 238, 24, 20);
-  to_->setGeometry(196, 236, 110, 22);
+  toLabel_ = new QLabel(UiString(found_texts::kTo), optionsBox_);
   fromLabel_->setBuddy(from_);
   toLabel_->setBuddy(to_);
   kb_->setBuddy(size_);
+
+  auto* criteria = new QGridLayout;
+  criteria->setHorizontalSpacing(6);
+  criteria->setVerticalSpacing(4);
+  criteria->addWidget(findWhat, 0, 0);
+  criteria->addWidget(pattern_, 0, 1);
+  criteria->addWidget(hint, 1, 1);
+  criteria->setColumnStretch(1, 1);
+  criteria->setRowStretch(2, 1);
+
+  auto* commands = new QVBoxLayout;
+  commands->setSpacing(6);
+  for (QPushButton* button : {searchNow_, cancel, options_, help}) commands->addWidget(button);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(12);
+  top->addLayout(criteria, 1);
+  top->addLayout(commands);
+
+  auto* dates = new QHBoxLayout;
+  dates->setSpacing(6);
+  dates->addWidget(fromLabel_);
+  dates->addWidget(from_);
+  dates->addSpacing(6);
+  dates->addWidget(toLabel_);
+  dates->addWidget(to_);
+  dates->addStretch(1);
+
+  auto* more = new QGridLayout(optionsBox_);
+  more->setContentsMargins(0, 0, 0, 0);
+  more->setHorizontalSpacing(6);
+  more->setVerticalSpacing(4);
+  // Check boxes as wide as their texts: a click beside the text must not tick them.
+  more->addWidget(matchCase_, 0, 0, 1, 4, Qt::AlignLeft);
+  more->addWidget(sizeOn_, 1, 0, Qt::AlignLeft);
+  more->addWidget(sizeMode_, 1, 1);
+  more->addWidget(size_, 1, 2);
+  more->addWidget(kb_, 1, 3);
+  more->addWidget(dateOn_, 2, 0, Qt::AlignLeft);
+  more->addWidget(dateKind_, 2, 1, 1, 3);
+  more->addLayout(dates, 3, 0, 1, 5);
+  more->setColumnStretch(4, 1);
+
+  auto* dialog = new QVBoxLayout(this);
+  dialog->setContentsMargins(10, 10, 8, 10);
+  dialog->setSpacing(12);
+  dialog->addLayout(top);
+  dialog->addWidget(optionsBox_);
+  dialog->addStretch(1);
 
   for (QWidget* w : std::initializer_list<QWidget*>{sizeMode_, size_, dateKind_, from_, to_}) {
     w->setEnabled(false);
@@ -170,8 +213,12 @@ void CFindDialog::ShowOptions(bool shown) {
                                        dateKind_, fromLabel_, from_, toLabel_, to_}) {
     w->setVisible(shown);
   }
+  optionsBox_->setVisible(shown);
   options_->setText(UiString(shown ? found_texts::kOptionsHide : found_texts::kOptionsShow));
-  setFixedSize(shown ? kExpanded : kCollapsed);
+  KeepPageSize(this, shown ? kExpanded : kCollapsed);
+  // Placed now, not at the next turn of the event loop, so that the options can be clicked
+  // straight away.
+  if (layout() != nullptr) layout()->activate();
 }
 
 void CFindDialog::OnOptions() { ShowOptions(!expanded_); }

@@ -39,6 +39,7 @@ class CFindDialog : public QDialog {
   QLineEdit* pattern_ = nullptr;
   QPushButton* searchNow_ = nullptr;
   QPushButton* options_ = nullptr;
+  QWidget* optionsBox_ = nullptr;
   QCheckBox* matchCase_ = nullptr;
   QCheckBox* sizeOn_ = nullptr;
   QComboBox* sizeMode_ = nullptr;

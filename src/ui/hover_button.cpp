@@ -17,7 +17,9 @@ CHoverButton::CHoverButton(QWidget* parent) : QAbstractButton(parent) {
 
 void CHoverButton::LoadBitmap(const QPixmap& strip) {
   strip_ = strip;
-  imageSize_ = QSize(strip.width() / 3, strip.height());
+  // In layout pixels: a strip drawn for a scaled screen holds more device pixels.
+  const QSize pixels = strip.deviceIndependentSize().toSize();
+  imageSize_ = QSize(pixels.width() / 3, pixels.height());
   setFixedSize(imageSize_);
   update();
 }
@@ -41,9 +43,10 @@ QSize CHoverButton::sizeHint() const { return imageSize_.isValid() ? imageSize_ 
 void CHoverButton::paintEvent(QPaintEvent*) {
   if (strip_.isNull()) return;
   QPainter painter(this);
-  const int width = imageSize_.width();
-  painter.drawPixmap(QPoint(0, 0), strip_,
-                     QRect(ShownImage() * width, 0, width, imageSize_.height()));
+  const qreal ratio = strip_.devicePixelRatio();
+  const qreal width = imageSize_.width() * ratio;
+  painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(imageSize_)), strip_,
+                     QRectF(ShownImage() * width, 0, width, imageSize_.height() * ratio));
   if (hasFocus()) {
     QPen pen(palette().color(QPalette::Highlight));
     pen.setStyle(Qt::DotLine);

@@ -1,5 +1,6 @@
 #include "ui/local_drive_page.h"
 
+#include <QGridLayout>
 #include <QLabel>
 
 #include "ui/ui_resources.h"
@@ -7,12 +8,13 @@
 namespace velmora::ui {
 
 CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings)
-    : CSavingPage(parent, Layout{8, 16, 96, 81}, settings) {
+    : CSavingPage(parent, settings) {
   auto* label = new QLabel(UiString(182), this);
-  label->setGeometry(DialogRect(7, 10, 157, 8));
   drives_ = new CFolderList(this, sourceDevice);
   drives_->setObjectName(QStringLiteral("localDrives"));
-  drives_->setGeometry(DialogRect(8, 20, 161, 12));
+  TopRow()->addWidget(label, 0, 0);
+  TopRow()->addWidget(drives_, 1, 0);
+  TopRow()->setColumnStretch(0, 1);
   label->setBuddy(drives_);
 }
 

@@ -1,11 +1,11 @@
 #include "ui/physical_drives_dialog.h"
 
+#include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -22,8 +22,7 @@
 namespace velmora::ui {
 
 namespace {
-constexpr int kWidth = 440;
-constexpr int kHeight = 420;
+constexpr QSize kPageSize(440, 420);
 constexpr char kHelpTopic[] = "selectlostpartitionforscan.htm";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -37,14 +36,11 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
       roots_(std::move(roots)),
       model_(new QStandardItemModel(this)),
       recovery_(recovery) {
-  setFixedSize(kWidth, kHeight);
   setWindowTitle(UiString(215));
   setWindowIcon(AppIcon());
 
   prompt_ = new QLabel(UiString(214), this);
-  prompt_->setGeometry(12, 12, kWidth - 24, 20);
   tree_ = new CStateIconTree(this);
-  tree_->setGeometry(12, 38, kWidth - 24, 272);
   tree_->setModel(model_);
   tree_->setIconSize(QSize(16, 16));
   tree_->SetExtraRowHeight(4);
@@ -53,13 +49,12 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   openImage_ = new QPushButton(UiString(1006), this);
   openImage_->setIcon(QIcon(ButtonImage(QStringLiteral("open"))));
   openImage_->setIconSize(QSize(24, 24));
-  openImage_->setGeometry(12, 318, 190, 34);
+  openImage_->setMinimumHeight(34);
   openImage_->setAutoDefault(false);
 
   help_ = new CHoverButton(this);
   help_->LoadBitmap(QStringLiteral("help_strip"));
   help_->SetToolTipText(UiString(160));
-  help_->move(12, kHeight - 50 + (50 - help_->height()) / 2);
 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->button(QDialogButtonBox::Ok)->setIcon(QIcon(ButtonImage(QStringLiteral("ok"))));
@@ -68,8 +63,25 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
     button->setIconSize(QSize(24, 24));
     button->setMinimumSize(96, 34);
   }
-  buttons_->setGeometry(kWidth - 12 - 210, kHeight - 50 + 8, 210, 36);
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+
+  auto* open = new QHBoxLayout;
+  open->addWidget(openImage_);
+  open->addStretch(1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(help_);
+  bottom->addStretch(1);
+  bottom->addWidget(buttons_);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(12, 12, 12, 8);
+  page->setSpacing(8);
+  page->addWidget(prompt_);
+  page->addWidget(tree_, 1);
+  page->addLayout(open);
+  page->addSpacing(2);
+  page->addWidget(new CEtchedLine(this));
+  page->addLayout(bottom);
+  KeepPageSize(this, kPageSize);
 
   connect(tree_, &CStateIconTree::Chosen, this, [this](const QModelIndex& index) {
     if (index.parent().isValid()) ChooseDisk(index.row());  // never the root
@@ -178,12 +190,6 @@ void CPhysicalDrivesDialog::OnHelp() { ShowHelp(this, QString::fromLatin1(kHelpT
 void CPhysicalDrivesDialog::keyPressEvent(QKeyEvent* event) {
   if (HelpKeyPressed(this, event, QString::fromLatin1(kHelpTopic))) return;
   QDialog::keyPressEvent(event);
-}
-
-void CPhysicalDrivesDialog::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  QPainter painter(this);
-  DrawEtchedLine(painter, 0, width(), height() - 50);
 }
 
 }  // namespace velmora::ui

@@ -39,7 +39,6 @@ class CPhysicalDrivesDialog : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Lists the disks (last found first) and the added images; false when there are none.

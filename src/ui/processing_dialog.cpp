@@ -1,11 +1,11 @@
 #include "ui/processing_dialog.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -25,11 +25,9 @@
 namespace velmora::ui {
 
 namespace {
-constexpr int kPageWidth = 650;
-constexpr int kPageHeight = 500;
+constexpr QSize kPageSize(650, 500);
 constexpr int kMargin = 12;
 constexpr int kBannerHeight = 64;
-constexpr int kLeftColumn = 70;  // text starts right of the animation
 const QColor kExplanationGrey(125, 125, 125);
 constexpr qint64 kMinRedrawMs = 10;  // at most 100 redraws of the progress a second
 }  // namespace
@@ -64,111 +62,156 @@ CVelmoraQelProcessingDialog::CVelmoraQelProcessingDialog(Recovery& recovery, int
 CVelmoraQelProcessingDialog::~CVelmoraQelProcessingDialog() { EndWorker(); }
 
 void CVelmoraQelProcessingDialog::BuildControls() {
-  setFixedSize(kPageWidth, kPageHeight);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   QFont bold = font();
   bold.setWeight(QFont::Bold);
 
   auto* banner = new QLabel(this);
-  banner->setGeometry(0, 0, kPageWidth, kBannerHeight);
-  banner->setPixmap(
-      ButtonImage(QStringLiteral("banner"))
-          .scaled(kPageWidth, kBannerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  banner->setPixmap(ButtonImage(QStringLiteral("banner")));
+  banner->setScaledContents(true);
+  banner->setFixedHeight(kBannerHeight);
+  banner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   banner->setAccessibleName(UiString(150));
 
-  const int w = kPageWidth;
-  const int h = kPageHeight;
   animation_ = new ProcessingAnimation(this);
-  animation_->setGeometry(kMargin - 4, kBannerHeight + 12, 48, 48);
+  animation_->setFixedSize(48, 48);
   animation_->setAccessibleName(UiString(1342));
 
   detailLine_ = new QLabel(this);
   detailLine_->setObjectName(QStringLiteral("detailLine"));
-  detailLine_->setGeometry(kLeftColumn, 78, w - kLeftColumn - kMargin, 20);
 
   totalsLine_ = new QLabel(this);
   totalsLine_->setObjectName(QStringLiteral("totalsLine"));
-  totalsLine_->setGeometry(kLeftColumn, 102, w - kLeftColumn - kMargin, h - 312 - 102 - 6);
   totalsLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  // Below the separators at h - 312 / h - 310.
-  const int top = h - 310 + 14;
   statusLabel_ = new QLabel(this);
   statusLabel_->setFont(bold);
-  statusLabel_->setGeometry(kLeftColumn, top, 110, 20);
   statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   statusLine_ = new QLabel(this);
   statusLine_->setObjectName(QStringLiteral("statusLine"));
   statusLine_->setFont(bold);
-  // Two lines: the burn's longest status does not fit one at a large font.
-  statusLine_->setGeometry(kLeftColumn + 115, top, w - kLeftColumn - 115 - kMargin, 40);
+  // Wraps: the burn's longest status does not fit one line at a large font.
   statusLine_->setWordWrap(true);
   statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
-  progressBar_->setGeometry(kLeftColumn, top + 44, w - kLeftColumn - kMargin - 60, 20);
+  progressBar_->setFixedHeight(20);
   progressBar_->setAccessibleName(UiString(1341));
   percentage_ = new QLabel(this);
   percentage_->setObjectName(QStringLiteral("percentage"));
-  percentage_->setGeometry(w - kMargin - 52, top + 44, 52, 20);
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Room for "100%" from the start, so the bar does not jump as the number grows.
+  percentage_->setMinimumWidth(
+      percentage_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
 
   // The two times share one row laid out by their texts, so a larger font or a longer word
   // pushes the values along instead of cutting the captions.
-  auto* times = new QWidget(this);
-  times->setGeometry(kLeftColumn, top + 74, w - kLeftColumn - kMargin, 24);
-  auto* row = new QHBoxLayout(times);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  elapsedLabel_ = new QLabel(times);
+  elapsedLabel_ = new QLabel(this);
   elapsedLabel_->setFont(bold);
-  elapsedTime_ = new QLabel(times);
+  elapsedTime_ = new QLabel(this);
   elapsedTime_->setObjectName(QStringLiteral("elapsedTime"));
-  remainingLabel_ = new QLabel(times);
+  remainingLabel_ = new QLabel(this);
   remainingLabel_->setFont(bold);
-  remainingTime_ = new QLabel(times);
+  remainingTime_ = new QLabel(this);
   remainingTime_->setObjectName(QStringLiteral("remainingTime"));
-  row->addWidget(elapsedLabel_);
-  row->addWidget(elapsedTime_);
-  row->addSpacing(40);
-  row->addWidget(remainingLabel_);
-  row->addWidget(remainingTime_);
-  row->addStretch(1);
+  auto* times = new QHBoxLayout;
+  times->setSpacing(10);
+  times->addWidget(elapsedLabel_);
+  times->addWidget(elapsedTime_);
+  times->addSpacing(40);
+  times->addWidget(remainingLabel_);
+  times->addWidget(remainingTime_);
+  times->addStretch(1);
 
   explanation_ = new QLabel(this);
   explanation_->setObjectName(QStringLiteral("explanation"));
   explanation_->setFont(bold);
   explanation_->setWordWrap(true);
   explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  explanation_->setGeometry(kLeftColumn, top + 108, w - kLeftColumn - kMargin,
-                            h - 50 - (top + 108) - 6);
+  explanation_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);
 
-  // Buttons below the separator at h - 50.
-  const int buttonTop = h - 50 + (50 - 35) / 2;
   stopButton_ = new QPushButton(this);
   stopButton_->setObjectName(QStringLiteral("stopButton"));
-  stopButton_->setGeometry(w - kMargin - 100, buttonTop, 100, 35);
   pauseButton_ = new QPushButton(this);
   pauseButton_->setObjectName(QStringLiteral("pauseButton"));
-  pauseButton_->setGeometry(w - kMargin - 100 - 10 - 100, buttonTop, 100, 35);
   pauseButton_->setIcon(QIcon(ButtonImage(QStringLiteral("pause"))));
   stopButton_->setIcon(QIcon(ButtonImage(QStringLiteral("stop"))));
   for (QPushButton* button : {pauseButton_, stopButton_}) {
     button->setIconSize(QSize(24, 24));
     button->setAutoDefault(false);
+    button->setMinimumSize(100, 35);
   }
   auto* help = new CHoverButton(this);
   help->setObjectName(QStringLiteral("helpButton"));
   help->LoadBitmap(QStringLiteral("help_strip"));
-  help->move(kMargin, h - 50 + (50 - help->height()) / 2);
   helpButton_ = help;
+
+  // What is being worked on, beside the animation.
+  auto* work = new QVBoxLayout;
+  work->setSpacing(6);
+  work->addWidget(detailLine_);
+  work->addWidget(totalsLine_, 1);
+  auto* top = new QHBoxLayout;
+  top->setSpacing(10);
+  top->addWidget(animation_, 0, Qt::AlignTop);
+  top->addLayout(work, 1);
+
+  // How far it is, below the double line.
+  auto* progress = new QGridLayout;
+  progress->setHorizontalSpacing(8);
+  progress->setVerticalSpacing(10);
+  progress->addWidget(statusLabel_, 0, 0);
+  progress->addWidget(statusLine_, 0, 1, 1, 2);
+  progress->addWidget(progressBar_, 1, 0, 1, 2);
+  progress->addWidget(percentage_, 1, 2);
+  progress->addLayout(times, 2, 0, 1, 3);
+  progress->addWidget(explanation_, 3, 0, 1, 3);
+  progress->setColumnStretch(1, 1);
+  progress->setRowStretch(3, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(pauseButton_);
+  buttons->addWidget(stopButton_);
+
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(kMargin - 4, 12, kMargin, 0);
+  body->setSpacing(12);
+  body->addLayout(top, 2);
+  // The double line starts below the animation, where the texts begin.
+  auto* lines = new QHBoxLayout;
+  lines->setContentsMargins(60 - (kMargin - 4), 0, 0, 0);
+  lines->addWidget(new CEtchedLine(this, 2));
+  body->addLayout(lines);
+  auto* below = new QHBoxLayout;
+  below->setContentsMargins(70 - (kMargin - 4), 0, 0, 0);
+  below->addLayout(progress);
+  body->addLayout(below, 3);
+
+  auto* footer = new QVBoxLayout;
+  footer->setContentsMargins(kMargin, 0, kMargin, 7);
+  footer->setSpacing(7);
+  footer->addWidget(new CEtchedLine(this));
+  footer->addLayout(buttons);
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  page->addWidget(banner);
+  page->addLayout(body, 1);
+  page->addSpacing(6);
+  page->addLayout(footer);
+  KeepPageSize(this, kPageSize);
 
   // Left to right as they sit along the bottom edge: Help, then Pause and Stop.
   setTabOrder(help, pauseButton_);
@@ -438,16 +481,6 @@ void CVelmoraQelProcessingDialog::closeEvent(QCloseEvent* event) {
 void CVelmoraQelProcessingDialog::keyPressEvent(QKeyEvent* event) {
   if (HelpKeyPressed(this, event, QString())) return;
   QDialog::keyPressEvent(event);
-}
-
-void CVelmoraQelProcessingDialog::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  QPainter painter(this);
-  const int w = width();
-  const int h = height();
-  DrawEtchedLine(painter, 0, w, h - 50);
-  DrawEtchedLine(painter, 60, w - 12, h - 312);
-  DrawEtchedLine(painter, 60, w - 12, h - 310);
 }
 
 }  // namespace velmora::ui

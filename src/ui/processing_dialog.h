@@ -60,7 +60,6 @@ class CVelmoraQelProcessingDialog : public QDialog, public GuiWorkerPage {
   bool HandleAskNewName(std::string& name) override;
 
   void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void HandleWorkerFinished() override;
   void closeEvent(QCloseEvent* event) override;

@@ -1,8 +1,10 @@
 #include "ui/saving_page.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +42,8 @@ CFolderList::CFolderList(QWidget* parent, dev_t sourceDevice) : QComboBox(parent
   }
   addItem(UiString(1300));
   setCurrentIndex(0);
+  // A long folder name widens the list rather than being cut.
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
   connect(this, &QComboBox::activated, this, &CFolderList::OnActivated);
 }
 
@@ -76,33 +80,54 @@ void CFolderList::OnActivated(int index) {
   emit FolderChanged();
 }
 
-CSavingPage::CSavingPage(QWidget* parent, const Layout& layout, SaveSettings& settings)
+CSavingPage::CSavingPage(QWidget* parent, SaveSettings& settings)
     : QWidget(parent), settings_(settings) {
   ignore_ = new QCheckBox(UiString(206), this);
   ignore_->setObjectName(QStringLiteral("ignoreTypes"));
-  ignore_->setGeometry(DialogRect(7, 40, 163, 10));
   ignore_->setChecked(settings_.ExcludeTypes != 0);
   extension_ = new QLineEdit(this);
   extension_->setObjectName(QStringLiteral("extension"));
-  extension_->setGeometry(DialogRect(layout.editX, 54, 77, 14));
   add_ = new QPushButton(UiString(207), this);
   add_->setObjectName(QStringLiteral("addType"));
-  add_->setGeometry(DialogRect(98, 54, 50, 14));
   auto* hint = new QLabel(UiString(252), this);
-  hint->setGeometry(DialogRect(8, 73, 79, layout.hintHeight));
   hint->setWordWrap(true);
+  hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The hint below the box is all that tells what to type into it.
   NameByLabel(hint, extension_);
   view_ = new QPushButton(UiString(209), this);
   view_->setObjectName(QStringLiteral("viewTypes"));
-  view_->setGeometry(DialogRect(98, 71, 50, 14));
   clear_ = new QPushButton(UiString(212), this);
   clear_->setObjectName(QStringLiteral("clearTypes"));
-  clear_->setGeometry(DialogRect(98, 88, 50, 14));
   compress_ = new QCheckBox(UiString(181), this);
   compress_->setObjectName(QStringLiteral("compress"));
-  compress_->setGeometry(DialogRect(7, layout.compressY, layout.compressWidth, 10));
   compress_->setChecked(settings_.CompressOutput != 0);
+
+  top_ = new QGridLayout;
+  top_->setHorizontalSpacing(18);
+  top_->setVerticalSpacing(4);
+  // The extension box and its hint on the left, the three list buttons in a column beside them.
+  auto* types = new QGridLayout;
+  types->setHorizontalSpacing(24);
+  types->setVerticalSpacing(6);
+  types->addWidget(extension_, 0, 0);
+  types->addWidget(add_, 0, 1);
+  types->addWidget(hint, 1, 0, 2, 1);
+  types->addWidget(view_, 1, 1);
+  types->addWidget(clear_, 2, 1);
+  types->setColumnStretch(0, 3);
+  types->setColumnStretch(1, 2);
+  types->setColumnStretch(2, 1);
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(12, 14, 12, 10);
+  page->setSpacing(8);
+  page->addLayout(top_);
+  page->addSpacing(6);
+  // Check boxes as wide as their texts: a click beside the text must not tick them.
+  page->addWidget(ignore_, 0, Qt::AlignLeft);
+  page->addLayout(types);
+  page->addWidget(compress_, 0, Qt::AlignLeft);
+  page->addStretch(1);
   for (QPushButton* button : {add_, view_, clear_}) button->setAutoDefault(false);
   connect(add_, &QPushButton::clicked, this, &CSavingPage::OnAdd);
   connect(view_, &QPushButton::clicked, this, &CSavingPage::OnView);

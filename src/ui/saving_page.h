@@ -12,6 +12,7 @@
 #include "output/save_settings.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,15 +51,9 @@ class CSavingPage : public QWidget {
   Q_OBJECT
 
  public:
-  struct Layout {
-    int editX;  // the extension box's left edge
-    int hintHeight;
-    int compressY;
-    int compressWidth;
-  };
   // `settings` (the sheet's) gives the boxes their first state and keeps the list; it must
   // outlive the page.
-  CSavingPage(QWidget* parent, const Layout& layout, SaveSettings& settings);
+  CSavingPage(QWidget* parent, SaveSettings& settings);
 
   QCheckBox* IgnoreBox() const { return ignore_; }
   QCheckBox* CompressBox() const { return compress_; }
@@ -68,6 +63,8 @@ class CSavingPage : public QWidget {
   QPushButton* ClearButton() const { return clear_; }
 
  protected:
+  // The page's own lists go here, above the shared controls.
+  QGridLayout* TopRow() const { return top_; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -76,6 +73,7 @@ class CSavingPage : public QWidget {
   void OnClear();
 
   SaveSettings& settings_;
+  QGridLayout* top_ = nullptr;
   QCheckBox* ignore_ = nullptr;
   QLineEdit* extension_ = nullptr;
   QPushButton* add_ = nullptr;

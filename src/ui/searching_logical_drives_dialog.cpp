@@ -1,5 +1,6 @@
 #include "ui/searching_logical_drives_dialog.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -7,49 +8,65 @@
 
 #include "partitions/lost_partition_list.h"
 #include "partitions/lost_partition_search.h"
+#include "ui/page_chrome.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
 
 namespace {
-constexpr int kWidth = 400;
-constexpr int kHeight = 170;
+constexpr QSize kPageSize(400, 170);
 }  // namespace
 
 CSearchingLogicalDrives::CSearchingLogicalDrives(Recovery& recovery, std::uint32_t heads,
                                                  QWidget* parent)
     : QDialog(parent), GuiWorkerPage(this), Heads(heads), recovery_(recovery) {
-  setFixedSize(kWidth, kHeight);
   setWindowTitle(UiString(219));
   setWindowIcon(AppIcon());
 
   searching_ = new QLabel(UiString(216), this);
-  searching_->setGeometry(12, 14, kWidth - 24, 20);
   // The caption of the bar below it: how much of the sweep is completed.
   auto* completedLabel = new QLabel(UiString(157), this);
   completedLabel->setObjectName(QStringLiteral("status"));
   QFont bold = font();
   bold.setWeight(QFont::Bold);
   completedLabel->setFont(bold);
-  completedLabel->setGeometry(12, 46, kWidth - 24, 20);
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
-  progressBar_->setGeometry(12, 72, kWidth - 24 - 58, 20);
   progressBar_->setAccessibleName(UiString(216));
   percentage_ = new QLabel(QStringLiteral("0%"), this);
   percentage_->setObjectName(QStringLiteral("percentage"));
-  percentage_->setGeometry(kWidth - 12 - 52, 72, 52, 20);
   percentage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   stop_ = new QPushButton(UiString(152), this);
   stop_->setObjectName(QStringLiteral("stopButton"));
   stop_->setIcon(QIcon(ButtonImage(QStringLiteral("stop"))));
   stop_->setIconSize(QSize(24, 24));
-  stop_->setGeometry(kWidth - 12 - 100, kHeight - 12 - 35, 100, 35);
+  stop_->setMinimumSize(100, 35);
   stop_->setAutoDefault(false);
+  progressBar_->setFixedHeight(20);
+  percentage_->setMinimumWidth(
+      percentage_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(6);
+  bar->addWidget(progressBar_, 1);
+  bar->addWidget(percentage_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(stop_);
+  auto* dialog = new QVBoxLayout(this);
+  dialog->setContentsMargins(12, 14, 12, 12);
+  dialog->setSpacing(8);
+  dialog->addWidget(searching_);
+  dialog->addSpacing(4);
+  dialog->addWidget(completedLabel);
+  dialog->addLayout(bar);
+  dialog->addStretch(1);
+  dialog->addLayout(buttons);
+  KeepPageSize(this, kPageSize);
   connect(stop_, &QPushButton::clicked, this, &CSearchingLogicalDrives::OnStop);
 }
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "presentation/string_table.h"
@@ -79,19 +80,32 @@ void FreeImages() {
   ItemIcons().fill(QIcon());
 }
 
-QPixmap LoadImage(const QString& path) {
+// The ratio of device pixels to the pixels pages are laid out in, on the sharpest screen.
+qreal ImageRatio() {
+  const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+  return ratio > 0 ? ratio : 1.0;
+}
+
+// `path` drawn at `ratio`: its own size in layout pixels, sharp at the screen's scale.
+QPixmap LoadImage(const QString& path, qreal ratio = ImageRatio()) {
+  const QString key = path + QLatin1Char('@') + QString::number(ratio);
   QHash<QString, QPixmap>& cache = ImageCache();
-  if (auto it = cache.constFind(path); it != cache.cend()) return *it;
+  if (auto it = cache.constFind(key); it != cache.cend()) return *it;
   if (cache.isEmpty()) qAddPostRoutine(FreeImages);
   QImageReader reader(path);
+  const QSize size = reader.size();
+  if (size.isValid() && ratio != 1.0) reader.setScaledSize((QSizeF(size) * ratio).toSize());
   QPixmap pixmap = QPixmap::fromImage(reader.read());
-  cache.insert(path, pixmap);
+  pixmap.setDevicePixelRatio(ratio);
+  cache.insert(key, pixmap);
   return pixmap;
 }
 
 QIcon IconFrom(const QString& name) {
+  const QString path = QStringLiteral(":/images/%1.svg").arg(name);
   QIcon icon;
-  icon.addPixmap(LoadImage(QStringLiteral(":/images/%1.svg").arg(name)));
+  icon.addPixmap(LoadImage(path, 1.0));
+  if (ImageRatio() != 1.0) icon.addPixmap(LoadImage(path));
   return icon;
 }
 
@@ -124,7 +138,13 @@ QIcon AppIcon() {
 QPixmap CheckImage(int index) {
   constexpr int kSide = 13;
   if (index < 0 || index > 3) return {};
-  return LoadImage(QStringLiteral(":/images/check_strip.svg")).copy(index * kSide, 0, kSide, kSide);
+  // Each image a whole number of device pixels, so that the four do not bleed into each other
+  // at a scale such as 1.5.
+  const int side = static_cast<int>(std::ceil(kSide * ImageRatio()));
+  QPixmap strip = LoadImage(QStringLiteral(":/images/check_strip.svg"), side / qreal(kSide));
+  QPixmap image = strip.copy(index * side, 0, side, side);
+  image.setDevicePixelRatio(strip.devicePixelRatio());
+  return image;
 }
 
 QPixmap ButtonImage(const QString& name) {

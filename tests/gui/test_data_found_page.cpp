@@ -175,7 +175,8 @@ class DataFoundPageTest : public QObject {
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.size(), QSize(650, 500));
+    // At least the default size; wider for the list's columns where the screen has the room.
+    QVERIFY(page.width() >= 650 && page.height() >= 500);
     QCOMPARE(page.windowTitle(), UiString(150));
     QCOMPARE(LabelText(&page, "totalFiles"), QStringLiteral("Total File(s)      : [10]"));
     QCOMPARE(LabelText(&page, "totalFolders"), QStringLiteral("Total Folder(s) : [4]"));
@@ -185,7 +186,7 @@ class DataFoundPageTest : public QObject {
     QCOMPARE(LabelText(&page, "totalData"), QStringLiteral("Total Data        : [17.71 KB]"));
     QVERIFY(!page.SaveButton()->isEnabled());
     QVERIFY(!page.FindNextButton()->isEnabled());
-    QCOMPARE(page.FindNextButton()->pos(), QPoint(120, 429));
+    QVERIFY(page.FindNextButton()->x() > page.findChild<QWidget*>(QStringLiteral("find"))->x());
 
     QHeaderView* header = page.List()->header();
     QCOMPARE(header->sectionSize(0), 150);

@@ -32,6 +32,7 @@
 #include "ui/drive_select_dialog.h"
 #include "ui/help_window.h"
 #include "ui/hover_button.h"
+#include "ui/page_chrome.h"
 #include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/recovery_app.h"
@@ -739,6 +740,7 @@ class TestDriveSelect : public QObject {
     OpenPage open(recovery, {FixturePath(QStringLiteral("fat16.img"))}, state);
     for (QWidget* widget : open.page.findChildren<QWidget*>()) {
       if (!widget->isVisible() || widget->parentWidget() != &open.page) continue;
+      if (dynamic_cast<CEtchedLine*>(widget) != nullptr) continue;  // a line has nothing to say
       QVERIFY2(!AccessibleName(widget).isEmpty(), widget->metaObject()->className());
     }
     // The tree is read by its label, without the mnemonic; the panel by what it says.
