@@ -58,8 +58,8 @@ fi
 seconds() {
   local best=
   for _ in 1 2 3; do
-    /usr/bin/time -f '%e' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
-    best=$(python3 -c 'import sys; print(min(float(x) for x in sys.argv[1:] if x))' $best "$(cat "$work/time.txt")")
+    /usr/bin/time -f '%e' -o "$work/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    best=$(python3 -c 'import sys; print(min(float(x) for x in sys.argv[1:] if x))' $best "$(tail -1 "$work/time.txt")")
   done
   echo "$best"
 }
@@ -96,4 +96,8 @@ print(f"list (deleted only): {t_list:.2f} s, {int(deleted)} lines; fls -r -d -p:
 speed = t_dd / max(t_cat, eps)
 print(f"cat of the deleted 1 GiB big.bin: {t_cat:.2f} s; dd of the same bytes: {t_dd:.2f} s"
       f" -> {100 * speed:.0f} % of a plain read (target >= 90 %)")
+# cat scans the volume first, as list does; the reading alone is what the rest takes.
+reading = max(t_cat - t_list, eps)
+print(f"the reading alone (cat less the scan, {t_list:.2f} s): {reading:.2f} s"
+      f" -> {100 * t_dd / reading:.0f} % of a plain read")
 PY

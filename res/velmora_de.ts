@@ -799,9 +799,9 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Datenträgerabbild öffnen</translation>
     </message>
     <message>
-        <source>Disk images (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk);;All files (*)</source>
+        <source>Disk images (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk *.iso *.001 *.000 *.aa *.E01 *.e01 *.Ex01 *.ex01 *.vmdk *.VMDK *.vhd *.VHD *.vhdx *.VHDX *.qcow2 *.qcow *.QCOW2);;All files (*)</source>
         <comment>1008</comment>
-        <translation>Datenträgerabbilder (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk);;Alle Dateien (*)</translation>
+        <translation>Datenträgerabbilder (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk *.iso *.001 *.000 *.aa *.E01 *.e01 *.Ex01 *.ex01 *.vmdk *.VMDK *.vhd *.VHD *.vhdx *.VHDX *.qcow2 *.qcow *.QCOW2);;Alle Dateien (*)</translation>
     </message>
     <message>
         <source>&amp;Next</source>
@@ -1092,6 +1092,36 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <source>This picture is damaged: only the part that could be read is shown.</source>
         <comment>1353</comment>
         <translation>Dieses Bild ist beschädigt: Nur der Teil, der gelesen werden konnte, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>This %1 image could not be read.</source>
+        <comment>1370</comment>
+        <translation>Dieses %1-Abbild konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Its parent disk %1 was not found beside it.</source>
+        <comment>1371</comment>
+        <translation>Sein übergeordneter Datenträger %1 wurde daneben nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The image is encrypted, which Velmora Undelete does not read.</source>
+        <comment>1372</comment>
+        <translation>Das Abbild ist verschlüsselt; Velmora Undelete liest es nicht.</translation>
+    </message>
+    <message>
+        <source>Image format: </source>
+        <comment>1373</comment>
+        <translation>Abbildformat: </translation>
+    </message>
+    <message>
+        <source>Stored MD5: </source>
+        <comment>1374</comment>
+        <translation>Gespeicherter MD5: </translation>
+    </message>
+    <message>
+        <source>Stored SHA1: </source>
+        <comment>1375</comment>
+        <translation>Gespeicherter SHA1: </translation>
     </message>
     <message>
         <source>The rescue map %1 cannot be read: %2</source>

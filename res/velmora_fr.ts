@@ -799,9 +799,9 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Ouvrir une image disque</translation>
     </message>
     <message>
-        <source>Disk images (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk);;All files (*)</source>
+        <source>Disk images (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk *.iso *.001 *.000 *.aa *.E01 *.e01 *.Ex01 *.ex01 *.vmdk *.VMDK *.vhd *.VHD *.vhdx *.VHDX *.qcow2 *.qcow *.QCOW2);;All files (*)</source>
         <comment>1008</comment>
-        <translation>Images disque (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk);;Tous les fichiers (*)</translation>
+        <translation>Images disque (*.img *.dd *.raw *.bin *.ima *.vfd *.dsk *.iso *.001 *.000 *.aa *.E01 *.e01 *.Ex01 *.ex01 *.vmdk *.VMDK *.vhd *.VHD *.vhdx *.VHDX *.qcow2 *.qcow *.QCOW2);;Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>&amp;Next</source>
@@ -1092,6 +1092,36 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <source>This picture is damaged: only the part that could be read is shown.</source>
         <comment>1353</comment>
         <translation>Cette image est endommagée : seule la partie qui a pu être lue est affichée.</translation>
+    </message>
+    <message>
+        <source>This %1 image could not be read.</source>
+        <comment>1370</comment>
+        <translation>Cette image %1 n&apos;a pas pu être lue.</translation>
+    </message>
+    <message>
+        <source>Its parent disk %1 was not found beside it.</source>
+        <comment>1371</comment>
+        <translation>Son disque parent %1 est introuvable à côté d&apos;elle.</translation>
+    </message>
+    <message>
+        <source>The image is encrypted, which Velmora Undelete does not read.</source>
+        <comment>1372</comment>
+        <translation>L&apos;image est chiffrée ; Velmora Undelete ne la lit pas.</translation>
+    </message>
+    <message>
+        <source>Image format: </source>
+        <comment>1373</comment>
+        <translation>Format de l&apos;image : </translation>
+    </message>
+    <message>
+        <source>Stored MD5: </source>
+        <comment>1374</comment>
+        <translation>MD5 enregistré : </translation>
+    </message>
+    <message>
+        <source>Stored SHA1: </source>
+        <comment>1375</comment>
+        <translation>SHA1 enregistré : </translation>
     </message>
     <message>
         <source>The rescue map %1 cannot be read: %2</source>

@@ -47,7 +47,8 @@ TEST(CliVolumes, JsonLinesOfAGpt) {
   EXPECT_NE(run.Out.find("{\"number\": 2, \"fileSystem\": \"FAT16\", \"readable\": true, "
                          "\"startSector\": 18432, \"totalSectors\": 66000, \"size\": 33792000, "
                          "\"serial\": \"5A5A0005\", \"type\": \"Microsoft basic data\", "
-                         "\"name\": \"Second\", \"clipped\": false}\n"),
+                         "\"name\": \"Second\", \"clipped\": false, \"imageFormat\": \"raw\", "
+                         "\"storedMd5\": null, \"storedSha1\": null}\n"),
             std::string::npos)
       << run.Out;
   EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 2);

@@ -212,6 +212,75 @@ TEST_P(ReadOnlySource, EveryCommandLeavesTheImageAsItWasAndOpensItReadOnly) {
   EXPECT_EQ(FileSha256(image_), before);
 }
 
+// The image libraries open every file of a container read-only: segments, extents and parents.
+TEST(ReadOnlyContainers, EveryImageLibraryOpensItsFilesReadOnly) {
+  VELMORA_REQUIRE_TOOLS("strace", "split");
+  std::string pattern = fs::path(VELMORA_FIXTURE_DIR).parent_path().string() + "/readonly-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  struct Remove {
+    std::string Dir;
+    ~Remove() {
+      std::error_code error;
+      fs::remove_all(Dir, error);
+    }
+  } remove{dir};
+  const std::string formats = std::string(VELMORA_FIXTURE_DIR) + "/formats/";
+  for (const char* name : {"mbr.E01", "ntfs4k.E01", "ntfs4k.E02", "ntfs4k.E03", "mbr_split.vmdk",
+                           "mbr_split-s001.vmdk", "mbr.vmdk", "mbr_child.vmdk", "gpt.vhd",
+                           "gpt.vhdx", "gpt.qcow2", "gpt_child.qcow2"}) {
+    fs::copy_file(formats + name, dir + "/" + name);
+  }
+  fs::copy_file(formats + "mbr.vmdk", dir + "/renamed.vmdk");  // read through a pool of our own
+  ASSERT_EQ(std::system(("split -b 20000000 " + Quote(test::FixturePath("table_mbr.img")) + " " +
+                         Quote(dir + "/disk."))
+                            .c_str()),
+            0);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    files.push_back(entry.path().string());
+    fs::permissions(entry.path(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"mbr.E01", {"mbr.E01"}},
+      {"ntfs4k.E01", {"ntfs4k.E01", "ntfs4k.E02", "ntfs4k.E03"}},
+      {"mbr_split.vmdk", {"mbr_split.vmdk", "mbr_split-s001.vmdk"}},
+      {"mbr_child.vmdk", {"mbr_child.vmdk", "mbr.vmdk"}},
+      {"renamed.vmdk", {"renamed.vmdk"}},
+      {"gpt.vhd", {"gpt.vhd"}},
+      {"gpt.vhdx", {"gpt.vhdx"}},
+      {"gpt_child.qcow2", {"gpt_child.qcow2", "gpt.qcow2"}},
+      {"disk.aa", {"disk.aa", "disk.ab", "disk.ac"}}};
+  const std::string log = dir + "/strace.log";
+  const std::string launcher =
+      "env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e "
+      "trace=open,openat,creat,truncate -o " +
+      log;
+  for (const auto& [first, parts] : cases) {
+    const std::string image = Quote(dir + "/" + first);
+    const bool volume = first != "ntfs4k.E01";
+    std::vector<std::string> commands = {
+        "volumes " + image, "partitions " + image,
+        volume ? "list --all --volume 2 " + image : "list --all " + image};
+    if (!volume) commands.push_back("verify " + image);
+    for (const std::string& command : commands) {
+      SCOPED_TRACE(command);
+      const test::CliResult run = test::RunCli(command, launcher);
+      EXPECT_EQ(run.ExitCode, 0) << run.Err;
+      std::ifstream in(log);
+      const std::string traced((std::istreambuf_iterator<char>(in)), {});
+      for (const std::string& part : parts) {
+        const std::string path = dir + "/" + part;
+        EXPECT_NE(traced.find("\"" + path + "\""), std::string::npos) << part << " was not read";
+      }
+      for (const std::string& file : files) {
+        EXPECT_EQ(WritingOpens(log, file), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, ReadOnlySource, ::testing::ValuesIn(FixtureImages()),
                          [](const auto& image) {
                            std::string name = image.param;

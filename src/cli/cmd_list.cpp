@@ -7,6 +7,7 @@
 #include "cli/item_path.h"
 #include "cli/json_text.h"
 #include "cli/source_session.h"
+#include "output/content_verdict.h"
 #include "volume/dos_date.h"
 #include "volume/file_time.h"
 #include "volume/recovered_item.h"
@@ -22,6 +23,7 @@ namespace {
 struct ListOptions {
   SourceOptions Source;
   bool Json = false;
+  bool CheckContent = false;
 };
 
 // The listing walks also fill the totals, which saves a second pass over the tree. Dates are
@@ -91,7 +93,11 @@ std::string_view ConditionKeyword(ItemCondition condition) {
   return "unknown";
 }
 
-void PrintJson(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out) {
+// With `volume`, a deleted file's content is checked by the format its name promises
+// ("content": "valid", "damaged at N", "not jpeg"), one file at a time after the scan. Reading
+// every such file costs far more than the listing, so it is asked for.
+void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals& totals,
+               OutputBuffer& out) {
   // The escaped path of the current item, and where each level's escaped path ends in it.
   std::string path;
   std::vector<std::size_t> levelEnds;
@@ -133,6 +139,11 @@ void PrintJson(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out)
       out.Append(", \"condition\": \"");
       out.Append(ConditionKeyword(item->Condition()));
       out.Append('"');
+      if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
+        out.Append(", \"content\": \"");
+        out.Append(ContentVerdictKeyword(*verdict));
+        out.Append('"');
+      }
     }
     out.Append('}');
     out.EndLine();
@@ -153,7 +164,8 @@ int RunList(const ListOptions& options) {
   {
     OutputBuffer out(std::cout);
     if (options.Json) {
-      PrintJson(recovery.Tree, totals, out);
+      PrintJson(recovery.Tree, options.CheckContent ? &recovery.VolumeContext : nullptr, totals,
+                out);
     } else {
       PrintText(recovery.Tree, totals, out);
     }
@@ -179,6 +191,9 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   CLI::App* list = app.add_subcommand("list", "List what can be recovered from a source");
   AddSourceOptions(*list, options->Source, "List live entries too (as for a lost partition)");
   list->add_flag("--json", options->Json, "One JSON object per item (JSON Lines)");
+  list->add_flag("--check-content", options->CheckContent,
+                 "With --json: check each deleted file's content by the format its name promises "
+                 "(\"content\": \"valid\", \"damaged at N\" or \"not jpeg\")");
   list->callback([options, &exitCode] { exitCode = RunList(*options); });
 }
 

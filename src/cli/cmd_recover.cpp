@@ -8,10 +8,12 @@
 #include "cli/item_path.h"
 #include "cli/save_options.h"
 #include "cli/source_session.h"
+#include "output/content_verdict.h"
 #include "output/save_engine.h"
 #include "output/save_run.h"
 #include "platform/same_device.h"
 #include "presentation/string_table.h"
+#include "volume/tree_selection.h"
 
 namespace velmora::cli {
 
@@ -25,6 +27,7 @@ struct RecoverOptions {
   std::vector<std::string> Exclude;
   bool Yes = false;
   bool SkipOverwritten = false;
+  bool SkipDamaged = false;
 };
 
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
@@ -54,6 +57,17 @@ int RunRecover(const RecoverOptions& options) {
       TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem,
                     options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
+  if (options.SkipDamaged) {
+    if (const std::uint64_t left = UntickDamaged(recovery.VolumeContext, recovery.Tree.RootItem);
+        left != 0) {
+      std::cerr << left << " damaged file(s) left out.\n";
+      RecountSelection(recovery.Tree);
+      if (recovery.Tree.Totals.SelectedFiles == 0) {
+        std::cerr << "No file is selected: nothing to recover.\n";
+        return kExitFailure;
+      }
+    }
+  }
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
   if (DestinationOnSource(options.To, options.Source.Source) &&
@@ -112,6 +126,9 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
       ->delimiter(',');
   recover->add_flag("--skip-overwritten", options->SkipOverwritten,
                     "Leave out deleted files whose first cluster another file has taken since");
+  recover->add_flag("--skip-damaged", options->SkipDamaged,
+                    "Leave out deleted files whose content fails the check of its format "
+                    "(JPEG, PNG, PDF, ZIP and Office documents, ...)");
   recover->add_flag(
       "--yes", options->Yes,
       "Answer Yes to the questions: saving onto the source's own device or onto one with "

@@ -7,6 +7,7 @@
 #include "cli/json_text.h"
 #include "cli/source_session.h"
 #include "images/disk_volumes.h"
+#include "images/image_source.h"
 #include "platform/device.h"
 #include "presentation/size_text.h"
 #include "volume/volume_context.h"
@@ -39,7 +40,9 @@ std::string Trimmed(const std::string& serial) {
              : serial.substr(serial.find_first_not_of(' '));
 }
 
-void PrintVolume(const DiskVolume& volume, bool json, std::ostream& out) {
+std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : JsonQuote(text); }
+
+void PrintVolume(const DiskVolume& volume, const OpenedImage& image, bool json, std::ostream& out) {
   const TableEntry& e = volume.Entry;
   const bool readable = volume.FileSystem != FS_NONE;
   if (json) {
@@ -49,7 +52,10 @@ void PrintVolume(const DiskVolume& volume, bool json, std::ostream& out) {
         << ", \"size\": " << e.TotalSectors * 512
         << ", \"serial\": " << JsonQuote(Trimmed(volume.SerialText))
         << ", \"type\": " << JsonQuote(PartitionTypeName(e)) << ", \"name\": " << JsonQuote(e.Name)
-        << ", \"clipped\": " << (e.Clipped ? "true" : "false") << "}\n";
+        << ", \"clipped\": " << (e.Clipped ? "true" : "false")
+        << ", \"imageFormat\": " << JsonQuote(ImageFormatName(image.Format))
+        << ", \"storedMd5\": " << JsonOrNull(image.StoredMd5)
+        << ", \"storedSha1\": " << JsonOrNull(image.StoredSha1) << "}\n";
     return;
   }
   out << e.Number << "  " << volume.FileSystemText << "  " << FormatSize(e.TotalSectors * 512)
@@ -62,12 +68,21 @@ void PrintVolume(const DiskVolume& volume, bool json, std::ostream& out) {
 
 int RunVolumes(const VolumesOptions& options) {
   TerminalPage page;
-  auto device = OpenReadSource(options.Source, options.Map, page);
+  OpenedImage image;
+  auto device =
+      OpenReadSource(options.Source, options.Map, page, nullptr, nullptr, nullptr, &image);
   if (!device) return kExitFailure;
   PartitionTable table;
   const std::vector<DiskVolume> volumes = ListDiskVolumes(*device, &table);
-  for (const DiskVolume& volume : volumes) PrintVolume(volume, options.Json, std::cout);
+  for (const DiskVolume& volume : volumes) PrintVolume(volume, image, options.Json, std::cout);
   std::cout.flush();
+  if (image.Format != ImageFormat::Raw) {
+    std::cerr << options.Source << ": " << ImageFormatName(image.Format) << " image of "
+              << FormatSize(device->Size());
+    if (!image.StoredMd5.empty()) std::cerr << "; stored MD5 " << image.StoredMd5;
+    if (!image.StoredSha1.empty()) std::cerr << "; stored SHA1 " << image.StoredSha1;
+    std::cerr << ".\n";
+  }
   if (volumes.empty()) {
     std::cerr << options.Source << " holds no partition table: it is read as one volume.\n";
   } else {

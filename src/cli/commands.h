@@ -14,5 +14,6 @@ void AddPartitionsCommand(CLI::App& app, int& exitCode);
 void AddDrivesCommand(CLI::App& app, int& exitCode);
 void AddDisksCommand(CLI::App& app, int& exitCode);
 void AddVolumesCommand(CLI::App& app, int& exitCode);
+void AddVerifyCommand(CLI::App& app, int& exitCode);
 
 }  // namespace velmora::cli

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   AddRecoverCommand(app, exitCode);
   AddBurnCommand(app, exitCode);
   AddVolumesCommand(app, exitCode);
+  AddVerifyCommand(app, exitCode);
   AddPartitionsCommand(app, exitCode);
   AddDrivesCommand(app, exitCode);
   AddDisksCommand(app, exitCode);

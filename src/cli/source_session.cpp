@@ -7,6 +7,7 @@
 #include "cli/item_path.h"
 #include "cli/lost_partition_session.h"
 #include "images/disk_volumes.h"
+#include "images/image_source.h"
 #include "images/rescue_map.h"
 #include "platform/disk_geometry.h"
 #include "presentation/size_text.h"
@@ -37,19 +38,21 @@ void AddMapOption(CLI::App& command, std::string& map) {
 
 std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::string& map,
                                        TerminalPage& page, SourceInfo* info, bool* partition,
-                                       std::uint32_t* heads) {
-  int error = 0;
-  auto file = FileDevice::Open(source, error);
-  if (!file) {
-    TellOpenFailure(&page, error);
+                                       std::uint32_t* heads, OpenedImage* container) {
+  OpenedImage image = OpenImage(source);
+  if (!image.Ok()) {
+    TellOpenFailureText(&page, image.FailureText());
     return nullptr;
   }
-  if (info) *info = ProbeDevice(*file);
-  if (partition) *partition = IsPartitionDevice(*file);
-  if (heads) *heads = DiskHeads(*file);
-  if (map.empty()) return file;
+  std::unique_ptr<Device> device = std::move(image.Source);
+  const auto* file = dynamic_cast<const FileDevice*>(device.get());
+  if (info) *info = ProbeOpenedSource(*device);
+  if (partition) *partition = file && IsPartitionDevice(*file);
+  if (heads) *heads = file ? DiskHeads(*file) : kDefaultHeads;
+  if (container) *container = std::move(image);
+  if (map.empty()) return device;
   TableText why;
-  auto mapped = ApplyRescueMap(std::move(file), source, map, why);
+  auto mapped = ApplyRescueMap(std::move(device), source, map, why);
   if (!mapped) {
     page.ShowMessage(why, TableText(148), MessageIcon::Error, MessageButtons::Ok);
     return nullptr;

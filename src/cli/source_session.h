@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/terminal_page.h"
+#include "images/image_source.h"
 #include "platform/device.h"
 #include "platform/source_probe.h"
 #include "scan/recovery.h"
@@ -33,6 +34,9 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 // Done, but some content could not be read and was delivered as zeros.
 inline constexpr int kExitIncomplete = 3;
+// verify: the image's data does not match its stored hashes, a chunk failed its checksum, or
+// there was no stored hash to compare with.
+inline constexpr int kExitNotVerified = 4;
 inline constexpr int kExitInterrupted = 130;
 
 // Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map, and the
@@ -43,10 +47,12 @@ void AddMapOption(CLI::App& command, std::string& map);
 
 // `source` opened read-only and, with a `map`, read through it (the map's note then goes to
 // standard error). Null after telling the user why not. `info`, `partition` and `heads` get what
-// the system says of the source itself, when given.
+// the system says of the source itself, when given; `container` its image format and an E01's
+// stored hashes (its Source stays empty).
 std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::string& map,
                                        TerminalPage& page, SourceInfo* info = nullptr,
-                                       bool* partition = nullptr, std::uint32_t* heads = nullptr);
+                                       bool* partition = nullptr, std::uint32_t* heads = nullptr,
+                                       OpenedImage* container = nullptr);
 
 // With a Partition: sweeps the disk, prepares that found volume and scans all its entries.
 // Otherwise opens the source read-only; on a disk with a partition table prepares volume Volume

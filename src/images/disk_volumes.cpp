@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "images/image_source.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "volume/boot_sector.h"
@@ -93,10 +94,9 @@ void PrimeDiskVolume(PartitionRecord& partition, const DiskVolume& volume) {
 }
 
 std::vector<DriveInfo> ExpandWholeDisk(const DriveInfo& whole) {
-  int error = 0;
-  auto device = FileDevice::Open(whole.DevicePath, error);
-  if (!device) return {whole};
-  const std::vector<DiskVolume> volumes = ListDiskVolumes(*device);
+  const OpenedImage image = OpenImage(whole.DevicePath);
+  if (!image.Ok()) return {whole};
+  const std::vector<DiskVolume> volumes = ListDiskVolumes(*image.Source);
   if (volumes.empty()) return {whole};
   std::vector<DriveInfo> drives;
   for (const DiskVolume& volume : volumes) {

@@ -27,6 +27,11 @@ struct DriveInfo {
   bool WholeDisk = false;  // a disk the system lists no partitions for, or an image file
   // A partition of the whole-disk source at DevicePath, by its table number; 0: the source itself.
   std::uint32_t VolumeNumber = 0;
+  // An image file's container ("E01", "VMDK"...; "raw"), empty for a device; an E01's stored
+  // hashes in lower-case hex, empty when it has none.
+  std::string ImageFormat;
+  std::string StoredMd5;
+  std::string StoredSha1;
   // An image file's GNU ddrescue map, which it is read through; empty for none.
   std::string RescueMap;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "images/disk_volumes.h"
+#include "images/image_source.h"
 #include "ntfs/data_runs.h"
 #include "ntfs/mft_record.h"
 #include "partitions/lost_drive_info.h"
@@ -23,6 +24,15 @@ namespace {
 OpenResult CannotOpen(WorkerPage* window, int error) {
   TellOpenFailure(window, error);
   return {OpenStatus::CannotOpen, 289, error, std::strerror(error)};
+}
+
+// An image that could not be opened: its file, or its container, with the reason.
+OpenResult CannotOpen(Recovery& recovery, const OpenedImage& image, const std::string& path,
+                      WorkerPage* window) {
+  CloseVolume(recovery);
+  recovery.VolumeContext.DevicePath = path;
+  TellOpenFailureText(window, image.FailureText());
+  return {OpenStatus::CannotOpen, 289, image.Error, image.Reason};
 }
 
 // libblkid's name of a file system we do not read, in a sentence.
@@ -89,21 +99,17 @@ TableText OpenResult::MessageText() const {
 }
 
 OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path, WorkerPage* window) {
-  int error = 0;
-  auto device = FileDevice::Open(path, error);
-  if (!device) {
-    CloseVolume(recovery);
-    recovery.VolumeContext.DevicePath = path;
-    return CannotOpen(window, error);
-  }
-  return OpenLogicalDrive(recovery, std::move(device), path, window);
+  OpenedImage image = OpenImage(path);
+  if (!image.Ok()) return CannotOpen(recovery, image, path, window);
+  return OpenLogicalDrive(recovery, std::move(image.Source), path, window);
 }
 
-OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> device,
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
                             const std::string& path, WorkerPage* window) {
   if (!device) return OpenLogicalDriveAs(recovery, nullptr, path, {}, window);
-  const SourceInfo info = ProbeDevice(*device);
-  const bool partition = IsPartitionDevice(*device);
+  const auto* file = dynamic_cast<const FileDevice*>(device.get());
+  const SourceInfo info = ProbeOpenedSource(*device);
+  const bool partition = file && IsPartitionDevice(*file);
   return OpenSource(recovery, std::move(device), path, info.FileSystemName, info.Type, partition,
                     window);
 }
@@ -122,15 +128,9 @@ OpenResult OpenLogicalDriveAs(Recovery& recovery, std::unique_ptr<Device> device
 }
 
 OpenResult OpenPhysicalDisk(Recovery& recovery, const std::string& path, WorkerPage* window) {
-  CloseVolume(recovery);
-  VolumeState& volume = recovery.VolumeContext;
-  volume.DevicePath = path;
-  int error = 0;
-  if (!volume.OpenVolume(window, &error)) {
-    return {OpenStatus::CannotOpen, 289, error, std::strerror(error)};
-  }
-  volume.Partition.TotalSectors = volume.DeviceHandle->Size() / kSectorSize;
-  return {};
+  OpenedImage image = OpenImage(path);
+  if (!image.Ok()) return CannotOpen(recovery, image, path, window);
+  return OpenPhysicalDisk(recovery, std::move(image.Source), path, window);
 }
 
 OpenResult OpenPhysicalDisk(Recovery& recovery, std::unique_ptr<Device> device,
@@ -176,14 +176,9 @@ OpenResult OpenDiskVolume(Recovery& recovery, std::unique_ptr<Device> device,
 
 OpenResult OpenDiskVolume(Recovery& recovery, const std::string& path, std::uint32_t number,
                           WorkerPage* window) {
-  int error = 0;
-  auto device = FileDevice::Open(path, error);
-  if (!device) {
-    CloseVolume(recovery);
-    recovery.VolumeContext.DevicePath = path;
-    return CannotOpen(window, error);
-  }
-  return OpenDiskVolume(recovery, std::move(device), path, number, window);
+  OpenedImage image = OpenImage(path);
+  if (!image.Ok()) return CannotOpen(recovery, image, path, window);
+  return OpenDiskVolume(recovery, std::move(image.Source), path, number, window);
 }
 
 bool PrepareVolume(Recovery& recovery) {

@@ -42,12 +42,14 @@ struct OpenResult {
 // on `window` (the caller's main window) when one is given, as OpenVolume does; the other
 // failures are the caller's to show (MessageText).
 
-// A logical drive or disk image: CloseVolume, open `path` read-only, ask libblkid for its file
-// system, prime the partition record as for a logical drive, PrepareVolume. DevicePath = path.
+// A logical drive or disk image (any container OpenImage reads): CloseVolume, open `path`
+// read-only, ask libblkid for its file system, prime the partition record as for a logical drive,
+// PrepareVolume. DevicePath = path.
 OpenResult OpenLogicalDrive(Recovery& recovery, const std::string& path,
                             WorkerPage* window = nullptr);
-// The same on a source the caller opened (FileDevice::FromDescriptor); `path` is what to show.
-OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<FileDevice> device,
+// The same on a source the caller opened (FileDevice::FromDescriptor, or an image container);
+// `path` is what to show. A raw source is probed by libblkid, a container by its boot sector.
+OpenResult OpenLogicalDrive(Recovery& recovery, std::unique_ptr<Device> device,
                             const std::string& path, WorkerPage* window = nullptr);
 // The same on a device that wraps the source (its rescue map), probed before it was wrapped:
 // `info` and `partition` are what ProbeDevice and IsPartitionDevice said of the source itself.

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "images/disk_volumes.h"
+#include "images/image_source.h"
 #include "images/rescue_map.h"
 #include "partitions/lost_drive_info.h"
 #include "partitions/lost_partition_list.h"
@@ -201,12 +202,11 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
 
   // Images named at start; one that cannot be opened is told at once and left out.
   for (const QString& path : imageFiles) {
-    int error = 0;
-    if (auto info = DescribeImageFile(path.toStdString(), error)) {
+    TableText failure;
+    if (auto info = DescribeImage(path.toStdString(), failure)) {
       startImage_ = RememberImage(*info);
     } else {
-      UiMessage(nullptr, UiText(OpenFailureText(error)) + QStringLiteral("\n") + path,
-                MessageKind::Error);
+      UiMessage(nullptr, UiText(failure) + QStringLiteral("\n") + path, MessageKind::Error);
     }
   }
   PostLoadDrives();
@@ -289,8 +289,8 @@ bool CDriveSelectDialog::RefreshDriveTree() {
     for (std::size_t i = 0; i < shared_.OpenedImages.size(); ++i) {
       DriveInfo& image = shared_.OpenedImages[i];
       // Described again: the file may have grown or gone since.
-      int error = 0;
-      if (auto now = DescribeImageFile(image.DevicePath, error)) {
+      TableText failure;
+      if (auto now = DescribeImage(image.DevicePath, failure)) {
         now->RescueMap = image.RescueMap;
         image = *now;
       }
@@ -339,6 +339,16 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
                  UiString(143) + Text(info.SizeText) + gap + UiString(144) + serial + gap +
                  UiString(145) + Text(info.FileSystemText) + gap + UiString(146) +
                  FreeSpaceText(info);
+  // A container's format and the hashes its acquisition stored, close together so that they fit
+  // below the rest; a raw image says nothing more.
+  if (!info.ImageFormat.empty() && info.ImageFormat != "raw") {
+    text += QStringLiteral("\n\n") + UiString(1373) + Text(info.ImageFormat);
+    if (!info.StoredMd5.empty())
+      text += QStringLiteral("\n") + UiString(1374) + Text(info.StoredMd5);
+    if (!info.StoredSha1.empty()) {
+      text += QStringLiteral("\n") + UiString(1375) + Text(info.StoredSha1);
+    }
+  }
   if (mapped) {
     TableText error;
     if (const auto map = ReadRescueMap(info.RescueMap, error)) {
@@ -362,10 +372,10 @@ void CDriveSelectDialog::ChooseEntry(int row) {
 }
 
 bool CDriveSelectDialog::AddImageFile(const QString& path) {
-  int error = 0;
-  auto info = DescribeImageFile(path.toStdString(), error);
+  TableText failure;
+  auto info = DescribeImage(path.toStdString(), failure);
   if (!info) {
-    UiMessage(this, UiText(OpenFailureText(error)), MessageKind::Error);
+    UiMessage(this, UiText(failure), MessageKind::Error);
     return false;
   }
   // The same file opened twice stays one entry.
@@ -416,14 +426,13 @@ bool CDriveSelectDialog::UseRescueMap(const QString& path) {
   DriveInfo& image = shared_.OpenedImages[*entry.ImageIndex];
   if (!path.isEmpty()) {
     // Checked against the image now, so that a wrong file is told at once, not at Next.
-    int error = 0;
-    auto device = FileDevice::Open(image.DevicePath, error);
-    if (!device) {
-      UiMessage(this, UiText(OpenFailureText(error)), MessageKind::Error);
+    OpenedImage opened = OpenImage(image.DevicePath);
+    if (!opened.Ok()) {
+      UiMessage(this, UiText(opened.FailureText()), MessageKind::Error);
       return false;
     }
     TableText why;
-    if (!ApplyRescueMap(std::move(device), image.DevicePath, path.toStdString(), why)) {
+    if (!ApplyRescueMap(std::move(opened.Source), image.DevicePath, path.toStdString(), why)) {
       UiMessage(this, UiText(why), MessageKind::Error);
       return false;
     }
@@ -474,8 +483,10 @@ void CDriveSelectDialog::OnNext() {
       return;
     }
     // What the system says of the source itself, before a map wraps it.
-    const SourceInfo probed = entry.Info.VolumeNumber == 0 ? ProbeDevice(*file) : SourceInfo{};
-    const bool partition = IsPartitionDevice(*file);
+    const SourceInfo probed =
+        entry.Info.VolumeNumber == 0 ? ProbeOpenedSource(*file) : SourceInfo{};
+    const auto* raw = dynamic_cast<const FileDevice*>(file.get());
+    const bool partition = raw != nullptr && IsPartitionDevice(*raw);
     std::unique_ptr<Device> device = std::move(file);
     if (!entry.Info.RescueMap.empty()) {
       TableText why;

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "images/image_source.h"
 #include "ui/ui_resources.h"
 #include "volume/volume_context.h"
 
@@ -136,12 +137,12 @@ UdisksOpenResult OpenThroughUdisks(const QString& devicePath, QWidget* parent,
   return result;
 }
 
-std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* parent,
-                                           QString& failureText, QDBusConnection bus) {
-  int error = 0;
-  auto device = FileDevice::Open(path, error);
-  if (device) return device;
-  failureText = UiText(OpenFailureText(error));
+std::unique_ptr<Device> OpenForReading(const std::string& path, QWidget* parent,
+                                       QString& failureText, QDBusConnection bus) {
+  OpenedImage image = OpenImage(path);
+  if (image.Ok()) return std::move(image.Source);
+  failureText = UiText(image.FailureText());
+  int error = image.Error;
   const bool permission = error == EACCES || error == EPERM;
   if (!permission || ::geteuid() == 0) return nullptr;
   // Only devices go through udisks2: a file we may not read is not its business.
@@ -153,8 +154,7 @@ std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* par
 
   UdisksOpenResult opened = OpenThroughUdisks(QString::fromStdString(path), parent, std::move(bus));
   if (opened.Result == UdisksOpenResult::Status::Ok) {
-    device = FileDevice::FromDescriptor(opened.Fd, error);
-    if (device) return device;
+    if (auto device = FileDevice::FromDescriptor(opened.Fd, error)) return device;
     failureText = UiText(OpenFailureText(error));
     return nullptr;
   }

@@ -28,11 +28,12 @@ struct UdisksOpenResult {
 UdisksOpenResult OpenThroughUdisks(const QString& devicePath, QWidget* parent = nullptr,
                                    QDBusConnection bus = QDBusConnection::systemBus());
 
-// Opens `path` read-only for the engine: directly, or through udisks2 when the device refuses a
-// user who is not root. On failure returns null and sets `failureText` to what to show the user
-// (string 147 and why, with what to do when permission is missing).
-std::unique_ptr<FileDevice> OpenForReading(const std::string& path, QWidget* parent,
-                                           QString& failureText,
-                                           QDBusConnection bus = QDBusConnection::systemBus());
+// Opens `path` read-only for the engine (an image container through its library): directly, or
+// through udisks2 when the device refuses a user who is not root. On failure returns null and sets
+// `failureText` to what to show the user (string 147 and why, with what to do when permission is
+// missing).
+std::unique_ptr<Device> OpenForReading(const std::string& path, QWidget* parent,
+                                       QString& failureText,
+                                       QDBusConnection bus = QDBusConnection::systemBus());
 
 }  // namespace velmora::ui

@@ -8,25 +8,14 @@
 
 namespace velmora {
 
-bool VolumeState::OpenVolume(WorkerPage* window, int* error) {
-  int why = 0;
-  auto device = FileDevice::Open(DevicePath, why);
-  if (error) *error = why;
-  if (!device) {
-    TellOpenFailure(window, why);
-    return false;
-  }
-  DeviceHandle = std::move(device);
-  return true;
-}
-
 TableText OpenFailureText(int error) { return TableText(289) + "\n" + std::strerror(error); }
 
 void TellOpenFailure(WorkerPage* window, int error) {
-  if (window) {
-    window->ShowMessage(OpenFailureText(error), TableText(148), MessageIcon::Error,
-                        MessageButtons::Ok);
-  }
+  TellOpenFailureText(window, OpenFailureText(error));
+}
+
+void TellOpenFailureText(WorkerPage* window, const TableText& text) {
+  if (window) window->ShowMessage(text, TableText(148), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void VolumeState::OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {

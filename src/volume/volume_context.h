@@ -64,10 +64,6 @@ struct VolumeState {
   std::unique_ptr<Device> DeviceHandle;  // null when closed
   PartitionRecord Partition;
 
-  // Opens DevicePath read-only. On failure tells `window` (TellOpenFailure), stores the errno in
-  // `error` when given, and returns false.
-  bool OpenVolume(WorkerPage* window, int* error = nullptr);
-
   // Installs an already opened device (a memory device in tests and fuzzing).
   void OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath = {});
 
@@ -103,6 +99,8 @@ struct VolumeState {
 TableText OpenFailureText(int error);
 // Shows OpenFailureText on `window` (the caller's main window), when there is one.
 void TellOpenFailure(WorkerPage* window, int error);
+// Shows `text`, a failure to open already put in words, the same way.
+void TellOpenFailureText(WorkerPage* window, const TableText& text);
 
 // The same as VolumeState::ReadSectorsByUnit on `device` itself: safe on a thread of its own.
 bool ReadSectorsByUnit(Device& device, std::span<std::uint8_t> buffer, std::uint64_t sector,

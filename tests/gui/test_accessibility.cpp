@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "found_tree_support.h"
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "processing_support.h"
@@ -42,30 +43,13 @@ using namespace velmora::test;
 
 namespace {
 
-RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name,
-                   bool folder, std::uint64_t size = 0) {
-  RecoveredItem* item = recovery.Tree.NewItem();
-  recovery.Tree.SetName(*item, name);
-  item->Flags = folder ? (Folder | InUse) : 0;
-  item->Size = size;
-  item->Parent = parent;
-  RecoveredItem** link = &parent->FirstChild;
-  while (*link) link = &(*link)->NextSibling;
-  *link = item;
-  return item;
-}
-
 // A root with one folder and three files.
 void MakeTree(Recovery& recovery) {
-  CloseVolume(recovery);
-  RecoveredItem* root = recovery.Tree.NewItem();
-  recovery.Tree.RootItem = root;
-  recovery.Tree.SetName(*root, u".");
-  root->Flags = InUse | Folder;
-  RecoveredItem* docs = Add(recovery, root, u"Docs", true);
-  Add(recovery, docs, u"inside.txt", false, 100);
-  Add(recovery, root, u"a.txt", false, 1024);
-  Add(recovery, root, u"b.txt", false, 2048);
+  RecoveredItem* root = test::NewRoot(recovery);
+  RecoveredItem* docs = test::AddItem(recovery, root, u"Docs", true);
+  test::AddItem(recovery, docs, u"inside.txt", false, 100);
+  test::AddItem(recovery, root, u"a.txt", false, 1024);
+  test::AddItem(recovery, root, u"b.txt", false, 2048);
 }
 
 QString Name(QObject* object) {

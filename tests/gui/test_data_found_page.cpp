@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <filesystem>
 
+#include "found_tree_support.h"
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "output/preview_buffer.h"
@@ -48,36 +49,6 @@ using namespace velmora;
 using namespace velmora::ui;
 
 namespace {
-
-RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name,
-                   bool folder, std::uint64_t size = 0) {
-  RecoveredItem* item = recovery.Tree.NewItem();
-  recovery.Tree.SetName(*item, name);
-  item->Flags = folder ? (Folder | InUse) : 0;
-  item->Size = size;
-  item->Parent = parent;
-  RecoveredItem** link = &parent->FirstChild;
-  while (*link) link = &(*link)->NextSibling;
-  *link = item;
-  return item;
-}
-
-void NewRoot(Recovery& recovery) {
-  CloseVolume(recovery);
-  recovery.Tree.RootItem = recovery.Tree.NewItem();
-  recovery.Tree.SetName(*recovery.Tree.RootItem, u".");
-  recovery.Tree.RootItem->Flags = InUse | Folder;
-}
-
-bool ScanFixture(Recovery& recovery, const QString& name) {
-  const OpenResult opened = OpenLogicalDrive(recovery, test::FixturePath(name).toStdString());
-  if (!opened.Ok()) return false;
-  SilentPage page;
-  page.WorkerActive = 1;
-  ScanJob(recovery, 1, page);
-  page.WorkerActive = 0;
-  return recovery.Tree.RootItem != nullptr;
-}
 
 QString LabelText(QWidget* page, const char* name) {
   return page->findChild<QLabel*>(QString::fromLatin1(name))->text();
@@ -149,7 +120,7 @@ class DataFoundPageTest : public QObject {
 
   void ModelsPassTheModelTester() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester treeTester(page.TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -171,7 +142,7 @@ class DataFoundPageTest : public QObject {
 
   void ListShowsColumnsIconsAndTotals() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -216,12 +187,12 @@ class DataFoundPageTest : public QObject {
 
   void TicksFollowTheRulesWithCountsAndImages() {
     Recovery recovery;
-    NewRoot(recovery);
-    RecoveredItem* a = Add(recovery, recovery.Tree.RootItem, u"A", true);
-    Add(recovery, a, u"a1", false, 1536);
-    Add(recovery, a, u"a2", false, 1048575 - 1536);
-    RecoveredItem* b = Add(recovery, recovery.Tree.RootItem, u"B", true);
-    Add(recovery, b, u"b1", false, 1);
+    test::NewRoot(recovery);
+    RecoveredItem* a = test::AddItem(recovery, recovery.Tree.RootItem, u"A", true);
+    test::AddItem(recovery, a, u"a1", false, 1536);
+    test::AddItem(recovery, a, u"a2", false, 1048575 - 1536);
+    RecoveredItem* b = test::AddItem(recovery, recovery.Tree.RootItem, u"B", true);
+    test::AddItem(recovery, b, u"b1", false, 1);
     CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester treeTester(page.TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -339,11 +310,11 @@ class DataFoundPageTest : public QObject {
 
   void SortingThenTickingInTheTreeKeepsEveryRowOnItsItem() {
     Recovery recovery;
-    NewRoot(recovery);
-    RecoveredItem* big = Add(recovery, recovery.Tree.RootItem, u"Big", true);
-    Add(recovery, big, u"inside", false, 10);
-    Add(recovery, recovery.Tree.RootItem, u"zeta.txt", false, 5);
-    Add(recovery, recovery.Tree.RootItem, u"alpha.txt", false, 500);
+    test::NewRoot(recovery);
+    RecoveredItem* big = test::AddItem(recovery, recovery.Tree.RootItem, u"Big", true);
+    test::AddItem(recovery, big, u"inside", false, 10);
+    test::AddItem(recovery, recovery.Tree.RootItem, u"zeta.txt", false, 5);
+    test::AddItem(recovery, recovery.Tree.RootItem, u"alpha.txt", false, 500);
     CVelmoraDataFoundDialog page(recovery);
     QAbstractItemModelTester listTester(page.ListModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -379,10 +350,10 @@ class DataFoundPageTest : public QObject {
 
   void TickingFoldersWithoutFilesLeavesSaveDisabled() {
     Recovery recovery;
-    NewRoot(recovery);
-    RecoveredItem* empty = Add(recovery, recovery.Tree.RootItem, u"Empty", true);
-    Add(recovery, empty, u"Inner", true);
-    Add(recovery, recovery.Tree.RootItem, u"file.bin", false, 1048576);
+    test::NewRoot(recovery);
+    RecoveredItem* empty = test::AddItem(recovery, recovery.Tree.RootItem, u"Empty", true);
+    test::AddItem(recovery, empty, u"Inner", true);
+    test::AddItem(recovery, recovery.Tree.RootItem, u"file.bin", false, 1048576);
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -396,7 +367,7 @@ class DataFoundPageTest : public QObject {
 
   void EnterListsTheSelectedFolderEscapeAndCloseDoNothing() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -423,7 +394,7 @@ class DataFoundPageTest : public QObject {
 
   void FindAndFindNextWalkTheSeries() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -561,7 +532,7 @@ class DataFoundPageTest : public QObject {
 
   void CharacterPreviewShowsLinesOfThirtyTwoBytes() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -669,7 +640,7 @@ class DataFoundPageTest : public QObject {
 
   void PicturePreviewsDecodeFromATemporaryCopyThatIsGoneAfterwards() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     const QString tmp = QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX");
     QByteArray pattern = tmp.toLocal8Bit();
     QVERIFY(mkdtemp(pattern.data()));
@@ -734,7 +705,7 @@ class DataFoundPageTest : public QObject {
 
   void APictureTooLargeForItsCopyIsRefusedWithAMessage() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     QByteArray pattern =
         (QDir::tempPath() + QStringLiteral("/velmora-found-test-XXXXXX")).toLocal8Bit();
     QVERIFY(mkdtemp(pattern.data()));
@@ -771,7 +742,7 @@ class DataFoundPageTest : public QObject {
 
   void BackReturnsToTheDrivePageAndANewScanWorks() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CRecoveryWizard wizard(recovery);
     CVelmoraDataFoundDialog& page = *wizard.ShowFoundPage();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -807,7 +778,7 @@ class DataFoundPageTest : public QObject {
 
   void ScreenshotWithTicksAndAHighlightedFind() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));

@@ -1,5 +1,6 @@
 // A whole-disk image on the drive page: one entry per volume in its partition table, each with
-// its own size, serial and file system, and Next on the second scans that volume.
+// its own size, serial and file system, and Next on the second scans that volume. The same for
+// the disk in an E01 (its stored hashes in the panel) and in a VMDK child of a VMDK.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -38,9 +39,24 @@ class TestDiskImageVolumes : public QObject {
   Q_OBJECT
 
  private slots:
+  void eachVolumeIsAnEntryAndTheSecondScans_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("md5");
+    QTest::newRow("raw") << QStringLiteral("table_mbr.img") << QStringLiteral("raw") << QString();
+    QTest::newRow("E01") << QStringLiteral("formats/mbr.E01") << QStringLiteral("E01")
+                         << QStringLiteral("565bf94f034a88be6c2e0152285c7121");
+    QTest::newRow("VMDK child") << QStringLiteral("formats/mbr_child.vmdk")
+                                << QStringLiteral("VMDK") << QString();
+  }
+
   void eachVolumeIsAnEntryAndTheSecondScans() {
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    QFETCH(QString, md5);
     QTemporaryDir machine;
-    const QString image = test::FixturePath(QStringLiteral("table_mbr.img"));
+    const QString image = test::FixturePath(name);
+    const QString letter = name.section(QLatin1Char('/'), -1);
     CRecoveryWizard wizard({image}, test::EmptyMachine(machine.path()));
     QStringList shown;
     QStringList panels;
@@ -86,10 +102,10 @@ class TestDiskImageVolumes : public QObject {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QStringList expected = {
-        UiFormat(1005, QStringLiteral("table_mbr.img 1"), QStringLiteral("FAT16")),
-        UiFormat(1005, QStringLiteral("table_mbr.img 2"), QStringLiteral("NTFS")),
-        UiFormat(1005, QStringLiteral("table_mbr.img 5"), QStringLiteral("FAT")),
-        UiFormat(1005, QStringLiteral("table_mbr.img 6"), QStringLiteral("Linux"))};
+        UiFormat(1005, letter + QStringLiteral(" 1"), QStringLiteral("FAT16")),
+        UiFormat(1005, letter + QStringLiteral(" 2"), QStringLiteral("NTFS")),
+        UiFormat(1005, letter + QStringLiteral(" 5"), QStringLiteral("FAT")),
+        UiFormat(1005, letter + QStringLiteral(" 6"), QStringLiteral("Linux"))};
     QCOMPARE(shown, expected);
     QCOMPARE(chosenAtStart, 0);  // the image's first volume, as a named image comes chosen
     QCOMPARE(panels.size(), 4);
@@ -98,6 +114,11 @@ class TestDiskImageVolumes : public QObject {
     QVERIFY2(panels[1].contains(QStringLiteral("8.00 MB")), qPrintable(panels[1]));
     QVERIFY2(panels[1].contains(QStringLiteral("NTFS")), qPrintable(panels[1]));
     QVERIFY2(panels[2].contains(QStringLiteral("5A5A0004")), qPrintable(panels[2]));
+    for (const QString& panel : panels) {
+      // A raw image names no container.
+      QCOMPARE(panel.contains(UiString(1373) + format), format != QStringLiteral("raw"));
+      QCOMPARE(panel.contains(UiString(1374) + md5), !md5.isEmpty());
+    }
 
     QVERIFY(processing);
     QVERIFY(found);

@@ -688,6 +688,14 @@ class TestDriveSelect : public QObject {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (dialog == nullptr) return;
       answered = true;
+      // The containers the reader knows are offered by default, and all files beside them.
+      const QStringList filters = dialog->nameFilters();
+      QCOMPARE(filters.size(), 2);
+      for (const char* pattern :
+           {"*.img", "*.001", "*.aa", "*.E01", "*.vmdk", "*.vhd", "*.vhdx", "*.qcow2"}) {
+        QVERIFY2(filters[0].contains(QLatin1String(pattern)), pattern);
+      }
+      QVERIFY(filters[1].contains(QStringLiteral("(*)")));
       SaveScreenshot(dialog, QStringLiteral("drive_select_open_image"));
       dialog->selectFile(fat32);
       QMetaObject::invokeMethod(dialog, "accept");

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "found_tree_support.h"
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "scan/scan_job.h"
@@ -28,15 +29,6 @@ using namespace velmora::ui;
 using velmora::test::ChildNamed;
 
 namespace {
-
-bool ScanFixture(Recovery& recovery, const QString& name) {
-  if (!OpenLogicalDrive(recovery, test::FixturePath(name).toStdString()).Ok()) return false;
-  SilentPage page;
-  page.WorkerActive = 1;
-  ScanJob(recovery, 1, page);
-  page.WorkerActive = 0;
-  return recovery.Tree.RootItem != nullptr;
-}
 
 RecoveredItem* ItemOf(const QModelIndex& index) {
   return reinterpret_cast<RecoveredItem*>(index.data(kItemRole).value<quintptr>());
@@ -143,7 +135,7 @@ class FoundModelsTest : public QObject {
   void TreeHoldsEveryFolderOnce() {
     Recovery recovery;
     QFETCH(QString, image);
-    QVERIFY(ScanFixture(recovery, image));
+    QVERIFY(test::ScanFixture(recovery, image));
     Found f(recovery);
     QCOMPARE(f.tree->rowCount(), 1);
     QCOMPARE(f.tree->columnCount(), 1);
@@ -194,7 +186,7 @@ class FoundModelsTest : public QObject {
   void ListShowsEachFolderAndSorts() {
     Recovery recovery;
     QFETCH(QString, image);
-    QVERIFY(ScanFixture(recovery, image));
+    QVERIFY(test::ScanFixture(recovery, image));
     Found f(recovery);
     QCOMPARE(f.list->rowCount(), 0);
     std::uint32_t widest = 0;
@@ -279,7 +271,7 @@ class FoundModelsTest : public QObject {
   // collapsed folder was (the view asks for those when it expands them).
   void TicksAreReadAndAnnounced() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("fat32.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("fat32.img")));
     Found f(recovery);
     f.view.expandAll();
     f.view.collapse(f.TreeIndexOf(QStringLiteral("Archive 2024/Taxes")));
@@ -372,7 +364,7 @@ class FoundModelsTest : public QObject {
   // A tree with nothing below the root, or no tree at all, gives models without rows.
   void ResetsAndEmptyTrees() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     {
       Found f(recovery);
       f.list->ShowFolder(0);

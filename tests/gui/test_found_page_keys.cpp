@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "found_tree_support.h"
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "processing_support.h"
@@ -31,42 +32,16 @@ using velmora::test::ChildNamed;
 
 namespace {
 
-RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16string& name,
-                   bool folder, std::uint64_t size = 0) {
-  RecoveredItem* item = recovery.Tree.NewItem();
-  recovery.Tree.SetName(*item, name);
-  item->Flags = folder ? (Folder | InUse) : 0;
-  item->Size = size;
-  item->Parent = parent;
-  RecoveredItem** link = &parent->FirstChild;
-  while (*link) link = &(*link)->NextSibling;
-  *link = item;
-  return item;
-}
-
 // Root: folders A (a1.txt) and B (b1.txt, b2.txt), files c.txt, d.txt, e.txt.
 void MakeTree(Recovery& recovery) {
-  CloseVolume(recovery);
-  RecoveredItem* root = recovery.Tree.NewItem();
-  recovery.Tree.RootItem = root;
-  recovery.Tree.SetName(*root, u".");
-  root->Flags = InUse | Folder;
-  RecoveredItem* a = Add(recovery, root, u"A", true);
-  Add(recovery, a, u"a1.txt", false, 10);
-  RecoveredItem* b = Add(recovery, root, u"B", true);
-  Add(recovery, b, u"b1.txt", false, 20);
-  Add(recovery, b, u"b2.txt", false, 30);
-  for (const char16_t* name : {u"c.txt", u"d.txt", u"e.txt"}) Add(recovery, root, name, false, 1);
-}
-
-bool ScanFixture(Recovery& recovery, const QString& name) {
-  const OpenResult opened = OpenLogicalDrive(recovery, test::FixturePath(name).toStdString());
-  if (!opened.Ok()) return false;
-  SilentPage page;
-  page.WorkerActive = 1;
-  ScanJob(recovery, 1, page);
-  page.WorkerActive = 0;
-  return recovery.Tree.RootItem != nullptr;
+  RecoveredItem* root = test::NewRoot(recovery);
+  RecoveredItem* a = test::AddItem(recovery, root, u"A", true);
+  test::AddItem(recovery, a, u"a1.txt", false, 10);
+  RecoveredItem* b = test::AddItem(recovery, root, u"B", true);
+  test::AddItem(recovery, b, u"b1.txt", false, 20);
+  test::AddItem(recovery, b, u"b2.txt", false, 30);
+  for (const char16_t* name : {u"c.txt", u"d.txt", u"e.txt"})
+    test::AddItem(recovery, root, name, false, 1);
 }
 
 QStringList ListedNames(CVelmoraDataFoundDialog& page) {
@@ -178,7 +153,7 @@ class FoundPageKeys : public QObject {
 
   void enterPreviewsAFileAndOpensAFolder() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     CVelmoraDataFoundDialog page(recovery);
     QVERIFY(Show(page));
     page.List()->setFocus();

@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "found_tree_support.h"
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "processing_support.h"
@@ -74,11 +75,7 @@ RecoveredItem* Add(Recovery& recovery, RecoveredItem* parent, const std::u16stri
 // root: Alpha {b.txt, A.txt, c.txt}, Beta {z.bin, y.bin, x.bin, big.dat}, notes.txt; each
 // folder's entries in an order no column sorts them in.
 void MakeTree(Recovery& recovery) {
-  CloseVolume(recovery);
-  RecoveredItem* root = recovery.Tree.NewItem();
-  recovery.Tree.RootItem = root;
-  recovery.Tree.SetName(*root, u".");
-  root->Flags = InUse | Folder;
+  RecoveredItem* root = test::NewRoot(recovery);
   RecoveredItem* alpha = Add(recovery, root, u"Alpha", true);
   RecoveredItem* beta = Add(recovery, root, u"Beta", true);
   const Entry alphaFiles[] = {{u"b.txt", 300, kJan2At083045, kMarch17},

@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTreeView>
 
+#include "found_tree_support.h"
 #include "gui_test_support.h"
 #include "item_view_support.h"
 #include "output/preview_buffer.h"
@@ -35,16 +36,6 @@ using namespace velmora;
 using namespace velmora::ui;
 
 namespace {
-
-bool ScanFixture(Recovery& recovery, const QString& name) {
-  const OpenResult opened = OpenLogicalDrive(recovery, test::FixturePath(name).toStdString());
-  if (!opened.Ok()) return false;
-  SilentPage page;
-  page.WorkerActive = 1;
-  ScanJob(recovery, 1, page);
-  page.WorkerActive = 0;
-  return recovery.Tree.RootItem != nullptr;
-}
 
 void ShowFolder(CVelmoraDataFoundDialog& page, const QString& folder) {
   const QModelIndex index =
@@ -104,7 +95,7 @@ class PreviewsTest : public QObject {
  private slots:
   void ADoubleClickOnAnotherFileFillsTheOpenWindow() {
     Recovery recovery;
-    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("found.img")));
     QTemporaryDir tmp;
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
     CVelmoraDataFoundDialog page(recovery);
