@@ -1224,11 +1224,6 @@ Bitte schließen Sie zuerst die laufende Instanz.</translation>
         <translation>Der Stammordner dieses FAT32-Datenträgers beginnt bei Cluster %1, außerhalb seiner %2 Cluster.</translation>
     </message>
     <message>
-        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
-        <comment>1431</comment>
-        <translation>Der Stammordner dieses FAT32-Datenträgers beginnt bei Cluster %1 statt bei Cluster 2; Velmora Undelete liest ihn nicht.</translation>
-    </message>
-    <message>
         <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
         <comment>1432</comment>
         <translation>Dieser FAT32-Datenträger hält nur die FAT-Kopie %1 aktuell, hat aber %2 Kopien.</translation>

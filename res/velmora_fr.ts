@@ -1224,11 +1224,6 @@ Veuillez d&apos;abord fermer l&apos;instance ouverte.</translation>
         <translation>Le dossier racine de ce volume FAT32 commence au cluster %1, hors de ses %2 clusters.</translation>
     </message>
     <message>
-        <source>This FAT32 volume&apos;s root folder starts at cluster %1 instead of cluster 2, which Velmora Undelete does not read.</source>
-        <comment>1431</comment>
-        <translation>Le dossier racine de ce volume FAT32 commence au cluster %1 au lieu du cluster 2 ; Velmora Undelete ne le lit pas.</translation>
-    </message>
-    <message>
         <source>This FAT32 volume keeps only FAT copy %1 current, but it has %2 copies.</source>
         <comment>1432</comment>
         <translation>Ce volume FAT32 ne tient à jour que la copie %1 de la FAT, mais il en a %2.</translation>

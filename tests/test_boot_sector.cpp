@@ -199,7 +199,7 @@ TEST(BootSector, Fat32OneFieldMutations) {
       Fat32Sector,
       {
           {"valid", [](Sector&) {}, FS_FAT32, 0},
-          {"root cluster 3", [](Sector& s) { Put32(s, 0x2C, 3); }, FS_NONE, 1431},
+          {"root cluster 3", [](Sector& s) { Put32(s, 0x2C, 3); }, FS_FAT32, 0},
           {"root cluster 0", [](Sector& s) { Put32(s, 0x2C, 0); }, FS_NONE, 1430},
           {"root cluster past the clusters", [](Sector& s) { Put32(s, 0x2C, 200000); }, FS_NONE,
            1430},

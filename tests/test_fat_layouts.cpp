@@ -3,6 +3,7 @@
 // first FAT damaged in one sector, where the second copy gives the chains and the condition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "save_test_support.h"
 #include "scan/source_session.h"
 #include "test_support.h"
+#include "volume/little_endian.h"
 #include "volume/recovered_item.h"
 #include "volume/volume_context.h"
 
@@ -221,6 +223,50 @@ TEST(FatLayouts, TheCopiesOfAnEntryMerge) {
   EXPECT_EQ(DecodeFatEntry(fat, 12, 3), 4u);
   EXPECT_EQ(DecodeFatEntry(fat, 12, 4), 0xFFFu);
   EXPECT_EQ(DecodeFatEntry(fat, 12, 5), std::nullopt);  // its second byte lies past the buffer
+}
+
+// A FAT32 whose root folder starts elsewhere than at cluster 2: the FAT32 image with its root
+// cluster moved to 5000 (copied there, its chain and the boot sector's field, main and backup,
+// changed to match, cluster 2 freed and zeroed) lists and reads as before.
+TEST(FatLayouts, AFat32RootFolderAnywhere) {
+  auto bytes = test::ReadWholeFile(test::FixturePath("fat32_backup12.img"));
+  ASSERT_GT(bytes.size(), 512u);
+  const std::size_t reserved = le16(bytes, 0x0E);
+  const std::size_t fatSectors = le32(bytes, 0x24);
+  ASSERT_EQ(bytes[0x0D], 1);  // one sector a cluster
+  const std::size_t data = reserved + 2 * fatSectors;
+  const auto clusterAt = [&](std::size_t n) { return (data + n - 2) * 512; };
+  constexpr std::uint32_t kRoot = 5000;
+  ASSERT_GE(le32(bytes, reserved * 512 + 4 * 2) & 0x0FFFFFFF, 0x0FFFFFF8u);  // one cluster
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(clusterAt(2)), 512,
+              bytes.begin() + static_cast<std::ptrdiff_t>(clusterAt(kRoot)));
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(clusterAt(2)), 512, 0);
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  for (const std::size_t fat : {reserved, reserved + fatSectors}) {
+    put32(fat * 512 + 4 * 2, 0);
+    put32(fat * 512 + 4 * kRoot, 0x0FFFFFFF);
+  }
+  for (const std::size_t boot : {std::size_t{0}, std::size_t{12 * 512}}) put32(boot + 0x2C, kRoot);
+
+  Recovery recovery;
+  ASSERT_TRUE(test::OpenBytesAsDrive(recovery, bytes, "FAT32"));
+  EXPECT_EQ(FatRootKey(recovery.VolumeContext.Partition), kRoot);
+  test::RecordingPage page;
+  for (const bool deletedOnly : {true, false}) {
+    SCOPED_TRACE(deletedOnly ? "deleted only" : "everything");
+    ASSERT_EQ(test::ScanPrepared(recovery, deletedOnly, page), 1u);
+    for (const auto& line : test::ReadManifest("fat32_backup12")) {
+      if (deletedOnly && line.State == "live" && line.Kind == "file") continue;
+      SCOPED_TRACE(line.Path);
+      const RecoveredItem* item = test::FindItem(recovery, ListedPath(line));
+      ASSERT_NE(item, nullptr);
+      if (line.Kind == "file") {
+        EXPECT_EQ(Sha256Of(Content(recovery, *item)), line.Sha256);
+      }
+    }
+  }
 }
 
 // The command line saves the deleted files of the floppy whole, and lists each condition.

@@ -243,7 +243,7 @@ int FatScanner::ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, Recov
         off = kEntrySize;
       } else if (MatchesDotTemplate(first, 1) && MatchesDotTemplate(second, 2)) {
         std::uint32_t dotdot = EntryCluster(second);
-        if (dotdot == 0) dotdot = p.FatKind;
+        if (dotdot == 0) dotdot = FatRootKey(p);
         // The cluster must still be this folder's: otherwise it belongs to something else now.
         if (EntryCluster(first) != folder->Key || dotdot != folder->ParentKey ||
             le16(second, kEntryCreationDate) != folder->CreationDate) {
@@ -272,8 +272,8 @@ int FatScanner::ParseDirectoryBuffer(std::span<const std::uint8_t> buffer, Recov
 
     const std::uint32_t cluster = EntryCluster(e);
     const std::uint8_t attributes = e[kEntryAttributes];
-    if (cluster > p.FatEntryCount || cluster <= p.FatKind || attributes == 0 || attributes > 0x38 ||
-        attributes == 0x18 || !ValidCaseByte(e[kEntryCase]) || IsDotName(e)) {
+    if (cluster > p.FatEntryCount || cluster < 2 || cluster == FatRootKey(p) || attributes == 0 ||
+        attributes > 0x38 || attributes == 0x18 || !ValidCaseByte(e[kEntryCase]) || IsDotName(e)) {
       longName.clear();
       continue;
     }
@@ -491,7 +491,7 @@ void FatScanner::SweepFolderClusters(WorkerPage& page) {
       RecoveredItem* item = tree_.NewItem();
       item->Flags = Folder;
       item->Key = c;
-      item->ParentKey = EntryCluster(dotdot) == 0 ? p.FatKind : EntryCluster(dotdot);
+      item->ParentKey = EntryCluster(dotdot) == 0 ? FatRootKey(p) : EntryCluster(dotdot);
       item->CreationDate = le16(dot, kEntryCreationDate);
       item->ModifiedTime = EntryModifiedTime(dot);
       tree_.SetName(*item, PlaceholderName(c));

@@ -44,8 +44,7 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
     ExfatScanner scanner(volume, tree);
     scanner.Scan(page, deletedOnly != 0);
   } else {
-    const std::uint8_t kind = volume.Partition.FatKind;
-    root->Key = root->ParentKey = kind != 0 ? kind : fileSystem == FS_FAT32 ? 2 : 1;
+    root->Key = root->ParentKey = FatRootKey(volume.Partition);
     tree.FolderIndex.emplace(root->Key, root);
     const FatConditions conditions(volume);
     FatScanner scanner(volume, tree, &conditions);

@@ -126,7 +126,6 @@ std::optional<FatGeometry> ReadFatGeometry(BootSector s, TableText* reason) {
     if (g.RootCluster < 2 || g.RootCluster > g.Clusters + 1) {
       return refuse(TableText(1430, {Number(g.RootCluster), Number(g.Clusters)}));
     }
-    if (g.RootCluster != 2) return refuse(TableText(1431, {Number(g.RootCluster)}));
     // 0 and 0xFFFF say there is none; a copy must lie in the reserved area before the FAT.
     const std::uint16_t backup = le16(s, kFat32Backup);
     if (backup != 0 && backup < g.ReservedSectors) g.BackupBootSector = backup;
@@ -177,6 +176,7 @@ bool ApplyBootSector(PartitionRecord& p, BootSector s) {
         std::min<std::uint64_t>(fat * kSectorSize * 8 / bits, 0xFFFFFFFFu));
     p.FileSystem = g->FileSystem;
     p.FatKind = g->FileSystem == FS_FAT32 ? 2 : 1;
+    p.RootCluster = g->FileSystem == FS_FAT32 ? g->RootCluster : 0;
     p.SectorsPerCluster = static_cast<std::uint32_t>(g->SectorsPerCluster * scale);
     p.TotalSectors = g->TotalSectors * scale;
     p.FatSectors = fat;

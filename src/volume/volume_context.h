@@ -45,8 +45,8 @@ struct PartitionRecord {
   std::uint32_t MftRecordSectors = 0;  // NTFS: sectors per MFT record
   std::uint32_t FatEntryCount = 0;     // FAT: entries the FAT holds; higher clusters are invalid
                                        // (exFAT: the cluster count + 2)
-  std::uint32_t RootCluster = 0;       // exFAT: first cluster of the root directory
-  std::uint8_t FatKind = 0;            // FAT: 1 FAT12/FAT16, 2 FAT32; also the root folder's key
+  std::uint32_t RootCluster = 0;       // exFAT, FAT32: first cluster of the root directory
+  std::uint8_t FatKind = 0;            // FAT: 1 FAT12/FAT16, 2 FAT32
   // In 512-byte sectors, whatever the volume's own sector size: up to 128 sectors of 4096 bytes.
   std::uint32_t SectorsPerCluster = 0;
   std::uint8_t FileSystem = FS_NONE;
@@ -54,6 +54,13 @@ struct PartitionRecord {
 
   bool operator==(const PartitionRecord&) const = default;
 };
+
+// The key of a FAT volume's root folder: 1 for the fixed root area of FAT12 and FAT16, the
+// root folder's first cluster on FAT32. No entry names it as its own cluster.
+constexpr std::uint32_t FatRootKey(const PartitionRecord& p) {
+  if (p.FileSystem != FS_FAT32 && p.FatKind != 2) return 1;
+  return p.RootCluster >= 2 ? p.RootCluster : 2;
+}
 
 // The opened source and the volume on it, owned by the recovery that opened it. While a worker
 // runs (from its start to WM_WORKER_DONE) the worker owns it: nothing else opens, closes or
