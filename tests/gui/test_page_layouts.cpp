@@ -14,8 +14,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -37,9 +37,9 @@
 #include "ui/input_name_dialog.h"
 #include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
-#include "ui/tx_list_ctrl.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/searching_logical_drives_dialog.h"
+#include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
 #include "volume/volume_context.h"
@@ -118,7 +118,8 @@ QStringList LayoutProblems(QWidget* page) {
           problems << QStringLiteral("text cut: ") + Describe(label);
       }
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget);
+        button && !button->text().isEmpty()) {
       int needed = TextExtent(metrics, Plain(button->text())).width();
       if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
       if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
@@ -152,14 +153,14 @@ void CheckPage(QWidget* page, const QString& name) {
   if (page->layout() != nullptr) page->layout()->activate();
   for (QLayout* inner : page->findChildren<QLayout*>()) inner->activate();
   const QStringList problems = LayoutProblems(page);
-  QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") +
-                                          problems.join(QStringLiteral("\n  "))));
+  QVERIFY2(problems.isEmpty(),
+           qPrintable(name + QStringLiteral(":\n  ") + problems.join(QStringLiteral("\n  "))));
   const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-  test::SaveScreenshot(page, scale.isEmpty() || scale == "1"
-                                 ? name
-                                 : name + QStringLiteral("_scale") +
-                                       QString::fromLatin1(scale).replace(QLatin1Char('.'),
-                                                                          QLatin1Char('_')));
+  test::SaveScreenshot(
+      page, scale.isEmpty() || scale == "1"
+                ? name
+                : name + QStringLiteral("_scale") +
+                      QString::fromLatin1(scale).replace(QLatin1Char('.'), QLatin1Char('_')));
 }
 
 void Show(QWidget* page) {
@@ -209,9 +210,9 @@ class PageLayouts : public QObject {
     } else {
       SaveSettings settings;
       settings.DestinationDrive = "/media/someone/A rather long volume label/backup";
-      settings.DestinationText =
-          mode == MODE_BURN ? "stdio:/home/someone/Documents/recovered discs/disc.iso"
-                            : settings.DestinationDrive;
+      settings.DestinationText = mode == MODE_BURN
+                                     ? "stdio:/home/someone/Documents/recovered discs/disc.iso"
+                                     : settings.DestinationDrive;
       settings.BurnToDisc = mode == MODE_BURN ? 1 : 0;
       page = std::make_unique<CVelmoraQelProcessingDialog>(recovery, mode, SaveRun(settings));
     }
@@ -275,8 +276,8 @@ class PageLayouts : public QObject {
 
   void savingOptions() {
     Recovery recovery;
-    QVERIFY(OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString())
-                .Ok());
+    QVERIFY(
+        OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
     CSavingOptionsSheet sheet(recovery.VolumeContext);
     Show(&sheet);
     auto* tabs = sheet.findChild<QTabWidget*>();
