@@ -96,7 +96,6 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
   setWindowIcon(AppIcon());
   // The page can be resized and maximised; it never gets smaller than its controls need.
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-  setSizeGripEnabled(true);
   CreateControls();
 
   RecoveredTree& tree = recovery_.Tree;

@@ -113,7 +113,12 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   panel_->setWordWrap(true);
   panel_->setTextFormat(Qt::PlainText);
   panel_->setObjectName(QStringLiteral("informationPanel"));
-  panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  {
+    // Wraps to the width it is given; its height follows.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    policy.setHeightForWidth(true);
+    panel_->setSizePolicy(policy);
+  }
   panel_->setMinimumHeight(120);
   // The heading above the panel.
   auto* heading = new QLabel(UiString(162), this);
@@ -149,16 +154,18 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   left->setSpacing(4);
   left->addWidget(treeLabel_);
   left->addWidget(tree_, 1);
+  // What changes the list, below it.
+  auto* drives = new QHBoxLayout;
+  drives->addWidget(refresh_);
+  drives->addWidget(openImage_);
+  left->addSpacing(4);
+  left->addLayout(drives);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(8);
   right->addWidget(heading);
   right->addWidget(new CEtchedLine(this));
   right->addWidget(panel_, 1);
-  auto* drives = new QHBoxLayout;
-  drives->addWidget(refresh_);
-  drives->addWidget(openImage_);
-  right->addLayout(drives);
   right->addWidget(lostSwitch_);
   right->addWidget(rescueMap_);
   right->addWidget(banner_);

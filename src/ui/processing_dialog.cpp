@@ -93,7 +93,12 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   // Wraps: the burn's longest status does not fit one line at a large font.
   statusLine_->setWordWrap(true);
   statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  {
+    // Wraps to the width it is given; its height follows.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    statusLine_->setSizePolicy(policy);
+  }
 
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
@@ -133,7 +138,12 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   explanation_->setFont(bold);
   explanation_->setWordWrap(true);
   explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  explanation_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  {
+    // Wraps to the width it is given; its height follows.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    policy.setHeightForWidth(true);
+    explanation_->setSizePolicy(policy);
+  }
   QPalette grey = explanation_->palette();
   grey.setColor(QPalette::WindowText, kExplanationGrey);
   explanation_->setPalette(grey);

@@ -52,17 +52,23 @@ class TestCustomControls : public QObject {
     for (int i = 0; i < 6; ++i)
       QVERIFY2(!ItemIcon(i).pixmap(16, 16).isNull(), qPrintable(QString::number(i)));
     QVERIFY(ItemIcon(6).isNull());
-    for (int i = 0; i < 4; ++i) QCOMPARE(CheckImage(i).size(), QSize(13, 13));
+    for (int i = 0; i < 4; ++i)
+      QCOMPARE(CheckImage(i).deviceIndependentSize().toSize(), QSize(13, 13));
     // The ticked box differs from the empty one.
     QVERIFY(CheckImage(1).toImage() != CheckImage(3).toImage());
     for (const char* name : {"pause", "resume", "stop", "save", "exit", "back", "next", "refresh",
                              "open", "search", "ok", "cancel", "lost_partitions"})
-      QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(24, 24));
+      QCOMPARE(ButtonImage(QString::fromLatin1(name)).deviceIndependentSize().toSize(),
+               QSize(24, 24));
     for (const char* name : {"help_strip", "find_strip", "find_next_strip", "close_strip"})
-      QCOMPARE(ButtonImage(QString::fromLatin1(name)).size(), QSize(72, 24));
-    QCOMPARE(ButtonImage(QStringLiteral("banner")).size(), QSize(650, 64));
-    QCOMPARE(ButtonImage(QStringLiteral("drive_banner")).size(), QSize(304, 92));
-    QCOMPARE(ButtonImage(QStringLiteral("preview")).size(), QSize(16, 16));
+      QCOMPARE(ButtonImage(QString::fromLatin1(name)).deviceIndependentSize().toSize(),
+               QSize(72, 24));
+    QCOMPARE(ButtonImage(QStringLiteral("banner")).deviceIndependentSize().toSize(),
+             QSize(650, 64));
+    QCOMPARE(ButtonImage(QStringLiteral("drive_banner")).deviceIndependentSize().toSize(),
+             QSize(304, 92));
+    QCOMPARE(ButtonImage(QStringLiteral("preview")).deviceIndependentSize().toSize(),
+             QSize(16, 16));
     QVERIFY(ButtonImage(QStringLiteral("no_such_image")).isNull());
     QVERIFY(!AppIcon().pixmap(48, 48).isNull());
     QVERIFY(!ComputerIcon().isNull() && !DiskIcon().isNull());
@@ -169,7 +175,10 @@ class TestCustomControls : public QObject {
     list.selectionModel()->clear();  // the selection has colours of its own
     const auto colourAt = [&](int row) {
       const QRect rect = list.visualRect(model.index(row, 1));
-      return list.viewport()->grab().toImage().pixelColor(rect.right() - 3, rect.center().y());
+      // The picture holds device pixels: twice as many at a scale of 2.
+      const QImage image = list.viewport()->grab().toImage();
+      const qreal ratio = image.devicePixelRatio();
+      return image.pixelColor((QPointF(rect.right() - 3, rect.center().y()) * ratio).toPoint());
     };
     QCOMPARE(colourAt(0), QColor(232, 232, 244));
     QCOMPARE(colourAt(1), QColor(Qt::white));
@@ -203,9 +212,10 @@ class TestCustomControls : public QObject {
       for (int x = 0; x < withText.width(); ++x)
         if (withText.pixelColor(x, y) != base) written |= QRect(x, y, 1, 1);
     QVERIFY(!written.isEmpty());
-    QVERIFY(written.height() < 24);
-    QVERIFY(qAbs(written.center().x() - withText.rect().center().x()) <= 3);
-    QVERIFY(qAbs(written.center().y() - withText.rect().center().y()) <= 4);
+    const qreal ratio = withText.devicePixelRatio();  // device pixels per layout pixel
+    QVERIFY(written.height() < 24 * ratio);
+    QVERIFY(qAbs(written.center().x() - withText.rect().center().x()) <= 3 * ratio);
+    QVERIFY(qAbs(written.center().y() - withText.rect().center().y()) <= 4 * ratio);
     velmora::test::SaveScreenshot(&list, QStringLiteral("controls_list_empty"));
   }
 
