@@ -96,13 +96,13 @@ cli_page=$(page_text "$work/deb/usr/share/man/man1/velmora-undelete-cli.1.gz")
 commands=$("$cli" --help | sed -n '/^Subcommands:/,$s/^  \([a-z][a-z-]*\) .*/\1/p')
 [[ -n $commands ]] || fail "no commands found in velmora-undelete-cli --help"
 for command in $commands; do
-  grep -q "^ *velmora-undelete-cli $command\b" <<<"$cli_page" ||
+  grep -q "^ *velmora-undelete-cli  *$command\b" <<<"$cli_page" ||
     fail "velmora-undelete-cli.1 has no synopsis of $command"
   for option in $("$cli" "$command" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
     grep -q -- "$option\b" <<<"$cli_page" || fail "velmora-undelete-cli.1 lacks $command $option"
   done
 done
-for command in $(sed -n 's/^ *velmora-undelete-cli \([a-z][a-z-]*\) .*/\1/p' <<<"$cli_page" | sort -u); do
+for command in $(sed -n '/^SYNOPSIS/,/^DESCRIPTION/ s/^ *velmora-undelete-cli  *\([a-z][a-z-]*\) .*/\1/p' <<<"$cli_page" | sort -u); do
   grep -qx "$command" <<<"$commands" || fail "velmora-undelete-cli.1 describes $command, which does not exist"
 done
 gui_page=$(page_text "$work/deb/usr/share/man/man1/velmora-undelete.1.gz")
