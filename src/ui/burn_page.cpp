@@ -55,6 +55,10 @@ void CBurnPage::ListRecorderDevices() {
   recorders_->addItem(UiString(1309));
   last_ = 0;
   recorders_->setCurrentIndex(0);
+  // The names can be wider than the page was made for (a translation, a long drive name).
+  if (QWidget* sheet = window(); sheet->width() < sheet->sizeHint().width()) {
+    sheet->resize(sheet->sizeHint().width(), sheet->height());
+  }
   emit RecordersListed();
 }
 

@@ -389,6 +389,8 @@ class TranslatedPages : public QObject {
       CSavingOptionsSheet sheet(recovery.VolumeContext);
       CheckShown(walker, &sheet, QStringLiteral("saving_local"));
       sheet.Tabs()->setCurrentIndex(1);
+      // The tab lists the recorders when first shown; its layout then asks for room.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       walker.Check(&sheet, QStringLiteral("saving_burn"));
     }
     {
