@@ -35,23 +35,22 @@ QString MissingTools(const QStringList& tools) {
 }
 
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int timeoutMs) {
-  auto timer = std::make_shared<QElapsedTimer>();
-  timer->start();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer = std::move(answer), current, timeoutMs, timer, poll]() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != current && modal->isVisible()) {
-      answer(modal);
-      *poll = nullptr;  // breaks the self-reference
-      return;
-    }
-    if (timer->elapsed() > timeoutMs) {
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+  // Owned by the application: a test that ends before the dialog comes frees the poll too.
+  auto* poll = new QTimer(qApp);
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(poll, &QTimer::timeout, poll,
+                   [poll, answer = std::move(answer), current, timeoutMs, clock]() {
+                     poll->setInterval(10);
+                     QWidget* modal = QApplication::activeModalWidget();
+                     const bool shown = modal != nullptr && modal != current && modal->isVisible();
+                     if (shown || clock.elapsed() > timeoutMs) {
+                       poll->stop();
+                       poll->deleteLater();
+                     }
+                     if (shown) answer(modal);
+                   });
+  poll->start(0);
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name) {
