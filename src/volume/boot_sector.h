@@ -49,7 +49,8 @@ inline constexpr std::uint32_t kMaxMftRecordSectors = 128;
 std::uint32_t SectorScale(BootSector sector);
 
 // The layout of a FAT volume as its boot sector gives it, in the volume's own sectors, with the
-// FAT type decided as Microsoft's FAT specification decides it: by the number of clusters.
+// FAT type decided by the number of clusters, as Windows and the formatters decide it, never by
+// the label.
 struct FatGeometry {
   std::uint8_t FileSystem = FS_NONE;  // FS_FAT12, FS_FAT16 or FS_FAT32
   std::uint64_t BytesPerSector = 0;
