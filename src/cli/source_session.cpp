@@ -30,6 +30,13 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
   }
 }
 
+void AddCarveOption(CLI::App& command, SourceOptions& options) {
+  command.add_flag("--carve", options.Carve,
+                   "Also search the free space for files by their content (JPEG, PNG, PDF, ZIP and "
+                   "Office documents, ...); they are listed under \"Carved files\". A source "
+                   "with no volume this program reads is searched whole");
+}
+
 void AddMapOption(CLI::App& command, std::string& map) {
   command.add_option("--map", map,
                      "GNU ddrescue map file of the image: what it does not mark as rescued (+) "
@@ -118,13 +125,23 @@ int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& 
       return status;
     }
     page.WorkerActive = 1;
-    ScanThreadProc(recovery, page, 0);
+    ScanThreadProc(recovery, page, 0, options.Carve);
     page.WorkerActive = 0;
     page.FinishProgress();
     return WasInterrupted() ? kExitInterrupted : kExitOk;
   }
   int failure = kExitFailure;
-  const OpenResult opened = OpenSource(recovery, options, page, failure);
+  OpenResult opened = OpenSource(recovery, options, page, failure);
+  if (opened.Status == OpenStatus::NotRecognized && options.Carve && !options.Volume) {
+    // Nothing to list, but the files may still be there to carve.
+    if (auto device = OpenReadSource(options.Source, options.Map, page)) {
+      opened = OpenPhysicalDisk(recovery, std::move(device), options.Source, &page);
+      if (opened.Ok()) {
+        std::cerr << "No volume this program reads was found: the whole source is searched for "
+                     "files by their content.\n";
+      }
+    }
+  }
   if (!opened.Ok()) {
     // A source that cannot be opened, or a volume not chosen, has been told already.
     if (opened.Status == OpenStatus::NoSuchVolume) return failure;
@@ -135,7 +152,7 @@ int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& 
     return kExitFailure;
   }
   page.WorkerActive = 1;
-  ScanThreadProc(recovery, page, options.All ? 0 : 1);
+  ScanThreadProc(recovery, page, options.All ? 0 : 1, options.Carve);
   page.WorkerActive = 0;
   page.FinishProgress();
   return WasInterrupted() ? kExitInterrupted : kExitOk;

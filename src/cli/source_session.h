@@ -26,6 +26,9 @@ struct SourceOptions {
   std::optional<std::size_t> Partition;  // a lost volume found by sweeping the disk Source
   std::uint32_t Heads = 0;               // heads per cylinder for that sweep; 0: the disk's
   std::string Map;  // GNU ddrescue map file of Source: what it does not mark rescued is unreadable
+  // Also search the free space for files by their content; a source with no volume we know is
+  // then searched whole.
+  bool Carve = false;
 };
 
 // Exit codes shared by the commands.
@@ -42,6 +45,8 @@ inline constexpr int kExitInterrupted = 130;
 // Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map, and the
 // lost-partition options.
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp);
+// Adds --carve, stored in options.Carve.
+void AddCarveOption(CLI::App& command, SourceOptions& options);
 // Adds --map FILE, stored in `map`.
 void AddMapOption(CLI::App& command, std::string& map);
 
