@@ -39,17 +39,17 @@ std::string SourceCandidate(const SavedScanInfo& info, const std::string& scanPa
 
 TableText OpenSavedScan(Recovery& recovery, const std::string& scanPath, SavedScanInfo& info,
                         ReopenedSource& source, const std::string& located,
-                        const std::string& map) {
+                        const std::string& map, const SourceOpener& open) {
   CloseVolume(recovery);
   if (TableText why = ReadSavedScan(scanPath, recovery.Tree, info); !why.empty()) return why;
-  source = ReopenSavedSource(recovery, info, scanPath, located, map);
+  source = ReopenSavedSource(recovery, info, scanPath, located, map, open);
   recovery.KeepTicks = true;
   return {};
 }
 
 ReopenedSource ReopenSavedSource(Recovery& recovery, const SavedScanInfo& info,
                                  const std::string& scanPath, const std::string& located,
-                                 const std::string& map) {
+                                 const std::string& map, const SourceOpener& open) {
   VolumeState& volume = recovery.VolumeContext;
   volume.CloseDevice();
   volume.DevicePath = info.DisplayPath;
@@ -60,9 +60,8 @@ ReopenedSource ReopenSavedSource(Recovery& recovery, const SavedScanInfo& info,
     recovery.ContentUnavailable = TableText(message, {result.Path});
     return result;
   };
-  OpenedImage image = OpenImage(result.Path);
-  if (!image.Ok()) return refuse(SourceMatch::Missing, kSourceMissing);
-  std::unique_ptr<Device> device = std::move(image.Source);
+  std::unique_ptr<Device> device = open ? open(result.Path) : OpenImage(result.Path).Source;
+  if (!device) return refuse(SourceMatch::Missing, kSourceMissing);
   const std::string& mapPath = map.empty() ? info.MapPath : map;
   if (!mapPath.empty()) {
     TableText why;

@@ -2,6 +2,8 @@
 // its identity before any content is read from it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "presentation/table_text.h"
@@ -16,6 +18,9 @@ enum class SourceMatch {
   Different,  // a source there, but not the one scanned
 };
 
+// Opens a source read-only, or gives null; the desktop program asks udisks2 where it must.
+using SourceOpener = std::function<std::unique_ptr<Device>(const std::string& path)>;
+
 struct ReopenedSource {
   SourceMatch Match = SourceMatch::Missing;
   std::string Path;  // where the source was looked for last
@@ -27,16 +32,16 @@ struct ReopenedSource {
 // the recovery stays closed.
 TableText OpenSavedScan(Recovery& recovery, const std::string& scanPath, SavedScanInfo& info,
                         ReopenedSource& source, const std::string& located = {},
-                        const std::string& map = {});
+                        const std::string& map = {}, const SourceOpener& open = {});
 
 // Opens the source of the scan `info` describes: `located` when given, else the path it was
 // scanned at, else a file of that name beside the saved scan `scanPath`; read through `map` (or
-// the scan's own map). Only a source whose identity matches is installed in
+// the scan's own map), opened by `open` (OpenImage when none). Only a source whose identity matches is installed in
 // recovery.VolumeContext, with the volume's saved geometry; otherwise the volume stays closed and
 // recovery.ContentUnavailable says why. The tree is left as it is.
 ReopenedSource ReopenSavedSource(Recovery& recovery, const SavedScanInfo& info,
                                  const std::string& scanPath, const std::string& located = {},
-                                 const std::string& map = {});
+                                 const std::string& map = {}, const SourceOpener& open = {});
 
 // What to save beside the tree of `recovery`, whose volume is open: the source's identity and
 // geometry. False when its first sectors cannot be read.
