@@ -41,9 +41,11 @@ void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::stri
   if (partition) fromScan->excludes(partition);
   if (CLI::Option* heads = command.get_option_no_throw("--heads")) fromScan->excludes(heads);
   // SOURCE may be left out only when a saved scan says where the source was.
-  command.parse_complete_callback([&options] {
-    if (options.Source.empty() && options.FromScan.empty()) throw CLI::RequiredError("SOURCE");
-  });
+  command.parse_complete_callback([&options] { RequireSource(options); });
+}
+
+void RequireSource(const SourceOptions& options) {
+  if (options.Source.empty() && options.FromScan.empty()) throw CLI::RequiredError("SOURCE");
 }
 
 void AddMapOption(CLI::App& command, std::string& map) {

@@ -48,6 +48,9 @@ inline constexpr int kExitInterrupted = 130;
 // Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map,
 // --from-scan, and the lost-partition options. SOURCE is required unless --from-scan is given.
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp);
+// Throws CLI11's "SOURCE is required" when neither SOURCE nor --from-scan was given; a command
+// that sets its own parse_complete_callback calls it from there.
+void RequireSource(const SourceOptions& options);
 // Adds --map FILE, stored in `map`.
 void AddMapOption(CLI::App& command, std::string& map);
 
