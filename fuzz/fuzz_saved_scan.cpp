@@ -12,9 +12,8 @@ using namespace velmora;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   RecoveredTree tree;
   SavedScanInfo info;
-  const TableText failure =
-      ReadSavedScanBytes(std::span<const std::uint8_t>(data, size), "fuzz.velmora-scan", tree,
-                         info);
+  const TableText failure = ReadSavedScanBytes(std::span<const std::uint8_t>(data, size),
+                                               "fuzz.velmora-scan", tree, info);
   if (!failure.empty()) {
     if (tree.RootItem != nullptr) __builtin_trap();
     return 0;
@@ -24,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WalkTree(tree.RootItem, [&count](const RecoveredItem* item, int) {
     ++count;
     if (item->Parent == nullptr || item->Name.size() > kMaxSavedNameUnits ||
-        item->SectorList.size() > kMaxSavedSectors ||
-        item->Condition() > ItemCondition::Live) {
+        item->SectorList.size() > kMaxSavedSectors || item->Condition() > ItemCondition::Live) {
       __builtin_trap();
     }
     bool listed = false;

@@ -174,7 +174,8 @@ TEST(SavedScanSource, MovedSourceIsFoundByItsIdentity) {
   fs::rename(elsewhere, together + "/fat16.img");
   fs::copy_file(saved.Scan, together + "/moved" + kSavedScanExtension);
   Recovery again;
-  ASSERT_TRUE(OpenSavedScan(again, together + "/moved" + kSavedScanExtension, info, source).empty());
+  ASSERT_TRUE(
+      OpenSavedScan(again, together + "/moved" + kSavedScanExtension, info, source).empty());
   EXPECT_EQ(source.Match, SourceMatch::Same);
   EXPECT_EQ(source.Path, together + "/fat16.img");
 }
@@ -219,8 +220,8 @@ TEST(SavedScanSource, ChangedSourceIsRefusedForContent) {
   Recovery reopened;
   SavedScanInfo info;
   ReopenedSource source;
-  ASSERT_TRUE(OpenSavedScan(reopened, saved.Scan, info, source, test::FixturePath("fat32.img"))
-                  .empty());
+  ASSERT_TRUE(
+      OpenSavedScan(reopened, saved.Scan, info, source, test::FixturePath("fat32.img")).empty());
   EXPECT_EQ(source.Match, SourceMatch::Different);
 }
 
@@ -301,8 +302,7 @@ TEST(SavedScanFile, FailedSaveKeepsThePreviousFile) {
   ASSERT_TRUE(SaveFixture(saved, "fat16.img", true));
   const auto size = fs::file_size(saved.Scan);
   SavedScanInfo info;
-  const TableText failure = WriteSavedScan(saved.Folder + "/no/such/folder/x" +
-                                               kSavedScanExtension,
+  const TableText failure = WriteSavedScan(saved.Folder + "/no/such/folder/x" + kSavedScanExtension,
                                            saved.Scanned.Tree, info);
   EXPECT_NE(failure.English().find("could not be saved"), std::string::npos) << failure.English();
   EXPECT_EQ(fs::file_size(saved.Scan), size);
@@ -344,13 +344,15 @@ TEST(CliSavedScan, ListCatAndRecoverFromASavedScan) {
   fs::create_directories(fromSource);
   fs::create_directories(fromScan);
   ASSERT_EQ(test::RunCli("recover " + image + " --to " + fromSource).ExitCode, 0);
-  const test::CliResult recovered = test::RunCli("recover --from-scan " + scan + " --to " + fromScan);
+  const test::CliResult recovered =
+      test::RunCli("recover --from-scan " + scan + " --to " + fromScan);
   ASSERT_EQ(recovered.ExitCode, 0) << recovered.Err;
   const auto listed = test::ListFolder(fromSource);
   ASSERT_EQ(test::ListFolder(fromScan), listed);
   for (const std::string& path : listed) {
     if (path.back() == '/') continue;
-    EXPECT_EQ(test::ReadWholeFile(fromScan + "/" + path), test::ReadWholeFile(fromSource + "/" + path))
+    EXPECT_EQ(test::ReadWholeFile(fromScan + "/" + path),
+              test::ReadWholeFile(fromSource + "/" + path))
         << path;
   }
 

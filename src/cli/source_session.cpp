@@ -13,8 +13,8 @@
 #include "platform/disk_geometry.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
-#include "scan/scan_job.h"
 #include "saved_scan/scan_source.h"
+#include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "volume/tree_selection.h"
 
@@ -151,9 +151,9 @@ int OpenFromScan(Recovery& recovery, const SourceOptions& options, TerminalPage&
   if (recovery.Tree.RootItem) recovery.Tree.RootItem->CheckMark = 0;
   if (!recovery.ContentUnavailable.empty()) {
     if (options.NeedsContent) {
-      page.ShowMessage(recovery.ContentUnavailable +
-                           "\nGive the source's path as SOURCE to read it from there.",
-                       LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      page.ShowMessage(
+          recovery.ContentUnavailable + "\nGive the source's path as SOURCE to read it from there.",
+          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
       return kExitFailure;
     }
     std::cerr << recovery.ContentUnavailable.English() << '\n';
@@ -163,8 +163,7 @@ int OpenFromScan(Recovery& recovery, const SourceOptions& options, TerminalPage&
 }
 
 // What the scan just made was, for saving it.
-void DescribeNewScan(const Recovery& recovery, const SourceOptions& options,
-                     SavedScanInfo& saved) {
+void DescribeNewScan(const Recovery& recovery, const SourceOptions& options, SavedScanInfo& saved) {
   saved = {};
   DescribeScan(recovery, saved);
   saved.DeletedOnly = !options.All && !options.Partition;

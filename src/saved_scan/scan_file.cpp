@@ -43,13 +43,13 @@ struct PartitionField {
   std::uint64_t Max;
 };
 
-#define VELMORA_FIELD(member)                                                            \
-  PartitionField {                                                                       \
+#define VELMORA_FIELD(member)                                                                 \
+  PartitionField {                                                                            \
     "partition." #member, [](const PartitionRecord& p) -> std::uint64_t { return p.member; }, \
-        [](PartitionRecord& p, std::uint64_t v) {                                        \
-          p.member = static_cast<decltype(p.member)>(v);                                 \
-        },                                                                               \
-        std::numeric_limits<decltype(PartitionRecord::member)>::max()                    \
+        [](PartitionRecord& p, std::uint64_t v) {                                             \
+          p.member = static_cast<decltype(p.member)>(v);                                      \
+        },                                                                                    \
+        std::numeric_limits<decltype(PartitionRecord::member)>::max()                         \
   }
 
 const PartitionField kPartitionFields[] = {
@@ -94,8 +94,9 @@ class ScanWriter {
   }
 
   bool WriteItems() {
-    insert_ = db_.Prepare("INSERT INTO item VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
-                          " ?12, ?13)");
+    insert_ = db_.Prepare(
+        "INSERT INTO item VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
+        " ?12, ?13)");
     if (!insert_.Ok()) return false;
     const RecoveredItem* root = tree_.RootItem;
     if (!root) return true;
@@ -448,13 +449,14 @@ TableText WriteSavedScan(const std::string& path, const RecoveredTree& tree,
     } else {
       ScanWriter writer(db, tree);
       // One transaction without a journal: the file is new, and a failure discards it whole.
-      const std::string pragmas = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                  "PRAGMA page_size=65536; PRAGMA application_id=" +
-                                  std::to_string(kSavedScanApplicationId) +
-                                  "; PRAGMA user_version=" + std::to_string(kSavedScanFormat) + ";";
-      const bool ok = db.Execute(pragmas.c_str()) && db.Execute("BEGIN") &&
-                      db.Execute(kSchema) && writer.WriteInfo(info, writer.CountItems()) &&
-                      writer.WriteItems() && db.Execute("COMMIT");
+      const std::string pragmas =
+          "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+          "PRAGMA page_size=65536; PRAGMA application_id=" +
+          std::to_string(kSavedScanApplicationId) +
+          "; PRAGMA user_version=" + std::to_string(kSavedScanFormat) + ";";
+      const bool ok = db.Execute(pragmas.c_str()) && db.Execute("BEGIN") && db.Execute(kSchema) &&
+                      writer.WriteInfo(info, writer.CountItems()) && writer.WriteItems() &&
+                      db.Execute("COMMIT");
       if (!ok) fail();
     }
   }
@@ -495,9 +497,9 @@ TableText ReadSavedScanBytes(std::span<const std::uint8_t> bytes, const std::str
   auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
   if (!copy) return TableText(kCannotOpen, {name}) + "\n" + std::strerror(ENOMEM);
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-  const int code = sqlite3_deserialize(db.get(), "main", copy, bytes.size(), bytes.size(),
-                                       SQLITE_DESERIALIZE_FREEONCLOSE |
-                                           SQLITE_DESERIALIZE_READONLY);
+  const int code =
+      sqlite3_deserialize(db.get(), "main", copy, bytes.size(), bytes.size(),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (code != SQLITE_OK) return TableText(kCannotOpen, {name}) + "\n" + sqlite3_errstr(code);
   db.Execute("PRAGMA query_only=ON; PRAGMA cell_size_check=ON");
   return ScanReader(db, name).Read(tree, info);

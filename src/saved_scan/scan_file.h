@@ -29,12 +29,12 @@ inline constexpr std::size_t kMaxSavedSectors = 1 << 16;
 // Everything saved beside the tree.
 struct SavedScanInfo {
   SourceIdentity Source;
-  PartitionRecord Partition;  // the volume's geometry, as the scan read it
-  std::string DisplayPath;    // what the pages showed as the source
-  bool DeletedOnly = true;    // deleted entries only, or every entry
-  std::uint32_t VolumeNumber = 0;      // the partition table's volume scanned; 0: none
-  std::int64_t LostPartition = -1;     // the lost-partition search's volume; -1: none
-  std::string MapPath;                 // the GNU ddrescue map read with the source
+  PartitionRecord Partition;        // the volume's geometry, as the scan read it
+  std::string DisplayPath;          // what the pages showed as the source
+  bool DeletedOnly = true;          // deleted entries only, or every entry
+  std::uint32_t VolumeNumber = 0;   // the partition table's volume scanned; 0: none
+  std::int64_t LostPartition = -1;  // the lost-partition search's volume; -1: none
+  std::string MapPath;              // the GNU ddrescue map read with the source
   std::string ProgramVersion;
   std::uint64_t ItemCount = 0;  // items in the file, the root included (set by the reader)
 };

@@ -26,9 +26,8 @@ std::string SourceCandidate(const SavedScanInfo& info, const std::string& scanPa
                             const std::string& located) {
   if (!located.empty()) return located;
   if (Exists(info.Source.Path)) return info.Source.Path;
-  const std::filesystem::path beside =
-      std::filesystem::path(scanPath).parent_path() /
-      std::filesystem::path(info.Source.Path).filename();
+  const std::filesystem::path beside = std::filesystem::path(scanPath).parent_path() /
+                                       std::filesystem::path(info.Source.Path).filename();
   if (!std::filesystem::path(info.Source.Path).filename().empty() && Exists(beside.string())) {
     return beside.string();
   }
@@ -38,8 +37,8 @@ std::string SourceCandidate(const SavedScanInfo& info, const std::string& scanPa
 }  // namespace
 
 TableText OpenSavedScan(Recovery& recovery, const std::string& scanPath, SavedScanInfo& info,
-                        ReopenedSource& source, const std::string& located,
-                        const std::string& map, const SourceOpener& open) {
+                        ReopenedSource& source, const std::string& located, const std::string& map,
+                        const SourceOpener& open) {
   CloseVolume(recovery);
   if (TableText why = ReadSavedScan(scanPath, recovery.Tree, info); !why.empty()) return why;
   source = ReopenSavedSource(recovery, info, scanPath, located, map, open);

@@ -36,9 +36,9 @@ TableText OpenSavedScan(Recovery& recovery, const std::string& scanPath, SavedSc
 
 // Opens the source of the scan `info` describes: `located` when given, else the path it was
 // scanned at, else a file of that name beside the saved scan `scanPath`; read through `map` (or
-// the scan's own map), opened by `open` (OpenImage when none). Only a source whose identity matches is installed in
-// recovery.VolumeContext, with the volume's saved geometry; otherwise the volume stays closed and
-// recovery.ContentUnavailable says why. The tree is left as it is.
+// the scan's own map), opened by `open` (OpenImage when none). Only a source whose identity matches
+// is installed in recovery.VolumeContext, with the volume's saved geometry; otherwise the volume
+// stays closed and recovery.ContentUnavailable says why. The tree is left as it is.
 ReopenedSource ReopenSavedSource(Recovery& recovery, const SavedScanInfo& info,
                                  const std::string& scanPath, const std::string& located = {},
                                  const std::string& map = {}, const SourceOpener& open = {});

@@ -37,8 +37,7 @@ bool IdentifySource(Device& device, const PartitionRecord& partition, const std:
   identity.FileSystem = partition.FileSystem;
   identity.SerialNumber = partition.SerialNumber;
   return DigestRange(device, 0, kIdentitySectors * kSectorSize, identity.FirstSectors) &&
-         DigestRange(device, partition.StartSector * kSectorSize, kSectorSize,
-                     identity.BootSector);
+         DigestRange(device, partition.StartSector * kSectorSize, kSectorSize, identity.BootSector);
 }
 
 std::string DigestHex(const Sha256Digest& digest) {

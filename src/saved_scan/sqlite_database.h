@@ -36,8 +36,7 @@ class SqliteStatement {
     if (bytes.empty()) {
       sqlite3_bind_null(get(), column);
     } else {
-      sqlite3_bind_blob(get(), column, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_STATIC);
+      sqlite3_bind_blob(get(), column, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
     }
   }
   // SQLITE_ROW, SQLITE_DONE or an error code.

@@ -720,10 +720,9 @@ bool CVelmoraDataFoundDialog::ContentReadable() {
 }
 
 void CVelmoraDataFoundDialog::OnSaveScan() {
-  const QString suggested =
-      QDir::home().filePath(QFileInfo(QString::fromStdString(recovery_.VolumeContext.DevicePath))
-                                .completeBaseName() +
-                            QString::fromLatin1(kSavedScanExtension));
+  const QString suggested = QDir::home().filePath(
+      QFileInfo(QString::fromStdString(recovery_.VolumeContext.DevicePath)).completeBaseName() +
+      QString::fromLatin1(kSavedScanExtension));
   const QString path =
       QFileDialog::getSaveFileName(this, UiString(1582), suggested, UiString(1573));
   if (!path.isEmpty()) SaveScanTo(path);
@@ -755,12 +754,11 @@ void CVelmoraDataFoundDialog::OnLocateSource() {
 }
 
 bool CVelmoraDataFoundDialog::LocateSource(const QString& path) {
-  const ReopenedSource found =
-      ReopenSavedSource(recovery_, scan_.Info, scan_.File, path.toStdString(), {},
-                        [this](const std::string& at) {
-                          QString failure;
-                          return OpenForReading(at, this, failure);
-                        });
+  const ReopenedSource found = ReopenSavedSource(
+      recovery_, scan_.Info, scan_.File, path.toStdString(), {}, [this](const std::string& at) {
+        QString failure;
+        return OpenForReading(at, this, failure);
+      });
   UpdateSourceNote();
   if (found.Match != SourceMatch::Same) {
     UiMessage(this, UiText(recovery_.ContentUnavailable), MessageKind::Error);

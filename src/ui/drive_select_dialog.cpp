@@ -416,12 +416,11 @@ bool CDriveSelectDialog::OpenScanFile(const QString& path) {
   ScanRecord opened;
   opened.File = path.toStdString();
   ReopenedSource source;
-  const TableText failure =
-      OpenSavedScan(recovery_, opened.File, opened.Info, source, {}, {},
-                    [this](const std::string& at) {
-                      QString why;
-                      return OpenForReading(at, this, why);
-                    });
+  const TableText failure = OpenSavedScan(recovery_, opened.File, opened.Info, source, {}, {},
+                                          [this](const std::string& at) {
+                                            QString why;
+                                            return OpenForReading(at, this, why);
+                                          });
   if (!failure.empty()) {
     UiMessage(this, UiText(failure), MessageKind::Error);
     DisableNext();

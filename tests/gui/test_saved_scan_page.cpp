@@ -12,7 +12,6 @@
 
 #include "found_tree_support.h"
 #include "gui_test_support.h"
-#include "wizard_support.h"
 #include "item_view_support.h"
 #include "saved_scan/scan_file.h"
 #include "saved_scan/scan_source.h"
@@ -23,6 +22,7 @@
 #include "ui/found_models.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
+#include "wizard_support.h"
 #include "worker/worker_page.h"
 
 using namespace velmora;
@@ -135,7 +135,8 @@ class TestSavedScanPage : public QObject {
     QCOMPARE(told, UiFormat(1581, file));
 
     Recovery reopened;
-    const ScanRecord record = OpenFromDrivePage(reopened, file, folder.filePath(QStringLiteral("m")));
+    const ScanRecord record =
+        OpenFromDrivePage(reopened, file, folder.filePath(QStringLiteral("m")));
     CVelmoraDataFoundDialog second(reopened);
     second.SetScanRecord(record);
     second.show();
@@ -161,7 +162,8 @@ class TestSavedScanPage : public QObject {
     QVERIFY(QFile::rename(image, moved));
 
     Recovery reopened;
-    const ScanRecord record = OpenFromDrivePage(reopened, file, folder.filePath(QStringLiteral("m")));
+    const ScanRecord record =
+        OpenFromDrivePage(reopened, file, folder.filePath(QStringLiteral("m")));
     CVelmoraDataFoundDialog page(reopened);
     page.SetScanRecord(record);
     page.show();
