@@ -189,7 +189,10 @@ TEST(Carving, SniffProposesByTheFirstBytes) {
       {std::string("PK\5\6", 4), std::nullopt},
       {"GIF89a", ContentFormat::Gif},
       {std::string("RIFF\x10\0\0\0WAVE", 12), ContentFormat::Riff},
-      {std::string("\0\0\0\x18" "ftypisom", 12), ContentFormat::IsoMedia},
+      {std::string("\0\0\0\x18"
+                   "ftypisom",
+                   12),
+       ContentFormat::IsoMedia},
       {std::string("II*\0\x08\0\0\0", 8), ContentFormat::Tiff},
       {std::string("MM\0*\0\0\0\x08", 8), ContentFormat::Tiff},
       {std::string("\x1F\x8B\x08\0", 4), ContentFormat::Gzip},

@@ -90,7 +90,8 @@ std::uint64_t NewestZipEntryTime(std::span<const std::uint8_t> file) {
   DosDayCache days;
   for (int entries = 0; entries < 65536 && Has(file, pos, 30) && Le32(file, pos) == 0x04034B50u;
        ++entries) {
-    const std::uint64_t time = DosDateTimeToFileTime(Le16(file, pos + 12), Le16(file, pos + 10), days);
+    const std::uint64_t time =
+        DosDateTimeToFileTime(Le16(file, pos + 12), Le16(file, pos + 10), days);
     newest = std::max(newest, time);
     // Entries with a data descriptor give no size here: the rest are not walked.
     if (Le16(file, pos + 6) & 0x08) break;

@@ -76,9 +76,8 @@ struct Carved {
 // Checks the file proposed at `sector` within `rangeEnd` (one past the last sector it may span),
 // giving the check more bytes while the file runs past what it was given. `window` keeps the
 // bytes read; the file's are its first Bytes.
-std::optional<Carved> CheckAt(const VolumeState& volume, ContentFormat format,
-                              std::uint64_t sector, std::uint64_t rangeEnd,
-                              std::vector<std::uint8_t>& window) {
+std::optional<Carved> CheckAt(const VolumeState& volume, ContentFormat format, std::uint64_t sector,
+                              std::uint64_t rangeEnd, std::vector<std::uint8_t>& window) {
   const std::uint64_t room = (rangeEnd - sector) * kSectorSize;
   const std::uint64_t most = std::min(room, CarveMaxBytes(format));
   for (std::uint64_t size = std::min(kFirstWindowBytes, most);; size = std::min(size * 4, most)) {
@@ -123,7 +122,8 @@ std::uint64_t CarveFiles(const VolumeState& volume, RecoveredTree& tree, const C
   ProgressSender progress(page, WM_WORKER_PROGRESS);
   const std::uint64_t total = area.TotalSectors();
   const std::uint64_t step = std::max<std::uint64_t>(area.StepSectors, 1);
-  const std::uint64_t readSectors = std::max(kReadBytes / kSectorSize / step, std::uint64_t{1}) * step;
+  const std::uint64_t readSectors =
+      std::max(kReadBytes / kSectorSize / step, std::uint64_t{1}) * step;
   std::vector<std::uint8_t> block;
   std::vector<std::uint8_t> window;
   std::uint64_t carved = 0;
@@ -140,8 +140,8 @@ std::uint64_t CarveFiles(const VolumeState& volume, RecoveredTree& tree, const C
       block.resize(static_cast<std::size_t>(count * kSectorSize));
       volume.ReadSectorsByUnit(block, at, step);
       for (std::uint64_t s = std::max(next, at); s < at + count; s += step) {
-        const auto head = std::span(block).subspan(static_cast<std::size_t>((s - at) * kSectorSize),
-                                                   kSniffBytes);
+        const auto head =
+            std::span(block).subspan(static_cast<std::size_t>((s - at) * kSectorSize), kSniffBytes);
         const std::optional<ContentFormat> format = SniffContentFormat(head);
         if (!format) continue;
         const std::optional<Carved> found = CheckAt(volume, *format, s, end, window);

@@ -17,7 +17,8 @@ std::optional<ContentFormat> SniffContentFormat(std::span<const std::uint8_t> he
   if (Matches(head, 0, "GIF87a") || Matches(head, 0, "GIF89a")) return ContentFormat::Gif;
   if (Matches(head, 0, "RIFF") && IsFourCc(head, 8)) return ContentFormat::Riff;
   if (Matches(head, 4, "ftyp") && IsFourCc(head, 8)) return ContentFormat::IsoMedia;
-  if (Matches(head, 0, std::string_view("II*\0", 4)) || Matches(head, 0, std::string_view("MM\0*", 4)))
+  if (Matches(head, 0, std::string_view("II*\0", 4)) ||
+      Matches(head, 0, std::string_view("MM\0*", 4)))
     return ContentFormat::Tiff;
   if (first >> 8 == 0x1F8B08u) return ContentFormat::Gzip;
   if (Matches(head, 0, std::string_view("SQLite format 3\0", 16))) return ContentFormat::Sqlite;

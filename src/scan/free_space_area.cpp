@@ -18,7 +18,8 @@ std::vector<bool> ListedClusters(const RecoveredTree& tree, std::uint64_t end,
   if (clusterBytes == 0) return listed;
   WalkTree(tree.RootItem, [&](const RecoveredItem* item, int) {
     if (item->IsFolder() || item->IsInUse() || item->Key < 2) return true;
-    const std::uint64_t clusters = std::max<std::uint64_t>((item->Size + clusterBytes - 1) / clusterBytes, 1);
+    const std::uint64_t clusters =
+        std::max<std::uint64_t>((item->Size + clusterBytes - 1) / clusterBytes, 1);
     const std::uint64_t last = std::min<std::uint64_t>(std::uint64_t{item->Key} + clusters, end);
     for (std::uint64_t c = item->Key; c < last; ++c) listed[static_cast<std::size_t>(c)] = true;
     return true;
@@ -46,7 +47,8 @@ CarveArea FatFreeArea(const VolumeState& volume, const FatConditions& fat,
       p.StartSector, p.SectorsPerCluster, 2, end,
       [&](std::uint64_t c) { return FatClusterSector(p, static_cast<std::uint32_t>(c)); },
       [&](std::uint64_t c) {
-        return !listed[static_cast<std::size_t>(c)] && fat.ClusterFree(static_cast<std::uint32_t>(c));
+        return !listed[static_cast<std::size_t>(c)] &&
+               fat.ClusterFree(static_cast<std::uint32_t>(c));
       });
 }
 
