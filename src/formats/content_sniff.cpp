@@ -41,11 +41,12 @@ std::optional<ContentFormat> SniffContentFormat(Bytes b) {
   if (Le32(b, 0) == 0x04034B50) return ContentFormat::Zip;
   if (Matches(b, 0, "GIF87a") || Matches(b, 0, "GIF89a")) return ContentFormat::Gif;
   if (LooksLikeBmp(b)) return ContentFormat::Bmp;
-  if (Matches(b, 0, "RIFF") && (Matches(b, 8, "WAVE") || Matches(b, 8, "AVI ") ||
-                                Matches(b, 8, "WEBP")))
+  if (Matches(b, 0, "RIFF") &&
+      (Matches(b, 8, "WAVE") || Matches(b, 8, "AVI ") || Matches(b, 8, "WEBP")))
     return ContentFormat::Riff;
   if (LooksLikeIsoMedia(b)) return ContentFormat::IsoMedia;
-  if ((Matches(b, 0, "II*") && U8(b, 3) == 0) || (Matches(b, 0, "MM") && U8(b, 2) == 0 && U8(b, 3) == 42))
+  if ((Matches(b, 0, "II*") && U8(b, 3) == 0) ||
+      (Matches(b, 0, "MM") && U8(b, 2) == 0 && U8(b, 3) == 42))
     return ContentFormat::Tiff;
   if (U8(b, 0) == 0x1F && U8(b, 1) == 0x8B && U8(b, 2) == 8) return ContentFormat::Gzip;
   if (Matches(b, 0, std::string_view("SQLite format 3\0", 16))) return ContentFormat::Sqlite;

@@ -17,7 +17,8 @@ struct Crc8Table {
   constexpr Crc8Table() {
     for (int i = 0; i < 256; ++i) {
       auto c = static_cast<std::uint8_t>(i);
-      for (int k = 0; k < 8; ++k) c = static_cast<std::uint8_t>((c & 0x80) ? (c << 1) ^ 0x07 : c << 1);
+      for (int k = 0; k < 8; ++k)
+        c = static_cast<std::uint8_t>((c & 0x80) ? (c << 1) ^ 0x07 : c << 1);
       Values[static_cast<std::size_t>(i)] = c;
     }
   }

@@ -64,8 +64,8 @@ ContentCheck CheckOgg(Bytes b) {
     if (crc != Le32(b, pos + 22)) return ContentCheck::DamagedAt(pos);
     const std::uint32_t serial = Le32(b, pos + 14);
     const std::uint32_t sequence = Le32(b, pos + 18);
-    auto stream = std::find_if(open.begin(), open.end(),
-                               [&](const Stream& s) { return s.Serial == serial; });
+    auto stream =
+        std::find_if(open.begin(), open.end(), [&](const Stream& s) { return s.Serial == serial; });
     if ((flags & 0x02) != 0) {
       if (stream != open.end() || open.size() >= kMaxStreams) return ContentCheck::DamagedAt(pos);
       open.push_back({serial, sequence});
