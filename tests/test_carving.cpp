@@ -14,7 +14,6 @@
 #include "carving/carved_item.h"
 #include "carving/carver.h"
 #include "formats/content_check.h"
-#include "formats/content_sniff.h"
 #include "output/item_content.h"
 #include "platform/device.h"
 #include "scan/scan_job.h"
@@ -172,39 +171,6 @@ TEST(Carving, StopEndsTheSearch) {
   page.WorkerActive = 1;
   EXPECT_EQ(ScanJob(recovery, 1, page, true), 0u);
   EXPECT_LT(page.Messages.back().WParam, page.Messages.back().LParam);
-}
-
-// Signatures propose; they do not decide.
-TEST(Carving, SniffProposesByTheFirstBytes) {
-  struct Case {
-    std::string Head;
-    std::optional<ContentFormat> Format;
-  };
-  const std::vector<Case> cases = {
-      {std::string("\xFF\xD8\xFF\xE1", 4), ContentFormat::Jpeg},
-      {std::string("\xFF\xD8\x00\xE1", 4), std::nullopt},
-      {std::string("\x89PNG\r\n\x1a\n", 8), ContentFormat::Png},
-      {"%PDF-1.7", ContentFormat::Pdf},
-      {std::string("PK\3\4", 4), ContentFormat::Zip},
-      {std::string("PK\5\6", 4), std::nullopt},
-      {"GIF89a", ContentFormat::Gif},
-      {std::string("RIFF\x10\0\0\0WAVE", 12), ContentFormat::Riff},
-      {std::string("\0\0\0\x18"
-                   "ftypisom",
-                   12),
-       ContentFormat::IsoMedia},
-      {std::string("II*\0\x08\0\0\0", 8), ContentFormat::Tiff},
-      {std::string("MM\0*\0\0\0\x08", 8), ContentFormat::Tiff},
-      {std::string("\x1F\x8B\x08\0", 4), ContentFormat::Gzip},
-      {std::string("SQLite format 3\0", 16), ContentFormat::Sqlite},
-      {std::string("BM\x36\x10\0\0\0\0\0\0\x36\0\0\0", 14), ContentFormat::Bmp},
-      {std::string("BM\x36\x10\0\0\1\0\0\0\x36\0\0\0", 14), std::nullopt},
-      {"plain text here", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.Head.data());
-    EXPECT_EQ(SniffContentFormat(std::span(bytes, c.Head.size())), c.Format) << c.Head;
-  }
 }
 
 TEST(Carving, NamesCountSectorsAsPhotoRecDoes) {

@@ -77,6 +77,16 @@ std::string_view CarvedTypeName(ContentFormat format, std::span<const std::uint8
       return "sqlite";
     case ContentFormat::Text:
       return "txt";
+    case ContentFormat::Mp3:
+      return "mp3";
+    case ContentFormat::Flac:
+      return "flac";
+    case ContentFormat::Ogg:
+      return "ogg";
+    case ContentFormat::Rtf:
+      return "rtf";
+    case ContentFormat::SevenZip:
+      return "7z";
   }
   return "bin";
 }
@@ -88,7 +98,14 @@ std::uint64_t CarveMaxBytes(ContentFormat format) {
     case ContentFormat::Png:
     case ContentFormat::Gif:
     case ContentFormat::Bmp:
+    case ContentFormat::Rtf:
       return 64 * kMiB;
+    case ContentFormat::Mp3:
+    case ContentFormat::Flac:
+    case ContentFormat::Ogg:
+      return 256 * kMiB;
+    case ContentFormat::SevenZip:
+      return 1024 * kMiB;
     case ContentFormat::Pdf:
     case ContentFormat::Tiff:
     case ContentFormat::Gzip:

@@ -10,12 +10,13 @@
 #include "carving/carved_times.h"
 #include "carving/carved_types.h"
 #include "formats/content_check.h"
-#include "formats/content_sniff.h"
 
 namespace velmora {
 
 namespace {
 
+// The bytes a sniff is shown: an MP3 without a tag needs its second frame header.
+constexpr std::size_t kSniffBytes = 4096;
 constexpr std::uint64_t kReadBytes = std::uint64_t{8} << 20;
 // The first window a check is given; it grows fourfold while the file runs past it.
 constexpr std::uint64_t kFirstWindowBytes = std::uint64_t{1} << 20;
@@ -140,8 +141,9 @@ std::uint64_t CarveFiles(const VolumeState& volume, RecoveredTree& tree, const C
       block.resize(static_cast<std::size_t>(count * kSectorSize));
       volume.ReadSectorsByUnit(block, at, step);
       for (std::uint64_t s = std::max(next, at); s < at + count; s += step) {
+        const auto offset = static_cast<std::size_t>((s - at) * kSectorSize);
         const auto head =
-            std::span(block).subspan(static_cast<std::size_t>((s - at) * kSectorSize), kSniffBytes);
+            std::span(block).subspan(offset, std::min(kSniffBytes, block.size() - offset));
         const std::optional<ContentFormat> format = SniffContentFormat(head);
         if (!format) continue;
         const std::optional<Carved> found = CheckAt(volume, *format, s, end, window);
