@@ -7,12 +7,14 @@
 //                                      and usable, and the peak memory per item
 //   saved_scan_bench rescan IMAGE      scans IMAGE and opens the found-data page over the tree:
 //                                      what the user would wait for without the saved scan
+// VELMORA_BENCH_ALL=1 scans every entry, live or deleted, instead of the deleted ones.
 // Usage: QT_QPA_PLATFORM=offscreen build/bench/saved_scan_bench MODE ARGS
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -49,11 +51,13 @@ std::uint64_t CountItems(const RecoveredTree& tree) {
   return count;
 }
 
+// Deleted entries only, as list does; every entry with VELMORA_BENCH_ALL=1 (as list --all).
 bool Scan(Recovery& recovery, const std::string& image) {
   if (!OpenLogicalDrive(recovery, image).Ok()) return false;
   SilentPage page;
   page.WorkerActive = 1;
-  ScanJob(recovery, 1, page);
+  const char* all = std::getenv("VELMORA_BENCH_ALL");
+  ScanJob(recovery, all && std::strcmp(all, "1") == 0 ? 0 : 1, page);
   page.WorkerActive = 0;
   return recovery.Tree.RootItem != nullptr;
 }
