@@ -19,7 +19,8 @@ constexpr std::uint64_t kFirstRestBytes = std::uint64_t{1} << 20;
 // whole picture decodes; its length in `file` then.
 std::optional<std::uint64_t> TryContinuation(const VolumeState& volume,
                                              std::span<const std::uint8_t> head,
-                                             std::uint64_t sector, std::vector<std::uint8_t>& file) {
+                                             std::uint64_t sector,
+                                             std::vector<std::uint8_t>& file) {
   const std::uint64_t most = CarveMaxBytes(ContentFormat::Jpeg) - head.size();
   for (std::uint64_t rest = kFirstRestBytes;; rest = std::min(rest * 4, most)) {
     file.assign(head.begin(), head.end());
@@ -40,8 +41,7 @@ std::optional<std::uint64_t> TryContinuation(const VolumeState& volume,
 }  // namespace
 
 std::optional<std::vector<CarvedRun>> JoinJpegFragments(const VolumeState& volume,
-                                                        const CarveArea& area,
-                                                        std::uint64_t sector,
+                                                        const CarveArea& area, std::uint64_t sector,
                                                         std::span<const std::uint8_t> first,
                                                         std::vector<std::uint8_t>& file) {
   const std::uint64_t step = std::max<std::uint64_t>(area.StepSectors, 1);

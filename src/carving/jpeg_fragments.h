@@ -30,8 +30,7 @@ inline constexpr std::chrono::milliseconds kJpegJoinBudget{1000};
 // runs, and its bytes in `file`, when a continuation is found in `area`'s free clusters after
 // the first part; none otherwise.
 std::optional<std::vector<CarvedRun>> JoinJpegFragments(const VolumeState& volume,
-                                                        const CarveArea& area,
-                                                        std::uint64_t sector,
+                                                        const CarveArea& area, std::uint64_t sector,
                                                         std::span<const std::uint8_t> first,
                                                         std::vector<std::uint8_t>& file);
 

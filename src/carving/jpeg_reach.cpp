@@ -4,6 +4,7 @@
 #include <cstdio>
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
+
 #include <new>
 #include <vector>
 
