@@ -68,8 +68,7 @@ std::optional<std::uint64_t> CompoundWalk::Chain(std::uint32_t start, std::uint6
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> CompoundWalk::MiniChain(std::uint32_t start,
-                                                     std::uint64_t pointedFrom,
+std::optional<std::uint64_t> CompoundWalk::MiniChain(std::uint32_t start, std::uint64_t pointedFrom,
                                                      std::uint64_t count) {
   std::uint32_t id = start;
   std::uint64_t from = pointedFrom;
@@ -148,7 +147,8 @@ ContentCheck CompoundWalk::Run() {
   }
 
   std::vector<std::uint32_t> directory;
-  if (const auto failed = Chain(Le32(b, 48), 48, directory)) return ContentCheck::DamagedAt(*failed);
+  if (const auto failed = Chain(Le32(b, 48), 48, directory))
+    return ContentCheck::DamagedAt(*failed);
   if (directory.empty()) return ContentCheck::DamagedAt(48);
   const std::uint64_t perDirectorySector = sectorSize_ / kEntrySize;
   const std::uint64_t entryCount = directory.size() * perDirectorySector;
@@ -171,7 +171,8 @@ ContentCheck CompoundWalk::Run() {
       return ContentCheck::DamagedAt(root + 120);
   }
   if (Le32(b, 64) != 0) {
-    if (const auto failed = Chain(Le32(b, 60), 60, miniFat_)) return ContentCheck::DamagedAt(*failed);
+    if (const auto failed = Chain(Le32(b, 60), 60, miniFat_))
+      return ContentCheck::DamagedAt(*failed);
     if (miniFat_.size() != Le32(b, 64)) return ContentCheck::DamagedAt(64);
   }
   miniUsed_.assign(miniFat_.size() * perSector_, false);
@@ -198,7 +199,8 @@ ContentCheck CompoundWalk::Run() {
     }
     if (size > b.size()) return ContentCheck::DamagedAt(entry + 120);
     std::vector<std::uint32_t> sectors;
-    if (const auto failed = Chain(start, entry + 116, sectors)) return ContentCheck::DamagedAt(*failed);
+    if (const auto failed = Chain(start, entry + 116, sectors))
+      return ContentCheck::DamagedAt(*failed);
     if (sectors.size() != (size + sectorSize_ - 1) / sectorSize_)
       return ContentCheck::DamagedAt(entry + 120);
   }
