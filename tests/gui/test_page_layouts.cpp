@@ -21,10 +21,12 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,7 @@
 #include "ui/excluded_types_dialog.h"
 #include "ui/find_dialog.h"
 #include "ui/input_name_dialog.h"
+#include "ui/main_frame.h"
 #include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/saving_options_sheet.h"
@@ -133,6 +136,10 @@ QStringList LayoutProblems(QWidget* page) {
       if (needed > button->width() || metrics.height() > button->height())
         problems << QStringLiteral("button text cut: ") + Describe(button);
     }
+    // Tabs wider than their bar scroll, and the first or last is cut.
+    if (auto* tabs = qobject_cast<QTabBar*>(widget);
+        tabs && tabs->sizeHint().width() > tabs->width())
+      problems << QStringLiteral("tabs cut: ") + Describe(tabs);
     // Whichever item is chosen shows whole.
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
       QStyleOptionComboBox option;
@@ -354,6 +361,18 @@ class PageLayouts : public QObject {
     CInputName rename(nullptr, QStringLiteral("A file with a long name from the disk.txt"));
     Show(&rename);
     CheckPage(&rename, QStringLiteral("layout_input_name"));
+  }
+
+  // The preview window with its three byte views.
+  void previewWindow() {
+    const QByteArray text("First line of a letter\nSecond line\n");
+    PreviewData preview;
+    preview.AllocatePreview(static_cast<std::uint64_t>(text.size()) + 512);
+    std::memcpy(preview.PreviewBuffer.data(), text.data(), static_cast<std::size_t>(text.size()));
+    preview.PreviewLength = static_cast<std::uint64_t>(text.size());
+    CMainFrame frame(QStringLiteral("letter.txt"), std::move(preview), nullptr);
+    Show(&frame);
+    CheckPage(&frame, QStringLiteral("layout_preview"));
   }
 
   // A larger font: the fixed pages grow instead of cutting their texts.
