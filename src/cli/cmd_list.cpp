@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "carving/carved_item.h"
 #include "cli/commands.h"
 #include "cli/item_path.h"
 #include "cli/json_text.h"
 #include "cli/source_session.h"
 #include "output/content_verdict.h"
+#include "presentation/string_table.h"
+#include "saved_scan/scan_file.h"
 #include "volume/dos_date.h"
 #include "volume/file_time.h"
 #include "volume/recovered_item.h"
@@ -24,6 +27,7 @@ struct ListOptions {
   SourceOptions Source;
   bool Json = false;
   bool CheckContent = false;
+  std::string SaveScan;  // where to save the scan, for --from-scan later
 };
 
 // The listing walks also fill the totals, which saves a second pass over the tree. Dates are
@@ -87,6 +91,8 @@ std::string_view ConditionKeyword(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Carved:
+      return "carved, checked";
     case ItemCondition::Unknown:
       break;
   }
@@ -139,6 +145,10 @@ void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals&
       out.Append(", \"condition\": \"");
       out.Append(ConditionKeyword(item->Condition()));
       out.Append('"');
+      if (IsCarvedItem(*item)) {
+        out.Append(", \"offset\": ");
+        out.AppendNumber(CarvedStartSector(*item) * kSectorSize);
+      }
       if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
         out.Append(", \"content\": \"");
         out.Append(ContentVerdictKeyword(*verdict));
@@ -155,8 +165,23 @@ int RunList(const ListOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
   Recovery recovery;
-  const int status = OpenAndScan(recovery, options.Source, page);
+  SavedScanInfo saved;
+  const int status = OpenAndScan(recovery, options.Source, page, &saved);
   if (status != kExitOk && status != kExitInterrupted) return status;
+  if (!options.SaveScan.empty()) {
+    // A stopped scan is not kept: opened again, it would pass for a whole one.
+    if (status != kExitOk) {
+      std::cerr << "The scan was stopped before its end, so it was not saved.\n";
+      return status;
+    }
+    saved.ProgramVersion = VELMORA_VERSION;
+    if (const TableText failure = WriteSavedScan(options.SaveScan, recovery.Tree, saved);
+        !failure.empty()) {
+      page.ShowMessage(failure, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      return kExitFailure;
+    }
+    std::cerr << FormatString(1581, options.SaveScan) << '\n';
+  }
   std::ios::sync_with_stdio(false);
   TreeTotals& totals = recovery.Tree.Totals;
   totals.TotalFiles = totals.TotalFolders = 0;
@@ -190,11 +215,18 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List what can be recovered from a source");
   AddSourceOptions(*list, options->Source, "List live entries too (as for a lost partition)");
+  AddCarveOption(*list, options->Source);
   list->add_flag("--json", options->Json, "One JSON object per item (JSON Lines)");
   list->add_flag("--check-content", options->CheckContent,
                  "With --json: check each deleted file's content by the format its name promises "
                  "(\"content\": \"valid\", \"damaged at N\" or \"not jpeg\")");
-  list->callback([options, &exitCode] { exitCode = RunList(*options); });
+  list->add_option("--save-scan", options->SaveScan,
+                   "Save the scan to FILE (" + std::string(kSavedScanExtension) +
+                       "), to list, cat, recover or burn from later with --from-scan");
+  list->callback([options, &exitCode] {
+    options->Source.NeedsContent = options->CheckContent;
+    exitCode = RunList(*options);
+  });
 }
 
 }  // namespace velmora::cli
