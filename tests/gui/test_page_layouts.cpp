@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -44,6 +45,7 @@
 #include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/saving_options_sheet.h"
+#include "ui/saving_page.h"
 #include "ui/searching_logical_drives_dialog.h"
 #include "ui/translations.h"
 #include "ui/tx_list_ctrl.h"
@@ -328,7 +330,17 @@ class PageLayouts : public QObject {
     Recovery recovery;
     QVERIFY(
         OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
+    // A long home folder is in both folder lists from the start.
+    QTemporaryDir home(QDir::tempPath() +
+                       QStringLiteral("/a home folder with a rather long name XXXXXX"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
     CSavingOptionsSheet sheet(recovery.VolumeContext);
+    if (oldHome.isNull()) {
+      qunsetenv("HOME");
+    } else {
+      qputenv("HOME", oldHome);
+    }
     Show(&sheet);
     auto* tabs = sheet.findChild<QTabWidget*>();
     QVERIFY(tabs != nullptr);
@@ -336,6 +348,11 @@ class PageLayouts : public QObject {
       tabs->setCurrentIndex(i);
       CheckPage(&sheet, QStringLiteral("layout_saving_options_%1").arg(i));
     }
+    // A long folder chosen for the cache widens the sheet.
+    auto* cache = sheet.findChild<CFolderList*>(QStringLiteral("cacheDrives"));
+    QVERIFY(cache != nullptr);
+    cache->AddFolder(QStringLiteral("/media/someone/A rather long volume label/backup/cache"));
+    CheckPage(&sheet, QStringLiteral("layout_saving_options_long_cache"));
     std::forward_list<ExcludedType> types{{"doc"}, {"tmp"}, {"bak"}};
     CExcludedTypesDialog excluded(types, &sheet);
     Show(&excluded);
