@@ -1301,6 +1301,21 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <translation>k. A.</translation>
     </message>
     <message>
+        <source>Conflict</source>
+        <comment>1470</comment>
+        <translation>Konflikt</translation>
+    </message>
+    <message>
+        <source>Conflict: the clusters that held this file are free, but another deleted file claims some of the same clusters; at most one of them holds its own data there.</source>
+        <comment>1471</comment>
+        <translation>Konflikt: Die Cluster dieser Datei sind frei, aber eine andere gelöschte Datei beansprucht einige derselben Cluster; höchstens eine der beiden hat dort ihre eigenen Daten.</translation>
+    </message>
+    <message>
+        <source>Unknown: the clusters after this file&apos;s first one are free, but nothing on the volume shows they were this file&apos;s (it may have been in pieces), and its content could not be checked by its format.</source>
+        <comment>1472</comment>
+        <translation>Unbekannt: Die Cluster nach dem ersten dieser Datei sind frei, aber nichts auf dem Datenträger zeigt, dass sie zu dieser Datei gehörten (sie kann zerstückelt gewesen sein), und ihr Inhalt konnte nicht nach seinem Format geprüft werden.</translation>
+    </message>
+    <message>
         <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
         <comment>1400</comment>
         <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>

@@ -1301,6 +1301,21 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <translation>N/D</translation>
     </message>
     <message>
+        <source>Conflict</source>
+        <comment>1470</comment>
+        <translation>Conflit</translation>
+    </message>
+    <message>
+        <source>Conflict: the clusters that held this file are free, but another deleted file claims some of the same clusters; at most one of them holds its own data there.</source>
+        <comment>1471</comment>
+        <translation>Conflit : les clusters de ce fichier sont libres, mais un autre fichier supprimé réclame certains des mêmes clusters ; au plus l&apos;un des deux y a ses propres données.</translation>
+    </message>
+    <message>
+        <source>Unknown: the clusters after this file&apos;s first one are free, but nothing on the volume shows they were this file&apos;s (it may have been in pieces), and its content could not be checked by its format.</source>
+        <comment>1472</comment>
+        <translation>Inconnu : les clusters qui suivent le premier de ce fichier sont libres, mais rien sur le volume ne montre qu&apos;ils étaient les siens (il était peut-être fragmenté), et son contenu n&apos;a pas pu être vérifié selon son format.</translation>
+    </message>
+    <message>
         <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
         <comment>1400</comment>
         <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>

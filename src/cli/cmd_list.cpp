@@ -87,7 +87,10 @@ std::string_view ConditionKeyword(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Conflict:
+      return "conflict";
     case ItemCondition::Unknown:
+    case ItemCondition::Unconfirmed:
       break;
   }
   return "unknown";
@@ -136,10 +139,12 @@ void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals&
     out.Append(", \"modified\": ");
     AppendJsonTime(out, item->ModifiedTime, days);
     if (!item->IsFolder()) {
+      const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt;
       out.Append(", \"condition\": \"");
-      out.Append(ConditionKeyword(item->Condition()));
+      out.Append(ConditionKeyword(verdict ? CheckedCondition(item->Condition(), *verdict)
+                                          : item->Condition()));
       out.Append('"');
-      if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
+      if (verdict) {
         out.Append(", \"content\": \"");
         out.Append(ContentVerdictKeyword(*verdict));
         out.Append('"');

@@ -180,8 +180,20 @@ void ExfatScanner::ParseDirectory(std::span<const std::uint8_t> d, RecoveredItem
         if (!set.ChecksumOk && condition == ItemCondition::Intact) {
           condition = ItemCondition::Partial;
         }
+        // One run read for a file whose stream does not say it is one (its chain gone), or the
+        // free clusters picked from its first one on: nothing shows they were its own.
+        const bool confirmed = run.Way == ExfatRun::Kind::Chain ||
+                               (set.StreamFlags & kExfatNoFatChain) != 0 || run.Clusters() <= 1;
+        if (condition == ItemCondition::Intact && !confirmed) {
+          condition = ItemCondition::Unconfirmed;
+        }
       }
       item->SetCondition(condition);
+      if (deleted && condition != ItemCondition::Overwritten) {
+        for (const auto& [start, count] : run.Runs) claims_.Add(item, start, count);
+      }
+    } else if (deleted && !run.Runs.empty()) {
+      claims_.Add(nullptr, run.Runs.front().first, 1);
     }
     AttachItemTo(folder, item);
     if (isFolder && !run.Runs.empty() && set.FirstCluster != p.RootCluster) {
@@ -211,6 +223,7 @@ std::uint32_t ExfatScanner::Scan(WorkerPage& page, bool deletedOnly) {
 
   if (!WalkPending(page, deletedOnly)) return 0;
   if (!deletedOnly) ListLostDirectoryClusters(page);
+  claims_.MarkConflicts();
   return page.TestWorkerActive();
 }
 

@@ -33,4 +33,8 @@ class FatConditions {
 // is in use; otherwise from `conditions`, "unknown" when there are none.
 void JudgeFatItem(RecoveredItem& item, const FatConditions* conditions);
 
+// After the walk: deleted files whose consecutive clusters overlap another deleted file's (or a
+// deleted folder's first cluster) become "conflict" where they were "intact" or "unconfirmed".
+void MarkFatConflicts(const PartitionRecord& partition, RecoveredItem* root);
+
 }  // namespace velmora

@@ -41,6 +41,18 @@ std::optional<ItemContentVerdict> CheckItemContent(const VolumeState& volume,
   return ItemContentVerdict{*format, CheckContent(*format, sink.Bytes())};
 }
 
+ItemCondition CheckedCondition(ItemCondition condition, const ItemContentVerdict& verdict) {
+  switch (condition) {
+    case ItemCondition::Intact:
+    case ItemCondition::Unconfirmed:
+    case ItemCondition::Conflict:
+    case ItemCondition::Unknown:
+      return verdict.Failed() ? ItemCondition::Partial : ItemCondition::Intact;
+    default:
+      return condition;
+  }
+}
+
 std::string ContentVerdictKeyword(const ItemContentVerdict& verdict) {
   switch (verdict.Check.Verdict) {
     case ContentVerdict::Valid:

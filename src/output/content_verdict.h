@@ -27,6 +27,11 @@ inline constexpr std::uint64_t kLargestCheckedFile = 256ull << 20;
 std::optional<ItemContentVerdict> CheckItemContent(const VolumeState& volume,
                                                    const RecoveredItem& item);
 
+// The condition once the content's check is known: a deleted file that was not judged
+// overwritten or partial from its clusters is "intact" when its content checks out, "partial"
+// when it does not; the others stay.
+ItemCondition CheckedCondition(ItemCondition condition, const ItemContentVerdict& verdict);
+
 // "valid", "damaged at 12345", "not jpeg": the words of list --json.
 std::string ContentVerdictKeyword(const ItemContentVerdict& verdict);
 

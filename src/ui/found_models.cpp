@@ -54,10 +54,30 @@ QString DateToolTip(const RecoveredItem& item, int column) {
   return date.isValid() ? UiLocale().toString(date, LongDateFormat(false)) : QString();
 }
 
-// The condition's place among its texts: intact, partial, overwritten, live, unknown.
-int ConditionIndex(const RecoveredItem& item) {
-  const auto condition = item.Condition();
-  return condition == ItemCondition::Unknown ? 4 : static_cast<int>(condition) - 1;
+// The condition's cell text and its tool tip, which says what was checked.
+QString ConditionText(const RecoveredItem& item) {
+  switch (item.Condition()) {
+    case ItemCondition::Conflict:
+      return UiString(1470);
+    case ItemCondition::Unknown:
+    case ItemCondition::Unconfirmed:
+      return UiString(306);
+    default:
+      return UiString(301 + static_cast<int>(item.Condition()));
+  }
+}
+
+QString ConditionToolTip(const RecoveredItem& item) {
+  switch (item.Condition()) {
+    case ItemCondition::Conflict:
+      return UiString(1471);
+    case ItemCondition::Unconfirmed:
+      return UiString(1472);
+    case ItemCondition::Unknown:
+      return UiString(311);
+    default:
+      return UiString(306 + static_cast<int>(item.Condition()));
+  }
 }
 
 QString NameText(const RecoveredItem& item) {
@@ -274,7 +294,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         case kModifiedColumn:
           return ModifiedText(item);
         default:
-          return item.IsFolder() ? QString() : UiString(302 + ConditionIndex(item));
+          return item.IsFolder() ? QString() : ConditionText(item);
       }
     case Qt::DecorationRole:
       if (column != 0) return {};
@@ -289,7 +309,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         return DateToolTip(item, column);
       }
       if (item.IsFolder()) return {};
-      return column == kConditionColumn ? UiString(307 + ConditionIndex(item)) : UiString(250);
+      return column == kConditionColumn ? ConditionToolTip(item) : UiString(250);
     case kLastFoundRole:
       return &item == find_.LastFoundItem;
     case kItemRole:
