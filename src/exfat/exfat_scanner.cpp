@@ -190,7 +190,18 @@ void ExfatScanner::ParseDirectory(std::span<const std::uint8_t> d, RecoveredItem
       }
       item->SetCondition(condition);
       if (deleted && condition != ItemCondition::Overwritten) {
-        for (const auto& [start, count] : run.Runs) claims_.Add(item, start, count);
+        // Past a cluster another file holds now, the run is not known to be this file's.
+        for (const auto& [start, count] : run.Runs) {
+          std::uint64_t own = count;
+          for (std::uint64_t i = 0; condition == ItemCondition::Partial && i < count; ++i) {
+            if (!Free(&bitmap_, start + i)) {
+              own = i;
+              break;
+            }
+          }
+          claims_.Add(item, start, own);
+          if (own != count) break;
+        }
       }
     } else if (deleted && !run.Runs.empty()) {
       claims_.Add(nullptr, run.Runs.front().first, 1);

@@ -216,7 +216,8 @@ ItemCondition FatConditions::Judge(const RecoveredItem& item) const {
   return velmora::Judge(*table_, partition_, item);
 }
 
-void MarkFatConflicts(const PartitionRecord& p, RecoveredItem* root) {
+void FatConditions::MarkConflicts(RecoveredItem* root) const {
+  const PartitionRecord& p = partition_;
   const std::uint64_t clusterBytes = FatClusterBytes(p);
   if (clusterBytes == 0) return;
   ClusterClaims claims;
@@ -228,9 +229,18 @@ void MarkFatConflicts(const PartitionRecord& p, RecoveredItem* root) {
     }
     const ItemCondition condition = item->Condition();
     if (condition == ItemCondition::Overwritten || item->Size == 0) return true;
-    const std::uint64_t end = std::min<std::uint64_t>(
+    std::uint64_t end = std::min<std::uint64_t>(
         std::uint64_t{item->Key} + (item->Size + clusterBytes - 1) / clusterBytes,
         std::uint64_t{p.FatEntryCount} + 1);
+    // Past a cluster another file holds now, the run is not known to be this file's.
+    if (condition == ItemCondition::Partial) {
+      for (std::uint64_t c = std::uint64_t{item->Key} + 1; c < end; ++c) {
+        if (table_->State(c, c + 1) != FatTable::Run::Free) {
+          end = c;
+          break;
+        }
+      }
+    }
     if (end > item->Key) claims.Add(item, item->Key, end - item->Key);
     return true;
   });

@@ -24,6 +24,11 @@ class FatConditions {
   // The condition of a deleted file from the FAT.
   ItemCondition Judge(const RecoveredItem& item) const;
 
+  // After the walk: deleted files whose consecutive clusters overlap another deleted file's (or
+  // a deleted folder's first cluster) become "conflict" where they were "intact" or
+  // "unconfirmed". A "partial" file claims its clusters up to the first one taken now.
+  void MarkConflicts(RecoveredItem* root) const;
+
  private:
   const PartitionRecord& partition_;
   std::unique_ptr<FatTable> table_;
@@ -32,9 +37,5 @@ class FatConditions {
 // Sets the condition of a file the walk made, with its Size, Key and Flags final: "live" when it
 // is in use; otherwise from `conditions`, "unknown" when there are none.
 void JudgeFatItem(RecoveredItem& item, const FatConditions* conditions);
-
-// After the walk: deleted files whose consecutive clusters overlap another deleted file's (or a
-// deleted folder's first cluster) become "conflict" where they were "intact" or "unconfirmed".
-void MarkFatConflicts(const PartitionRecord& partition, RecoveredItem* root);
 
 }  // namespace velmora

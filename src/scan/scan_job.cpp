@@ -59,7 +59,7 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
       scanner.WalkFatFolders(root, page, false);
       scanner.ListLostDirectoryClusters(page);
     }
-    MarkFatConflicts(volume.Partition, root);
+    conditions.MarkConflicts(root);
   }
   tree.FreeFolderIndex();
   tree.PruneEmptyFolders(root);
