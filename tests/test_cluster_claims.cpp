@@ -31,23 +31,34 @@ TEST(ClusterClaims, FilesSharingAClusterAreInConflict) {
   };
   using C = ItemCondition;
   const std::vector<Case> cases = {
-      {"apart and touching", {C::Intact, C::Unconfirmed}, {{0, 10, 5}, {1, 15, 3}},
+      {"apart and touching",
+       {C::Intact, C::Unconfirmed},
+       {{0, 10, 5}, {1, 15, 3}},
        {C::Intact, C::Unconfirmed}},
-      {"the same first cluster", {C::Intact, C::Unconfirmed}, {{0, 10, 1}, {1, 10, 4}},
+      {"the same first cluster",
+       {C::Intact, C::Unconfirmed},
+       {{0, 10, 1}, {1, 10, 4}},
        {C::Conflict, C::Conflict}},
-      {"a run over a later file", {C::Unconfirmed, C::Intact}, {{1, 20, 2}, {0, 12, 9}},
+      {"a run over a later file",
+       {C::Unconfirmed, C::Intact},
+       {{1, 20, 2}, {0, 12, 9}},
        {C::Conflict, C::Conflict}},
       // The long run overlaps the last file only; the two before it are apart from each other.
-      {"one long run, three files", {C::Unconfirmed, C::Intact, C::Intact, C::Intact},
+      {"one long run, three files",
+       {C::Unconfirmed, C::Intact, C::Intact, C::Intact},
        {{0, 0, 100}, {1, 100, 5}, {2, 110, 1}, {3, 99, 1}},
        {C::Conflict, C::Intact, C::Intact, C::Conflict}},
-      {"nested far behind", {C::Unconfirmed, C::Intact, C::Intact},
-       {{0, 0, 50}, {1, 1, 2}, {2, 40, 1}}, {C::Conflict, C::Conflict, C::Conflict}},
+      {"nested far behind",
+       {C::Unconfirmed, C::Intact, C::Intact},
+       {{0, 0, 50}, {1, 1, 2}, {2, 40, 1}},
+       {C::Conflict, C::Conflict, C::Conflict}},
       {"a folder's directory", {C::Unconfirmed}, {{0, 5, 5}, {-1, 7, 1}}, {C::Conflict}},
       {"two folders alone", {C::Intact}, {{-1, 7, 1}, {-1, 7, 1}, {0, 8, 1}}, {C::Intact}},
       {"one file's own runs", {C::Unconfirmed}, {{0, 5, 2}, {0, 9, 2}}, {C::Unconfirmed}},
-      {"partial and unknown stay", {C::Partial, C::Unknown, C::Intact},
-       {{0, 0, 10}, {1, 3, 1}, {2, 5, 1}}, {C::Partial, C::Unknown, C::Conflict}},
+      {"partial and unknown stay",
+       {C::Partial, C::Unknown, C::Intact},
+       {{0, 0, 10}, {1, 3, 1}, {2, 5, 1}},
+       {C::Partial, C::Unknown, C::Conflict}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

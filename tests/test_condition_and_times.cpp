@@ -216,8 +216,8 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
         // either free answer "conflict".
         const std::string got = ConditionText(item->Condition());
         if (got == "conflict" && (want == "intact" || want == "unconfirmed")) return true;
-        EXPECT_EQ(got, want)
-            << name << (damaged ? " (damaged) " : " ") << ToUtf8(item->Name) << " at " << item->Key;
+        EXPECT_EQ(got, want) << name << (damaged ? " (damaged) " : " ") << ToUtf8(item->Name)
+                             << " at " << item->Key;
         return true;
       });
     }

@@ -71,8 +71,8 @@ struct FatPart {
       const std::uint64_t at = FatEntryOffset(bits, k);
       if (at + FatEntryBytes(bits) > Bytes.size()) break;
       const std::uint32_t v = *DecodeFatEntry(Bytes, bits, k);
-      const bool possible = v == 0 || v >= bad ||
-                            (base + k <= p.FatEntryCount && v >= 2 && v <= p.FatEntryCount);
+      const bool possible =
+          v == 0 || v >= bad || (base + k <= p.FatEntryCount && v >= 2 && v <= p.FatEntryCount);
       if (possible) continue;
       if (Sound.empty()) Sound.assign(Readable.size(), true);
       Sound[at / kSectorSize] = false;

@@ -101,8 +101,8 @@ bool FatEntryReader::Sound(Copy& copy) {
     for (std::uint64_t i = 0; i < perSector; ++i) {
       const std::uint64_t cluster = copy.Loaded * perSector + i;
       if (cluster < 2) continue;
-      const std::uint32_t v = DecodeAt(copy.Bytes, static_cast<std::size_t>(i * (bits_ / 8)),
-                                       bits_, false);
+      const std::uint32_t v =
+          DecodeAt(copy.Bytes, static_cast<std::size_t>(i * (bits_ / 8)), bits_, false);
       if (v == 0 || v >= bad || (cluster <= p.FatEntryCount && v >= 2 && v <= p.FatEntryCount))
         continue;
       copy.Sound = 0;

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <utility>
@@ -288,7 +289,29 @@ void CVelmoraDataFoundDialog::CreateControls() {
           &CVelmoraDataFoundDialog::OnHeaderClicked);
 }
 
+void CVelmoraDataFoundDialog::StartContentChecks() {
+  contentChecks_.reset();
+  if (!recovery_.Tree.RootItem || !listModel_) return;
+  // The checks run while the page is shown; their verdicts reach the list at most a few times a
+  // second, however fast they come.
+  contentChecks_ = std::make_unique<BackgroundContentChecks>(
+      recovery_.VolumeContext, recovery_.Tree.RootItem, [this] {
+        if (contentRefreshPosted_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              QTimer::singleShot(200, this, [this] {
+                contentRefreshPosted_ = false;
+                if (listModel_) listModel_->ConditionsChanged();
+              });
+            },
+            Qt::QueuedConnection);
+      });
+  listModel_->SetContentChecks(contentChecks_.get());
+}
+
 void CVelmoraDataFoundDialog::FillTree() {
+  contentChecks_.reset();
   tree_->setModel(nullptr);
   list_->setModel(nullptr);
   treeModel_.reset();
@@ -322,6 +345,7 @@ void CVelmoraDataFoundDialog::FillTree() {
   list_->header()->resizeSection(4, 90);
   list_->header()->resizeSection(5, 120);
   currentNode_ = 0;
+  StartContentChecks();
   if (index_->NodeCount() == 0) return;
   ListFolder(0);
   tree_->expand(treeModel_->IndexOfNode(0));
@@ -395,6 +419,7 @@ void CVelmoraDataFoundDialog::done(int result) {
 
 void CVelmoraDataFoundDialog::ReleaseTree() {
   // What runs after this page (a new drive page, a save) may free or change the tree.
+  contentChecks_.reset();
   tree_->setModel(nullptr);
   list_->setModel(nullptr);
   treeModel_.reset();

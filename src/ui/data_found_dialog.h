@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "output/content_checks.h"
 #include "output/save_run.h"
 #include "scan/recovery.h"
 #include "volume/tree_index.h"
@@ -114,12 +116,16 @@ class CVelmoraDataFoundDialog : public QDialog {
   CMainFrame* PreviewWindow();
   void ClosePreviews();
   void ReleaseTree();
+  void StartContentChecks();
 
   SaveRun nextSave_;
   std::unique_ptr<TreeIndex> index_;
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
   std::unique_ptr<FolderListModel> listModel_;
+  // Made after the models, gone before them: it calls back into this page.
+  std::unique_ptr<BackgroundContentChecks> contentChecks_;
+  std::atomic<bool> contentRefreshPosted_{false};
   std::unique_ptr<QStyle> checkStyle_;
   Ending ending_ = Ending::Exit;
   int saveMode_ = 0;
