@@ -20,12 +20,17 @@ BackgroundContentChecks::~BackgroundContentChecks() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::optional<ItemContentVerdict> BackgroundContentChecks::Verdict(
-    const RecoveredItem& item) const {
+std::optional<ItemContentVerdict> BackgroundContentChecks::Verdict(const RecoveredItem& item,
+                                                                   std::size_t first) const {
   const std::lock_guard lock(mutex_);
   const auto found = verdicts_.find(&item);
-  if (found == verdicts_.end()) return std::nullopt;
-  return found->second;
+  if (found == verdicts_.end() || found->second.Order >= first) return std::nullopt;
+  return found->second.Verdict;
+}
+
+std::size_t BackgroundContentChecks::Count() const {
+  const std::lock_guard lock(mutex_);
+  return verdicts_.size();
 }
 
 void BackgroundContentChecks::Run(const RecoveredItem* root) {
@@ -49,7 +54,7 @@ void BackgroundContentChecks::Run(const RecoveredItem* root) {
     if (!verdict) continue;
     {
       const std::lock_guard lock(mutex_);
-      verdicts_.emplace(item, *verdict);
+      verdicts_.emplace(item, Checked{*verdict, verdicts_.size()});
     }
     if (checked_) checked_();
   }

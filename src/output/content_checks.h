@@ -27,8 +27,12 @@ class BackgroundContentChecks {
   BackgroundContentChecks(const BackgroundContentChecks&) = delete;
   BackgroundContentChecks& operator=(const BackgroundContentChecks&) = delete;
 
-  // The verdict on `item` once it is checked.
-  std::optional<ItemContentVerdict> Verdict(const RecoveredItem& item) const;
+  // The verdict on `item` if it was among the first `first` checked (all when -1): a page
+  // shows those it has announced, so the rest cannot change a cell behind its back.
+  std::optional<ItemContentVerdict> Verdict(const RecoveredItem& item,
+                                            std::size_t first = std::size_t(-1)) const;
+  // How many files are checked so far.
+  std::size_t Count() const;
   bool Done() const { return done_.load(); }
 
  private:
@@ -37,7 +41,11 @@ class BackgroundContentChecks {
   const VolumeState& volume_;
   std::function<void()> checked_;
   mutable std::mutex mutex_;
-  std::unordered_map<const RecoveredItem*, ItemContentVerdict> verdicts_;
+  struct Checked {
+    ItemContentVerdict Verdict;
+    std::size_t Order;
+  };
+  std::unordered_map<const RecoveredItem*, Checked> verdicts_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
   std::thread thread_;  // last: started once the rest is made

@@ -385,7 +385,7 @@ class ScanReader {
       if (path_.empty()) return damaged(" names a parent that does not come before it");
     }
     if (record->Ticked > 1 || (record->Flags & 0x80) != 0 ||
-        ((record->Flags >> 4) & 0x07) > static_cast<int>(ItemCondition::Live)) {
+        ((record->Flags >> 4) & 0x07) > static_cast<int>(ItemCondition::Unconfirmed)) {
       return damaged(" holds a number out of its range");
     }
     if (record->Name.size() / 2 > kMaxSavedNameUnits)

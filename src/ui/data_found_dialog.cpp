@@ -387,12 +387,34 @@ void CVelmoraDataFoundDialog::StartContentChecks() {
             [this] {
               QTimer::singleShot(200, this, [this] {
                 contentRefreshPosted_ = false;
-                if (listModel_) listModel_->ConditionsChanged();
+                if (!listModel_ || !contentChecks_) return;
+                listModel_->ConditionsChanged(contentChecks_->Count());
+                FitConditionColumn();
               });
             },
             Qt::QueuedConnection);
       });
   listModel_->SetContentChecks(contentChecks_.get());
+}
+
+// The list's column that shows a deleted file's condition.
+constexpr int kConditionColumn = 4;
+
+void CVelmoraDataFoundDialog::FitConditionColumn() {
+  // A condition with its content's verdict is longer than the column was made for: the column,
+  // and the page as far as the screen has room, grow to show it whole.
+  QHeaderView* header = list_->header();
+  const int before = header->sectionSize(kConditionColumn);
+  list_->resizeColumnToContents(kConditionColumn);
+  if (header->sectionSize(kConditionColumn) <= before) {
+    header->resizeSection(kConditionColumn, before);
+    return;
+  }
+  const int over = header->length() - list_->viewport()->width();
+  if (over <= 0 || isMaximized()) return;
+  const QScreen* shown = screen();
+  const int room = shown ? shown->availableGeometry().width() : width() + over;
+  resize(std::min(width() + over, std::max(width(), room)), height());
 }
 
 void CVelmoraDataFoundDialog::FillTree() {
@@ -442,6 +464,7 @@ void CVelmoraDataFoundDialog::ListFolder(std::uint32_t node) {
   // The chosen order holds for every folder until the user picks another.
   if (sortColumn_ >= 0) listModel_->sort(sortColumn_, sortOrder_);
   QApplication::restoreOverrideCursor();
+  if (contentChecks_) FitConditionColumn();
 }
 
 void CVelmoraDataFoundDialog::SelectTreeNode(std::uint32_t node) {

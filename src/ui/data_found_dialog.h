@@ -138,6 +138,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   void ClosePreviews();
   void ReleaseTree();
   void StartContentChecks();
+  void FitConditionColumn();
 
   SaveRun nextSave_;
   ScanRecord scan_;

@@ -284,15 +284,16 @@ void FolderListModel::sort(int column, Qt::SortOrder order) {
 }
 
 std::optional<ItemContentVerdict> FolderListModel::Verdict(const RecoveredItem& item) const {
-  return checks_ ? checks_->Verdict(item) : std::nullopt;
+  return checks_ && checksShown_ != 0 ? checks_->Verdict(item, checksShown_) : std::nullopt;
 }
 
 void FolderListModel::SetContentChecks(const BackgroundContentChecks* checks) {
   checks_ = checks;
-  ConditionsChanged();
+  ConditionsChanged(0);
 }
 
-void FolderListModel::ConditionsChanged() {
+void FolderListModel::ConditionsChanged(std::size_t checked) {
+  checksShown_ = checked;
   if (rows_.empty()) return;
   emit dataChanged(index(0, kConditionColumn),
                    index(static_cast<int>(rows_.size()) - 1, kConditionColumn),

@@ -70,8 +70,8 @@ class FolderListModel : public QAbstractItemModel {
   int RowOf(const RecoveredItem* item) const;
   // The content verdicts the condition column shows once they arrive; null for none.
   void SetContentChecks(const BackgroundContentChecks* checks);
-  // Tells the views the conditions of the listed rows may read differently now.
-  void ConditionsChanged();
+  // Shows the first `checked` verdicts and tells the views the conditions may read differently.
+  void ConditionsChanged(std::size_t checked);
   // Tells the views the check state of `row`, or of every row when -1, may have changed.
   void ChecksChanged(int row);
 
@@ -94,6 +94,7 @@ class FolderListModel : public QAbstractItemModel {
 
   std::vector<RecoveredItem*> rows_;
   const BackgroundContentChecks* checks_ = nullptr;
+  std::size_t checksShown_ = 0;
   QIcon icons_[4];  // live folder, live file, deleted folder, deleted file
 };
 
