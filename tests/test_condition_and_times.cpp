@@ -83,8 +83,8 @@ std::timespec ModifiedOf(const std::string& path) {
 }
 
 std::string ConditionText(ItemCondition c) {
-  static const char* const kNames[] = {"unknown", "intact",   "partial",    "overwritten",
-                                       "live",    "conflict", "unconfirmed"};
+  static const char* const kNames[] = {"unknown", "intact",   "partial", "overwritten",
+                                       "live",    "conflict", "carved",  "unconfirmed"};
   return kNames[static_cast<int>(c)];
 }
 

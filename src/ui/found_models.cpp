@@ -59,6 +59,8 @@ QString ConditionText(ItemCondition condition) {
   switch (condition) {
     case ItemCondition::Conflict:
       return UiString(1470);
+    case ItemCondition::Carved:
+      return UiString(1531);
     case ItemCondition::Unknown:
     case ItemCondition::Unconfirmed:
       return UiString(306);
@@ -71,6 +73,8 @@ QString ConditionToolTip(ItemCondition condition) {
   switch (condition) {
     case ItemCondition::Conflict:
       return UiString(1471);
+    case ItemCondition::Carved:
+      return UiString(1532);
     case ItemCondition::Unconfirmed:
       return UiString(1472);
     case ItemCondition::Unknown:
