@@ -92,8 +92,8 @@ std::string DeletedPath(const std::string& path) {
 }
 
 std::string Keyword(ItemCondition condition) {
-  static const char* const kNames[] = {"unknown",  "intact", "partial", "overwritten",
-                                       "live",     "conflict", "carved", "unknown"};
+  static const char* const kNames[] = {"unknown", "intact",   "partial", "overwritten",
+                                       "live",    "conflict", "carved",  "unknown"};
   return kNames[static_cast<int>(condition)];
 }
 
