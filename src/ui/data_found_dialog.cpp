@@ -4,6 +4,9 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -29,6 +32,7 @@
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
 #include "presentation/size_text.h"
+#include "saved_scan/scan_source.h"
 #include "ui/find_dialog.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
@@ -38,6 +42,7 @@
 #include "ui/page_chrome.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/tx_list_ctrl.h"
+#include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
 #include "ui/worker_job.h"
 #include "volume/find_search.h"
@@ -100,7 +105,10 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
 
   RecoveredTree& tree = recovery_.Tree;
   TreeTotals& totals = tree.Totals;
-  if (tree.RootItem) {
+  // A saved scan opened again shows the ticks it was saved with.
+  keepTicks_ = recovery_.KeepTicks;
+  recovery_.KeepTicks = false;
+  if (tree.RootItem && !keepTicks_) {
     ClearCheckMarks(tree.RootItem);
     // A save leaves the root ticked; kept, it would make the first click on Root untick nothing.
     tree.RootItem->CheckMark = 0;
@@ -111,8 +119,10 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
   totals.TotalFiles = 0;
   totals.TotalFolders = 0;
   FillTree();
-  save_->setEnabled(false);
+  save_->setEnabled(keepTicks_ && ticks_->SaveAllowed());
+  saveScan_->setEnabled(tree.RootItem != nullptr);
   findNext_->setEnabled(false);
+  UpdateSourceNote();
   tree.Find.LastFoundItem = nullptr;
 
   totalFiles_->setText(UiFormat(230, totals.TotalFiles));
@@ -125,23 +135,82 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
   OpenWideEnough();
 }
 
+void CVelmoraDataFoundDialog::SizeColumns() {
+  QHeaderView* header = list_->header();
+  const QFontMetrics metrics = list_->fontMetrics();
+  QStyle* style = list_->style();
+  // A cell's text sits between the style's margins.
+  const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+  const int air = metrics.averageCharWidth();  // keeps neighbouring columns' texts apart
+  const auto widest = [&metrics](const QStringList& texts) {
+    int width = 0;
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    return width;
+  };
+  // The longest text each column shows: sizes in bytes up to 10 GB, the dates' fixed forms and
+  // the conditions in the program's language.
+  QStringList conditions;
+  for (int id = 302; id <= 306; ++id) conditions << UiString(id);
+  const std::vector<QStringList> samples = {{},
+                                            {QStringLiteral("9999999999")},
+                                            {QStringLiteral("12-28-2088")},
+                                            {QStringLiteral("12-28-2088")},
+                                            conditions,
+                                            {QStringLiteral("12-28-2088 23:58")}};
+  for (int column = 1; column < std::min<int>(header->count(), samples.size()); ++column) {
+    header->resizeSection(
+        column, std::max(header->sectionSizeHint(column), widest(samples[column]) + margins + air));
+  }
+  // Beside its check box and icon the name column shows a typical name whole; longer names
+  // show whole in their tool tip, and the user can widen the column.
+  const int decoration = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list_) +
+                         style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list_) +
+                         3 * margins + air;
+  const int nameWidth = decoration + widest({QStringLiteral("Holiday photos 2024-06.jpeg")});
+  shortNameWidth_ = decoration + widest({QStringLiteral("Letter 12.doc")});
+  header->resizeSection(0, std::max(header->sectionSizeHint(0), nameWidth));
+}
+
 void CVelmoraDataFoundDialog::OpenWideEnough() {
   // Every column of the list in view without scrolling sideways, on a screen that has the room.
-  const QHeaderView* header = list_->header();
-  int columns = 0;
-  for (int i = 0; i < header->count(); ++i) {
-    if (!header->isSectionHidden(i)) columns += header->sectionSize(i);
+  QHeaderView* header = list_->header();
+  const auto columns = [header] {
+    int width = 0;
+    for (int i = 0; i < header->count(); ++i) {
+      if (!header->isSectionHidden(i)) width += header->sectionSize(i);
+    }
+    return width;
+  };
+  const int listChrome =
+      2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 2;
+  const QMargins margins = layout()->contentsMargins();
+  const int extra = margins.left() + margins.right();
+  const int smallestTree = std::max(tree_->minimumSizeHint().width(), tree_->minimumWidth());
+  int treeWidth = std::max(kTreeWidth, smallestTree);
+  const auto wantedWidth = [&] {
+    return treeWidth + splitter_->handleWidth() + columns() + listChrome + extra;
+  };
+  // On a narrow screen the tree and the name column give up room before anything scrolls:
+  // the tree down to three quarters, the name column to a short name, then both to their least.
+  if (const QScreen* shown = screen()) {
+    const int room = shown->availableGeometry().width();
+    const auto narrowTree = [&](int least) {
+      if (wantedWidth() > room) treeWidth = std::max(least, treeWidth - (wantedWidth() - room));
+    };
+    const auto narrowNames = [&](int least) {
+      if (wantedWidth() > room)
+        header->resizeSection(0, std::max(least, header->sectionSize(0) - (wantedWidth() - room)));
+    };
+    narrowTree(std::max(smallestTree, kTreeWidth * 3 / 4));
+    narrowNames(shortNameWidth_);
+    narrowTree(smallestTree);
+    narrowNames(std::max(header->sectionSizeHint(0), shortNameWidth_ * 2 / 3));
   }
-  const int listWidth =
-      columns + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 2;
-  const int extra = layout()->totalMinimumSize().width() - splitter_->minimumSizeHint().width();
-  QSize wanted(std::max(kTreeWidth, tree_->minimumSizeHint().width()) + splitter_->handleWidth() +
-                   listWidth + std::max(extra, 0),
-               kPageSize.height());
+  QSize wanted(wantedWidth(), kPageSize.height());
   wanted = wanted.expandedTo(kPageSize).expandedTo(layout()->totalMinimumSize());
   if (const QScreen* shown = screen()) wanted = wanted.boundedTo(shown->availableGeometry().size());
   resize(wanted);
-  splitter_->setSizes({kTreeWidth, wanted.width() - kTreeWidth});
+  splitter_->setSizes({treeWidth, wanted.width() - treeWidth});
 }
 
 CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
@@ -214,6 +283,15 @@ void CVelmoraDataFoundDialog::CreateControls() {
   back_->setObjectName(QStringLiteral("back"));
   save_->setObjectName(QStringLiteral("save"));
   exit_->setObjectName(QStringLiteral("exit"));
+  saveScan_ = button(1570, QStringLiteral("save"));
+  saveScan_->setObjectName(QStringLiteral("saveScan"));
+  locate_ = button(1572, QStringLiteral("open"));
+  locate_->setObjectName(QStringLiteral("locateSource"));
+  locate_->hide();
+  sourceNote_ = new QLabel(this);
+  sourceNote_->setObjectName(QStringLiteral("sourceNote"));
+  sourceNote_->setWordWrap(true);
+  sourceNote_->hide();
 
   const auto hover = [this](const QString& strip, int tipId) {
     auto* b = new CHoverButton(this);
@@ -248,6 +326,8 @@ void CVelmoraDataFoundDialog::CreateControls() {
   buttons->addWidget(find_);
   buttons->addWidget(findNext_);
   buttons->addStretch(1);
+  buttons->addWidget(locate_);
+  buttons->addWidget(saveScan_);
   buttons->addWidget(back_);
   buttons->addWidget(save_);
   buttons->addWidget(exit_);
@@ -257,6 +337,7 @@ void CVelmoraDataFoundDialog::CreateControls() {
   page->setSpacing(8);
   page->addWidget(splitter_, 1);
   page->addLayout(counts);
+  page->addWidget(sourceNote_);
   page->addWidget(new CEtchedLine(this));
   page->addLayout(buttons);
   setMinimumSize(kPageSize.expandedTo(page->totalMinimumSize()));
@@ -266,13 +347,17 @@ void CVelmoraDataFoundDialog::CreateControls() {
   setTabOrder(list_, help_);
   setTabOrder(help_, find_);
   setTabOrder(find_, findNext_);
-  setTabOrder(findNext_, back_);
+  setTabOrder(findNext_, locate_);
+  setTabOrder(locate_, saveScan_);
+  setTabOrder(saveScan_, back_);
   setTabOrder(back_, save_);
   setTabOrder(save_, exit_);
 
   connect(exit_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnExit);
   connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
   connect(save_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSave);
+  connect(saveScan_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSaveScan);
+  connect(locate_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnLocateSource);
   connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
   connect(findNext_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFindNext);
   connect(help_, &CHoverButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
@@ -306,6 +391,10 @@ void CVelmoraDataFoundDialog::FillTree() {
   index_ =
       std::make_unique<TreeIndex>(tree.RootItem, totals.TotalFiles + foldersBelow, foldersBelow);
   ticks_ = std::make_unique<TreeSelection>(*index_, totals);
+  if (keepTicks_) {
+    ticks_->RestoreStates();
+    ticks_->Recount();
+  }
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
   listModel_ =
@@ -315,12 +404,7 @@ void CVelmoraDataFoundDialog::FillTree() {
   // The keyboard moves the tree's current item; the list follows it as it follows a click.
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnTreeCurrentChanged(current); });
-  list_->header()->resizeSection(0, 150);
-  list_->header()->resizeSection(1, 122);
-  list_->header()->resizeSection(2, 100);
-  list_->header()->resizeSection(3, 100);
-  list_->header()->resizeSection(4, 90);
-  list_->header()->resizeSection(5, 120);
+  SizeColumns();
   currentNode_ = 0;
   if (index_->NodeCount() == 0) return;
   ListFolder(0);
@@ -411,6 +495,7 @@ void CVelmoraDataFoundDialog::OnBack() {
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
+  if (!ContentReadable()) return;
   CSavingOptionsSheet options(recovery_.VolumeContext, this, nextSave_.Settings);
   options.SetSelectedBytes(BytesToWrite(recovery_));
   if (options.exec() != QDialog::Accepted) {
@@ -610,7 +695,78 @@ void CVelmoraDataFoundDialog::OpenListMenuAtSelection() {
   OnListContextMenu(list_->viewport()->mapToGlobal(rect.bottomLeft()), last);
 }
 
-bool CVelmoraDataFoundDialog::PreviewsAllowed() const { return !programOnRemovable_; }
+bool CVelmoraDataFoundDialog::PreviewsAllowed() const {
+  return !programOnRemovable_ && recovery_.ContentUnavailable.empty();
+}
+
+void CVelmoraDataFoundDialog::SetScanRecord(ScanRecord record) {
+  scan_ = std::move(record);
+  UpdateSourceNote();
+}
+
+void CVelmoraDataFoundDialog::UpdateSourceNote() {
+  const bool unreadable = !recovery_.ContentUnavailable.empty();
+  sourceNote_->setText(unreadable ? UiText(recovery_.ContentUnavailable) : QString());
+  sourceNote_->setVisible(unreadable);
+  // Only a saved scan says what its source must be.
+  locate_->setVisible(unreadable && !scan_.File.empty());
+}
+
+bool CVelmoraDataFoundDialog::ContentReadable() {
+  if (recovery_.ContentUnavailable.empty()) return true;
+  UiMessage(this, UiString(1586) + QStringLiteral("\n") + UiText(recovery_.ContentUnavailable),
+            MessageKind::Error);
+  return false;
+}
+
+void CVelmoraDataFoundDialog::OnSaveScan() {
+  const QString suggested = QDir::home().filePath(
+      QFileInfo(QString::fromStdString(recovery_.VolumeContext.DevicePath)).completeBaseName() +
+      QString::fromLatin1(kSavedScanExtension));
+  const QString path =
+      QFileDialog::getSaveFileName(this, UiString(1582), suggested, UiString(1573));
+  if (!path.isEmpty()) SaveScanTo(path);
+}
+
+bool CVelmoraDataFoundDialog::SaveScanTo(const QString& chosen) {
+  QString path = chosen;
+  if (!path.endsWith(QString::fromLatin1(kSavedScanExtension))) {
+    path += QString::fromLatin1(kSavedScanExtension);
+  }
+  SavedScanInfo info = scan_.Info;
+  // An open source is described as it is now; a saved scan without its source keeps what its
+  // file said of it.
+  if (recovery_.VolumeContext.DeviceHandle && !DescribeScan(recovery_, info)) info = scan_.Info;
+  info.ProgramVersion = QCoreApplication::applicationVersion().toStdString();
+  const TableText failure = WriteSavedScan(path.toStdString(), recovery_.Tree, info);
+  if (!failure.empty()) {
+    UiMessage(this, UiText(failure), MessageKind::Error);
+    return false;
+  }
+  UiMessage(this, UiFormat(1581, path), MessageKind::Information);
+  return true;
+}
+
+void CVelmoraDataFoundDialog::OnLocateSource() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, UiString(1584), QFileInfo(QString::fromStdString(scan_.File)).absolutePath());
+  if (!path.isEmpty()) LocateSource(path);
+}
+
+bool CVelmoraDataFoundDialog::LocateSource(const QString& path) {
+  const ReopenedSource found = ReopenSavedSource(
+      recovery_, scan_.Info, scan_.File, path.toStdString(), {}, [this](const std::string& at) {
+        QString failure;
+        return OpenForReading(at, this, failure);
+      });
+  UpdateSourceNote();
+  if (found.Match != SourceMatch::Same) {
+    UiMessage(this, UiText(recovery_.ContentUnavailable), MessageKind::Error);
+    return false;
+  }
+  UiMessage(this, UiFormat(1585, QString::fromStdString(found.Path)), MessageKind::Information);
+  return true;
+}
 
 CMainFrame* CVelmoraDataFoundDialog::OpenPreview() const { return preview_.data(); }
 
@@ -673,6 +829,7 @@ bool CVelmoraDataFoundDialog::IsPictureName(const QString& name) {
 }
 
 void CVelmoraDataFoundDialog::Preview(int row) {
+  if (!ContentReadable()) return;
   RecoveredItem* item = listModel_->ItemAt(row);
   const QString name = listModel_->data(listModel_->index(row, 0)).toString();
   if (IsPictureName(name)) {

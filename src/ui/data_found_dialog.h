@@ -10,6 +10,7 @@
 
 #include "output/save_run.h"
 #include "scan/recovery.h"
+#include "ui/wizard_steps.h"
 #include "volume/tree_index.h"
 
 class QLabel;
@@ -48,6 +49,15 @@ class CVelmoraDataFoundDialog : public QDialog {
   // The save confirmed with Save: its run, with the options' settings.
   SaveRun TakeSaveRun() { return std::move(saveRun_); }
 
+  // How the tree was made, for "Save scan..." and for finding a saved scan's source.
+  void SetScanRecord(ScanRecord record);
+  // Saves the tree with its ticks to `path` (given the saved-scan extension when it has none);
+  // false after telling the user why not.
+  bool SaveScanTo(const QString& path);
+  // Opens `path` as the source of the saved scan the tree came from; false (after telling the
+  // user) when it is not that source.
+  bool LocateSource(const QString& path);
+
   // A name counts as a picture when its extension (the text after the last ".", or the whole
   // name) is a format Qt's image readers know, without regard to case; "pdf" never does.
   static bool IsPictureName(const QString& name);
@@ -59,6 +69,10 @@ class CVelmoraDataFoundDialog : public QDialog {
   FolderTreeModel* TreeModel() const { return treeModel_.get(); }
   FolderListModel* ListModel() const { return listModel_.get(); }
   QPushButton* SaveButton() const { return save_; }
+  QPushButton* SaveScanButton() const { return saveScan_; }
+  QPushButton* LocateSourceButton() const { return locate_; }
+  // Why the content cannot be read, shown while it cannot.
+  QLabel* SourceNote() const { return sourceNote_; }
   CHoverButton* FindNextButton() const { return findNext_; }
   // The preview window, while one is open.
   CMainFrame* OpenPreview() const;
@@ -80,6 +94,8 @@ class CVelmoraDataFoundDialog : public QDialog {
 
  private:
   void CreateControls();
+  // The list's columns sized to their headers and the texts they show, in the page's language.
+  void SizeColumns();
   void OpenWideEnough();
   void FillTree();                                      // 0x8011
   void ListFolder(std::uint32_t node);                  // 0x8012
@@ -110,12 +126,19 @@ class CVelmoraDataFoundDialog : public QDialog {
   void ReportHit(const RecoveredItem* hit);
   void OnBack();
   void OnSave();
+  void OnSaveScan();
+  void OnLocateSource();
+  // Shows why content cannot be read, when it cannot; true when it can.
+  bool ContentReadable();
+  void UpdateSourceNote();
   // The open preview window, or a new one shown centred on the page.
   CMainFrame* PreviewWindow();
   void ClosePreviews();
   void ReleaseTree();
 
   SaveRun nextSave_;
+  ScanRecord scan_;
+  bool keepTicks_ = false;
   std::unique_ptr<TreeIndex> index_;
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
@@ -125,6 +148,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   int saveMode_ = 0;
   SaveRun saveRun_;
   std::uint32_t currentNode_ = 0;
+  int shortNameWidth_ = 0;  // the name column's width on a narrow screen
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool programOnRemovable_ = false;
@@ -141,6 +165,9 @@ class CVelmoraDataFoundDialog : public QDialog {
   QLabel* totalData_ = nullptr;
   QLabel* selectedData_ = nullptr;
   QPushButton* save_ = nullptr;
+  QPushButton* saveScan_ = nullptr;
+  QPushButton* locate_ = nullptr;
+  QLabel* sourceNote_ = nullptr;
   QPushButton* exit_ = nullptr;
   QPushButton* back_ = nullptr;
   CHoverButton* find_ = nullptr;
