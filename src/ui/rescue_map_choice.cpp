@@ -13,8 +13,8 @@ QString RescueMapButtonText() { return UiString(1395); }
 
 QString AskForRescueMap(QWidget* parent, const std::string& imagePath) {
   const QFileInfo file(QString::fromStdString(imagePath));
-  return QFileDialog::getOpenFileName(parent, UiFormat(1396, file.fileName()),
-                                      file.absolutePath(), UiString(1397));
+  return QFileDialog::getOpenFileName(parent, UiFormat(1396, file.fileName()), file.absolutePath(),
+                                      UiString(1397));
 }
 
 bool CheckRescueMap(QWidget* parent, const std::string& imagePath, const QString& mapPath) {
@@ -23,8 +23,8 @@ bool CheckRescueMap(QWidget* parent, const std::string& imagePath, const QString
     UiMessage(parent, UiText(opened.FailureText()), MessageKind::Error);
     return false;
   }
-  return ReadThroughRescueMap(parent, std::move(opened.Source), imagePath,
-                              mapPath.toStdString()) != nullptr;
+  return ReadThroughRescueMap(parent, std::move(opened.Source), imagePath, mapPath.toStdString()) !=
+         nullptr;
 }
 
 std::unique_ptr<Device> ReadThroughRescueMap(QWidget* parent, std::unique_ptr<Device> image,
