@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "carving/carved_item.h"
 #include "cli/commands.h"
 #include "cli/item_path.h"
 #include "cli/json_text.h"
@@ -90,6 +91,8 @@ std::string_view ConditionKeyword(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Carved:
+      return "carved, checked";
     case ItemCondition::Unknown:
       break;
   }
@@ -142,6 +145,10 @@ void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals&
       out.Append(", \"condition\": \"");
       out.Append(ConditionKeyword(item->Condition()));
       out.Append('"');
+      if (IsCarvedItem(*item)) {
+        out.Append(", \"offset\": ");
+        out.AppendNumber(CarvedStartSector(*item) * kSectorSize);
+      }
       if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
         out.Append(", \"content\": \"");
         out.Append(ContentVerdictKeyword(*verdict));
@@ -208,6 +215,7 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List what can be recovered from a source");
   AddSourceOptions(*list, options->Source, "List live entries too (as for a lost partition)");
+  AddCarveOption(*list, options->Source);
   list->add_flag("--json", options->Json, "One JSON object per item (JSON Lines)");
   list->add_flag("--check-content", options->CheckContent,
                  "With --json: check each deleted file's content by the format its name promises "
