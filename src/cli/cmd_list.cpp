@@ -91,9 +91,12 @@ std::string_view ConditionKeyword(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Conflict:
+      return "conflict";
     case ItemCondition::Carved:
       return "carved, checked";
     case ItemCondition::Unknown:
+    case ItemCondition::Unconfirmed:
       break;
   }
   return "unknown";
@@ -142,14 +145,16 @@ void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals&
     out.Append(", \"modified\": ");
     AppendJsonTime(out, item->ModifiedTime, days);
     if (!item->IsFolder()) {
+      const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt;
       out.Append(", \"condition\": \"");
-      out.Append(ConditionKeyword(item->Condition()));
+      out.Append(ConditionKeyword(verdict ? CheckedCondition(item->Condition(), *verdict)
+                                          : item->Condition()));
       out.Append('"');
       if (IsCarvedItem(*item)) {
         out.Append(", \"offset\": ");
         out.AppendNumber(CarvedStartSector(*item) * kSectorSize);
       }
-      if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
+      if (verdict) {
         out.Append(", \"content\": \"");
         out.Append(ContentVerdictKeyword(*verdict));
         out.Append('"');
@@ -169,18 +174,9 @@ int RunList(const ListOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page, &saved);
   if (status != kExitOk && status != kExitInterrupted) return status;
   if (!options.SaveScan.empty()) {
-    // A stopped scan is not kept: opened again, it would pass for a whole one.
-    if (status != kExitOk) {
-      std::cerr << "The scan was stopped before its end, so it was not saved.\n";
-      return status;
-    }
-    saved.ProgramVersion = VELMORA_VERSION;
-    if (const TableText failure = WriteSavedScan(options.SaveScan, recovery.Tree, saved);
-        !failure.empty()) {
-      page.ShowMessage(failure, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
-      return kExitFailure;
-    }
-    std::cerr << FormatString(1581, options.SaveScan) << '\n';
+    const int saving = SaveScanFile(options.SaveScan, recovery, saved, status, page);
+    if (status != kExitOk) return status;
+    if (saving != kExitOk) return saving;
   }
   std::ios::sync_with_stdio(false);
   TreeTotals& totals = recovery.Tree.Totals;

@@ -89,7 +89,7 @@ class ScanWriter {
            Text("source.boot_sector_sha256", DigestHex(source.BootSector)) &&
            Text("display_path", info.DisplayPath) &&
            Number("mode.deleted_only", info.DeletedOnly ? 1 : 0) &&
-           Number("mode.volume", info.VolumeNumber) &&
+           Number("mode.carve", info.Carved ? 1 : 0) && Number("mode.volume", info.VolumeNumber) &&
            Number("mode.lost_partition", Unstored(info.LostPartition)) &&
            Text("mode.map", info.MapPath) && Number("item_count", itemCount) &&
            Partition(info.Partition);
@@ -293,6 +293,12 @@ class ScanReader {
         !ParseDigestHex(bootSector, source.BootSector)) {
       return Damaged("a digest of the source is not 64 hex digits");
     }
+    // Written since carving came; a file without it searched no free space.
+    std::uint64_t carved = 0;
+    if (numbers_.contains("mode.carve") && !GetNumber("mode.carve", carved, 1)) {
+      return Damaged(missing_);
+    }
+    info.Carved = carved != 0;
     source.FileSystem = static_cast<std::uint8_t>(fileSystem);
     info.DeletedOnly = deletedOnly != 0;
     info.VolumeNumber = static_cast<std::uint32_t>(volume);
@@ -384,11 +390,9 @@ class ScanReader {
       while (!path_.empty() && path_.back().number != record->Parent) path_.pop_back();
       if (path_.empty()) return damaged(" names a parent that does not come before it");
     }
+    // Every value of the condition's three bits is one.
     const int condition = (record->Flags >> 4) & 0x07;
-    // No value between live and carved is used.
-    if (record->Ticked > 1 || (record->Flags & 0x80) != 0 ||
-        (condition > static_cast<int>(ItemCondition::Live) &&
-         condition != static_cast<int>(ItemCondition::Carved))) {
+    if (record->Ticked > 1 || (record->Flags & 0x80) != 0) {
       return damaged(" holds a number out of its range");
     }
     if (record->Name.size() / 2 > kMaxSavedNameUnits)
