@@ -29,6 +29,7 @@ struct RecoverOptions {
   bool Yes = false;
   bool SkipOverwritten = false;
   bool SkipDamaged = false;
+  std::string SaveScan;  // carve: where to save the scan, for --from-scan later
 };
 
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
@@ -51,8 +52,15 @@ int RunRecover(const RecoverOptions& options) {
   if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
 
   Recovery recovery;
-  const int status = OpenAndScan(recovery, options.Source, page);
+  SavedScanInfo saved;
+  const int status = OpenAndScan(recovery, options.Source, page, &saved);
   if (status != kExitOk) return status;
+  if (!options.SaveScan.empty()) {
+    if (const int saving = SaveScanFile(options.SaveScan, recovery, saved, status, page);
+        saving != kExitOk) {
+      return saving;
+    }
+  }
 
   if (options.Source.Carve && !options.Select.empty() &&
       options.Select.front() == kCarvedFolderNameUtf8 && !HasCarvedFiles(recovery.Tree)) {
@@ -159,6 +167,10 @@ void AddCarveCommand(CLI::App& app, int& exitCode) {
                    "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
   carve->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
+  carve->add_option("--save-scan", options->SaveScan,
+                    "Save the scan with the files found by their content to FILE (" +
+                        std::string(kSavedScanExtension) +
+                        "), to list or recover them from later with --from-scan");
   carve->add_flag("--yes", options->Yes,
                   "Answer Yes to the questions: saving onto the source's own device or onto one "
                   "with less free space than the carved data");
