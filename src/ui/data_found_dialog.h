@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "output/content_checks.h"
 #include "output/save_run.h"
 #include "scan/recovery.h"
 #include "ui/wizard_steps.h"
@@ -135,6 +137,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   CMainFrame* PreviewWindow();
   void ClosePreviews();
   void ReleaseTree();
+  void StartContentChecks();
+  void FitConditionColumn();
 
   SaveRun nextSave_;
   ScanRecord scan_;
@@ -143,6 +147,9 @@ class CVelmoraDataFoundDialog : public QDialog {
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
   std::unique_ptr<FolderListModel> listModel_;
+  // Made after the models, gone before them: it calls back into this page.
+  std::unique_ptr<BackgroundContentChecks> contentChecks_;
+  std::atomic<bool> contentRefreshPosted_{false};
   std::unique_ptr<QStyle> checkStyle_;
   Ending ending_ = Ending::Exit;
   int saveMode_ = 0;
