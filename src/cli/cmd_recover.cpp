@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/filter_options.h"
 #include "cli/item_path.h"
 #include "cli/save_options.h"
 #include "cli/source_session.h"
@@ -13,6 +14,7 @@
 #include "output/save_run.h"
 #include "platform/same_device.h"
 #include "presentation/string_table.h"
+#include "volume/item_filter.h"
 #include "volume/tree_selection.h"
 
 namespace velmora::cli {
@@ -28,6 +30,7 @@ struct RecoverOptions {
   bool Yes = false;
   bool SkipOverwritten = false;
   bool SkipDamaged = false;
+  FilterOptions Filter;
 };
 
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
@@ -48,6 +51,8 @@ int RunRecover(const RecoverOptions& options) {
   RecoverPage page;
   SaveRun run;
   if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
+  ItemFilter filter;
+  if (!MakeItemFilter(options.Filter, filter)) return kExitUsage;
 
   Recovery recovery;
   const int status = OpenAndScan(recovery, options.Source, page);
@@ -57,6 +62,16 @@ int RunRecover(const RecoverOptions& options) {
       TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem,
                     options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
+  if (filter.Active()) {
+    // What list shows with the same options, within what --select ticked.
+    TreeIndex index(recovery.Tree.RootItem);
+    UntickUnmatched(index, filter);
+    RecountSelection(recovery.Tree);
+    if (recovery.Tree.Totals.SelectedFiles == 0) {
+      std::cerr << "No file matches the filter: nothing to recover.\n";
+      return kExitFailure;
+    }
+  }
   if (options.SkipDamaged) {
     if (const std::uint64_t left = UntickDamaged(recovery.VolumeContext, recovery.Tree.RootItem);
         left != 0) {
@@ -129,6 +144,7 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   recover->add_flag("--skip-damaged", options->SkipDamaged,
                     "Leave out deleted files whose content fails the check of its format "
                     "(JPEG, PNG, PDF, ZIP and Office documents, ...)");
+  AddFilterOptions(*recover, options->Filter);
   recover->add_flag(
       "--yes", options->Yes,
       "Answer Yes to the questions: saving onto the source's own device or onto one with "
