@@ -31,6 +31,7 @@ struct RecoverOptions {
   bool SkipOverwritten = false;
   bool SkipDamaged = false;
   FilterOptions Filter;
+  std::string Report;
 };
 
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
@@ -99,12 +100,15 @@ int RunRecover(const RecoverOptions& options) {
   settings.CompressOutput = options.Zip ? 1 : 0;
   settings.BurnToDisc = 0;
   settings.ExcludeTypes = options.Exclude.empty() ? 0 : 1;
+  settings.WriteReport = options.Report.empty() ? 0 : 1;
+  settings.ReportPath = options.Report;
   page.WorkerActive = 1;
   SaveThreadProc(recovery, page, run);
   page.WorkerActive = 0;
   page.FinishProgress();
   WarnIncompleteFiles(run, options.To + (options.To.ends_with('/') ? "" : "/"), "");
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
+  if (!run.ReportFile.empty()) std::cerr << "Report: " << TerminalText(run.ReportFile) << '\n';
   if (WasInterrupted()) {
     if (run.LastSaveResult != 1) {
       std::cerr << "The save was stopped before it completed (" << run.SavedFiles
@@ -145,6 +149,11 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
                     "Leave out deleted files whose content fails the check of its format "
                     "(JPEG, PNG, PDF, ZIP and Office documents, ...)");
   AddFilterOptions(*recover, options->Filter);
+  recover->add_option("--report", options->Report,
+                      "Write a CSV report of the save to FILE (outside the saved folder): each "
+                      "file's path, where it went, size, time, condition, content check, the "
+                      "SHA-256 of what was written and whether it was read completely, then the "
+                      "totals");
   recover->add_flag(
       "--yes", options->Yes,
       "Answer Yes to the questions: saving onto the source's own device or onto one with "
