@@ -1305,5 +1305,20 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <comment>1400</comment>
         <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>
     </message>
+    <message>
+        <source>The report of the save could not be written to %1.</source>
+        <comment>1610</comment>
+        <translation>Der Bericht über das Speichern konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>A report must not go inside the folder the files were saved to.</source>
+        <comment>1611</comment>
+        <translation>Ein Bericht darf nicht in den Ordner geschrieben werden, in den die Dateien gespeichert wurden.</translation>
+    </message>
+    <message>
+        <source>Write a report beside the saved folder</source>
+        <comment>1612</comment>
+        <translation>Einen Bericht neben den gespeicherten Ordner schreiben</translation>
+    </message>
 </context>
 </TS>

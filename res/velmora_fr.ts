@@ -1305,5 +1305,20 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <comment>1400</comment>
         <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>
     </message>
+    <message>
+        <source>The report of the save could not be written to %1.</source>
+        <comment>1610</comment>
+        <translation>Le rapport de l&apos;enregistrement n&apos;a pas pu être écrit dans %1.</translation>
+    </message>
+    <message>
+        <source>A report must not go inside the folder the files were saved to.</source>
+        <comment>1611</comment>
+        <translation>Un rapport ne doit pas être placé dans le dossier où les fichiers ont été enregistrés.</translation>
+    </message>
+    <message>
+        <source>Write a report beside the saved folder</source>
+        <comment>1612</comment>
+        <translation>Écrire un rapport à côté du dossier enregistré</translation>
+    </message>
 </context>
 </TS>

@@ -175,8 +175,8 @@ int RunList(const ListOptions& options) {
   {
     OutputBuffer out(std::cout);
     if (options.Json) {
-      PrintJson(recovery.Tree, shown,
-                options.CheckContent ? &recovery.VolumeContext : nullptr, totals, out);
+      PrintJson(recovery.Tree, shown, options.CheckContent ? &recovery.VolumeContext : nullptr,
+                totals, out);
     } else {
       PrintText(recovery.Tree, shown, totals, out);
     }

@@ -3,11 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <nettle/sha2.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/content_verdict.h"
 #include "output/delete_folder_tree.h"
 #include "output/destination_space.h"
 #include "output/excluded_types.h"
@@ -24,7 +24,6 @@
 #include "output/item_content.h"
 #include "output/output_names.h"
 #include "output/save_report.h"
-#include "output/content_verdict.h"
 #include "output/writeback_limit.h"
 #include "output/zip_output.h"
 #include "presentation/string_table.h"
@@ -72,7 +71,7 @@ struct SaveWalk {
   // walk goes down and up, since a copy per level would cost the square of the depth.
   std::string Path;
   bool ForBurn = false;
-  bool Reporting = false;  // each file gets a row in run.Save.Report
+  bool Reporting = false;          // each file gets a row in run.Save.Report
   bool ItemsLost = false;          // an error ended a folder level: the save is not complete
   std::uint64_t NamesTooLong = 0;  // working copies left out of the archives by their path
   std::unique_ptr<ProgressSender> Progress;
@@ -432,8 +431,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     row.Sha256 = sink.Digest();
     row.ReadCompletely = copied == ContentCopy::Written && gaps.Empty();
     if (format && !sink.Kept().empty() && row.ReadCompletely) {
-      row.ContentCheck =
-          ContentVerdictKeyword({*format, CheckContent(*format, sink.Kept())});
+      row.ContentCheck = ContentVerdictKeyword({*format, CheckContent(*format, sink.Kept())});
     }
     record = &row;
   }

@@ -153,8 +153,8 @@ bool WriteSaveReport(SaveRun& run, WorkerPage& page) {
   };
   if (InsideFolder(path, run.DestinationPath)) return refuse(TableText(1611));
   // The report named after the save root never replaces a file; one the user named does.
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
-                    (run.Settings.ReportPath.empty() ? O_EXCL : O_TRUNC);
+  const int flags =
+      O_WRONLY | O_CREAT | O_CLOEXEC | (run.Settings.ReportPath.empty() ? O_EXCL : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return refuse(TableText(std::string(std::strerror(errno))));
   int error = WriteAll(fd, SaveReportText(run));

@@ -361,7 +361,7 @@ std::vector<std::uint32_t> MarkFiles(TreeIndex& index, TreeTotals& totals,
     for (std::uint32_t k = 0; k < n.folderCount; ++k) {
       partial = partial || index.Node(n.firstFolder + k).state == kStatePartial;
     }
-    const std::uint8_t state = ticked == 0 && !partial         ? kStateUnticked
+    const std::uint8_t state = ticked == 0 && !partial              ? kStateUnticked
                                : ticked == n.childCount && !partial ? kStateTicked
                                                                     : kStatePartial;
     n.item->CheckMark = state != kStateUnticked ? 1 : 0;
@@ -469,9 +469,8 @@ std::optional<std::uint64_t> ParseDateText(std::string_view text) {
     }
   }
   const auto days = std::chrono::sys_days(date).time_since_epoch().count();
-  const std::int64_t seconds = static_cast<std::int64_t>(days) * 86400 + hour * 3600 +
-                               minute * 60 + second +
-                               static_cast<std::int64_t>(kSecondsFrom1601To1970);
+  const std::int64_t seconds = static_cast<std::int64_t>(days) * 86400 + hour * 3600 + minute * 60 +
+                               second + static_cast<std::int64_t>(kSecondsFrom1601To1970);
   return static_cast<std::uint64_t>(seconds) * kFileTimeUnitsPerSecond;
 }
 

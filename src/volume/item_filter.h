@@ -62,7 +62,7 @@ inline constexpr std::uint8_t ConditionBit(ItemCondition condition) {
 
 // The criteria; every one left at its default lets every file pass. Folders never match.
 struct ItemFilter {
-  std::uint16_t Categories = 0;  // CategoryBit of each wanted category; 0: any type
+  std::uint16_t Categories = 0;          // CategoryBit of each wanted category; 0: any type
   std::optional<std::uint64_t> MinSize;  // bytes, both ends included
   std::optional<std::uint64_t> MaxSize;
   std::optional<std::uint64_t> ModifiedFrom;   // FILETIME, included
