@@ -26,6 +26,8 @@ struct SaveSettings {
   // ReportPath, or when that is empty named after the root.
   std::uint32_t WriteReport = 0;
   std::string ReportPath;
+  // The saving options have offered the report once (their box starts ticked until then).
+  bool ReportOffered = false;
 };
 
 }  // namespace velmora

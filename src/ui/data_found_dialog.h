@@ -10,8 +10,10 @@
 
 #include "output/save_run.h"
 #include "scan/recovery.h"
+#include "volume/item_filter.h"
 #include "volume/tree_index.h"
 
+class QBoxLayout;
 class QLabel;
 class QSplitter;
 class QPushButton;
@@ -29,6 +31,7 @@ class CTXListCtrl;
 class CMainFrame;
 class FolderTreeModel;
 class FolderListModel;
+class FlatViewModel;
 
 class CVelmoraDataFoundDialog : public QDialog {
   Q_OBJECT
@@ -60,6 +63,15 @@ class CVelmoraDataFoundDialog : public QDialog {
   FolderListModel* ListModel() const { return listModel_.get(); }
   QPushButton* SaveButton() const { return save_; }
   CHoverButton* FindNextButton() const { return findNext_; }
+  // The filter and its flat view of every matching file.
+  QPushButton* FilterButton() const { return filterButton_; }
+  FlatViewModel* FlatModel() const { return flatModel_.get(); }
+  bool FlatShown() const;
+  QLabel* MatchingLabel() const { return matching_; }
+  QPushButton* TickShownButton() const { return tickShown_; }
+  QPushButton* UntickShownButton() const { return untickShown_; }
+  QPushButton* ShowFoldersButton() const { return showFolders_; }
+  const ItemFilter& Filter() const { return filter_; }
   // The preview window, while one is open.
   CMainFrame* OpenPreview() const;
   // What the next save starts from.
@@ -70,6 +82,8 @@ class CVelmoraDataFoundDialog : public QDialog {
  public slots:
   void OnFind();
   void OnFindNext();
+  // Opens the filter; confirmed, the list shows every matching file of the tree.
+  void OnFilter();
 
  protected:
   void accept() override;
@@ -114,12 +128,25 @@ class CVelmoraDataFoundDialog : public QDialog {
   CMainFrame* PreviewWindow();
   void ClosePreviews();
   void ReleaseTree();
+  // The flat view (data_found_flat_view.cpp).
+  QWidget* CreateFlatViewControls();
+  void ShowMatching();
+  void LeaveFlatView();
+  void MarkShown(std::uint8_t mark);
+  void TickFlatRows(const std::vector<int>& rows, std::uint8_t mark);
+  void OnFlatHeaderClicked(int column);
+  // The item of a row of the list, whichever view it shows.
+  RecoveredItem* ListItemAt(int row) const;
 
   SaveRun nextSave_;
   std::unique_ptr<TreeIndex> index_;
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
   std::unique_ptr<FolderListModel> listModel_;
+  std::unique_ptr<FlatViewModel> flatModel_;
+  ItemFilter filter_;
+  int flatSortColumn_ = -1;
+  Qt::SortOrder flatSortOrder_ = Qt::AscendingOrder;
   std::unique_ptr<QStyle> checkStyle_;
   Ending ending_ = Ending::Exit;
   int saveMode_ = 0;
@@ -146,6 +173,12 @@ class CVelmoraDataFoundDialog : public QDialog {
   CHoverButton* find_ = nullptr;
   CHoverButton* findNext_ = nullptr;
   CHoverButton* help_ = nullptr;
+  QPushButton* filterButton_ = nullptr;
+  QWidget* flatBar_ = nullptr;
+  QLabel* matching_ = nullptr;
+  QPushButton* tickShown_ = nullptr;
+  QPushButton* untickShown_ = nullptr;
+  QPushButton* showFolders_ = nullptr;
   Recovery& recovery_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/local_drive_page.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -16,6 +18,11 @@ CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettin
   TopRow()->addWidget(drives_, 1, 0);
   TopRow()->setColumnStretch(0, 1);
   label->setBuddy(drives_);
+  report_ = new QCheckBox(UiString(1612), this);
+  report_->setObjectName(QStringLiteral("writeReport"));
+  report_->setChecked(!settings.ReportOffered || settings.WriteReport != 0);
+  // Below "Compress Data", the last of the shared controls.
+  if (auto* page = qobject_cast<QBoxLayout*>(layout())) page->addWidget(report_, 0, Qt::AlignLeft);
 }
 
 }  // namespace velmora::ui
