@@ -88,12 +88,10 @@ CFilterDialog::CFilterDialog(ItemFilter& filter, QWidget* parent)
   dateOn_->setObjectName(QStringLiteral("modifiedBetween"));
   dateOn_->setChecked(filter_.ModifiedFrom.has_value() || filter_.ModifiedUntil.has_value());
   const QDate today = QDate::currentDate();
-  from_ = new QDateEdit(filter_.ModifiedFrom ? DayOfFileTime(*filter_.ModifiedFrom)
-                                             : today.addYears(-1),
-                        this);
-  to_ = new QDateEdit(filter_.ModifiedUntil ? DayOfFileTime(*filter_.ModifiedUntil).addDays(-1)
-                                            : today,
-                      this);
+  from_ = new QDateEdit(
+      filter_.ModifiedFrom ? DayOfFileTime(*filter_.ModifiedFrom) : today.addYears(-1), this);
+  to_ = new QDateEdit(
+      filter_.ModifiedUntil ? DayOfFileTime(*filter_.ModifiedUntil).addDays(-1) : today, this);
   from_->setObjectName(QStringLiteral("modifiedFrom"));
   to_->setObjectName(QStringLiteral("modifiedTo"));
   for (QDateEdit* picker : {from_, to_}) {
@@ -129,7 +127,8 @@ CFilterDialog::CFilterDialog(ItemFilter& filter, QWidget* parent)
   show_ = buttons->addButton(UiString(1630), QDialogButtonBox::AcceptRole);
   show_->setObjectName(QStringLiteral("showMatching"));
   show_->setDefault(true);
-  QPushButton* cancel = buttons->addButton(UiString(found_texts::kCancel), QDialogButtonBox::RejectRole);
+  QPushButton* cancel =
+      buttons->addButton(UiString(found_texts::kCancel), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("cancel"));
   connect(buttons, &QDialogButtonBox::accepted, this, &CFilterDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

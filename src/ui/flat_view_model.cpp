@@ -4,8 +4,8 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "ui/found_texts.h"
 #include "ui/found_models.h"
+#include "ui/found_texts.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/file_time.h"
@@ -87,7 +87,8 @@ void FlatViewModel::sort(int column, Qt::SortOrder order) {
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     std::vector<std::u16string> paths;
     paths.reserve(folders.size());
-    for (const std::uint32_t node : folders) paths.push_back(PathOf({nullptr, node}).toStdU16String());
+    for (const std::uint32_t node : folders)
+      paths.push_back(PathOf({nullptr, node}).toStdU16String());
     std::vector<std::size_t> byPath(folders.size());
     for (std::size_t k = 0; k < byPath.size(); ++k) byPath[k] = k;
     std::stable_sort(byPath.begin(), byPath.end(), [&](std::size_t a, std::size_t b) {
@@ -117,9 +118,8 @@ void FlatViewModel::sort(int column, Qt::SortOrder order) {
       items.push_back(file.Item);
       nodeOf.emplace(file.Item, file.FolderNode);
     }
-    static constexpr SortColumn kColumns[] = {SortColumn::Name, SortColumn::Name,
-                                              SortColumn::Size, SortColumn::Condition,
-                                              SortColumn::Modified};
+    static constexpr SortColumn kColumns[] = {SortColumn::Name, SortColumn::Name, SortColumn::Size,
+                                              SortColumn::Condition, SortColumn::Modified};
     SortItems(items, kColumns[column], ascending);
     for (std::size_t k = 0; k < items.size(); ++k) rows_[k] = {items[k], nodeOf.at(items[k])};
   }

@@ -20,8 +20,7 @@ class FlatViewModel : public QAbstractItemModel {
   enum Column { Name = 0, Path = 1, Size = 2, Condition = 3, Modified = 4, ColumnCount = 5 };
 
   // `onTick` runs for a click on a row's check box, with the row.
-  FlatViewModel(const TreeIndex& index, std::function<void(int)> onTick,
-                QObject* parent = nullptr);
+  FlatViewModel(const TreeIndex& index, std::function<void(int)> onTick, QObject* parent = nullptr);
 
   // Shows `files` in their order.
   void ShowFiles(std::vector<FilteredFile> files);
