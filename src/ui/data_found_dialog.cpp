@@ -126,23 +126,82 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
   OpenWideEnough();
 }
 
+void CVelmoraDataFoundDialog::SizeColumns() {
+  QHeaderView* header = list_->header();
+  const QFontMetrics metrics = list_->fontMetrics();
+  QStyle* style = list_->style();
+  // A cell's text sits between the style's margins.
+  const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+  const int air = metrics.averageCharWidth();  // keeps neighbouring columns' texts apart
+  const auto widest = [&metrics](const QStringList& texts) {
+    int width = 0;
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    return width;
+  };
+  // The longest text each column shows: sizes in bytes up to 10 GB, the dates' fixed forms and
+  // the conditions in the program's language.
+  QStringList conditions;
+  for (int id = 302; id <= 306; ++id) conditions << UiString(id);
+  const std::vector<QStringList> samples = {{},
+                                            {QStringLiteral("9999999999")},
+                                            {QStringLiteral("12-28-2088")},
+                                            {QStringLiteral("12-28-2088")},
+                                            conditions,
+                                            {QStringLiteral("12-28-2088 23:58")}};
+  for (int column = 1; column < std::min<int>(header->count(), samples.size()); ++column) {
+    header->resizeSection(
+        column, std::max(header->sectionSizeHint(column), widest(samples[column]) + margins + air));
+  }
+  // Beside its check box and icon the name column shows a typical name whole; longer names
+  // show whole in their tool tip, and the user can widen the column.
+  const int decoration = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list_) +
+                         style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list_) +
+                         3 * margins + air;
+  const int nameWidth = decoration + widest({QStringLiteral("Holiday photos 2024-06.jpeg")});
+  shortNameWidth_ = decoration + widest({QStringLiteral("Letter 12.doc")});
+  header->resizeSection(0, std::max(header->sectionSizeHint(0), nameWidth));
+}
+
 void CVelmoraDataFoundDialog::OpenWideEnough() {
   // Every column of the list in view without scrolling sideways, on a screen that has the room.
-  const QHeaderView* header = list_->header();
-  int columns = 0;
-  for (int i = 0; i < header->count(); ++i) {
-    if (!header->isSectionHidden(i)) columns += header->sectionSize(i);
+  QHeaderView* header = list_->header();
+  const auto columns = [header] {
+    int width = 0;
+    for (int i = 0; i < header->count(); ++i) {
+      if (!header->isSectionHidden(i)) width += header->sectionSize(i);
+    }
+    return width;
+  };
+  const int listChrome =
+      2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 2;
+  const QMargins margins = layout()->contentsMargins();
+  const int extra = margins.left() + margins.right();
+  const int smallestTree = std::max(tree_->minimumSizeHint().width(), tree_->minimumWidth());
+  int treeWidth = std::max(kTreeWidth, smallestTree);
+  const auto wantedWidth = [&] {
+    return treeWidth + splitter_->handleWidth() + columns() + listChrome + extra;
+  };
+  // On a narrow screen the tree and the name column give up room before anything scrolls:
+  // the tree down to three quarters, the name column to a short name, then both to their least.
+  if (const QScreen* shown = screen()) {
+    const int room = shown->availableGeometry().width();
+    const auto narrowTree = [&](int least) {
+      if (wantedWidth() > room) treeWidth = std::max(least, treeWidth - (wantedWidth() - room));
+    };
+    const auto narrowNames = [&](int least) {
+      if (wantedWidth() > room)
+        header->resizeSection(0, std::max(least, header->sectionSize(0) - (wantedWidth() - room)));
+    };
+    narrowTree(std::max(smallestTree, kTreeWidth * 3 / 4));
+    narrowNames(shortNameWidth_);
+    narrowTree(smallestTree);
+    narrowNames(std::max(header->sectionSizeHint(0), shortNameWidth_ * 2 / 3));
   }
-  const int listWidth =
-      columns + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 2;
-  const int extra = layout()->totalMinimumSize().width() - splitter_->minimumSizeHint().width();
-  QSize wanted(std::max(kTreeWidth, tree_->minimumSizeHint().width()) + splitter_->handleWidth() +
-                   listWidth + std::max(extra, 0),
-               kPageSize.height());
+  QSize wanted(wantedWidth(), kPageSize.height());
   wanted = wanted.expandedTo(kPageSize).expandedTo(layout()->totalMinimumSize());
   if (const QScreen* shown = screen()) wanted = wanted.boundedTo(shown->availableGeometry().size());
   resize(wanted);
-  splitter_->setSizes({kTreeWidth, wanted.width() - kTreeWidth});
+  splitter_->setSizes({treeWidth, wanted.width() - treeWidth});
 }
 
 CVelmoraDataFoundDialog::~CVelmoraDataFoundDialog() {
@@ -328,12 +387,7 @@ void CVelmoraDataFoundDialog::FillTree() {
   // The keyboard moves the tree's current item; the list follows it as it follows a click.
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnTreeCurrentChanged(current); });
-  list_->header()->resizeSection(0, 150);
-  list_->header()->resizeSection(1, 122);
-  list_->header()->resizeSection(2, 100);
-  list_->header()->resizeSection(3, 100);
-  list_->header()->resizeSection(4, 90);
-  list_->header()->resizeSection(5, 120);
+  SizeColumns();
   currentNode_ = 0;
   if (index_->NodeCount() == 0) return;
   ListFolder(0);

@@ -94,6 +94,8 @@ class CVelmoraDataFoundDialog : public QDialog {
 
  private:
   void CreateControls();
+  // The list's columns sized to their headers and the texts they show, in the page's language.
+  void SizeColumns();
   void OpenWideEnough();
   void FillTree();                                      // 0x8011
   void ListFolder(std::uint32_t node);                  // 0x8012
@@ -152,6 +154,7 @@ class CVelmoraDataFoundDialog : public QDialog {
   int saveMode_ = 0;
   SaveRun saveRun_;
   std::uint32_t currentNode_ = 0;
+  int shortNameWidth_ = 0;  // the name column's width on a narrow screen
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool programOnRemovable_ = false;

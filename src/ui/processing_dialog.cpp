@@ -77,12 +77,16 @@ void CVelmoraQelProcessingDialog::BuildControls() {
   animation_->setFixedSize(48, 48);
   animation_->setAccessibleName(UiString(1342));
 
+  // Both wrap at their spaces: a long destination path or a larger font makes the page taller
+  // rather than wider than the screen.
   detailLine_ = new QLabel(this);
   detailLine_->setObjectName(QStringLiteral("detailLine"));
+  detailLine_->setWordWrap(true);
 
   totalsLine_ = new QLabel(this);
   totalsLine_->setObjectName(QStringLiteral("totalsLine"));
   totalsLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  totalsLine_->setWordWrap(true);
 
   statusLabel_ = new QLabel(this);
   statusLabel_->setFont(bold);

@@ -1,8 +1,11 @@
 #include "ui/tx_list_ctrl.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "ui/ui_resources.h"
 
@@ -13,6 +16,20 @@ namespace {
 class RowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  // A name cut by its column shows whole in its tool tip, above what the tip says otherwise.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip && index.column() == 0 &&
+        sizeHint(option, index).width() > option.rect.width()) {
+      QString tip = index.data(Qt::DisplayRole).toString();
+      const QString more = index.data(Qt::ToolTipRole).toString();
+      if (!more.isEmpty()) tip += QLatin1Char('\n') + more;
+      QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+      return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

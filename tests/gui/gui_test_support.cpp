@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <set>
 
 namespace velmora::test {
 
@@ -34,11 +36,22 @@ QString MissingTools(const QStringList& tools) {
                            : QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// The `current` window of every AnswerNextModal still waiting for its dialog.
+std::multiset<const QWidget*>& WaitingAnswers() {
+  static std::multiset<const QWidget*> waiting;
+  return waiting;
+}
+
+}  // namespace
+
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int timeoutMs) {
   // Owned by the application: a test that ends before the dialog comes frees the poll too.
   auto* poll = new QTimer(qApp);
   QElapsedTimer clock;
   clock.start();
+  WaitingAnswers().insert(current);
   QObject::connect(poll, &QTimer::timeout, poll,
                    [poll, answer = std::move(answer), current, timeoutMs, clock]() {
                      poll->setInterval(10);
@@ -47,10 +60,17 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int
                      if (shown || clock.elapsed() > timeoutMs) {
                        poll->stop();
                        poll->deleteLater();
+                       WaitingAnswers().erase(WaitingAnswers().find(current));
                      }
                      if (shown) answer(modal);
                    });
   poll->start(0);
+}
+
+bool AnsweredByWaitingAnswer(QWidget* modal) {
+  const auto& waiting = WaitingAnswers();
+  return std::any_of(waiting.begin(), waiting.end(),
+                     [modal](const QWidget* current) { return current != modal; });
 }
 
 void SaveScreenshot(QWidget* widget, const QString& name) {

@@ -26,6 +26,9 @@ QString MissingTools(const QStringList& tools);
 // before the action that opens the dialog.
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr,
                      int timeoutMs = 10000);
+// Whether `modal` is the one a waiting AnswerNextModal will take: scripts that answer modal
+// windows in turn leave it alone, or both would answer it, whichever polled first.
+bool AnsweredByWaitingAnswer(QWidget* modal);
 
 // Saves `widget` as NAME.png into $VELMORA_SCREENSHOT_DIR when that is set (scripts/screenshots).
 void SaveScreenshot(QWidget* widget, const QString& name);

@@ -4,11 +4,13 @@
 
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class QTreeView;
 
 namespace velmora::test {
 
@@ -20,5 +22,10 @@ void ClickPart(QAbstractItemView* view, const QModelIndex& index, QStyle::SubEle
 
 // The child of `parent` whose first column reads `name`; invalid when there is none.
 QModelIndex ChildNamed(QAbstractItemModel* model, const QModelIndex& parent, const QString& name);
+
+// What a list with columns cuts among its first `rows` rows: a header text or a cell text wider
+// than its column, a first-column text cut without its whole text in the row's tool tip, and a
+// horizontal scroll bar.
+QStringList ColumnProblems(QTreeView* list, int rows = 50);
 
 }  // namespace velmora::test

@@ -159,13 +159,13 @@ class DataFoundPageTest : public QObject {
     QVERIFY(!page.FindNextButton()->isEnabled());
     QVERIFY(page.FindNextButton()->x() > page.findChild<QWidget*>(QStringLiteral("find"))->x());
 
-    QHeaderView* header = page.List()->header();
-    QCOMPARE(header->sectionSize(0), 150);
-    QCOMPARE(header->sectionSize(1), 122);
-    QCOMPARE(header->sectionSize(2), 100);
-    QCOMPARE(header->sectionSize(3), 100);
+    // Each column as wide as its header and the texts it shows in this language.
+    const QStringList cut = test::ColumnProblems(page.List());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QCOMPARE(page.ListModel()->headerData(0, Qt::Horizontal).toString(), UiString(172));
+    QCOMPARE(page.ListModel()->headerData(1, Qt::Horizontal).toString(), UiString(173));
+    QCOMPARE(page.ListModel()->headerData(2, Qt::Horizontal).toString(), UiString(174));
     QCOMPARE(page.ListModel()->headerData(3, Qt::Horizontal).toString(), UiString(200));
-    QCOMPARE(header->sectionSize(4), 90);
     QCOMPARE(page.ListModel()->headerData(4, Qt::Horizontal).toString(), UiString(301));
 
     const QModelIndex root = page.TreeModel()->index(0, 0);

@@ -1,7 +1,8 @@
 // Every page and dialog at the screen scale the test runs at (QT_SCALE_FACTOR 1, 1.5 and 2 in
-// CTest): no visible text wider or taller than its control, no two visible sibling controls on top
-// of each other, none outside its parent; the found-data page opens with every column in view and
-// its splitter moves.
+// CTest), in the language LANG names (English, German and French in CTest): no visible text wider
+// or taller than its control, no combo box item wider than its box, no two visible sibling controls
+// on top of each other, none outside its parent; the found-data page opens with every column and
+// header in view and its splitter moves.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include <memory>
 
 #include "gui_test_support.h"
+#include "item_view_support.h"
 #include "output/save_settings.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
@@ -39,6 +42,7 @@
 #include "ui/processing_dialog.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/searching_logical_drives_dialog.h"
+#include "ui/translations.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/find_search.h"
@@ -129,6 +133,22 @@ QStringList LayoutProblems(QWidget* page) {
       if (needed > button->width() || metrics.height() > button->height())
         problems << QStringLiteral("button text cut: ") + Describe(button);
     }
+    // Whichever item is chosen shows whole.
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      option.frame = combo->hasFrame();
+      option.subControls = QStyle::SC_All;
+      const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, combo);
+      for (int i = 0; i < combo->count(); ++i) {
+        int needed = metrics.horizontalAdvance(combo->itemText(i)) + 2;
+        if (!combo->itemIcon(i).isNull()) needed += combo->iconSize().width() + 4;
+        if (needed > field.width())
+          problems << QStringLiteral("combo box item \"%1\" cut: ").arg(combo->itemText(i)) +
+                          Describe(combo);
+      }
+    }
     if (QWidget* parent = widget->parentWidget(); parent != nullptr && parent != page->parent()) {
       if (!parent->rect().contains(widget->geometry()))
         problems << QStringLiteral("outside its parent: ") + Describe(widget);
@@ -152,15 +172,42 @@ void CheckPage(QWidget* page, const QString& name) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (page->layout() != nullptr) page->layout()->activate();
   for (QLayout* inner : page->findChildren<QLayout*>()) inner->activate();
+  // A page not shown (a working page) is fitted to its texts as showing would fit it.
+  if (!page->isVisible()) {
+    QEvent shown(QEvent::Show);
+    QCoreApplication::sendEvent(page, &shown);
+    if (page->layout() != nullptr) {
+      page->layout()->invalidate();
+      page->layout()->activate();
+    }
+  }
   const QStringList problems = LayoutProblems(page);
   QVERIFY2(problems.isEmpty(),
            qPrintable(name + QStringLiteral(":\n  ") + problems.join(QStringLiteral("\n  "))));
   const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-  test::SaveScreenshot(
-      page, scale.isEmpty() || scale == "1"
-                ? name
-                : name + QStringLiteral("_scale") +
-                      QString::fromLatin1(scale).replace(QLatin1Char('.'), QLatin1Char('_')));
+  QString file =
+      CurrentLanguage() == QLatin1String("en") ? name : CurrentLanguage() + QLatin1Char('_') + name;
+  if (!scale.isEmpty() && scale != "1")
+    file += QStringLiteral("_scale") +
+            QString::fromLatin1(scale).replace(QLatin1Char('.'), QLatin1Char('_'));
+  test::SaveScreenshot(page, file);
+}
+
+// A processing page of `mode` over the scanned `recovery`, with long destination texts.
+std::unique_ptr<CVelmoraQelProcessingDialog> ProcessingPage(Recovery& recovery, int mode) {
+  if (mode == MODE_SCAN) {
+    ScanSource source;
+    source.FileSystem = QStringLiteral("FAT32");
+    source.SizeText = QStringLiteral("465.76 GB");
+    return std::make_unique<CVelmoraQelProcessingDialog>(recovery, mode, source);
+  }
+  SaveSettings settings;
+  settings.DestinationDrive = "/media/someone/A rather long volume label/backup";
+  settings.DestinationText = mode == MODE_BURN
+                                 ? "stdio:/home/someone/Documents/recovered discs/disc.iso"
+                                 : settings.DestinationDrive;
+  settings.BurnToDisc = mode == MODE_BURN ? 1 : 0;
+  return std::make_unique<CVelmoraQelProcessingDialog>(recovery, mode, SaveRun(settings));
 }
 
 void Show(QWidget* page) {
@@ -175,6 +222,8 @@ class PageLayouts : public QObject {
 
  private slots:
   void initTestCase() {
+    // The language of the environment, as the program takes it.
+    QVERIFY(InstallTranslations(LanguageFromEnvironment()));
     QVERIFY(machine_.isValid());
     roots_ = test::EmptyMachine(machine_.path());
   }
@@ -201,21 +250,7 @@ class PageLayouts : public QObject {
     QFETCH(int, mode);
     Recovery recovery;
     QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
-    std::unique_ptr<CVelmoraQelProcessingDialog> page;
-    if (mode == MODE_SCAN) {
-      ScanSource source;
-      source.FileSystem = QStringLiteral("FAT32");
-      source.SizeText = QStringLiteral("465.76 GB");
-      page = std::make_unique<CVelmoraQelProcessingDialog>(recovery, mode, source);
-    } else {
-      SaveSettings settings;
-      settings.DestinationDrive = "/media/someone/A rather long volume label/backup";
-      settings.DestinationText = mode == MODE_BURN
-                                     ? "stdio:/home/someone/Documents/recovered discs/disc.iso"
-                                     : settings.DestinationDrive;
-      settings.BurnToDisc = mode == MODE_BURN ? 1 : 0;
-      page = std::make_unique<CVelmoraQelProcessingDialog>(recovery, mode, SaveRun(settings));
-    }
+    const auto page = ProcessingPage(recovery, mode);
     QCOMPARE(page->size(), QSize(650, 500));
     CheckPage(page.get(), QStringLiteral("layout_processing_") + QTest::currentDataTag());
   }
@@ -234,6 +269,14 @@ class PageLayouts : public QObject {
              qPrintable(QStringLiteral("%1 > %2").arg(columns).arg(list->viewport()->width())));
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QVERIFY(page.width() >= 650 && page.height() >= 500);
+    QStringList problems = test::ColumnProblems(list);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Narrowed by the user, the names still show whole in their tool tips.
+    const int nameWidth = list->header()->sectionSize(0);
+    list->header()->resizeSection(0, list->header()->sectionSizeHint(0));
+    problems = test::ColumnProblems(list);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    list->header()->resizeSection(0, nameWidth);
 
     // The splitter between the tree and the list follows the mouse.
     QSplitter* splitter = page.Splitter();
@@ -313,7 +356,7 @@ class PageLayouts : public QObject {
     CheckPage(&rename, QStringLiteral("layout_input_name"));
   }
 
-  // A larger font: the search dialog grows instead of cutting its texts.
+  // A larger font: the fixed pages grow instead of cutting their texts.
   void largerFontGrowsFixedPages() {
     const QFont before = QApplication::font();
     QFont large = before;
@@ -323,6 +366,12 @@ class PageLayouts : public QObject {
     {
       CSearchingLogicalDrives search(recovery, 255);
       CheckPage(&search, QStringLiteral("layout_searching_large_font"));
+    }
+    // The processing page grows to its wrapped explanation and its last lines.
+    QVERIFY(ScanFixture(recovery, QStringLiteral("found.img")));
+    for (const int mode : {MODE_SCAN, MODE_SAVE, MODE_BURN}) {
+      const auto page = ProcessingPage(recovery, mode);
+      CheckPage(page.get(), QStringLiteral("layout_processing_%1_large_font").arg(mode));
     }
     QApplication::setFont(before);
   }

@@ -103,7 +103,7 @@ class ModalScript {
     if (steps_.empty() || timer_.elapsed() > 60000) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible() || modal == last_.data() ||
-        !steps_.front().match(modal)) {
+        test::AnsweredByWaitingAnswer(modal) || !steps_.front().match(modal)) {
       QTimer::singleShot(10, &context_, [this] { Poll(); });
       return;
     }

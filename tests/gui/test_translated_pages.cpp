@@ -1,7 +1,7 @@
 // Every page and dialog in German and in French, under LANG as a user sets it: no visible text
-// is left in English, no text is cut off by its control, and no two controls of a window share
-// a mnemonic. Each page is saved as a screenshot
-// named after its language (scripts/screenshots).
+// is left in English, no text is cut off by its control, no two controls of a window share a
+// mnemonic, and the found-data page shows all its columns on an 800 px wide screen. Each page is
+// saved as a screenshot named after its language (scripts/screenshots).
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
+#include "item_view_support.h"
 #include "output/save_settings.h"
 #include "processing_support.h"
 #include "scan/scan_job.h"
@@ -44,6 +46,7 @@
 #include "ui/recovery_wizard.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/translations.h"
+#include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "volume/tree_selection.h"
 #include "wizard_support.h"
@@ -376,6 +379,10 @@ class TranslatedPages : public QObject {
     {
       CVelmoraDataFoundDialog page(recovery);
       CheckShown(walker, &page, QStringLiteral("found_data"));
+      // On this 800 px wide screen too every column and header shows without scrolling sideways.
+      QVERIFY(page.width() <= page.screen()->availableGeometry().width());
+      const QStringList columns = test::ColumnProblems(page.List());
+      QVERIFY2(columns.isEmpty(), qPrintable(columns.join(QLatin1Char('\n'))));
     }
     {
       CFindDialog find(recovery.Tree.Find);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "gui_test_support.h"
 #include "ui/data_found_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/recovery_wizard.h"
@@ -35,7 +36,8 @@ void RunModalScript(std::function<bool(QWidget*)> handle, int timeoutMs) {
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [=] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!*done && modal != nullptr && modal->isVisible() && !handled->contains(modal)) {
+    if (!*done && modal != nullptr && modal->isVisible() && !handled->contains(modal) &&
+        !AnsweredByWaitingAnswer(modal)) {
       handled->insert(modal);
       // A later window may be made at the address of one that is gone (pages on the stack).
       QObject::connect(modal, &QObject::destroyed, timer,
