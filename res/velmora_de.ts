@@ -1323,7 +1323,7 @@ Möchten Sie sie unkomprimiert speichern?</translation>
     <message>
         <source>Filter...</source>
         <comment>1613</comment>
-        <translation>Filter...</translation>
+        <translation>Filtern...</translation>
     </message>
     <message>
         <source>Filter the found files</source>

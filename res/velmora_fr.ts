@@ -1373,7 +1373,7 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
     <message>
         <source>E-mail</source>
         <comment>1623</comment>
-        <translation>E-mail</translation>
+        <translation>Courriel</translation>
     </message>
     <message>
         <source>Other</source>

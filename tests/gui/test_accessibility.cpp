@@ -239,6 +239,7 @@ class TestAccessibility : public QObject {
                                    page.List(),
                                    Child<QWidget>(&page, "help"),
                                    Child<QWidget>(&page, "find"),
+                                   Child<QWidget>(&page, "filter"),
                                    Child<QWidget>(&page, "back"),
                                    Child<QWidget>(&page, "exit")};
     QCOMPARE(TabChain(page.Tree()), expected);

@@ -64,7 +64,8 @@ void SetKb(QSpinBox* box, const QString& kb) {
 
 QStringList Column(QAbstractItemModel* model, int column) {
   QStringList cells;
-  for (int row = 0; row < model->rowCount(); ++row) cells << model->index(row, column).data().toString();
+  for (int row = 0; row < model->rowCount(); ++row)
+    cells << model->index(row, column).data().toString();
   return cells;
 }
 
@@ -77,9 +78,10 @@ void ClickHeader(CVelmoraDataFoundDialog& page, int column) {
 // The files the command line's list shows with `options`, as "folder/name" paths, sorted.
 QStringList CliListed(const QString& image, const QStringList& options) {
   QProcess cli;
-  cli.start(QStringLiteral(VELMORA_CLI),
-            QStringList{QStringLiteral("list"), QStringLiteral("--json"), test::FixturePath(image)} +
-                options);
+  cli.start(
+      QStringLiteral(VELMORA_CLI),
+      QStringList{QStringLiteral("list"), QStringLiteral("--json"), test::FixturePath(image)} +
+          options);
   if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return {QStringLiteral("<failed>")};
   QStringList files;
   for (const QByteArray& line : cli.readAllStandardOutput().split('\n')) {
@@ -236,9 +238,8 @@ void FoundPageFilter::GuiAndCommandLineFiltersSelectTheSameFiles_data() {
       << true << int(TypeCategory::Pictures);
   QTest::newRow("fat16_condition, intact")
       << "fat16_condition.img" << QStringList{"--condition", "intact"} << "" << -1 << true << -1;
-  QTest::newRow("sample, documents")
-      << "sample.img" << QStringList{"--type", "documents"} << "" << -1 << false
-      << int(TypeCategory::Documents);
+  QTest::newRow("sample, documents") << "sample.img" << QStringList{"--type", "documents"} << ""
+                                     << -1 << false << int(TypeCategory::Documents);
 }
 
 // The same criteria in the filter dialog and on list's command line tick the same files.
@@ -288,7 +289,8 @@ void FoundPageFilter::FilterRefusesCriteriaThatMatchNothingByConstruction() {
   QVERIFY(QTest::qWaitForWindowExposed(&page));
   QString message;
   RunFilter(page, [&message](CFilterDialog* dialog) {
-    for (int k = 0; k < kTypeCategoryCount; ++k) Click(dialog->TypeBox(static_cast<TypeCategory>(k)));
+    for (int k = 0; k < kTypeCategoryCount; ++k)
+      Click(dialog->TypeBox(static_cast<TypeCategory>(k)));
     test::AnswerNextModal(
         [&message](QWidget* modal) {
           auto* box = qobject_cast<QMessageBox*>(modal);
