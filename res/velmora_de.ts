@@ -1460,5 +1460,90 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <comment>1640</comment>
         <translation>Die gefundenen Dateien nach Typ, Größe, Datum, Zustand und Name filtern</translation>
     </message>
+    <message>
+        <source>Save scan...</source>
+        <comment>1570</comment>
+        <translation>Suche speichern...</translation>
+    </message>
+    <message>
+        <source>Open scan...</source>
+        <comment>1571</comment>
+        <translation>Suche öffnen...</translation>
+    </message>
+    <message>
+        <source>Locate source...</source>
+        <comment>1572</comment>
+        <translation>Quelle suchen...</translation>
+    </message>
+    <message>
+        <source>Saved scans (*.velmora-scan)</source>
+        <comment>1573</comment>
+        <translation>Gespeicherte Suchen (*.velmora-scan)</translation>
+    </message>
+    <message>
+        <source>The scan could not be saved to %1.</source>
+        <comment>1574</comment>
+        <translation>Die Suche konnte nicht in %1 gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not a saved scan.</source>
+        <comment>1575</comment>
+        <translation>%1 ist keine gespeicherte Suche.</translation>
+    </message>
+    <message>
+        <source>%1 was saved by a newer version of this program (saved-scan format %2), which this version cannot read.</source>
+        <comment>1576</comment>
+        <translation>%1 wurde von einer neueren Version dieses Programms gespeichert (Format %2 für gespeicherte Suchen), die diese Version nicht lesen kann.</translation>
+    </message>
+    <message>
+        <source>The saved scan %1 is damaged or incomplete and cannot be read.</source>
+        <comment>1577</comment>
+        <translation>Die gespeicherte Suche %1 ist beschädigt oder unvollständig und kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The saved scan %1 could not be opened.</source>
+        <comment>1578</comment>
+        <translation>Die gespeicherte Suche %1 konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The source this scan was made from is not at %1. The found files can be browsed, but not previewed or saved until the source is found.</source>
+        <comment>1579</comment>
+        <translation>Die Quelle, aus der diese Suche stammt, ist nicht unter %1. Die gefundenen Dateien können durchsucht, aber erst in der Vorschau gezeigt oder gespeichert werden, wenn die Quelle gefunden ist.</translation>
+    </message>
+    <message>
+        <source>%1 is not the source this scan was made from: its size or first sectors differ. The found files can be browsed, but not previewed or saved from it.</source>
+        <comment>1580</comment>
+        <translation>%1 ist nicht die Quelle, aus der diese Suche stammt: Größe oder erste Sektoren weichen ab. Die gefundenen Dateien können durchsucht, aber nicht aus ihr in der Vorschau gezeigt oder gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The scan was saved to %1.</source>
+        <comment>1581</comment>
+        <translation>Die Suche wurde in %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>Save scan</source>
+        <comment>1582</comment>
+        <translation>Suche speichern</translation>
+    </message>
+    <message>
+        <source>Open scan</source>
+        <comment>1583</comment>
+        <translation>Suche öffnen</translation>
+    </message>
+    <message>
+        <source>Locate the source of this scan</source>
+        <comment>1584</comment>
+        <translation>Die Quelle dieser Suche suchen</translation>
+    </message>
+    <message>
+        <source>The source of this scan was found at %1: the found files can be previewed and saved.</source>
+        <comment>1585</comment>
+        <translation>Die Quelle dieser Suche wurde unter %1 gefunden: Die gefundenen Dateien können in der Vorschau gezeigt und gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Previews and saving need the source of this scan.</source>
+        <comment>1586</comment>
+        <translation>Vorschau und Speichern brauchen die Quelle dieser Suche.</translation>
+    </message>
 </context>
 </TS>

@@ -1460,5 +1460,90 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <comment>1640</comment>
         <translation>Filtrer les fichiers trouvés par type, taille, date, état et nom</translation>
     </message>
+    <message>
+        <source>Save scan...</source>
+        <comment>1570</comment>
+        <translation>Enregistrer l&apos;analyse...</translation>
+    </message>
+    <message>
+        <source>Open scan...</source>
+        <comment>1571</comment>
+        <translation>Ouvrir une analyse...</translation>
+    </message>
+    <message>
+        <source>Locate source...</source>
+        <comment>1572</comment>
+        <translation>Trouver la source...</translation>
+    </message>
+    <message>
+        <source>Saved scans (*.velmora-scan)</source>
+        <comment>1573</comment>
+        <translation>Analyses enregistrées (*.velmora-scan)</translation>
+    </message>
+    <message>
+        <source>The scan could not be saved to %1.</source>
+        <comment>1574</comment>
+        <translation>L&apos;analyse n&apos;a pas pu être enregistrée dans %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a saved scan.</source>
+        <comment>1575</comment>
+        <translation>%1 n&apos;est pas une analyse enregistrée.</translation>
+    </message>
+    <message>
+        <source>%1 was saved by a newer version of this program (saved-scan format %2), which this version cannot read.</source>
+        <comment>1576</comment>
+        <translation>%1 a été enregistré par une version plus récente de ce programme (format d&apos;analyse enregistrée %2), que cette version ne sait pas lire.</translation>
+    </message>
+    <message>
+        <source>The saved scan %1 is damaged or incomplete and cannot be read.</source>
+        <comment>1577</comment>
+        <translation>L&apos;analyse enregistrée %1 est endommagée ou incomplète et ne peut pas être lue.</translation>
+    </message>
+    <message>
+        <source>The saved scan %1 could not be opened.</source>
+        <comment>1578</comment>
+        <translation>L&apos;analyse enregistrée %1 n&apos;a pas pu être ouverte.</translation>
+    </message>
+    <message>
+        <source>The source this scan was made from is not at %1. The found files can be browsed, but not previewed or saved until the source is found.</source>
+        <comment>1579</comment>
+        <translation>La source de cette analyse n&apos;est pas à %1. Les fichiers trouvés peuvent être parcourus, mais ni prévisualisés ni enregistrés tant que la source n&apos;est pas retrouvée.</translation>
+    </message>
+    <message>
+        <source>%1 is not the source this scan was made from: its size or first sectors differ. The found files can be browsed, but not previewed or saved from it.</source>
+        <comment>1580</comment>
+        <translation>%1 n&apos;est pas la source de cette analyse : sa taille ou ses premiers secteurs diffèrent. Les fichiers trouvés peuvent être parcourus, mais ni prévisualisés ni enregistrés à partir d&apos;elle.</translation>
+    </message>
+    <message>
+        <source>The scan was saved to %1.</source>
+        <comment>1581</comment>
+        <translation>L&apos;analyse a été enregistrée dans %1.</translation>
+    </message>
+    <message>
+        <source>Save scan</source>
+        <comment>1582</comment>
+        <translation>Enregistrer l&apos;analyse</translation>
+    </message>
+    <message>
+        <source>Open scan</source>
+        <comment>1583</comment>
+        <translation>Ouvrir une analyse</translation>
+    </message>
+    <message>
+        <source>Locate the source of this scan</source>
+        <comment>1584</comment>
+        <translation>Trouver la source de cette analyse</translation>
+    </message>
+    <message>
+        <source>The source of this scan was found at %1: the found files can be previewed and saved.</source>
+        <comment>1585</comment>
+        <translation>La source de cette analyse a été trouvée à %1 : les fichiers trouvés peuvent être prévisualisés et enregistrés.</translation>
+    </message>
+    <message>
+        <source>Previews and saving need the source of this scan.</source>
+        <comment>1586</comment>
+        <translation>La prévisualisation et l&apos;enregistrement ont besoin de la source de cette analyse.</translation>
+    </message>
 </context>
 </TS>

@@ -126,7 +126,7 @@ int RunBurn(const BurnOptions& options) {
       TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem);
   if (ticked != kExitOk) return ticked;
 
-  if (DestinationOnSource(cache, options.Source.Source) &&
+  if (DestinationOnSource(cache, OpenedSourcePath(recovery, options.Source)) &&
       page.ShowMessage(LoadString(247), LoadString(161), MessageIcon::Question,
                        MessageButtons::YesNo) != MessageAnswer::Yes) {
     std::cerr << "The burn was not started (--yes keeps the cache there anyway).\n";

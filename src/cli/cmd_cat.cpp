@@ -101,7 +101,16 @@ void AddCatCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CatOptions>();
   CLI::App* cat = app.add_subcommand("cat", "Write the content of one item to standard output");
   AddSourceOptions(*cat, options->Source, "Look among live entries too");
-  cat->add_option("PATH", options->Path, "The item's path, as list prints it")->required();
+  cat->add_option("PATH", options->Path, "The item's path, as list prints it (required)");
+  // With --from-scan the one word given is the path: SOURCE is then where the source lies now.
+  cat->parse_complete_callback([options] {
+    if (options->Path.empty() && !options->Source.FromScan.empty()) {
+      options->Path = std::move(options->Source.Source);
+      options->Source.Source.clear();
+    }
+    RequireSource(options->Source);
+    if (options->Path.empty()) throw CLI::RequiredError("PATH");
+  });
   cat->add_option("--stream", options->Stream,
                   "Of several streams with this path, the one with this streamId");
   cat->callback([options, &exitCode] { exitCode = RunCat(*options); });

@@ -10,6 +10,8 @@
 #include "cli/json_text.h"
 #include "cli/source_session.h"
 #include "output/content_verdict.h"
+#include "presentation/string_table.h"
+#include "saved_scan/scan_file.h"
 #include "volume/dos_date.h"
 #include "volume/file_time.h"
 #include "volume/item_filter.h"
@@ -28,6 +30,7 @@ struct ListOptions {
   bool Json = false;
   bool CheckContent = false;
   FilterOptions Filter;
+  std::string SaveScan;  // where to save the scan, for --from-scan later
 };
 
 // With a filter, the matching files and the folders that lead to them; null: everything.
@@ -163,8 +166,23 @@ int RunList(const ListOptions& options) {
   TerminalPage page;
   page.SetQuietInformation(true);
   Recovery recovery;
-  const int status = OpenAndScan(recovery, options.Source, page);
+  SavedScanInfo saved;
+  const int status = OpenAndScan(recovery, options.Source, page, &saved);
   if (status != kExitOk && status != kExitInterrupted) return status;
+  if (!options.SaveScan.empty()) {
+    // A stopped scan is not kept: opened again, it would pass for a whole one.
+    if (status != kExitOk) {
+      std::cerr << "The scan was stopped before its end, so it was not saved.\n";
+      return status;
+    }
+    saved.ProgramVersion = VELMORA_VERSION;
+    if (const TableText failure = WriteSavedScan(options.SaveScan, recovery.Tree, saved);
+        !failure.empty()) {
+      page.ShowMessage(failure, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      return kExitFailure;
+    }
+    std::cerr << FormatString(1581, options.SaveScan) << '\n';
+  }
   std::ios::sync_with_stdio(false);
   TreeTotals& totals = recovery.Tree.Totals;
   totals.TotalFiles = totals.TotalFolders = 0;
@@ -206,7 +224,13 @@ void AddListCommand(CLI::App& app, int& exitCode) {
                  "With --json: check each deleted file's content by the format its name promises "
                  "(\"content\": \"valid\", \"damaged at N\" or \"not jpeg\")");
   AddFilterOptions(*list, options->Filter);
-  list->callback([options, &exitCode] { exitCode = RunList(*options); });
+  list->add_option("--save-scan", options->SaveScan,
+                   "Save the scan to FILE (" + std::string(kSavedScanExtension) +
+                       "), to list, cat, recover or burn from later with --from-scan");
+  list->callback([options, &exitCode] {
+    options->Source.NeedsContent = options->CheckContent;
+    exitCode = RunList(*options);
+  });
 }
 
 }  // namespace velmora::cli

@@ -86,7 +86,7 @@ int RunRecover(const RecoverOptions& options) {
   }
 
   page.SetYesNoAnswer(options.Yes ? MessageAnswer::Yes : MessageAnswer::No);
-  if (DestinationOnSource(options.To, options.Source.Source) &&
+  if (DestinationOnSource(options.To, OpenedSourcePath(recovery, options.Source)) &&
       page.ShowMessage(LoadString(237), LoadString(161), MessageIcon::Question,
                        MessageButtons::YesNo) != MessageAnswer::Yes) {
     std::cerr << "The save was not started (--yes saves there anyway).\n";

@@ -1,5 +1,6 @@
 #include "cli/source_session.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,22 +13,39 @@
 #include "platform/disk_geometry.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
+#include "saved_scan/scan_source.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
+#include "volume/tree_selection.h"
 
 namespace velmora::cli {
 
+static int OpenAndScanSource(Recovery& recovery, const SourceOptions& options, TerminalPage& page);
+
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp) {
-  command.add_option("SOURCE", options.Source, "Block device or disk image")->required();
-  command.add_flag("--all", options.All, allHelp);
+  command.add_option("SOURCE", options.Source,
+                     "Block device or disk image (with --from-scan: where its source lies now)");
+  CLI::Option* all = command.add_flag("--all", options.All, allHelp);
   CLI::Option* volume =
       command.add_option("--volume", options.Volume,
                          "Read the volume in partition N of the disk's table (see volumes)");
   AddMapOption(command, options.Map);
   AddLostPartitionOptions(command, options);
-  if (CLI::Option* partition = command.get_option_no_throw("--partition")) {
-    volume->excludes(partition);
-  }
+  CLI::Option* partition = command.get_option_no_throw("--partition");
+  if (partition) volume->excludes(partition);
+  CLI::Option* fromScan = command.add_option(
+      "--from-scan", options.FromScan,
+      "Read what was found from a scan saved with list --save-scan instead of scanning again; "
+      "its source is checked before any content is read");
+  fromScan->excludes(all)->excludes(volume);
+  if (partition) fromScan->excludes(partition);
+  if (CLI::Option* heads = command.get_option_no_throw("--heads")) fromScan->excludes(heads);
+  // SOURCE may be left out only when a saved scan says where the source was.
+  command.parse_complete_callback([&options] { RequireSource(options); });
+}
+
+void RequireSource(const SourceOptions& options) {
+  if (options.Source.empty() && options.FromScan.empty()) throw CLI::RequiredError("SOURCE");
 }
 
 void AddMapOption(CLI::App& command, std::string& map) {
@@ -111,7 +129,64 @@ OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, Terminal
 
 }  // namespace
 
-int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
+std::string OpenedSourcePath(const Recovery& recovery, const SourceOptions& options) {
+  const std::string& opened = recovery.VolumeContext.SourcePath;
+  return opened.empty() ? options.Source : opened;
+}
+
+namespace {
+
+int OpenFromScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
+                 SavedScanInfo* saved) {
+  SavedScanInfo info;
+  ReopenedSource source;
+  const TableText failure =
+      OpenSavedScan(recovery, options.FromScan, info, source, options.Source, options.Map);
+  if (!failure.empty()) {
+    page.ShowMessage(failure, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    return kExitFailure;
+  }
+  // The command line starts from no ticks, as after a scan.
+  ClearCheckMarks(recovery.Tree.RootItem);
+  if (recovery.Tree.RootItem) recovery.Tree.RootItem->CheckMark = 0;
+  if (!recovery.ContentUnavailable.empty()) {
+    if (options.NeedsContent) {
+      page.ShowMessage(
+          recovery.ContentUnavailable + "\nGive the source's path as SOURCE to read it from there.",
+          LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+      return kExitFailure;
+    }
+    std::cerr << recovery.ContentUnavailable.English() << '\n';
+  }
+  if (saved) *saved = std::move(info);
+  return kExitOk;
+}
+
+// What the scan just made was, for saving it.
+void DescribeNewScan(const Recovery& recovery, const SourceOptions& options, SavedScanInfo& saved) {
+  saved = {};
+  DescribeScan(recovery, saved);
+  saved.DeletedOnly = !options.All && !options.Partition;
+  saved.VolumeNumber = options.Volume.value_or(0);
+  saved.LostPartition = options.Partition ? static_cast<std::int64_t>(*options.Partition) : -1;
+  if (!options.Map.empty()) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(options.Map, error);
+    saved.MapPath = error ? options.Map : absolute.lexically_normal().string();
+  }
+}
+
+}  // namespace
+
+int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
+                SavedScanInfo* saved) {
+  if (!options.FromScan.empty()) return OpenFromScan(recovery, options, page, saved);
+  const int status = OpenAndScanSource(recovery, options, page);
+  if (saved && status == kExitOk) DescribeNewScan(recovery, options, *saved);
+  return status;
+}
+
+static int OpenAndScanSource(Recovery& recovery, const SourceOptions& options, TerminalPage& page) {
   if (options.Partition) {
     // A lost volume has no deleted-only view: everything on it is what was lost.
     if (const int status = OpenLostPartition(recovery, options, page); status != kExitOk) {

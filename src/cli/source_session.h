@@ -11,6 +11,7 @@
 #include "images/image_source.h"
 #include "platform/device.h"
 #include "platform/source_probe.h"
+#include "saved_scan/scan_file.h"
 #include "scan/recovery.h"
 
 namespace CLI {
@@ -26,6 +27,11 @@ struct SourceOptions {
   std::optional<std::size_t> Partition;  // a lost volume found by sweeping the disk Source
   std::uint32_t Heads = 0;               // heads per cylinder for that sweep; 0: the disk's
   std::string Map;  // GNU ddrescue map file of Source: what it does not mark rescued is unreadable
+  // A saved scan to read the tree from instead of scanning; Source is then where its source
+  // lies now, when not where it was scanned.
+  std::string FromScan;
+  // Whether the command reads content: without its source a saved scan can only be listed.
+  bool NeedsContent = true;
 };
 
 // Exit codes shared by the commands.
@@ -39,9 +45,12 @@ inline constexpr int kExitIncomplete = 3;
 inline constexpr int kExitNotVerified = 4;
 inline constexpr int kExitInterrupted = 130;
 
-// Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map, and the
-// lost-partition options.
+// Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map,
+// --from-scan, and the lost-partition options. SOURCE is required unless --from-scan is given.
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp);
+// Throws CLI11's "SOURCE is required" when neither SOURCE nor --from-scan was given; a command
+// that sets its own parse_complete_callback calls it from there.
+void RequireSource(const SourceOptions& options);
 // Adds --map FILE, stored in `map`.
 void AddMapOption(CLI::App& command, std::string& map);
 
@@ -59,6 +68,14 @@ std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::str
 // (or the only one) and scans it, else primes the partition record as for a logical drive,
 // prepares the volume and runs the scan job. Returns kExitOk with the tree in RootItem, or an exit
 // code after telling the user why.
-int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page);
+// With FromScan the tree is read from that saved scan instead and its source reopened (at Source
+// when given); a source that is absent or another one fails a command that NeedsContent, and is
+// only noted on standard error otherwise. `saved`, when given, receives what the scan was (read
+// from the file, or described from the source just scanned), ready to be saved.
+int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
+                SavedScanInfo* saved = nullptr);
+
+// The file or device the recovery's tree was read from: where a reopened saved scan found it.
+std::string OpenedSourcePath(const Recovery& recovery, const SourceOptions& options);
 
 }  // namespace velmora::cli

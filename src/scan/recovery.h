@@ -4,6 +4,7 @@
 
 #include "ntfs/data_runs.h"
 #include "partitions/lost_partition_list.h"
+#include "presentation/table_text.h"
 #include "volume/recovered_tree.h"
 #include "volume/volume_context.h"
 
@@ -26,6 +27,12 @@ struct Recovery {
   LostPartitions LostPartitionList;
   // Built by the scan, read by the pages, previews and the save and burn workers.
   RecoveredTree Tree;
+  // Why the tree's content cannot be read: set when the tree came from a saved scan whose source
+  // is absent or not the one scanned (the volume is then closed); empty when it can be read.
+  TableText ContentUnavailable;
+  // The tree came from a saved scan with the user's ticks, which the found-data page keeps
+  // instead of starting from none. The page clears it.
+  bool KeepTicks = false;
 };
 
 }  // namespace velmora

@@ -190,6 +190,8 @@ bool PrepareVolume(Recovery& recovery) {
 
 bool CloseVolume(Recovery& recovery) {
   recovery.VolumeContext.CloseDevice();
+  recovery.ContentUnavailable = {};
+  recovery.KeepTicks = false;
   FreeDataRuns(recovery.Mft.MftRunList);
   recovery.Mft.MftRecordCount = 0;
   FreeLostPartitions(recovery.LostPartitionList);

@@ -4,6 +4,9 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -29,6 +32,7 @@
 #include "output/temporary_copy.h"
 #include "platform/removable_device.h"
 #include "presentation/size_text.h"
+#include "saved_scan/scan_source.h"
 #include "ui/find_dialog.h"
 #include "ui/flat_view_model.h"
 #include "ui/found_models.h"
@@ -39,6 +43,7 @@
 #include "ui/page_chrome.h"
 #include "ui/saving_options_sheet.h"
 #include "ui/tx_list_ctrl.h"
+#include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
 #include "ui/worker_job.h"
 #include "volume/find_search.h"
@@ -101,7 +106,10 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
 
   RecoveredTree& tree = recovery_.Tree;
   TreeTotals& totals = tree.Totals;
-  if (tree.RootItem) {
+  // A saved scan opened again shows the ticks it was saved with.
+  keepTicks_ = recovery_.KeepTicks;
+  recovery_.KeepTicks = false;
+  if (tree.RootItem && !keepTicks_) {
     ClearCheckMarks(tree.RootItem);
     // A save leaves the root ticked; kept, it would make the first click on Root untick nothing.
     tree.RootItem->CheckMark = 0;
@@ -112,8 +120,10 @@ CVelmoraDataFoundDialog::CVelmoraDataFoundDialog(Recovery& recovery, QWidget* pa
   totals.TotalFiles = 0;
   totals.TotalFolders = 0;
   FillTree();
-  save_->setEnabled(false);
+  save_->setEnabled(keepTicks_ && ticks_->SaveAllowed());
+  saveScan_->setEnabled(tree.RootItem != nullptr);
   findNext_->setEnabled(false);
+  UpdateSourceNote();
   tree.Find.LastFoundItem = nullptr;
 
   totalFiles_->setText(UiFormat(230, totals.TotalFiles));
@@ -274,6 +284,15 @@ void CVelmoraDataFoundDialog::CreateControls() {
   back_->setObjectName(QStringLiteral("back"));
   save_->setObjectName(QStringLiteral("save"));
   exit_->setObjectName(QStringLiteral("exit"));
+  saveScan_ = button(1570, QStringLiteral("save"));
+  saveScan_->setObjectName(QStringLiteral("saveScan"));
+  locate_ = button(1572, QStringLiteral("open"));
+  locate_->setObjectName(QStringLiteral("locateSource"));
+  locate_->hide();
+  sourceNote_ = new QLabel(this);
+  sourceNote_->setObjectName(QStringLiteral("sourceNote"));
+  sourceNote_->setWordWrap(true);
+  sourceNote_->hide();
 
   const auto hover = [this](const QString& strip, int tipId) {
     auto* b = new CHoverButton(this);
@@ -313,6 +332,8 @@ void CVelmoraDataFoundDialog::CreateControls() {
   filterButton_->setAutoDefault(false);
   buttons->addWidget(filterButton_);
   buttons->addStretch(1);
+  buttons->addWidget(locate_);
+  buttons->addWidget(saveScan_);
   buttons->addWidget(back_);
   buttons->addWidget(save_);
   buttons->addWidget(exit_);
@@ -323,6 +344,7 @@ void CVelmoraDataFoundDialog::CreateControls() {
   page->addWidget(splitter_, 1);
   page->addWidget(CreateFlatViewControls());
   page->addLayout(counts);
+  page->addWidget(sourceNote_);
   page->addWidget(new CEtchedLine(this));
   page->addLayout(buttons);
   setMinimumSize(kPageSize.expandedTo(page->totalMinimumSize()));
@@ -333,13 +355,17 @@ void CVelmoraDataFoundDialog::CreateControls() {
   setTabOrder(help_, find_);
   setTabOrder(find_, findNext_);
   setTabOrder(findNext_, filterButton_);
-  setTabOrder(filterButton_, back_);
+  setTabOrder(filterButton_, locate_);
+  setTabOrder(locate_, saveScan_);
+  setTabOrder(saveScan_, back_);
   setTabOrder(back_, save_);
   setTabOrder(save_, exit_);
 
   connect(exit_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnExit);
   connect(back_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnBack);
   connect(save_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSave);
+  connect(saveScan_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnSaveScan);
+  connect(locate_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnLocateSource);
   connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
   connect(findNext_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFindNext);
   connect(filterButton_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnFilter);
@@ -375,6 +401,10 @@ void CVelmoraDataFoundDialog::FillTree() {
   index_ =
       std::make_unique<TreeIndex>(tree.RootItem, totals.TotalFiles + foldersBelow, foldersBelow);
   ticks_ = std::make_unique<TreeSelection>(*index_, totals);
+  if (keepTicks_) {
+    ticks_->RestoreStates();
+    ticks_->Recount();
+  }
   treeModel_ = std::make_unique<FolderTreeModel>(
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
   listModel_ =
@@ -480,6 +510,7 @@ void CVelmoraDataFoundDialog::OnBack() {
 }
 
 void CVelmoraDataFoundDialog::OnSave() {
+  if (!ContentReadable()) return;
   CSavingOptionsSheet options(recovery_.VolumeContext, this, nextSave_.Settings);
   options.SetSelectedBytes(BytesToWrite(recovery_));
   if (options.exec() != QDialog::Accepted) {
@@ -691,7 +722,78 @@ void CVelmoraDataFoundDialog::OpenListMenuAtSelection() {
   OnListContextMenu(list_->viewport()->mapToGlobal(rect.bottomLeft()), last);
 }
 
-bool CVelmoraDataFoundDialog::PreviewsAllowed() const { return !programOnRemovable_; }
+bool CVelmoraDataFoundDialog::PreviewsAllowed() const {
+  return !programOnRemovable_ && recovery_.ContentUnavailable.empty();
+}
+
+void CVelmoraDataFoundDialog::SetScanRecord(ScanRecord record) {
+  scan_ = std::move(record);
+  UpdateSourceNote();
+}
+
+void CVelmoraDataFoundDialog::UpdateSourceNote() {
+  const bool unreadable = !recovery_.ContentUnavailable.empty();
+  sourceNote_->setText(unreadable ? UiText(recovery_.ContentUnavailable) : QString());
+  sourceNote_->setVisible(unreadable);
+  // Only a saved scan says what its source must be.
+  locate_->setVisible(unreadable && !scan_.File.empty());
+}
+
+bool CVelmoraDataFoundDialog::ContentReadable() {
+  if (recovery_.ContentUnavailable.empty()) return true;
+  UiMessage(this, UiString(1586) + QStringLiteral("\n") + UiText(recovery_.ContentUnavailable),
+            MessageKind::Error);
+  return false;
+}
+
+void CVelmoraDataFoundDialog::OnSaveScan() {
+  const QString suggested = QDir::home().filePath(
+      QFileInfo(QString::fromStdString(recovery_.VolumeContext.DevicePath)).completeBaseName() +
+      QString::fromLatin1(kSavedScanExtension));
+  const QString path =
+      QFileDialog::getSaveFileName(this, UiString(1582), suggested, UiString(1573));
+  if (!path.isEmpty()) SaveScanTo(path);
+}
+
+bool CVelmoraDataFoundDialog::SaveScanTo(const QString& chosen) {
+  QString path = chosen;
+  if (!path.endsWith(QString::fromLatin1(kSavedScanExtension))) {
+    path += QString::fromLatin1(kSavedScanExtension);
+  }
+  SavedScanInfo info = scan_.Info;
+  // An open source is described as it is now; a saved scan without its source keeps what its
+  // file said of it.
+  if (recovery_.VolumeContext.DeviceHandle && !DescribeScan(recovery_, info)) info = scan_.Info;
+  info.ProgramVersion = QCoreApplication::applicationVersion().toStdString();
+  const TableText failure = WriteSavedScan(path.toStdString(), recovery_.Tree, info);
+  if (!failure.empty()) {
+    UiMessage(this, UiText(failure), MessageKind::Error);
+    return false;
+  }
+  UiMessage(this, UiFormat(1581, path), MessageKind::Information);
+  return true;
+}
+
+void CVelmoraDataFoundDialog::OnLocateSource() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, UiString(1584), QFileInfo(QString::fromStdString(scan_.File)).absolutePath());
+  if (!path.isEmpty()) LocateSource(path);
+}
+
+bool CVelmoraDataFoundDialog::LocateSource(const QString& path) {
+  const ReopenedSource found = ReopenSavedSource(
+      recovery_, scan_.Info, scan_.File, path.toStdString(), {}, [this](const std::string& at) {
+        QString failure;
+        return OpenForReading(at, this, failure);
+      });
+  UpdateSourceNote();
+  if (found.Match != SourceMatch::Same) {
+    UiMessage(this, UiText(recovery_.ContentUnavailable), MessageKind::Error);
+    return false;
+  }
+  UiMessage(this, UiFormat(1585, QString::fromStdString(found.Path)), MessageKind::Information);
+  return true;
+}
 
 CMainFrame* CVelmoraDataFoundDialog::OpenPreview() const { return preview_.data(); }
 
@@ -760,6 +862,7 @@ bool CVelmoraDataFoundDialog::IsPictureName(const QString& name) {
 }
 
 void CVelmoraDataFoundDialog::Preview(int row) {
+  if (!ContentReadable()) return;
   RecoveredItem* item = ListItemAt(row);
   const QString name = list_->model()->data(list_->model()->index(row, 0)).toString();
   if (IsPictureName(name)) {

@@ -11,6 +11,7 @@
 #include "output/save_run.h"
 #include "scan/recovery.h"
 #include "volume/item_filter.h"
+#include "ui/wizard_steps.h"
 #include "volume/tree_index.h"
 
 class QBoxLayout;
@@ -51,6 +52,15 @@ class CVelmoraDataFoundDialog : public QDialog {
   // The save confirmed with Save: its run, with the options' settings.
   SaveRun TakeSaveRun() { return std::move(saveRun_); }
 
+  // How the tree was made, for "Save scan..." and for finding a saved scan's source.
+  void SetScanRecord(ScanRecord record);
+  // Saves the tree with its ticks to `path` (given the saved-scan extension when it has none);
+  // false after telling the user why not.
+  bool SaveScanTo(const QString& path);
+  // Opens `path` as the source of the saved scan the tree came from; false (after telling the
+  // user) when it is not that source.
+  bool LocateSource(const QString& path);
+
   // A name counts as a picture when its extension (the text after the last ".", or the whole
   // name) is a format Qt's image readers know, without regard to case; "pdf" never does.
   static bool IsPictureName(const QString& name);
@@ -62,6 +72,10 @@ class CVelmoraDataFoundDialog : public QDialog {
   FolderTreeModel* TreeModel() const { return treeModel_.get(); }
   FolderListModel* ListModel() const { return listModel_.get(); }
   QPushButton* SaveButton() const { return save_; }
+  QPushButton* SaveScanButton() const { return saveScan_; }
+  QPushButton* LocateSourceButton() const { return locate_; }
+  // Why the content cannot be read, shown while it cannot.
+  QLabel* SourceNote() const { return sourceNote_; }
   CHoverButton* FindNextButton() const { return findNext_; }
   // The filter and its flat view of every matching file.
   QPushButton* FilterButton() const { return filterButton_; }
@@ -126,6 +140,11 @@ class CVelmoraDataFoundDialog : public QDialog {
   void ReportHit(const RecoveredItem* hit);
   void OnBack();
   void OnSave();
+  void OnSaveScan();
+  void OnLocateSource();
+  // Shows why content cannot be read, when it cannot; true when it can.
+  bool ContentReadable();
+  void UpdateSourceNote();
   // The open preview window, or a new one shown centred on the page.
   CMainFrame* PreviewWindow();
   void ClosePreviews();
@@ -141,6 +160,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   RecoveredItem* ListItemAt(int row) const;
 
   SaveRun nextSave_;
+  ScanRecord scan_;
+  bool keepTicks_ = false;
   std::unique_ptr<TreeIndex> index_;
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
@@ -171,6 +192,9 @@ class CVelmoraDataFoundDialog : public QDialog {
   QLabel* totalData_ = nullptr;
   QLabel* selectedData_ = nullptr;
   QPushButton* save_ = nullptr;
+  QPushButton* saveScan_ = nullptr;
+  QPushButton* locate_ = nullptr;
+  QLabel* sourceNote_ = nullptr;
   QPushButton* exit_ = nullptr;
   QPushButton* back_ = nullptr;
   CHoverButton* find_ = nullptr;

@@ -85,10 +85,7 @@ void CVelmoraDataFoundDialog::LeaveFlatView() {
   flatBar_->hide();
   list_->setModel(listModel_.get());
   list_->setAccessibleName(UiString(found_texts::kFolderContents));
-  static constexpr int kWidths[] = {150, 122, 100, 100, 90, 120};
-  for (int k = 0; k < static_cast<int>(std::size(kWidths)) && k < listModel_->columnCount(); ++k) {
-    list_->header()->resizeSection(k, kWidths[k]);
-  }
+  SizeColumns();
   list_->header()->setSortIndicatorShown(sortColumn_ >= 0);
   if (sortColumn_ >= 0) list_->header()->setSortIndicator(sortColumn_, sortOrder_);
 }

@@ -19,6 +19,7 @@
 #include "partitions/lost_partition_list.h"
 #include "platform/source_probe.h"
 #include "presentation/string_table.h"
+#include "saved_scan/scan_source.h"
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/page_chrome.h"
@@ -127,6 +128,8 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
 
   refresh_ = MakeButton(this, UiString(168), QStringLiteral("refresh"));
   openImage_ = MakeButton(this, UiString(1006), QStringLiteral("open"));
+  openScan_ = MakeButton(this, UiString(1571), QStringLiteral("open"));
+  openScan_->setObjectName(QStringLiteral("openScan"));
   lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"));
   rescueMap_ = MakeButton(this, UiString(1395), QStringLiteral("open"));
   rescueMap_->setEnabled(false);
@@ -177,6 +180,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(help_);
+  buttons->addWidget(openScan_);
   buttons->addStretch(1);
   buttons->addWidget(next_);
   buttons->addWidget(exit_);
@@ -194,6 +198,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   });
   connect(refresh_, &QPushButton::clicked, this, &CDriveSelectDialog::RefreshDriveTree);
   connect(openImage_, &QPushButton::clicked, this, &CDriveSelectDialog::OnOpenImage);
+  connect(openScan_, &QPushButton::clicked, this, &CDriveSelectDialog::OnOpenScan);
   connect(rescueMap_, &QPushButton::clicked, this, &CDriveSelectDialog::OnRescueMap);
   connect(lostSwitch_, &QPushButton::clicked, this, &CDriveSelectDialog::OnLostPartitionSwitch);
   connect(help_, &CHoverButton::clicked, this, &CDriveSelectDialog::OnHelp);
@@ -399,6 +404,34 @@ void CDriveSelectDialog::OnOpenImage() {
   const QString path =
       QFileDialog::getOpenFileName(this, UiString(1007), QString(), UiString(1008));
   if (!path.isEmpty()) AddImageFile(path);
+}
+
+void CDriveSelectDialog::OnOpenScan() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiString(1583), QString(), UiString(1573));
+  if (!path.isEmpty()) OpenScanFile(path);
+}
+
+bool CDriveSelectDialog::OpenScanFile(const QString& path) {
+  ScanRecord opened;
+  opened.File = path.toStdString();
+  ReopenedSource source;
+  const TableText failure = OpenSavedScan(recovery_, opened.File, opened.Info, source, {}, {},
+                                          [this](const std::string& at) {
+                                            QString why;
+                                            return OpenForReading(at, this, why);
+                                          });
+  if (!failure.empty()) {
+    UiMessage(this, UiText(failure), MessageKind::Error);
+    DisableNext();
+    return false;
+  }
+  openedScan_ = std::move(opened);
+  source_.DeletedOnly = openedScan_.Info.DeletedOnly;
+  // The found-data page follows over the saved tree; it tells when the source was not found.
+  ending_ = Ending::OpenScan;
+  done(QDialog::Accepted);
+  return true;
 }
 
 void CDriveSelectDialog::UpdateRescueMapButton() {

@@ -43,8 +43,9 @@ class CDriveSelectDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // How the page ended: Exit, Next on a prepared source, or the lost-partition search asked for.
-  enum class Ending { Exit, Scan, SearchLostPartitions };
+  // How the page ended: Exit, Next on a prepared source, the lost-partition search asked for, or
+  // a saved scan opened (its tree in the recovery, its source open when it was found).
+  enum class Ending { Exit, Scan, SearchLostPartitions, OpenScan };
 
   // The images given are listed beside the drives, the last one chosen, ready to scan. Every
   // image opened in this run (`shared`) is listed too. With `lostPartitions` the page lists the
@@ -76,6 +77,12 @@ class CDriveSelectDialog : public QDialog {
   // telling the user) when it is no map, or not this image's. An empty path drops the map.
   bool UseRescueMap(const QString& path);
 
+  // Reads the saved scan at `path` into the recovery and ends the page with OpenScan; false (after
+  // telling the user) when the file cannot be read.
+  bool OpenScanFile(const QString& path);
+  // The saved scan OpenScanFile read.
+  const ScanRecord& OpenedScan() const { return openedScan_; }
+
   Ending End() const { return ending_; }
   // What Next chose, for the processing page.
   const ScanSource& Source() const { return source_; }
@@ -98,6 +105,7 @@ class CDriveSelectDialog : public QDialog {
   void OnNext();
   void OnLostPartitionSwitch();
   void OnOpenImage();
+  void OnOpenScan();
   void OnRescueMap();
   void UpdateRescueMapButton();
   void OnHelp();
@@ -110,6 +118,7 @@ class CDriveSelectDialog : public QDialog {
   DriveListState& shared_;
   Ending ending_ = Ending::Exit;
   ScanSource source_;
+  ScanRecord openedScan_;
   std::vector<Entry> entries_;
   bool showingLostPartitions_ = false;
   int chosen_ = -1;
@@ -126,6 +135,7 @@ class CDriveSelectDialog : public QDialog {
   QPushButton* exit_;
   QPushButton* refresh_;
   QPushButton* openImage_;
+  QPushButton* openScan_;
   QPushButton* rescueMap_;
   QPushButton* lostSwitch_;
   CHoverButton* help_;

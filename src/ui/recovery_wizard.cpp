@@ -75,7 +75,13 @@ CDriveSelectDialog* CRecoveryWizard::ShowDrivePage(bool lostPartitions, const QS
     switch (page->End()) {
       case CDriveSelectDialog::Ending::Scan:
         source_ = page->Source();
+        scan_ = {};
+        scan_.Info.DeletedOnly = source_.DeletedOnly;
         return [this] { ShowProcessingPage(MODE_SCAN, source_); };
+      case CDriveSelectDialog::Ending::OpenScan:
+        source_ = page->Source();
+        scan_ = page->OpenedScan();
+        return [this] { ShowFoundPage(); };
       case CDriveSelectDialog::Ending::SearchLostPartitions:
         return [this] { ShowPhysicalDrives(); };
       case CDriveSelectDialog::Ending::Exit:
@@ -110,6 +116,7 @@ void CRecoveryWizard::FollowProcessing(CVelmoraQelProcessingDialog* page) {
 
 CVelmoraDataFoundDialog* CRecoveryWizard::ShowFoundPage(SaveRun save) {
   auto* page = new CVelmoraDataFoundDialog(recovery_, nullptr, std::move(save));
+  page->SetScanRecord(scan_);
   Show(page, [this, page]() -> std::function<void()> {
     switch (page->End()) {
       case CVelmoraDataFoundDialog::Ending::Back:

@@ -83,6 +83,7 @@ class CRecoveryWizard : public QObject {
   QStringList imageFiles_;
   DriveListState driveList_;  // shared by every drive page of the run
   ScanSource source_;
+  ScanRecord scan_;  // how the tree the found-data page shows was made
   QPointer<QDialog> page_;
   bool ended_ = false;
 };

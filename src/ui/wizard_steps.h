@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <string>
+
+#include "saved_scan/scan_file.h"
 
 namespace velmora::ui {
 
@@ -16,6 +19,13 @@ struct ScanSource {
   QString FileSystem;       // SourceFileSystem: the entry's file-system text
   QString SizeText;         // SourceSizeText: the entry's size text
   bool DeletedOnly = true;  // false for a lost partition: every entry is listed
+};
+
+// What the found-data page saves beside the tree with "Save scan...": how the scan was run and,
+// for a tree opened from a saved scan, that file and what it said of the source.
+struct ScanRecord {
+  SavedScanInfo Info;
+  std::string File;  // the saved scan the tree was read from; empty after a scan
 };
 
 }  // namespace velmora::ui

@@ -241,6 +241,23 @@ void TreeSelection::Recount() {
   }
 }
 
+void TreeSelection::RestoreStates() {
+  // Breadth-first nodes: every child folder's state is settled before its parent's.
+  for (std::uint32_t at = index_.NodeCount(); at-- > 0;) {
+    TreeNode& n = index_.Node(at);
+    if (n.item->CheckMark == 0) {
+      n.state = kStateUnticked;
+      continue;
+    }
+    bool whole = true;
+    for (const RecoveredItem* c : index_.Children(at)) whole = whole && c->CheckMark != 0;
+    for (std::uint32_t k = 0; whole && k < n.folderCount; ++k) {
+      whole = index_.Node(n.firstFolder + k).state == kStateTicked;
+    }
+    n.state = whole ? kStateTicked : kStatePartial;
+  }
+}
+
 bool TreeSelection::SaveAllowed() const {
   return index_.NodeCount() > 0 && index_.Node(0).state != kStateUnticked &&
          totals_.SelectedFiles != 0;

@@ -50,6 +50,10 @@ class TreeSelection {
   Changes MarkListItems(std::uint32_t current, std::span<RecoveredItem* const> items,
                         std::uint8_t mark);
 
+  // Gives every folder of the index the check image its items' CheckMarks call for, from the
+  // deepest up: a tree whose ticks were kept (a saved scan) shows them as they were left.
+  void RestoreStates();
+
   // Save is offered while the root shows a tick and at least one file is ticked.
   bool SaveAllowed() const;
 

@@ -20,6 +20,7 @@ void TellOpenFailureText(WorkerPage* window, const TableText& text) {
 
 void VolumeState::OpenVolumeOn(std::unique_ptr<Device> device, std::string displayPath) {
   DeviceHandle = std::move(device);
+  SourcePath = displayPath;
   DevicePath = std::move(displayPath);
 }
 
@@ -81,6 +82,7 @@ bool VolumeState::ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64
 
 void VolumeState::CloseDevice() {
   DeviceHandle.reset();
+  SourcePath.clear();
   Partition = PartitionRecord{};
 }
 

@@ -68,6 +68,7 @@ constexpr std::uint32_t FatRootKey(const PartitionRecord& p) {
 // itself may be read from any thread.
 struct VolumeState {
   std::string DevicePath;                // what to open; after recognition, what to show
+  std::string SourcePath;                // the file or device opened, as it was given
   std::unique_ptr<Device> DeviceHandle;  // null when closed
   PartitionRecord Partition;
 

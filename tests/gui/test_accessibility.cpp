@@ -234,12 +234,14 @@ class TestAccessibility : public QObject {
     CVelmoraDataFoundDialog page(recovery);
     page.show();
     QVERIFY(QTest::qWaitForWindowActive(&page));
-    // Find Next and Save are disabled until a search and a tick.
+    // Find Next and Save are disabled until a search and a tick; Locate source shows only for
+    // a saved scan without its source.
     const QList<QWidget*> expected{page.Tree(),
                                    page.List(),
                                    Child<QWidget>(&page, "help"),
                                    Child<QWidget>(&page, "find"),
                                    Child<QWidget>(&page, "filter"),
+                                   Child<QWidget>(&page, "saveScan"),
                                    Child<QWidget>(&page, "back"),
                                    Child<QWidget>(&page, "exit")};
     QCOMPARE(TabChain(page.Tree()), expected);

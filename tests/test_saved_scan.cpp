@@ -1,0 +1,385 @@
+// Saved scans: a tree written to a file and read back is the same tree, its source is found again
+// by its identity and refused when it changed, and a damaged, newer or foreign file is refused
+// with a message.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "output/item_content.h"
+#include "save_test_support.h"
+#include "saved_scan/scan_file.h"
+#include "saved_scan/scan_source.h"
+#include "scan/source_session.h"
+#include "test_support.h"
+#include "volume/tree_walk.h"
+#include "volume/utf8_conversion.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every field of every item, and where it hangs, one line per item in depth-first order.
+std::vector<std::string> TreeFields(const RecoveredTree& tree) {
+  std::vector<std::string> lines;
+  const auto describe = [&lines](const RecoveredItem& item, int depth) {
+    std::string line = std::to_string(depth) + " ";
+    AppendUtf8(line, item.Name);
+    line += " size=" + std::to_string(item.Size) + " mod=" + std::to_string(item.ModifiedTime) +
+            " key=" + std::to_string(item.Key) + " parent=" + std::to_string(item.ParentKey) +
+            " stream=" + std::to_string(item.DataAttributeId) +
+            " dates=" + std::to_string(item.CreationDate) + "/" + std::to_string(item.AccessDate) +
+            " flags=" + std::to_string(item.Flags) + " tick=" + std::to_string(item.CheckMark) +
+            " sectors=";
+    for (const std::uint64_t sector : item.SectorList) line += std::to_string(sector) + ",";
+    lines.push_back(line);
+  };
+  if (tree.RootItem) describe(*tree.RootItem, -1);
+  WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
+    describe(*item, depth);
+    if (item->Parent == nullptr) lines.push_back("no parent link");
+    return true;
+  });
+  return lines;
+}
+
+// Ticks every third item, so the saved ticks are neither all nor none.
+void TickSome(RecoveredTree& tree) {
+  int n = 0;
+  WalkTree(tree.RootItem, [&n](RecoveredItem* item, int) {
+    item->CheckMark = (n++ % 3 == 0) ? 1 : 0;
+    return true;
+  });
+  tree.RootItem->CheckMark = 1;
+}
+
+std::vector<std::uint8_t> ContentOf(const VolumeState& volume, const RecoveredItem& item) {
+  test::MemorySink sink;
+  EXPECT_TRUE(CopyItemContent(volume, item, sink));
+  return sink.Bytes;
+}
+
+// A fixture copied into a folder of its own, scanned, and saved beside it.
+struct SavedFixture {
+  std::string Folder;
+  std::string Image;
+  std::string Scan;
+  Recovery Scanned;
+};
+
+bool SaveFixture(SavedFixture& saved, const std::string& name, bool deletedOnly) {
+  saved.Folder = test::MakeTempFolder();
+  saved.Image = saved.Folder + "/" + name;
+  saved.Scan = saved.Folder + "/scan" + kSavedScanExtension;
+  fs::copy_file(test::FixturePath(name), saved.Image);
+  test::RecordingPage page;
+  if (test::ScanImage(saved.Scanned, saved.Image, deletedOnly, page) != 1) return false;
+  TickSome(saved.Scanned.Tree);
+  SavedScanInfo info;
+  if (!DescribeScan(saved.Scanned, info)) return false;
+  info.DeletedOnly = deletedOnly;
+  info.ProgramVersion = "test";
+  const TableText failure = WriteSavedScan(saved.Scan, saved.Scanned.Tree, info);
+  EXPECT_TRUE(failure.empty()) << failure.English();
+  return failure.empty();
+}
+
+class SavedScanRoundTrip : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
+
+// Every file system's items, with the fields their content readers use, come back as they were;
+// so do the ticks, the geometry and the content read through them.
+TEST_P(SavedScanRoundTrip, SameTreeTicksGeometryAndContent) {
+  const auto [name, deletedOnly] = GetParam();
+  SavedFixture saved;
+  ASSERT_TRUE(SaveFixture(saved, name, deletedOnly));
+
+  Recovery reopened;
+  SavedScanInfo info;
+  ReopenedSource source;
+  const TableText failure = OpenSavedScan(reopened, saved.Scan, info, source);
+  ASSERT_TRUE(failure.empty()) << failure.English();
+  EXPECT_EQ(source.Match, SourceMatch::Same);
+  EXPECT_TRUE(reopened.ContentUnavailable.empty()) << reopened.ContentUnavailable.English();
+  EXPECT_TRUE(reopened.KeepTicks);
+  EXPECT_EQ(TreeFields(reopened.Tree), TreeFields(saved.Scanned.Tree));
+  EXPECT_EQ(info.ItemCount, TreeFields(saved.Scanned.Tree).size());
+  EXPECT_EQ(info.DeletedOnly, deletedOnly);
+  EXPECT_EQ(info.ProgramVersion, "test");
+  EXPECT_EQ(reopened.VolumeContext.Partition, saved.Scanned.VolumeContext.Partition);
+  EXPECT_EQ(reopened.VolumeContext.DevicePath, saved.Scanned.VolumeContext.DevicePath);
+  EXPECT_EQ(info.Source.Path, fs::path(saved.Image).lexically_normal().string());
+
+  // Item by item in the same order: the content of each file is the same bytes.
+  std::vector<const RecoveredItem*> before, after;
+  WalkTree(saved.Scanned.Tree.RootItem, [&before](const RecoveredItem* item, int) {
+    if (!item->IsFolder()) before.push_back(item);
+    return true;
+  });
+  WalkTree(reopened.Tree.RootItem, [&after](const RecoveredItem* item, int) {
+    if (!item->IsFolder()) after.push_back(item);
+    return true;
+  });
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(ContentOf(reopened.VolumeContext, *after[i]),
+              ContentOf(saved.Scanned.VolumeContext, *before[i]))
+        << i;
+  }
+  fs::remove_all(saved.Folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SavedScanRoundTrip,
+    ::testing::Values(std::pair{"fat12.img", true}, std::pair{"fat16.img", true},
+                      std::pair{"fat32.img", false}, std::pair{"ntfs.img", true},
+                      std::pair{"ntfs_extra.img", false}, std::pair{"ntfs_compressed.img", true},
+                      std::pair{"exfat.img", true}, std::pair{"exfat_4k.img", false}),
+    [](const auto& param) {
+      std::string name = std::string(param.param.first) + (param.param.second ? "" : "_all");
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// A source moved away is not read; pointed to, or found beside the saved scan, it is.
+TEST(SavedScanSource, MovedSourceIsFoundByItsIdentity) {
+  SavedFixture saved;
+  ASSERT_TRUE(SaveFixture(saved, "fat16.img", true));
+  const std::string elsewhere = test::MakeTempFolder() + "/renamed.img";
+  fs::rename(saved.Image, elsewhere);
+
+  Recovery reopened;
+  SavedScanInfo info;
+  ReopenedSource source;
+  ASSERT_TRUE(OpenSavedScan(reopened, saved.Scan, info, source).empty());
+  EXPECT_EQ(source.Match, SourceMatch::Missing);
+  EXPECT_EQ(reopened.VolumeContext.DeviceHandle, nullptr);
+  EXPECT_NE(reopened.ContentUnavailable.English().find("is not at " + saved.Image),
+            std::string::npos)
+      << reopened.ContentUnavailable.English();
+  // The tree is there to browse all the same.
+  EXPECT_EQ(TreeFields(reopened.Tree), TreeFields(saved.Scanned.Tree));
+
+  EXPECT_EQ(ReopenSavedSource(reopened, info, saved.Scan, elsewhere).Match, SourceMatch::Same);
+  EXPECT_TRUE(reopened.ContentUnavailable.empty());
+  EXPECT_EQ(reopened.VolumeContext.Partition, saved.Scanned.VolumeContext.Partition);
+
+  // Moved together with its scan under its own name: found without being pointed to.
+  const std::string together = test::MakeTempFolder();
+  fs::rename(elsewhere, together + "/fat16.img");
+  fs::copy_file(saved.Scan, together + "/moved" + kSavedScanExtension);
+  Recovery again;
+  ASSERT_TRUE(
+      OpenSavedScan(again, together + "/moved" + kSavedScanExtension, info, source).empty());
+  EXPECT_EQ(source.Match, SourceMatch::Same);
+  EXPECT_EQ(source.Path, together + "/fat16.img");
+}
+
+// A source that changed where the identity looks (its partition table or boot region, its
+// size), or another source, is refused for content.
+TEST(SavedScanSource, ChangedSourceIsRefusedForContent) {
+  struct Change {
+    const char* what;
+    std::uint64_t offset;  // a byte flipped there; ~0: one sector appended instead
+  };
+  const Change changes[] = {{"boot sector", 3}, {"first sectors", 40 * 512}, {"size", ~0ULL}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    SavedFixture saved;
+    ASSERT_TRUE(SaveFixture(saved, "fat32.img", true));
+    {
+      std::fstream image(saved.Image, std::ios::in | std::ios::out | std::ios::binary);
+      if (change.offset == ~0ULL) {
+        image.seekp(0, std::ios::end);
+        image.write(std::string(512, '\0').data(), 512);
+      } else {
+        image.seekg(static_cast<std::streamoff>(change.offset));
+        const char byte = static_cast<char>(image.get() ^ 0x5A);
+        image.seekp(static_cast<std::streamoff>(change.offset));
+        image.put(byte);
+      }
+    }
+    Recovery reopened;
+    SavedScanInfo info;
+    ReopenedSource source;
+    ASSERT_TRUE(OpenSavedScan(reopened, saved.Scan, info, source).empty());
+    EXPECT_EQ(source.Match, SourceMatch::Different);
+    EXPECT_EQ(reopened.VolumeContext.DeviceHandle, nullptr);
+    EXPECT_NE(reopened.ContentUnavailable.English().find("is not the source this scan"),
+              std::string::npos)
+        << reopened.ContentUnavailable.English();
+  }
+  // Another volume altogether, pointed to by the user.
+  SavedFixture saved;
+  ASSERT_TRUE(SaveFixture(saved, "fat16.img", true));
+  Recovery reopened;
+  SavedScanInfo info;
+  ReopenedSource source;
+  ASSERT_TRUE(
+      OpenSavedScan(reopened, saved.Scan, info, source, test::FixturePath("fat32.img")).empty());
+  EXPECT_EQ(source.Match, SourceMatch::Different);
+}
+
+// Runs `sql` on the saved scan at `path`.
+void Alter(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// A damaged, cut, newer or foreign file gives its message and an empty tree, never a broken one.
+TEST(SavedScanFile, DamagedNewerAndForeignFilesAreRefusedWithAMessage) {
+  struct Case {
+    const char* what;
+    std::string sql;       // run on a good saved scan; empty: `bytes` replace the file
+    std::string expected;  // in the message
+    int cutTo = -1;        // the good file cut to this many bytes
+    bool random = false;
+  };
+  const std::vector<Case> cases = {
+      {"newer format", "PRAGMA user_version=2", "saved by a newer version"},
+      {"another application's database", "PRAGMA application_id=1", "is not a saved scan"},
+      {"random bytes", "", "is not a saved scan", -1, true},
+      {"cut short", "", "damaged or incomplete", 70000},
+      {"parent after its child", "UPDATE item SET parent=(SELECT max(id) FROM item) WHERE id=2",
+       "names a parent that does not come before it"},
+      {"parent missing", "UPDATE item SET parent=100000 WHERE id=3", "names a parent"},
+      {"loop of parents", "UPDATE item SET parent=4 WHERE id=4", "names a parent"},
+      {"root with a parent", "UPDATE item SET parent=0 WHERE id=0", "has a parent"},
+      {"name too long", "UPDATE item SET name=zeroblob(4000) WHERE id=1", "too long"},
+      {"odd name", "UPDATE item SET name=x'41' WHERE id=1", "not UTF-16"},
+      {"text for a number", "UPDATE item SET size='big' WHERE id=1", "not a number"},
+      {"condition out of range", "UPDATE item SET flags=112 WHERE id=1", "out of its range"},
+      {"sector list cut", "UPDATE item SET sectors=x'0102' WHERE id=1", "sector list"},
+      {"item gone", "DELETE FROM item WHERE id=(SELECT max(id) FROM item)", "recorded"},
+      {"hole in the ids", "DELETE FROM item WHERE id=1", "out of order"},
+      {"digest damaged", "UPDATE scan SET value='xyz' WHERE name='source.boot_sector_sha256'",
+       "digest"},
+      {"property missing", "DELETE FROM scan WHERE name='partition.StartSector'",
+       "partition.StartSector"},
+      {"table missing", "DROP TABLE item", "damaged or incomplete"},
+  };
+  SavedFixture saved;
+  ASSERT_TRUE(SaveFixture(saved, "fat16.img", true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = saved.Folder + "/case" + kSavedScanExtension;
+    fs::copy_file(saved.Scan, path, fs::copy_options::overwrite_existing);
+    if (!c.sql.empty()) Alter(path, c.sql);
+    if (c.cutTo >= 0) fs::resize_file(path, static_cast<std::uintmax_t>(c.cutTo));
+    if (c.random) {
+      std::mt19937 random(7);
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      for (int i = 0; i < 65536; ++i) out.put(static_cast<char>(random()));
+    }
+    RecoveredTree tree;
+    SavedScanInfo info;
+    const TableText failure = ReadSavedScan(path, tree, info);
+    EXPECT_NE(failure.English().find(c.expected), std::string::npos) << failure.English();
+    EXPECT_NE(failure.English().find(path), std::string::npos) << failure.English();
+    EXPECT_EQ(tree.RootItem, nullptr);
+  }
+  RecoveredTree tree;
+  SavedScanInfo info;
+  EXPECT_NE(ReadSavedScan(saved.Folder + "/none", tree, info).English().find("could not be opened"),
+            std::string::npos);
+  EXPECT_NE(ReadSavedScan(saved.Folder, tree, info).English().find("is not a saved scan"),
+            std::string::npos);
+}
+
+// A save that fails leaves no file and keeps the scan saved there before.
+TEST(SavedScanFile, FailedSaveKeepsThePreviousFile) {
+  SavedFixture saved;
+  ASSERT_TRUE(SaveFixture(saved, "fat16.img", true));
+  const auto size = fs::file_size(saved.Scan);
+  SavedScanInfo info;
+  const TableText failure = WriteSavedScan(saved.Folder + "/no/such/folder/x" + kSavedScanExtension,
+                                           saved.Scanned.Tree, info);
+  EXPECT_NE(failure.English().find("could not be saved"), std::string::npos) << failure.English();
+  EXPECT_EQ(fs::file_size(saved.Scan), size);
+  // Written again over itself: the new file replaces the old whole.
+  ASSERT_TRUE(DescribeScan(saved.Scanned, info));
+  EXPECT_TRUE(WriteSavedScan(saved.Scan, saved.Scanned.Tree, info).empty());
+  EXPECT_FALSE(fs::exists(saved.Scan + ".partial"));
+  RecoveredTree tree;
+  EXPECT_TRUE(ReadSavedScan(saved.Scan, tree, info).empty());
+}
+
+// ---- The command line ----
+
+// list, cat and recover from a saved scan give what they give from the source, and say why
+// when the source is missing or another.
+TEST(CliSavedScan, ListCatAndRecoverFromASavedScan) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string image = folder + "/ntfs.img";
+  const std::string scan = folder + "/ntfs" + kSavedScanExtension;
+  fs::copy_file(test::FixturePath("ntfs.img"), image);
+
+  const test::CliResult saving = test::RunCli("list --save-scan " + scan + " " + image);
+  ASSERT_EQ(saving.ExitCode, 0) << saving.Err;
+  EXPECT_NE(saving.Err.find("The scan was saved to " + scan), std::string::npos) << saving.Err;
+  for (const std::string format : {"", "--json ", "--json --check-content "}) {
+    SCOPED_TRACE(format);
+    const test::CliResult scanned = test::RunCli("list " + format + image);
+    const test::CliResult reopened = test::RunCli("list " + format + "--from-scan " + scan);
+    EXPECT_EQ(reopened.ExitCode, 0) << reopened.Err;
+    EXPECT_EQ(reopened.Out, scanned.Out);
+    EXPECT_EQ(reopened.Err, scanned.Err);
+  }
+  const std::string file = "deleted_in_live/frag_deleted.txt";
+  const test::CliResult cat = test::RunCli("cat --from-scan " + scan + " " + file);
+  EXPECT_EQ(cat.ExitCode, 0) << cat.Err;
+  EXPECT_EQ(cat.Out, test::RunCli("cat " + image + " " + file).Out);
+
+  const std::string fromSource = folder + "/a", fromScan = folder + "/b";
+  fs::create_directories(fromSource);
+  fs::create_directories(fromScan);
+  ASSERT_EQ(test::RunCli("recover " + image + " --to " + fromSource).ExitCode, 0);
+  const test::CliResult recovered =
+      test::RunCli("recover --from-scan " + scan + " --to " + fromScan);
+  ASSERT_EQ(recovered.ExitCode, 0) << recovered.Err;
+  const auto listed = test::ListFolder(fromSource);
+  ASSERT_EQ(test::ListFolder(fromScan), listed);
+  for (const std::string& path : listed) {
+    if (path.back() == '/') continue;
+    EXPECT_EQ(test::ReadWholeFile(fromScan + "/" + path),
+              test::ReadWholeFile(fromSource + "/" + path))
+        << path;
+  }
+
+  // Moved: listed with a note, read only once SOURCE says where it is now.
+  const std::string moved = folder + "/elsewhere.img";
+  fs::rename(image, moved);
+  const test::CliResult listedAway = test::RunCli("list --from-scan " + scan);
+  EXPECT_EQ(listedAway.ExitCode, 0);
+  EXPECT_NE(listedAway.Err.find("is not at " + image), std::string::npos) << listedAway.Err;
+  const test::CliResult catAway = test::RunCli("cat --from-scan " + scan + " " + file);
+  EXPECT_EQ(catAway.ExitCode, 1);
+  EXPECT_EQ(catAway.Out, "");
+  EXPECT_NE(catAway.Err.find("Give the source's path as SOURCE"), std::string::npos) << catAway.Err;
+  EXPECT_EQ(test::RunCli("cat --from-scan " + scan + " " + moved + " " + file).Out, cat.Out);
+  // Another source given as SOURCE.
+  const test::CliResult other =
+      test::RunCli("cat --from-scan " + scan + " " + test::FixturePath("ntfs_4k.img") + " " + file);
+  EXPECT_EQ(other.ExitCode, 1);
+  EXPECT_NE(other.Err.find("is not the source this scan was made from"), std::string::npos)
+      << other.Err;
+  // A scan that is no saved scan, and options that do not go with one.
+  const test::CliResult foreign = test::RunCli("list --from-scan " + moved);
+  EXPECT_EQ(foreign.ExitCode, 1);
+  EXPECT_NE(foreign.Err.find("is not a saved scan"), std::string::npos) << foreign.Err;
+  EXPECT_EQ(test::RunCli("list --all --from-scan " + scan).ExitCode, 2);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace velmora
