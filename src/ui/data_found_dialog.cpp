@@ -337,6 +337,10 @@ void CVelmoraDataFoundDialog::CreateControls() {
   buttons->addWidget(back_);
   buttons->addWidget(save_);
   buttons->addWidget(exit_);
+  // A crowded row must not cut a button's text: the page is never made narrower than that.
+  for (QPushButton* b : {filterButton_, locate_, saveScan_, back_, save_, exit_}) {
+    b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+  }
 
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 8);

@@ -10,8 +10,8 @@
 
 #include "output/save_run.h"
 #include "scan/recovery.h"
-#include "volume/item_filter.h"
 #include "ui/wizard_steps.h"
+#include "volume/item_filter.h"
 #include "volume/tree_index.h"
 
 class QBoxLayout;
