@@ -6,10 +6,11 @@ using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  constexpr int kFormats = static_cast<int>(ContentFormat::Text) + 1;
+  constexpr int kFormats = static_cast<int>(kLastContentFormat) + 1;
   const auto format = static_cast<ContentFormat>(data[0] % kFormats);
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
   const ContentCheck check = CheckContent(format, bytes);
+  (void)SniffContentFormat(bytes);
   if (check.Verdict != ContentVerdict::NotThisFormat && check.Offset > bytes.size())
     __builtin_trap();
   return 0;

@@ -3,7 +3,9 @@
 // it is damaged, within a larger span it still ends at its own end, and every other check says
 // it is not of its format.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,9 @@ struct Sample {
   ContentFormat Format;
   std::size_t OverwriteFrom;  // where zeros over the rest break the structure (0: the middle)
   bool CutShortIsDamaged = true;
+  // Nothing in the file says how long it is (an MP3 without tags): cut short at a frame's end
+  // or overwritten from one on, it ends there.
+  bool EndsAtAnyFrame = false;
 };
 
 // Zeros over a picture's pixel data or a sound's samples are not seen by a structure walk, so
@@ -43,13 +48,20 @@ const Sample kSamples[] = {
     {"sample.txt", ContentFormat::Text, 0, false},
     {"sample.utf16.txt", ContentFormat::Text, 0, false},
     {"sample.latin1.txt", ContentFormat::Text, 0, false},
+    {"sample.mp3", ContentFormat::Mp3, 0},
+    {"sample.bare.mp3", ContentFormat::Mp3, 0, true, true},
+    {"sample.flac", ContentFormat::Flac, 0},
+    {"sample.ogg", ContentFormat::Ogg, 0},
+    {"sample.rtf", ContentFormat::Rtf, 0},
+    {"sample.7z", ContentFormat::SevenZip, 0},
 };
 
-const ContentFormat kAllFormats[] = {
-    ContentFormat::Jpeg, ContentFormat::Png,  ContentFormat::Pdf,    ContentFormat::Zip,
-    ContentFormat::Gif,  ContentFormat::Bmp,  ContentFormat::Riff,   ContentFormat::IsoMedia,
-    ContentFormat::Tiff, ContentFormat::Gzip, ContentFormat::Sqlite, ContentFormat::Text,
-};
+std::vector<ContentFormat> AllFormats() {
+  std::vector<ContentFormat> all;
+  for (int f = 0; f <= static_cast<int>(kLastContentFormat); ++f)
+    all.push_back(static_cast<ContentFormat>(f));
+  return all;
+}
 
 std::vector<std::uint8_t> ReadSample(const char* name) {
   std::ifstream in(std::string(VELMORA_FORMAT_SAMPLES) + "/" + name, std::ios::binary);
@@ -99,8 +111,14 @@ TEST(ContentCheck, CutShortIsDamaged) {
         EXPECT_NE(check.Verdict, ContentVerdict::NotThisFormat) << sample.File << " cut at " << cut;
         continue;
       }
-      // A PDF's last line end may go without losing anything.
-      if (sample.Format == ContentFormat::Pdf && cut == bytes.size() - 1) continue;
+      // A PDF's or an RTF's last line end may go without losing anything.
+      if ((sample.Format == ContentFormat::Pdf || sample.Format == ContentFormat::Rtf) &&
+          cut == bytes.size() - 1)
+        continue;
+      if (sample.EndsAtAnyFrame && check.Verdict == ContentVerdict::Valid) {
+        EXPECT_LE(check.Offset, cut) << sample.File << " cut at " << cut;
+        continue;
+      }
       EXPECT_EQ(check.Verdict, ContentVerdict::Damaged)
           << sample.File << " cut at " << cut << ": " << Describe(check);
       EXPECT_LE(check.Offset, cut) << sample.File;
@@ -114,6 +132,10 @@ TEST(ContentCheck, OverwrittenWithZerosIsDamaged) {
     const std::size_t from = sample.OverwriteFrom != 0 ? sample.OverwriteFrom : bytes.size() / 2;
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), 0);
     const ContentCheck check = CheckContent(sample.Format, bytes);
+    if (sample.EndsAtAnyFrame && check.Verdict == ContentVerdict::Valid) {
+      EXPECT_LT(check.Offset, bytes.size()) << sample.File;  // the frame the zeros begin in
+      continue;
+    }
     EXPECT_EQ(check.Verdict, ContentVerdict::Damaged) << sample.File << ": " << Describe(check);
     EXPECT_LE(check.Offset, bytes.size()) << sample.File;
   }
@@ -122,10 +144,12 @@ TEST(ContentCheck, OverwrittenWithZerosIsDamaged) {
 TEST(ContentCheck, OtherFormatsAreNotThisFormat) {
   for (const Sample& sample : kSamples) {
     const auto bytes = ReadSample(sample.File);
-    for (const ContentFormat format : kAllFormats) {
+    for (const ContentFormat format : AllFormats()) {
       if (format == sample.Format) continue;
-      // A PDF is mostly text, with binary streams further in.
-      if (format == ContentFormat::Text && sample.Format == ContentFormat::Pdf) continue;
+      // A PDF is mostly text, with binary streams further in; RTF is text.
+      if (format == ContentFormat::Text &&
+          (sample.Format == ContentFormat::Pdf || sample.Format == ContentFormat::Rtf))
+        continue;
       EXPECT_EQ(CheckContent(format, bytes).Verdict, ContentVerdict::NotThisFormat)
           << sample.File << " as " << ContentFormatName(format) << ": "
           << Describe(CheckContent(format, bytes));
@@ -157,10 +181,84 @@ TEST(ContentCheck, HandMadeDamage) {
   EXPECT_EQ(CheckText(text), ContentCheck::DamagedAt(1024));
 }
 
+TEST(ContentCheck, AByteChangedWhereAChecksumCoversItIsDamaged) {
+  for (const char* file : {"sample.png", "sample.gz", "sample.flac", "sample.ogg", "sample.7z"}) {
+    auto bytes = ReadSample(file);
+    const ContentFormat format = *ContentFormatForName(file);
+    const std::size_t middle =
+        format == ContentFormat::SevenZip ? bytes.size() - 10 : bytes.size() / 2;
+    bytes[middle] ^= 0x10;
+    const ContentCheck check = CheckContent(format, bytes);
+    EXPECT_EQ(check.Verdict, ContentVerdict::Damaged) << file << ": " << Describe(check);
+    EXPECT_LT(check.Offset, bytes.size()) << file;
+  }
+}
+
+// Zeros compress a thousandfold: a small file that would inflate to far more than anything real
+// is not followed to its end.
+TEST(ContentCheck, AGzipBombIsStoppedEarly) {
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::vector<Bytef> zeros(1 << 20, 0);
+  std::vector<std::uint8_t> bomb(1 << 20);
+  std::size_t written = 0;
+  for (int i = 0; i < 100; ++i) {
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    while (stream.avail_in != 0 || i == 99) {
+      stream.next_out = bomb.data() + written;
+      stream.avail_out = static_cast<uInt>(bomb.size() - written);
+      const int status = deflate(&stream, i == 99 ? Z_FINISH : Z_NO_FLUSH);
+      written = bomb.size() - stream.avail_out;
+      if (status == Z_STREAM_END) break;
+    }
+  }
+  deflateEnd(&stream);
+  bomb.resize(written);
+  ASSERT_LT(bomb.size(), std::size_t{1} << 20);
+  const ContentCheck check = CheckGzip(bomb);
+  EXPECT_EQ(check.Verdict, ContentVerdict::Damaged) << Describe(check);
+  EXPECT_LT(check.Offset, bomb.size() * 3 / 4);  // stopped before its end
+}
+
+TEST(ContentCheck, FormatsBySignature) {
+  for (const Sample& sample : kSamples) {
+    const auto bytes = ReadSample(sample.File);
+    const auto sniffed = SniffContentFormat(bytes);
+    if (sample.Format == ContentFormat::Text) {
+      EXPECT_EQ(sniffed, std::nullopt) << sample.File;
+    } else {
+      EXPECT_EQ(sniffed, sample.Format) << sample.File;
+    }
+    // The first few bytes are enough, as they are for a search of free space.
+    const std::span<const std::uint8_t> head(bytes.data(),
+                                             std::min<std::size_t>(bytes.size(), 1024));
+    EXPECT_EQ(SniffContentFormat(head), sniffed) << sample.File;
+  }
+  const std::vector<std::uint8_t> zeros(4096, 0);
+  EXPECT_EQ(SniffContentFormat(zeros), std::nullopt);
+  // One MPEG audio frame header alone is too common in other data to count.
+  std::vector<std::uint8_t> lone(4096, 0x11);
+  lone[0] = 0xFF, lone[1] = 0xFB, lone[2] = 0x90, lone[3] = 0x44;
+  EXPECT_EQ(SniffContentFormat(lone), std::nullopt);
+  EXPECT_EQ(CheckMp3(lone), ContentCheck::NotThisFormat());
+}
+
 TEST(ContentCheck, FormatsByName) {
   EXPECT_EQ(ContentFormatForName("IMG_0001.JPG"), ContentFormat::Jpeg);
   EXPECT_EQ(ContentFormatForName("report.docx"), ContentFormat::Zip);
   EXPECT_EQ(ContentFormatForName("clip.MOV"), ContentFormat::IsoMedia);
+  EXPECT_EQ(ContentFormatForName("Book1.XLSX"), ContentFormat::Zip);
+  EXPECT_EQ(ContentFormatForName("app-release.apk"), ContentFormat::Zip);
+  EXPECT_EQ(ContentFormatForName("IMG_0001.CR2"), ContentFormat::Tiff);
+  EXPECT_EQ(ContentFormatForName("DSC_0001.NEF"), ContentFormat::Tiff);
+  EXPECT_EQ(ContentFormatForName("voice.m4a"), ContentFormat::IsoMedia);
+  EXPECT_EQ(ContentFormatForName("take.AVI"), ContentFormat::Riff);
+  EXPECT_EQ(ContentFormatForName("song.mp3"), ContentFormat::Mp3);
+  EXPECT_EQ(ContentFormatForName("song.flac"), ContentFormat::Flac);
+  EXPECT_EQ(ContentFormatForName("song.opus"), ContentFormat::Ogg);
+  EXPECT_EQ(ContentFormatForName("letter.rtf"), ContentFormat::Rtf);
+  EXPECT_EQ(ContentFormatForName("backup.7z"), ContentFormat::SevenZip);
   EXPECT_EQ(ContentFormatForName("notes"), std::nullopt);
   EXPECT_EQ(ContentFormatForName("archive.tar.xz"), std::nullopt);
 }

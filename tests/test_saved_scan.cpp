@@ -7,12 +7,14 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "output/item_content.h"
 #include "save_test_support.h"
+#include "saved_scan/item_record.h"
 #include "saved_scan/scan_file.h"
 #include "saved_scan/scan_source.h"
 #include "scan/source_session.h"
@@ -236,37 +238,100 @@ void Alter(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// An item of a saved scan with its own copies of the name and the sectors.
+struct EditedItem {
+  ItemRecord Record;
+  std::vector<std::uint8_t> Name, Sectors;
+};
+
+// Rewrites the items of the saved scan at `path` after `edit` (all in one block), with `extra`
+// bytes after them.
+void EditItems(const std::string& path, const std::function<void(std::vector<EditedItem>&)>& edit,
+               std::size_t extra = 0) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::vector<EditedItem> items;
+  sqlite3_stmt* rows = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT items, item_count FROM item_block ORDER BY id", -1,
+                               &rows, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 0));
+    const std::span<const std::uint8_t> bytes(
+        data, static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
+    std::size_t at = 0;
+    for (int k = 0; k < sqlite3_column_int(rows, 1); ++k) {
+      const auto record = ReadItemRecord(bytes, at);
+      ASSERT_TRUE(record.has_value());
+      EditedItem item{*record,
+                      {record->Name.begin(), record->Name.end()},
+                      {record->Sectors.begin(), record->Sectors.end()}};
+      items.push_back(std::move(item));
+    }
+  }
+  sqlite3_finalize(rows);
+  edit(items);
+  std::vector<std::uint8_t> block;
+  for (EditedItem& item : items) {
+    item.Record.Name = item.Name;
+    item.Record.Sectors = item.Sectors;
+    AppendItemRecord(block, item.Record);
+  }
+  block.resize(block.size() + extra, 0);
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM item_block", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "INSERT INTO item_block VALUES(0, 0, ?1, ?2)", -1, &insert, nullptr),
+      SQLITE_OK);
+  sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(items.size()));
+  sqlite3_bind_blob(insert, 2, block.data(), static_cast<int>(block.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+}
+
 // A damaged, cut, newer or foreign file gives its message and an empty tree, never a broken one.
 TEST(SavedScanFile, DamagedNewerAndForeignFilesAreRefusedWithAMessage) {
+  using Items = std::vector<EditedItem>;
   struct Case {
     const char* what;
-    std::string sql;       // run on a good saved scan; empty: `bytes` replace the file
     std::string expected;  // in the message
-    int cutTo = -1;        // the good file cut to this many bytes
-    bool random = false;
+    std::string sql;       // run on a good saved scan
+    std::function<void(Items&)> edit = {};
+    std::size_t extra = 0;  // bytes after the items
+    int cutTo = -1;         // the file cut to this many bytes
+    bool random = false;    // the file replaced by random bytes
   };
   const std::vector<Case> cases = {
-      {"newer format", "PRAGMA user_version=2", "saved by a newer version"},
-      {"another application's database", "PRAGMA application_id=1", "is not a saved scan"},
-      {"random bytes", "", "is not a saved scan", -1, true},
-      {"cut short", "", "damaged or incomplete", 70000},
-      {"parent after its child", "UPDATE item SET parent=(SELECT max(id) FROM item) WHERE id=2",
-       "names a parent that does not come before it"},
-      {"parent missing", "UPDATE item SET parent=100000 WHERE id=3", "names a parent"},
-      {"loop of parents", "UPDATE item SET parent=4 WHERE id=4", "names a parent"},
-      {"root with a parent", "UPDATE item SET parent=0 WHERE id=0", "has a parent"},
-      {"name too long", "UPDATE item SET name=zeroblob(4000) WHERE id=1", "too long"},
-      {"odd name", "UPDATE item SET name=x'41' WHERE id=1", "not UTF-16"},
-      {"text for a number", "UPDATE item SET size='big' WHERE id=1", "not a number"},
-      {"condition out of range", "UPDATE item SET flags=112 WHERE id=1", "out of its range"},
-      {"sector list cut", "UPDATE item SET sectors=x'0102' WHERE id=1", "sector list"},
-      {"item gone", "DELETE FROM item WHERE id=(SELECT max(id) FROM item)", "recorded"},
-      {"hole in the ids", "DELETE FROM item WHERE id=1", "out of order"},
-      {"digest damaged", "UPDATE scan SET value='xyz' WHERE name='source.boot_sector_sha256'",
-       "digest"},
-      {"property missing", "DELETE FROM scan WHERE name='partition.StartSector'",
-       "partition.StartSector"},
-      {"table missing", "DROP TABLE item", "damaged or incomplete"},
+      {"newer format", "saved by a newer version", "PRAGMA user_version=2"},
+      {"another application's database", "is not a saved scan", "PRAGMA application_id=1"},
+      {"random bytes", "is not a saved scan", "", {}, 0, -1, true},
+      {"cut short", "damaged or incomplete", "", {}, 0, 70000},
+      {"parent after its child", "names a parent that does not come before it", "",
+       [](Items& items) { items[2].Record.Parent = static_cast<std::uint32_t>(items.size() - 1); }},
+      {"parent missing", "names a parent", "",
+       [](Items& items) { items[3].Record.Parent = 100000; }},
+      {"loop of parents", "names a parent", "", [](Items& items) { items[4].Record.Parent = 4; }},
+      {"root with a parent", "has a parent", "", [](Items& items) { items[0].Record.Parent = 0; }},
+      {"second root", "has no parent", "",
+       [](Items& items) { items[1].Record.Parent = kRootParent; }},
+      {"name too long", "too long", "", [](Items& items) { items[1].Name.assign(4000, 'a'); }},
+      {"condition out of range", "out of its range", "",
+       [](Items& items) { items[1].Record.Flags = 0x70; }},
+      {"tick out of range", "out of its range", "",
+       [](Items& items) { items[1].Record.Ticked = 2; }},
+      {"item gone", "recorded", "", [](Items& items) { items.pop_back(); }},
+      {"bytes after the items", "holds more than its items", "", [](Items&) {}, 3},
+      {"record cut", "is cut short",
+       "UPDATE item_block SET items=substr(items, 1, length(items)-3)"},
+      {"block out of order", "out of order", "UPDATE item_block SET first_item=5"},
+      {"block of no items", "holds 0 items", "UPDATE item_block SET item_count=0"},
+      {"items not bytes", "holds no items", "UPDATE item_block SET items='abc'"},
+      {"digest damaged", "digest",
+       "UPDATE scan SET value='xyz' WHERE name='source.boot_sector_sha256'"},
+      {"property missing", "partition.StartSector",
+       "DELETE FROM scan WHERE name='partition.StartSector'"},
+      {"table missing", "damaged or incomplete", "DROP TABLE item_block"},
   };
   SavedFixture saved;
   ASSERT_TRUE(SaveFixture(saved, "fat16.img", true));
@@ -275,6 +340,7 @@ TEST(SavedScanFile, DamagedNewerAndForeignFilesAreRefusedWithAMessage) {
     const std::string path = saved.Folder + "/case" + kSavedScanExtension;
     fs::copy_file(saved.Scan, path, fs::copy_options::overwrite_existing);
     if (!c.sql.empty()) Alter(path, c.sql);
+    if (c.edit) EditItems(path, c.edit, c.extra);
     if (c.cutTo >= 0) fs::resize_file(path, static_cast<std::uintmax_t>(c.cutTo));
     if (c.random) {
       std::mt19937 random(7);
@@ -288,8 +354,14 @@ TEST(SavedScanFile, DamagedNewerAndForeignFilesAreRefusedWithAMessage) {
     EXPECT_NE(failure.English().find(path), std::string::npos) << failure.English();
     EXPECT_EQ(tree.RootItem, nullptr);
   }
+  // The edit itself keeps a good file good.
+  const std::string path = saved.Folder + "/unchanged" + kSavedScanExtension;
+  fs::copy_file(saved.Scan, path);
+  EditItems(path, [](Items&) {});
   RecoveredTree tree;
   SavedScanInfo info;
+  EXPECT_TRUE(ReadSavedScan(path, tree, info).empty());
+  EXPECT_EQ(TreeFields(tree), TreeFields(saved.Scanned.Tree));
   EXPECT_NE(ReadSavedScan(saved.Folder + "/none", tree, info).English().find("could not be opened"),
             std::string::npos);
   EXPECT_NE(ReadSavedScan(saved.Folder, tree, info).English().find("is not a saved scan"),

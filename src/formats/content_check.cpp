@@ -32,6 +32,16 @@ ContentCheck CheckContent(ContentFormat format, std::span<const std::uint8_t> by
       return CheckSqlite(bytes);
     case ContentFormat::Text:
       return CheckText(bytes);
+    case ContentFormat::Mp3:
+      return CheckMp3(bytes);
+    case ContentFormat::Flac:
+      return CheckFlac(bytes);
+    case ContentFormat::Ogg:
+      return CheckOgg(bytes);
+    case ContentFormat::Rtf:
+      return CheckRtf(bytes);
+    case ContentFormat::SevenZip:
+      return CheckSevenZip(bytes);
   }
   return ContentCheck::NotThisFormat();
 }
@@ -62,6 +72,16 @@ std::string_view ContentFormatName(ContentFormat format) {
       return "SQLite";
     case ContentFormat::Text:
       return "text";
+    case ContentFormat::Mp3:
+      return "MP3";
+    case ContentFormat::Flac:
+      return "FLAC";
+    case ContentFormat::Ogg:
+      return "Ogg";
+    case ContentFormat::Rtf:
+      return "RTF";
+    case ContentFormat::SevenZip:
+      return "7z";
   }
   return {};
 }
@@ -76,27 +96,68 @@ std::optional<ContentFormat> ContentFormatForName(std::string_view fileName) {
     ContentFormat Format;
   };
   static constexpr std::array kExtensions{
-      Entry{"jpg", ContentFormat::Jpeg},      Entry{"jpeg", ContentFormat::Jpeg},
-      Entry{"jpe", ContentFormat::Jpeg},      Entry{"jfif", ContentFormat::Jpeg},
-      Entry{"png", ContentFormat::Png},       Entry{"pdf", ContentFormat::Pdf},
-      Entry{"zip", ContentFormat::Zip},       Entry{"docx", ContentFormat::Zip},
-      Entry{"xlsx", ContentFormat::Zip},      Entry{"pptx", ContentFormat::Zip},
-      Entry{"odt", ContentFormat::Zip},       Entry{"ods", ContentFormat::Zip},
-      Entry{"odp", ContentFormat::Zip},       Entry{"epub", ContentFormat::Zip},
-      Entry{"jar", ContentFormat::Zip},       Entry{"apk", ContentFormat::Zip},
-      Entry{"gif", ContentFormat::Gif},       Entry{"bmp", ContentFormat::Bmp},
-      Entry{"wav", ContentFormat::Riff},      Entry{"avi", ContentFormat::Riff},
-      Entry{"webp", ContentFormat::Riff},     Entry{"mp4", ContentFormat::IsoMedia},
-      Entry{"m4a", ContentFormat::IsoMedia},  Entry{"m4v", ContentFormat::IsoMedia},
-      Entry{"mov", ContentFormat::IsoMedia},  Entry{"3gp", ContentFormat::IsoMedia},
-      Entry{"heic", ContentFormat::IsoMedia}, Entry{"heif", ContentFormat::IsoMedia},
-      Entry{"tif", ContentFormat::Tiff},      Entry{"tiff", ContentFormat::Tiff},
-      Entry{"cr2", ContentFormat::Tiff},      Entry{"nef", ContentFormat::Tiff},
-      Entry{"arw", ContentFormat::Tiff},      Entry{"dng", ContentFormat::Tiff},
-      Entry{"gz", ContentFormat::Gzip},       Entry{"tgz", ContentFormat::Gzip},
-      Entry{"sqlite", ContentFormat::Sqlite}, Entry{"db", ContentFormat::Sqlite},
-      Entry{"txt", ContentFormat::Text},      Entry{"csv", ContentFormat::Text},
-      Entry{"log", ContentFormat::Text},      Entry{"md", ContentFormat::Text},
+      Entry{"jpg", ContentFormat::Jpeg},
+      Entry{"jpeg", ContentFormat::Jpeg},
+      Entry{"jpe", ContentFormat::Jpeg},
+      Entry{"jfif", ContentFormat::Jpeg},
+      Entry{"png", ContentFormat::Png},
+      Entry{"pdf", ContentFormat::Pdf},
+      // ZIP and the formats built on it
+      Entry{"zip", ContentFormat::Zip},
+      Entry{"docx", ContentFormat::Zip},
+      Entry{"docm", ContentFormat::Zip},
+      Entry{"xlsx", ContentFormat::Zip},
+      Entry{"xlsm", ContentFormat::Zip},
+      Entry{"pptx", ContentFormat::Zip},
+      Entry{"pptm", ContentFormat::Zip},
+      Entry{"odt", ContentFormat::Zip},
+      Entry{"ods", ContentFormat::Zip},
+      Entry{"odp", ContentFormat::Zip},
+      Entry{"odg", ContentFormat::Zip},
+      Entry{"epub", ContentFormat::Zip},
+      Entry{"jar", ContentFormat::Zip},
+      Entry{"apk", ContentFormat::Zip},
+      Entry{"gif", ContentFormat::Gif},
+      Entry{"bmp", ContentFormat::Bmp},
+      // RIFF
+      Entry{"wav", ContentFormat::Riff},
+      Entry{"avi", ContentFormat::Riff},
+      Entry{"webp", ContentFormat::Riff},
+      // ISO base media
+      Entry{"mp4", ContentFormat::IsoMedia},
+      Entry{"m4a", ContentFormat::IsoMedia},
+      Entry{"m4v", ContentFormat::IsoMedia},
+      Entry{"m4b", ContentFormat::IsoMedia},
+      Entry{"mov", ContentFormat::IsoMedia},
+      Entry{"3gp", ContentFormat::IsoMedia},
+      Entry{"3g2", ContentFormat::IsoMedia},
+      Entry{"heic", ContentFormat::IsoMedia},
+      Entry{"heif", ContentFormat::IsoMedia},
+      Entry{"avif", ContentFormat::IsoMedia},
+      // TIFF and the camera raw formats built on it
+      Entry{"tif", ContentFormat::Tiff},
+      Entry{"tiff", ContentFormat::Tiff},
+      Entry{"cr2", ContentFormat::Tiff},
+      Entry{"nef", ContentFormat::Tiff},
+      Entry{"nrw", ContentFormat::Tiff},
+      Entry{"arw", ContentFormat::Tiff},
+      Entry{"dng", ContentFormat::Tiff},
+      Entry{"gz", ContentFormat::Gzip},
+      Entry{"tgz", ContentFormat::Gzip},
+      Entry{"sqlite", ContentFormat::Sqlite},
+      Entry{"db", ContentFormat::Sqlite},
+      Entry{"txt", ContentFormat::Text},
+      Entry{"csv", ContentFormat::Text},
+      Entry{"log", ContentFormat::Text},
+      Entry{"md", ContentFormat::Text},
+      Entry{"mp3", ContentFormat::Mp3},
+      Entry{"flac", ContentFormat::Flac},
+      Entry{"ogg", ContentFormat::Ogg},
+      Entry{"oga", ContentFormat::Ogg},
+      Entry{"ogv", ContentFormat::Ogg},
+      Entry{"opus", ContentFormat::Ogg},
+      Entry{"rtf", ContentFormat::Rtf},
+      Entry{"7z", ContentFormat::SevenZip},
   };
   for (const Entry& entry : kExtensions) {
     if (entry.Extension == ext) return entry.Format;

@@ -38,7 +38,15 @@ enum class ContentFormat {
   Gzip,
   Sqlite,
   Text,
+  Mp3,
+  Flac,
+  Ogg,
+  Rtf,
+  SevenZip,
 };
+
+// The last of the formats, for loops over all of them.
+inline constexpr ContentFormat kLastContentFormat = ContentFormat::SevenZip;
 
 ContentCheck CheckJpeg(std::span<const std::uint8_t> bytes);
 ContentCheck CheckPng(std::span<const std::uint8_t> bytes);
@@ -52,6 +60,11 @@ ContentCheck CheckTiff(std::span<const std::uint8_t> bytes);
 ContentCheck CheckGzip(std::span<const std::uint8_t> bytes);
 ContentCheck CheckSqlite(std::span<const std::uint8_t> bytes);
 ContentCheck CheckText(std::span<const std::uint8_t> bytes);
+ContentCheck CheckMp3(std::span<const std::uint8_t> bytes);
+ContentCheck CheckFlac(std::span<const std::uint8_t> bytes);
+ContentCheck CheckOgg(std::span<const std::uint8_t> bytes);
+ContentCheck CheckRtf(std::span<const std::uint8_t> bytes);
+ContentCheck CheckSevenZip(std::span<const std::uint8_t> bytes);
 
 ContentCheck CheckContent(ContentFormat format, std::span<const std::uint8_t> bytes);
 
@@ -60,5 +73,10 @@ std::string_view ContentFormatName(ContentFormat format);
 
 // The format a file name's extension promises, if one is checked ("photo.JPG" -> JPEG).
 std::optional<ContentFormat> ContentFormatForName(std::string_view fileName);
+
+// The format whose signature the first bytes carry, for finding files by their content. Text
+// has no signature and is never the answer; an MP3 without an ID3 tag needs two frame headers in
+// a row.
+std::optional<ContentFormat> SniffContentFormat(std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora

@@ -13,6 +13,13 @@ using namespace formats;
 
 namespace {
 
+// Inflating is what costs time: a member that inflates to more than this, or to more than
+// kMaxRatio times what it has consumed once past the first kFreeOutput bytes (all members
+// counted), is taken for a decompression bomb rather than followed to its end.
+constexpr std::uint64_t kMaxOutput = 4ull << 30;
+constexpr std::uint64_t kFreeOutput = 64ull << 20;
+constexpr std::uint64_t kMaxRatio = 256;
+
 struct Inflater {
   z_stream Stream{};
   bool Ready = false;
@@ -26,7 +33,7 @@ struct Inflater {
 
 // One member: its header, the deflate data inflated (into a scratch buffer) to check its CRC and
 // length, the trailer. Returns the member's end, or the verdict when it fails.
-ContentCheck CheckMember(Bytes b, std::uint64_t pos) {
+ContentCheck CheckMember(Bytes b, std::uint64_t pos, std::uint64_t& inflated) {
   if (!Has(b, pos, 10)) return ContentCheck::DamagedAt(b.size());
   if (b[pos + 2] != 8) return ContentCheck::DamagedAt(pos + 2);
   const std::uint8_t flags = b[pos + 3];
@@ -66,6 +73,10 @@ ContentCheck CheckMember(Bytes b, std::uint64_t pos) {
     const std::size_t out = scratch.size() - inflater.Stream.avail_out;
     crc = crc32(crc, scratch.data(), static_cast<uInt>(out));
     produced += out;
+    inflated += out;
+    const std::uint64_t read = consumed - inflater.Stream.avail_in;
+    if (inflated > kMaxOutput || (inflated > kFreeOutput && inflated / kMaxRatio > read))
+      return ContentCheck::DamagedAt(consumed - inflater.Stream.avail_in);
     if (status != Z_OK && status != Z_STREAM_END) {
       if (status == Z_BUF_ERROR && consumed >= b.size()) return ContentCheck::DamagedAt(b.size());
       return ContentCheck::DamagedAt(consumed - inflater.Stream.avail_in);
@@ -84,9 +95,10 @@ ContentCheck CheckMember(Bytes b, std::uint64_t pos) {
 ContentCheck CheckGzip(Bytes b) {
   if (!(U8(b, 0) == 0x1F && U8(b, 1) == 0x8B)) return ContentCheck::NotThisFormat();
   std::uint64_t pos = 0;
+  std::uint64_t inflated = 0;  // by all members so far
   // Members may follow one another (gzip of concatenated files).
   while (true) {
-    const ContentCheck member = CheckMember(b, pos);
+    const ContentCheck member = CheckMember(b, pos, inflated);
     if (member.Verdict != ContentVerdict::Valid) return member;
     pos = member.Offset;
     if (!(U8(b, pos) == 0x1F && U8(b, pos + 1) == 0x8B && U8(b, pos + 2) == 8)) return member;

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "saved_scan/item_record.h"
 #include "saved_scan/sqlite_database.h"
 #include "volume/little_endian.h"
 
@@ -28,12 +29,13 @@ constexpr int kCannotOpen = 1578;
 
 constexpr const char* kSchema =
     "CREATE TABLE scan(name TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-    // Items in depth-first order, the root first: each parent comes before its children and a
-    // folder's children follow it in their order.
-    "CREATE TABLE item(id INTEGER PRIMARY KEY, parent INTEGER, name BLOB, size INTEGER NOT NULL,"
-    " modified INTEGER NOT NULL, key INTEGER NOT NULL, parent_key INTEGER NOT NULL,"
-    " stream_id INTEGER NOT NULL, created INTEGER NOT NULL, accessed INTEGER NOT NULL,"
-    " flags INTEGER NOT NULL, ticked INTEGER NOT NULL, sectors BLOB);";
+    // Items in depth-first order, the root first, so that each parent comes before its children
+    // and a folder's children follow it in their order; packed as item_record.h lays them out,
+    // up to kBlockItems to a row.
+    "CREATE TABLE item_block(id INTEGER PRIMARY KEY, first_item INTEGER NOT NULL,"
+    " item_count INTEGER NOT NULL, items BLOB NOT NULL);";
+
+constexpr std::uint64_t kBlockItems = 4096;
 
 // The partition record's fields by their names in the file.
 struct PartitionField {
@@ -94,25 +96,25 @@ class ScanWriter {
   }
 
   bool WriteItems() {
-    insert_ = db_.Prepare(
-        "INSERT INTO item VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
-        " ?12, ?13)");
+    insert_ = db_.Prepare("INSERT INTO item_block VALUES(?1, ?2, ?3, ?4)");
     if (!insert_.Ok()) return false;
     const RecoveredItem* root = tree_.RootItem;
     if (!root) return true;
-    // The ids of the current item's ancestors, by depth.
-    std::vector<std::int64_t> ancestors;
-    std::int64_t next = 0;
-    if (!Item(*root, next++, -1)) return false;
+    // The numbers of the current item's ancestors, by depth.
+    std::vector<std::uint32_t> ancestors;
+    std::uint32_t next = 0;
+    Item(*root, kRootParent);
+    ++next;
     bool ok = true;
     WalkDepthFirst(root, [&](const RecoveredItem& item, std::size_t depth) {
       ancestors.resize(depth + 1);
-      const std::int64_t parent = depth == 0 ? 0 : ancestors[depth - 1];
       ancestors[depth] = next;
-      ok = ok && Item(item, next++, parent);
+      Item(item, depth == 0 ? 0 : ancestors[depth - 1]);
+      ++next;
+      if (blockItems_ == kBlockItems) ok = FlushBlock();
       return ok;
     });
-    return ok;
+    return ok && FlushBlock();
   }
 
   std::uint64_t CountItems() const {
@@ -161,36 +163,45 @@ class ScanWriter {
     return true;
   }
 
-  bool Item(const RecoveredItem& item, std::int64_t id, std::int64_t parent) {
-    insert_.Bind(1, id);
-    if (parent < 0) {
-      sqlite3_bind_null(insert_.get(), 2);
-    } else {
-      insert_.Bind(2, parent);
-    }
-    // Names as UTF-16LE, sectors as 64-bit little-endian numbers.
+  void Item(const RecoveredItem& item, std::uint32_t parent) {
+    ItemRecord record;
+    record.Parent = parent;
+    record.Size = item.Size;
+    record.ModifiedTime = item.ModifiedTime;
+    record.Key = item.Key;
+    record.ParentKey = item.ParentKey;
+    record.DataAttributeId = item.DataAttributeId;
+    record.CreationDate = item.CreationDate;
+    record.AccessDate = item.AccessDate;
+    record.Flags = item.Flags;
+    record.Ticked = item.CheckMark != 0 ? 1 : 0;
     name_.resize(item.Name.size() * 2);
     for (std::size_t i = 0; i < item.Name.size(); ++i) {
-      PutLe16(name_.data() + 2 * i, item.Name[i]);
+      name_[2 * i] = static_cast<std::uint8_t>(item.Name[i]);
+      name_[2 * i + 1] = static_cast<std::uint8_t>(item.Name[i] >> 8);
     }
-    insert_.BindBlob(3, name_);
-    insert_.Bind(4, Stored(item.Size));
-    insert_.Bind(5, Stored(item.ModifiedTime));
-    insert_.Bind(6, static_cast<std::int64_t>(item.Key));
-    insert_.Bind(7, static_cast<std::int64_t>(item.ParentKey));
-    insert_.Bind(8, static_cast<std::int64_t>(item.DataAttributeId));
-    insert_.Bind(9, static_cast<std::int64_t>(item.CreationDate));
-    insert_.Bind(10, static_cast<std::int64_t>(item.AccessDate));
-    insert_.Bind(11, static_cast<std::int64_t>(item.Flags));
-    insert_.Bind(12, item.CheckMark != 0 ? 1 : 0);
     sectors_.resize(item.SectorList.size() * 8);
     std::size_t at = 0;
     for (const std::uint64_t sector : item.SectorList) {
-      PutLe64(sectors_.data() + at, sector);
-      at += 8;
+      for (int i = 0; i < 8; ++i) sectors_[at++] = static_cast<std::uint8_t>(sector >> (8 * i));
     }
-    insert_.BindBlob(13, sectors_);
-    return Finish(insert_);
+    record.Name = name_;
+    record.Sectors = sectors_;
+    AppendItemRecord(block_, record);
+    ++blockItems_;
+  }
+
+  bool FlushBlock() {
+    if (blockItems_ == 0) return true;
+    insert_.Bind(1, static_cast<std::int64_t>(blocks_++));
+    insert_.Bind(2, static_cast<std::int64_t>(written_));
+    insert_.Bind(3, static_cast<std::int64_t>(blockItems_));
+    insert_.BindBlob(4, block_);
+    written_ += blockItems_;
+    blockItems_ = 0;
+    const bool ok = Finish(insert_);
+    block_.clear();
+    return ok;
   }
 
   bool Finish(SqliteStatement& statement) {
@@ -199,20 +210,16 @@ class ScanWriter {
     return db_.Note(code);
   }
 
-  static void PutLe16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-  }
-  static void PutLe64(std::uint8_t* at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-
   SqliteDatabase& db_;
   const RecoveredTree& tree_;
   SqliteStatement property_;
   SqliteStatement insert_;
   std::vector<std::uint8_t> name_;
   std::vector<std::uint8_t> sectors_;
+  std::vector<std::uint8_t> block_;
+  std::uint64_t blockItems_ = 0;
+  std::uint64_t blocks_ = 0;
+  std::uint64_t written_ = 0;
 };
 
 // ---- Reading ----
@@ -279,7 +286,8 @@ class ScanReader {
         GetText("display_path", info.DisplayPath) &&
         GetNumber("mode.deleted_only", deletedOnly, 1) &&
         GetNumber("mode.volume", volume, 0xFFFFFFFF) && GetNumber("mode.lost_partition", lost) &&
-        GetText("mode.map", info.MapPath) && GetNumber("item_count", info.ItemCount);
+        GetText("mode.map", info.MapPath) &&
+        GetNumber("item_count", info.ItemCount, kRootParent - 1);
     if (!present) return Damaged(missing_);
     if (!ParseDigestHex(firstSectors, source.FirstSectors) ||
         !ParseDigestHex(bootSector, source.BootSector)) {
@@ -320,110 +328,117 @@ class ScanReader {
 
   TableText ReadItems(RecoveredTree& tree, std::uint64_t expected) {
     tree.FreeWholeTree();
-    SqliteStatement rows = db_.Prepare(
-        "SELECT id, parent, name, size, modified, key, parent_key, stream_id, created, accessed,"
-        " flags, ticked, sectors FROM item ORDER BY id");
+    SqliteStatement rows =
+        db_.Prepare("SELECT id, first_item, item_count, items FROM item_block ORDER BY id");
     if (!rows.Ok()) return Failure();
-    // The current item's ancestors and, for each, its last child so far: in depth-first order
-    // every item's parent is one of them, which also rules out loops and missing parents.
-    struct Open {
-      std::int64_t id;
-      RecoveredItem* item;
-      RecoveredItem* lastChild;
-    };
-    std::vector<Open> path;
-    std::u16string name;
-    std::int64_t next = 0;
+    path_.clear();
+    next_ = 0;
+    std::int64_t block = 0;
     int code;
     while ((code = rows.Step()) == SQLITE_ROW) {
-      const std::string row = "item " + std::to_string(next);
-      if (rows.Type(0) != SQLITE_INTEGER || rows.Int(0) != next) {
-        return Damaged(row + " is missing or out of order");
+      const std::string where = "block " + std::to_string(block);
+      for (int column = 0; column < 3; ++column) {
+        if (rows.Type(column) != SQLITE_INTEGER) return Damaged(where + " is not numbered");
       }
-      if (static_cast<std::uint64_t>(next) >= expected) {
+      if (rows.Int(0) != block || rows.Int(1) != static_cast<std::int64_t>(next_)) {
+        return Damaged(where + " is missing or out of order");
+      }
+      const std::int64_t count = rows.Int(2);
+      if (count < 1 || static_cast<std::uint64_t>(count) > kBlockItems) {
+        return Damaged(where + " holds " + std::to_string(count) + " items");
+      }
+      if (next_ + static_cast<std::uint64_t>(count) > expected) {
         return Damaged("more items than the " + std::to_string(expected) + " recorded");
       }
-      const bool isRoot = next == 0;
-      if (isRoot != (rows.Type(1) == SQLITE_NULL)) {
-        return Damaged(row + (isRoot ? " (the root) has a parent" : " has no parent"));
+      if (rows.Type(3) != SQLITE_BLOB) return Damaged(where + " holds no items");
+      const std::span<const std::uint8_t> bytes = rows.Blob(3);
+      std::size_t at = 0;
+      for (std::int64_t k = 0; k < count; ++k) {
+        if (TableText why = AddItem(tree, bytes, at); !why.empty()) return why;
       }
-      if (!isRoot) {
-        const std::int64_t parent = rows.Type(1) == SQLITE_INTEGER ? rows.Int(1) : -1;
-        while (!path.empty() && path.back().id != parent) path.pop_back();
-        if (path.empty()) return Damaged(row + " names a parent that does not come before it");
-      }
-      for (int column = 3; column <= 11; ++column) {
-        if (rows.Type(column) != SQLITE_INTEGER) {
-          return Damaged(row + " holds a value that is not a number");
-        }
-      }
-      const auto inRange = [&rows](int column, std::int64_t max) {
-        return rows.Int(column) >= 0 && rows.Int(column) <= max;
-      };
-      if (!inRange(5, 0xFFFFFFFF) || !inRange(6, 0xFFFFFFFF) || !inRange(7, 0xFFFF) ||
-          !inRange(8, 0xFFFF) || !inRange(9, 0xFFFF) || !inRange(10, 0xFF) || !inRange(11, 1) ||
-          ((rows.Int(10) >> 4) & 0x07) > static_cast<int>(ItemCondition::Live) ||
-          (rows.Int(10) & 0x80) != 0) {
-        return Damaged(row + " holds a number out of its range");
-      }
-      const std::span<const std::uint8_t> nameBytes = rows.Blob(2);
-      const std::span<const std::uint8_t> sectorBytes = rows.Blob(12);
-      if ((rows.Type(2) != SQLITE_NULL && rows.Type(2) != SQLITE_BLOB) ||
-          nameBytes.size() % 2 != 0 || nameBytes.size() / 2 > kMaxSavedNameUnits) {
-        return Damaged(row + " has a name that is too long or not UTF-16");
-      }
-      if ((rows.Type(12) != SQLITE_NULL && rows.Type(12) != SQLITE_BLOB) ||
-          sectorBytes.size() % 8 != 0 || sectorBytes.size() / 8 > kMaxSavedSectors) {
-        return Damaged(row + " has a sector list that is not whole numbers or too long");
-      }
-
-      RecoveredItem* item = tree.NewItem();
-      name.resize(nameBytes.size() / 2);
-      for (std::size_t i = 0; i < name.size(); ++i) {
-        name[i] = static_cast<char16_t>(nameBytes[2 * i] | nameBytes[2 * i + 1] << 8);
-      }
-      tree.SetName(*item, name);
-      item->Size = Unstored(rows.Int(3));
-      item->ModifiedTime = Unstored(rows.Int(4));
-      item->Key = static_cast<std::uint32_t>(rows.Int(5));
-      item->ParentKey = static_cast<std::uint32_t>(rows.Int(6));
-      item->DataAttributeId = static_cast<std::uint16_t>(rows.Int(7));
-      item->CreationDate = static_cast<std::uint16_t>(rows.Int(8));
-      item->AccessDate = static_cast<std::uint16_t>(rows.Int(9));
-      item->Flags = static_cast<std::uint8_t>(rows.Int(10));
-      item->CheckMark = static_cast<std::uint8_t>(rows.Int(11));
-      // Kept as the scan left it: a list that starts with sector 0 (exFAT's lengths) included.
-      for (std::size_t at = 0; at < sectorBytes.size(); at += 8) {
-        item->SectorList.push_back(ReadLe64(sectorBytes.subspan(at, 8)));
-      }
-      if (isRoot) {
-        tree.RootItem = item;
-      } else {
-        Open& parent = path.back();
-        item->Parent = parent.item;
-        if (parent.lastChild) {
-          parent.lastChild->NextSibling = item;
-        } else {
-          parent.item->FirstChild = item;
-        }
-        parent.lastChild = item;
-      }
-      path.push_back({next, item, nullptr});
-      ++next;
+      if (at != bytes.size()) return Damaged(where + " holds more than its items");
+      ++block;
     }
     if (!db_.Note(code)) return Failure();
-    if (static_cast<std::uint64_t>(next) != expected) {
-      return Damaged(std::to_string(next) + " items of the " + std::to_string(expected) +
+    if (next_ != expected) {
+      return Damaged(std::to_string(next_) + " items of the " + std::to_string(expected) +
                      " recorded");
     }
     return {};
   }
 
-  static std::uint64_t ReadLe64(std::span<const std::uint8_t> bytes) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[static_cast<std::size_t>(i)];
-    return value;
+  // Reads the next item at `at` in `bytes` and hangs it under its parent.
+  TableText AddItem(RecoveredTree& tree, std::span<const std::uint8_t> bytes, std::size_t& at) {
+    const std::optional<ItemRecord> record = ReadItemRecord(bytes, at);
+    const auto damaged = [this](const char* what) {
+      return Damaged("item " + std::to_string(next_) + what);
+    };
+    if (!record) return damaged(" is cut short");
+    const bool isRoot = next_ == 0;
+    if (isRoot != (record->Parent == kRootParent)) {
+      return damaged(isRoot ? " (the root) has a parent" : " has no parent");
+    }
+    // In depth-first order every item's parent is one of the previous item's ancestors or that
+    // item itself: this also rules out loops and parents that are missing.
+    if (!isRoot) {
+      while (!path_.empty() && path_.back().number != record->Parent) path_.pop_back();
+      if (path_.empty()) return damaged(" names a parent that does not come before it");
+    }
+    if (record->Ticked > 1 || (record->Flags & 0x80) != 0 ||
+        ((record->Flags >> 4) & 0x07) > static_cast<int>(ItemCondition::Live)) {
+      return damaged(" holds a number out of its range");
+    }
+    if (record->Name.size() / 2 > kMaxSavedNameUnits)
+      return damaged(" has a name that is too long");
+    if (record->Sectors.size() / 8 > kMaxSavedSectors) {
+      return damaged(" has a sector list that is too long");
+    }
+
+    RecoveredItem* item = tree.NewItem();
+    name_units_.resize(record->Name.size() / 2);
+    for (std::size_t i = 0; i < name_units_.size(); ++i) {
+      name_units_[i] = static_cast<char16_t>(record->Name[2 * i] | record->Name[2 * i + 1] << 8);
+    }
+    tree.SetName(*item, name_units_);
+    item->Size = record->Size;
+    item->ModifiedTime = record->ModifiedTime;
+    item->Key = record->Key;
+    item->ParentKey = record->ParentKey;
+    item->DataAttributeId = record->DataAttributeId;
+    item->CreationDate = record->CreationDate;
+    item->AccessDate = record->AccessDate;
+    item->Flags = record->Flags;
+    item->CheckMark = record->Ticked;
+    // Kept as the scan left it: a list that starts with sector 0 (exFAT's lengths) included.
+    for (std::size_t s = 0; s < record->Sectors.size(); s += 8) {
+      item->SectorList.push_back(le64(record->Sectors, s));
+    }
+    if (isRoot) {
+      tree.RootItem = item;
+    } else {
+      Open& parent = path_.back();
+      item->Parent = parent.item;
+      if (parent.lastChild) {
+        parent.lastChild->NextSibling = item;
+      } else {
+        parent.item->FirstChild = item;
+      }
+      parent.lastChild = item;
+    }
+    path_.push_back({static_cast<std::uint32_t>(next_), item, nullptr});
+    ++next_;
+    return {};
   }
+
+  // The current item's ancestors and, for each, its last child so far.
+  struct Open {
+    std::uint32_t number;
+    RecoveredItem* item;
+    RecoveredItem* lastChild;
+  };
+  std::vector<Open> path_;
+  std::uint64_t next_ = 0;
+  std::u16string name_units_;
 
   SqliteDatabase& db_;
   std::string name_;
