@@ -178,6 +178,11 @@ TEST(ItemCategory, TheContentCheckDecidesWhereOneWasComputed) {
       {u"clip.mp4", CheckedFormat{ContentFormat::IsoMedia, true}, TypeCategory::Video},
       {u"notes.csv", CheckedFormat{ContentFormat::Text, true}, TypeCategory::Spreadsheets},
       {u"notes.log", CheckedFormat{ContentFormat::Text, true}, TypeCategory::Documents},
+      {u"film.ogv", CheckedFormat{ContentFormat::Ogg, true}, TypeCategory::Video},
+      {u"tune.ogg", CheckedFormat{ContentFormat::Ogg, true}, TypeCategory::Audio},
+      {u"tune.bin", CheckedFormat{ContentFormat::Flac, true}, TypeCategory::Audio},
+      {u"letter.rtf", CheckedFormat{ContentFormat::Rtf, true}, TypeCategory::Documents},
+      {u"packed.7z", CheckedFormat{ContentFormat::SevenZip, true}, TypeCategory::Archives},
       {u"noextension", std::nullopt, TypeCategory::Other},
       {u"archive.TAR.GZ", std::nullopt, TypeCategory::Archives},
   };

@@ -276,9 +276,16 @@ TypeCategory CategoryOf(const RecoveredItem& item, const std::optional<CheckedFo
     case ContentFormat::Tiff:
       return TypeCategory::Pictures;
     case ContentFormat::Pdf:
+    case ContentFormat::Rtf:
       return TypeCategory::Documents;
     case ContentFormat::Gzip:
+    case ContentFormat::SevenZip:
       return TypeCategory::Archives;
+    case ContentFormat::Mp3:
+    case ContentFormat::Flac:
+      return TypeCategory::Audio;
+    case ContentFormat::Ogg:
+      return byName({TypeCategory::Audio, TypeCategory::Video}, TypeCategory::Audio);
     case ContentFormat::Zip:
       return byName({TypeCategory::Documents, TypeCategory::Spreadsheets,
                      TypeCategory::Presentations, TypeCategory::Archives},
