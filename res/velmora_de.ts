@@ -1461,6 +1461,21 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <translation>Die gefundenen Dateien nach Typ, Größe, Datum, Zustand und Name filtern</translation>
     </message>
     <message>
+        <source>Searching free space for files by their content</source>
+        <comment>1530</comment>
+        <translation>Freier Speicher wird nach Dateien anhand ihres Inhalts durchsucht</translation>
+    </message>
+    <message>
+        <source>Carved, checked</source>
+        <comment>1531</comment>
+        <translation>Ausgeschnitten, geprüft</translation>
+    </message>
+    <message>
+        <source>Carved, checked: found by its content in free space, where no entry is left; its format&apos;s check holds from the first byte to the last.</source>
+        <comment>1532</comment>
+        <translation>Ausgeschnitten, geprüft: anhand des Inhalts im freien Speicher gefunden, wo kein Eintrag mehr steht; die Prüfung des Formats trägt vom ersten bis zum letzten Byte.</translation>
+    </message>
+    <message>
         <source>Save scan...</source>
         <comment>1570</comment>
         <translation>Suche speichern...</translation>

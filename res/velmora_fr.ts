@@ -1461,6 +1461,21 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <translation>Filtrer les fichiers trouvés par type, taille, date, état et nom</translation>
     </message>
     <message>
+        <source>Searching free space for files by their content</source>
+        <comment>1530</comment>
+        <translation>Recherche de fichiers par leur contenu dans l&apos;espace libre</translation>
+    </message>
+    <message>
+        <source>Carved, checked</source>
+        <comment>1531</comment>
+        <translation>Extrait, vérifié</translation>
+    </message>
+    <message>
+        <source>Carved, checked: found by its content in free space, where no entry is left; its format&apos;s check holds from the first byte to the last.</source>
+        <comment>1532</comment>
+        <translation>Extrait, vérifié : trouvé par son contenu dans l&apos;espace libre, où il ne reste aucune entrée ; la vérification de son format tient du premier au dernier octet.</translation>
+    </message>
+    <message>
         <source>Save scan...</source>
         <comment>1570</comment>
         <translation>Enregistrer l&apos;analyse...</translation>

@@ -17,6 +17,7 @@
 #include "saved_scan/item_record.h"
 #include "saved_scan/scan_file.h"
 #include "saved_scan/scan_source.h"
+#include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "test_support.h"
 #include "volume/tree_walk.h"
@@ -81,7 +82,15 @@ bool SaveFixture(SavedFixture& saved, const std::string& name, bool deletedOnly)
   saved.Scan = saved.Folder + "/scan" + kSavedScanExtension;
   fs::copy_file(test::FixturePath(name), saved.Image);
   test::RecordingPage page;
-  if (test::ScanImage(saved.Scanned, saved.Image, deletedOnly, page) != 1) return false;
+  // The carving cards are scanned with the search of free space: their carved files are saved.
+  if (name.starts_with("carve_")) {
+    if (!test::OpenImageAsDrive(saved.Scanned, saved.Image)) return false;
+    page.WorkerActive = 1;
+    if (ScanJob(saved.Scanned, deletedOnly ? 1 : 0, page, true) != 1) return false;
+    page.WorkerActive = 0;
+  } else if (test::ScanImage(saved.Scanned, saved.Image, deletedOnly, page) != 1) {
+    return false;
+  }
   TickSome(saved.Scanned.Tree);
   SavedScanInfo info;
   if (!DescribeScan(saved.Scanned, info)) return false;
@@ -141,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::pair{"fat12.img", true}, std::pair{"fat16.img", true},
                       std::pair{"fat32.img", false}, std::pair{"ntfs.img", true},
                       std::pair{"ntfs_extra.img", false}, std::pair{"ntfs_compressed.img", true},
-                      std::pair{"exfat.img", true}, std::pair{"exfat_4k.img", false}),
+                      std::pair{"exfat.img", true}, std::pair{"exfat_4k.img", false},
+                      std::pair{"carve_fat.img", true}, std::pair{"carve_exfat.img", true}),
     [](const auto& param) {
       std::string name = std::string(param.param.first) + (param.param.second ? "" : "_all");
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "carving/carved_item.h"
 #include "cli/commands.h"
 #include "cli/filter_options.h"
 #include "cli/item_path.h"
@@ -101,6 +102,25 @@ void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime, IsoDayCache& days
   out.Append('"');
 }
 
+// The condition as list prints it (a carved file: "carved, checked").
+std::string_view ListedCondition(ItemCondition condition) {
+  switch (condition) {
+    case ItemCondition::Intact:
+      return "intact";
+    case ItemCondition::Partial:
+      return "partial";
+    case ItemCondition::Overwritten:
+      return "overwritten";
+    case ItemCondition::Live:
+      return "live";
+    case ItemCondition::Carved:
+      return "carved, checked";
+    case ItemCondition::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
 // With `volume`, a deleted file's content is checked by the format its name promises
 // ("content": "valid", "damaged at N", "not jpeg"), one file at a time after the scan. Reading
 // every such file costs far more than the listing, so it is asked for.
@@ -146,8 +166,12 @@ void PrintJson(const RecoveredTree& tree, const ShownItems* shown, const VolumeS
     AppendJsonTime(out, item->ModifiedTime, days);
     if (!item->IsFolder()) {
       out.Append(", \"condition\": \"");
-      out.Append(ConditionKeyword(item->Condition()));
+      out.Append(ListedCondition(item->Condition()));
       out.Append('"');
+      if (IsCarvedItem(*item)) {
+        out.Append(", \"offset\": ");
+        out.AppendNumber(CarvedStartSector(*item) * kSectorSize);
+      }
       if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
         out.Append(", \"content\": \"");
         out.Append(ContentVerdictKeyword(*verdict));
@@ -219,6 +243,7 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List what can be recovered from a source");
   AddSourceOptions(*list, options->Source, "List live entries too (as for a lost partition)");
+  AddCarveOption(*list, options->Source);
   list->add_flag("--json", options->Json, "One JSON object per item (JSON Lines)");
   list->add_flag("--check-content", options->CheckContent,
                  "With --json: check each deleted file's content by the format its name promises "

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "carving/carved_item.h"
 #include "cli/commands.h"
 #include "cli/filter_options.h"
 #include "cli/item_path.h"
@@ -59,6 +60,11 @@ int RunRecover(const RecoverOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page);
   if (status != kExitOk) return status;
 
+  if (options.Source.Carve && !options.Select.empty() &&
+      options.Select.front() == kCarvedFolderNameUtf8 && !HasCarvedFiles(recovery.Tree)) {
+    std::cerr << "No file was found by its content: nothing to recover.\n";
+    return kExitFailure;
+  }
   const int ticked =
       TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem,
                     options.SkipOverwritten);
@@ -132,6 +138,7 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   CLI::App* recover =
       app.add_subcommand("recover", "Save what can be recovered from a source into a folder");
   AddSourceOptions(*recover, options->Source, "Scan live entries too (as for a lost partition)");
+  AddCarveOption(*recover, options->Source);
   recover
       ->add_option("--to", options->To,
                    "Destination folder; the files go into a new Undelete<n> in it")
@@ -160,6 +167,31 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
       "less free space than the ticked data, saving a file "
       "too large for an archive uncompressed");
   recover->callback([options, &exitCode] { exitCode = RunRecover(*options); });
+}
+
+void AddCarveCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<RecoverOptions>();
+  CLI::App* carve = app.add_subcommand(
+      "carve",
+      "Search a source's free space for files by their content and save them into a "
+      "folder (recover --carve --select \"Carved files\")");
+  carve->add_option("SOURCE", options->Source.Source, "Block device or disk image")->required();
+  carve->add_option("--volume", options->Source.Volume,
+                    "Read the volume in partition N of the disk's table (see volumes)");
+  AddMapOption(*carve, options->Source.Map);
+  carve
+      ->add_option("--to", options->To,
+                   "Destination folder; the files go into a new Undelete<n> in it")
+      ->required();
+  carve->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
+  carve->add_flag("--yes", options->Yes,
+                  "Answer Yes to the questions: saving onto the source's own device or onto one "
+                  "with less free space than the carved data");
+  carve->callback([options, &exitCode] {
+    options->Source.Carve = true;
+    options->Select = {std::string(kCarvedFolderNameUtf8)};
+    exitCode = RunRecover(*options);
+  });
 }
 
 }  // namespace velmora::cli

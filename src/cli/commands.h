@@ -9,6 +9,7 @@ namespace velmora::cli {
 void AddListCommand(CLI::App& app, int& exitCode);
 void AddCatCommand(CLI::App& app, int& exitCode);
 void AddRecoverCommand(CLI::App& app, int& exitCode);
+void AddCarveCommand(CLI::App& app, int& exitCode);
 void AddBurnCommand(CLI::App& app, int& exitCode);
 void AddPartitionsCommand(CLI::App& app, int& exitCode);
 void AddDrivesCommand(CLI::App& app, int& exitCode);

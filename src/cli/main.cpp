@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   AddListCommand(app, exitCode);
   AddCatCommand(app, exitCode);
   AddRecoverCommand(app, exitCode);
+  AddCarveCommand(app, exitCode);
   AddBurnCommand(app, exitCode);
   AddVolumesCommand(app, exitCode);
   AddVerifyCommand(app, exitCode);

@@ -48,6 +48,16 @@ void RequireSource(const SourceOptions& options) {
   if (options.Source.empty() && options.FromScan.empty()) throw CLI::RequiredError("SOURCE");
 }
 
+void AddCarveOption(CLI::App& command, SourceOptions& options) {
+  CLI::Option* carve = command.add_flag(
+      "--carve", options.Carve,
+      "Also search the free space for files by their content (JPEG, PNG, PDF, ZIP and "
+      "Office documents, ...); they are listed under \"Carved files\". A source "
+      "with no volume this program reads is searched whole");
+  // A saved scan is read, not scanned: there is nothing to search with it.
+  if (CLI::Option* fromScan = command.get_option_no_throw("--from-scan")) carve->excludes(fromScan);
+}
+
 void AddMapOption(CLI::App& command, std::string& map) {
   command.add_option("--map", map,
                      "GNU ddrescue map file of the image: what it does not mark as rescued (+) "
@@ -193,13 +203,23 @@ static int OpenAndScanSource(Recovery& recovery, const SourceOptions& options, T
       return status;
     }
     page.WorkerActive = 1;
-    ScanThreadProc(recovery, page, 0);
+    ScanThreadProc(recovery, page, 0, options.Carve);
     page.WorkerActive = 0;
     page.FinishProgress();
     return WasInterrupted() ? kExitInterrupted : kExitOk;
   }
   int failure = kExitFailure;
-  const OpenResult opened = OpenSource(recovery, options, page, failure);
+  OpenResult opened = OpenSource(recovery, options, page, failure);
+  if (opened.Status == OpenStatus::NotRecognized && options.Carve && !options.Volume) {
+    // Nothing to list, but the files may still be there to carve.
+    if (auto device = OpenReadSource(options.Source, options.Map, page)) {
+      opened = OpenPhysicalDisk(recovery, std::move(device), options.Source, &page);
+      if (opened.Ok()) {
+        std::cerr << "No volume this program reads was found: the whole source is searched for "
+                     "files by their content.\n";
+      }
+    }
+  }
   if (!opened.Ok()) {
     // A source that cannot be opened, or a volume not chosen, has been told already.
     if (opened.Status == OpenStatus::NoSuchVolume) return failure;
@@ -210,7 +230,7 @@ static int OpenAndScanSource(Recovery& recovery, const SourceOptions& options, T
     return kExitFailure;
   }
   page.WorkerActive = 1;
-  ScanThreadProc(recovery, page, options.All ? 0 : 1);
+  ScanThreadProc(recovery, page, options.All ? 0 : 1, options.Carve);
   page.WorkerActive = 0;
   page.FinishProgress();
   return WasInterrupted() ? kExitInterrupted : kExitOk;

@@ -27,6 +27,9 @@ struct SourceOptions {
   std::optional<std::size_t> Partition;  // a lost volume found by sweeping the disk Source
   std::uint32_t Heads = 0;               // heads per cylinder for that sweep; 0: the disk's
   std::string Map;  // GNU ddrescue map file of Source: what it does not mark rescued is unreadable
+  // Also search the free space for files by their content; a source with no volume we know is
+  // then searched whole.
+  bool Carve = false;
   // A saved scan to read the tree from instead of scanning; Source is then where its source
   // lies now, when not where it was scanned.
   std::string FromScan;
@@ -48,6 +51,8 @@ inline constexpr int kExitInterrupted = 130;
 // Adds what every reading command takes: SOURCE, --all (described by `allHelp`), --map,
 // --from-scan, and the lost-partition options. SOURCE is required unless --from-scan is given.
 void AddSourceOptions(CLI::App& command, SourceOptions& options, const std::string& allHelp);
+// Adds --carve, stored in options.Carve.
+void AddCarveOption(CLI::App& command, SourceOptions& options);
 // Throws CLI11's "SOURCE is required" when neither SOURCE nor --from-scan was given; a command
 // that sets its own parse_complete_callback calls it from there.
 void RequireSource(const SourceOptions& options);

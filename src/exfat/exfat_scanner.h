@@ -47,6 +47,9 @@ class ExfatScanner {
   void ParseDirectory(std::span<const std::uint8_t> directory, RecoveredItem* folder,
                       bool deletedFolder, bool deletedOnly);
 
+  // The allocation bitmap the scan read (not loaded when it found none).
+  const AllocationBitmap& Bitmap() const { return bitmap_; }
+
  private:
   struct PendingFolder {
     RecoveredItem* Folder;

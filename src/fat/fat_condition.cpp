@@ -174,6 +174,10 @@ FatConditions::FatConditions(const VolumeState& volume)
 
 FatConditions::~FatConditions() = default;
 
+bool FatConditions::ClusterFree(std::uint32_t cluster) const {
+  return table_->State(cluster, std::uint64_t{cluster} + 1) == FatTable::Run::Free;
+}
+
 ItemCondition FatConditions::Judge(const RecoveredItem& item) const {
   return velmora::Judge(*table_, partition_, item);
 }

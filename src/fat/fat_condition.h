@@ -23,6 +23,8 @@ class FatConditions {
 
   // The condition of a deleted file from the FAT.
   ItemCondition Judge(const RecoveredItem& item) const;
+  // True when the FAT gives `cluster` as free (a carve searches only those).
+  bool ClusterFree(std::uint32_t cluster) const;
 
  private:
   const PartitionRecord& partition_;

@@ -22,6 +22,11 @@ class ClusterBitmap {
   // The condition of the $DATA attribute `attributeId` of a fixed-up base record: resident data
   // is intact; otherwise from the bits of its non-sparse runs.
   ItemCondition Judge(std::span<const std::uint8_t> record, std::uint16_t attributeId) const;
+  // True when the bitmap holds `cluster`, could be read there, and gives it as free.
+  bool ClusterFree(std::uint64_t cluster) const {
+    bool unknown = false;
+    return !AnyTaken(cluster, 1, unknown) && !unknown;
+  }
 
  private:
   // Set bits in clusters [first, first + count); none for clusters the bitmap does not hold.

@@ -1,5 +1,6 @@
 #include "output/item_content.h"
 
+#include "carving/carved_item.h"
 #include "exfat/exfat_content.h"
 #include "fat/fat_content.h"
 #include "ntfs/ntfs_content.h"
@@ -44,6 +45,7 @@ class WorkerGatedSink final : public OutputSink {
 
 bool CopyItemContent(const VolumeState& volume, const RecoveredItem& item, OutputSink& sink,
                      ContentGaps* gaps) {
+  if (IsCarvedItem(item)) return CopyCarvedItem(volume, item, sink, gaps);
   switch (volume.Partition.FileSystem) {
     case FS_FAT12:
     case FS_FAT16:

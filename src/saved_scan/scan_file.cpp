@@ -384,14 +384,23 @@ class ScanReader {
       while (!path_.empty() && path_.back().number != record->Parent) path_.pop_back();
       if (path_.empty()) return damaged(" names a parent that does not come before it");
     }
+    const int condition = (record->Flags >> 4) & 0x07;
+    // No value between live and carved is used.
     if (record->Ticked > 1 || (record->Flags & 0x80) != 0 ||
-        ((record->Flags >> 4) & 0x07) > static_cast<int>(ItemCondition::Live)) {
+        (condition > static_cast<int>(ItemCondition::Live) &&
+         condition != static_cast<int>(ItemCondition::Carved))) {
       return damaged(" holds a number out of its range");
     }
     if (record->Name.size() / 2 > kMaxSavedNameUnits)
       return damaged(" has a name that is too long");
     if (record->Sectors.size() / 8 > kMaxSavedSectors) {
       return damaged(" has a sector list that is too long");
+    }
+    // A carved file is the run from its one start sector, kept plus one so never 0.
+    if (condition == static_cast<int>(ItemCondition::Carved) &&
+        ((record->Flags & Folder) != 0 || record->Sectors.size() != 8 ||
+         le64(record->Sectors, 0) == 0)) {
+      return damaged(" is a carved file without its one start sector");
     }
 
     RecoveredItem* item = tree.NewItem();

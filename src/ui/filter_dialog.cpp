@@ -32,11 +32,14 @@ QDate DayOfFileTime(std::uint64_t fileTime) {
   return kFileTimeEpoch.addDays(static_cast<qint64>(fileTime / kFileTimeDay));
 }
 
-// Conditions in the order the list's texts give them: intact, partial, overwritten, live,
-// unknown.
-constexpr ItemCondition kConditionOrder[] = {ItemCondition::Intact, ItemCondition::Partial,
-                                             ItemCondition::Overwritten, ItemCondition::Live,
-                                             ItemCondition::Unknown};
+// Conditions in the order the list's texts give them, with the text of each.
+struct ConditionText {
+  ItemCondition Condition;
+  int TextId;
+};
+constexpr ConditionText kConditionOrder[] = {
+    {ItemCondition::Intact, 302}, {ItemCondition::Partial, 303}, {ItemCondition::Overwritten, 304},
+    {ItemCondition::Live, 305},   {ItemCondition::Unknown, 306}, {ItemCondition::Carved, 1531}};
 
 }  // namespace
 
@@ -58,16 +61,16 @@ CFilterDialog::CFilterDialog(ItemFilter& filter, QWidget* parent)
   }
 
   auto* conditions = new QGroupBox(UiString(301), this);
-  auto* conditionRow = new QHBoxLayout(conditions);
-  for (std::size_t k = 0; k < std::size(kConditionOrder); ++k) {
-    const ItemCondition condition = kConditionOrder[k];
-    auto* box = new QCheckBox(UiString(302 + static_cast<int>(k)), conditions);
+  auto* conditionGrid = new QGridLayout(conditions);
+  int placed = 0;
+  for (const auto& [condition, textId] : kConditionOrder) {
+    auto* box = new QCheckBox(UiString(textId), conditions);
     box->setObjectName(QStringLiteral("condition%1").arg(static_cast<int>(condition)));
     box->setChecked(filter_.Conditions == 0 || (filter_.Conditions & ConditionBit(condition)) != 0);
     conditions_[static_cast<std::size_t>(condition)] = box;
-    conditionRow->addWidget(box);
+    conditionGrid->addWidget(box, placed / 3, placed % 3);
+    ++placed;
   }
-  conditionRow->addStretch(1);
 
   const auto sizeBox = [this](int textId, const char* name, const std::optional<std::uint64_t>& at,
                               QCheckBox*& on, QSpinBox*& kb) {
@@ -156,7 +159,9 @@ void CFilterDialog::accept() {
     }
   }
   std::uint8_t conditions = 0;
-  for (const ItemCondition condition : kConditionOrder) {
+  std::uint8_t everyCondition = 0;
+  for (const auto& [condition, textId] : kConditionOrder) {
+    everyCondition |= ConditionBit(condition);
     if (ConditionBox(condition)->isChecked()) conditions |= ConditionBit(condition);
   }
   if (categories == 0) {
@@ -172,9 +177,8 @@ void CFilterDialog::accept() {
     return;
   }
   constexpr std::uint16_t kEveryType = (1u << kTypeCategoryCount) - 1;
-  constexpr std::uint8_t kEveryCondition = 0x1F;
   filter_.Categories = categories == kEveryType ? 0 : categories;
-  filter_.Conditions = conditions == kEveryCondition ? 0 : conditions;
+  filter_.Conditions = conditions == everyCondition ? 0 : conditions;
   filter_.MinSize.reset();
   filter_.MaxSize.reset();
   if (minOn_->isChecked()) filter_.MinSize = static_cast<std::uint64_t>(minKb_->value()) * 1024;

@@ -47,7 +47,7 @@ class CFilterDialog : public QDialog {
 
   ItemFilter& filter_;
   std::array<QCheckBox*, kTypeCategoryCount> types_{};
-  std::array<QCheckBox*, 5> conditions_{};  // by ItemCondition's value
+  std::array<QCheckBox*, 7> conditions_{};  // by ItemCondition's value
   QCheckBox* minOn_ = nullptr;
   QSpinBox* minKb_ = nullptr;
   QCheckBox* maxOn_ = nullptr;

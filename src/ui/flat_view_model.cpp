@@ -30,9 +30,16 @@ bool LessWithoutCase(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size();
 }
 
-int ConditionIndex(const RecoveredItem& item) {
+// The condition's text and its tool tip, as the folder list gives them.
+int ConditionTextId(const RecoveredItem& item) {
   const auto condition = item.Condition();
-  return condition == ItemCondition::Unknown ? 4 : static_cast<int>(condition) - 1;
+  if (condition == ItemCondition::Carved) return 1531;
+  return 302 + (condition == ItemCondition::Unknown ? 4 : static_cast<int>(condition) - 1);
+}
+
+int ConditionToolTipId(const RecoveredItem& item) {
+  const int text = ConditionTextId(item);
+  return text == 1531 ? 1532 : text + 5;
 }
 
 QString ModifiedText(const RecoveredItem& item) {
@@ -184,7 +191,7 @@ QVariant FlatViewModel::data(const QModelIndex& index, int role) const {
         case Size:
           return QString::number(item.Size);
         case Condition:
-          return UiString(302 + ConditionIndex(item));
+          return UiString(ConditionTextId(item));
         default:
           return ModifiedText(item);
       }
@@ -197,7 +204,7 @@ QVariant FlatViewModel::data(const QModelIndex& index, int role) const {
     case kStateIndexRole:
       return item.CheckMark != 0 ? 4 : 1;
     case Qt::ToolTipRole:
-      if (index.column() == Condition) return UiString(307 + ConditionIndex(item));
+      if (index.column() == Condition) return UiString(ConditionToolTipId(item));
       if (index.column() == Path) return PathOf(file);
       return {};
     case kItemRole:

@@ -54,10 +54,18 @@ QString DateToolTip(const RecoveredItem& item, int column) {
   return date.isValid() ? UiLocale().toString(date, LongDateFormat(false)) : QString();
 }
 
-// The condition's place among its texts: intact, partial, overwritten, live, unknown.
-int ConditionIndex(const RecoveredItem& item) {
+// The condition's text: intact, partial, overwritten, live, unknown, carved.
+std::uint32_t ConditionTextId(const RecoveredItem& item) {
   const auto condition = item.Condition();
-  return condition == ItemCondition::Unknown ? 4 : static_cast<int>(condition) - 1;
+  if (condition == ItemCondition::Carved) return 1531;
+  return 302 +
+         (condition == ItemCondition::Unknown ? 4 : static_cast<std::uint32_t>(condition) - 1);
+}
+
+// The tool tip that says what the condition means.
+std::uint32_t ConditionToolTipId(const RecoveredItem& item) {
+  const std::uint32_t text = ConditionTextId(item);
+  return text == 1531 ? 1532 : text + 5;
 }
 
 QString NameText(const RecoveredItem& item) {
@@ -274,7 +282,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         case kModifiedColumn:
           return ModifiedText(item);
         default:
-          return item.IsFolder() ? QString() : UiString(302 + ConditionIndex(item));
+          return item.IsFolder() ? QString() : UiString(ConditionTextId(item));
       }
     case Qt::DecorationRole:
       if (column != 0) return {};
@@ -289,7 +297,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         return DateToolTip(item, column);
       }
       if (item.IsFolder()) return {};
-      return column == kConditionColumn ? UiString(307 + ConditionIndex(item)) : UiString(250);
+      return column == kConditionColumn ? UiString(ConditionToolTipId(item)) : UiString(250);
     case kLastFoundRole:
       return &item == find_.LastFoundItem;
     case kItemRole:

@@ -239,6 +239,8 @@ std::string_view ConditionKeyword(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Carved:
+      return "carved";
     case ItemCondition::Unknown:
       break;
   }
@@ -248,7 +250,7 @@ std::string_view ConditionKeyword(ItemCondition condition) {
 std::optional<ItemCondition> ConditionFromKeyword(std::string_view keyword) {
   for (const ItemCondition condition :
        {ItemCondition::Unknown, ItemCondition::Intact, ItemCondition::Partial,
-        ItemCondition::Overwritten, ItemCondition::Live}) {
+        ItemCondition::Overwritten, ItemCondition::Live, ItemCondition::Carved}) {
     if (ConditionKeyword(condition) == keyword) return condition;
   }
   return std::nullopt;

@@ -23,6 +23,7 @@ enum class ItemCondition : std::uint8_t {
   Partial = 2,      // some of them are taken by other files now
   Overwritten = 3,  // the first one is taken
   Live = 4,         // the file is not deleted
+  Carved = 6,       // found by its content in free space, and its check holds (carving/)
 };
 
 // Where the names of one tree are kept: 64 KiB blocks filled front to back, and the rare very

@@ -262,8 +262,9 @@ void FoundPageFilter::GuiAndCommandLineFiltersSelectTheSameFiles() {
       SetKb(dialog->MinSizeKb(), QString::number(minKb));
     }
     if (intactOnly) {
-      for (const ItemCondition condition : {ItemCondition::Partial, ItemCondition::Overwritten,
-                                            ItemCondition::Live, ItemCondition::Unknown}) {
+      for (const ItemCondition condition :
+           {ItemCondition::Partial, ItemCondition::Overwritten, ItemCondition::Live,
+            ItemCondition::Unknown, ItemCondition::Carved}) {
         Click(dialog->ConditionBox(condition));
       }
     }
