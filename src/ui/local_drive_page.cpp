@@ -21,8 +21,10 @@ CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettin
   report_ = new QCheckBox(UiString(1612), this);
   report_->setObjectName(QStringLiteral("writeReport"));
   report_->setChecked(!settings.ReportOffered || settings.WriteReport != 0);
-  // Below "Compress Data", the last of the shared controls.
-  if (auto* page = qobject_cast<QBoxLayout*>(layout())) page->addWidget(report_, 0, Qt::AlignLeft);
+  // Right below "Compress Data", the last of the shared controls, above the page's stretch.
+  if (auto* page = qobject_cast<QBoxLayout*>(layout())) {
+    page->insertWidget(page->count() - 1, report_, 0, Qt::AlignLeft);
+  }
 }
 
 }  // namespace velmora::ui
