@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WalkTree(tree.RootItem, [&count](const RecoveredItem* item, int) {
     ++count;
     if (item->Parent == nullptr || item->Name.size() > kMaxSavedNameUnits ||
-        item->SectorList.size() > kMaxSavedSectors || item->Condition() > ItemCondition::Live) {
+        item->SectorList.size() > kMaxSavedSectors ||
+        (item->Condition() > ItemCondition::Live && item->Condition() != ItemCondition::Carved)) {
       __builtin_trap();
     }
     bool listed = false;

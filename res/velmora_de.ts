@@ -1476,6 +1476,31 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <translation>Ausgeschnitten, geprüft: anhand des Inhalts im freien Speicher gefunden, wo kein Eintrag mehr steht; die Prüfung des Formats trägt vom ersten bis zum letzten Byte.</translation>
     </message>
     <message>
+        <source>Also search free space for files by their content</source>
+        <comment>1533</comment>
+        <translation>Auch freien Speicher nach Inhalt durchsuchen</translation>
+    </message>
+    <message>
+        <source>After the scan, the free space is searched for pictures, videos, documents and archives that no entry names any more (after a quick format, for example), by the signatures their formats start with.</source>
+        <comment>1534</comment>
+        <translation>Nach dem Scan wird der freie Speicher nach Bildern, Videos, Dokumenten und Archiven durchsucht, die kein Eintrag mehr nennt (etwa nach einer Schnellformatierung), anhand der Signaturen, mit denen ihre Formate beginnen.</translation>
+    </message>
+    <message>
+        <source>scanning and searching free space</source>
+        <comment>1535</comment>
+        <translation>Scannen und Durchsuchen des freien Speichers</translation>
+    </message>
+    <message>
+        <source>The free space is then searched for files by their content: this reads every free cluster of the volume and takes about as long as reading it whole.</source>
+        <comment>1536</comment>
+        <translation>Danach wird der freie Speicher nach Dateien anhand ihres Inhalts durchsucht: Dabei wird jeder freie Cluster des Datenträgers gelesen, was etwa so lange dauert, wie ihn ganz zu lesen.</translation>
+    </message>
+    <message>
+        <source>Scanning and searching free space is in progress</source>
+        <comment>1537</comment>
+        <translation>Scannen und Durchsuchen des freien Speichers läuft</translation>
+    </message>
+    <message>
         <source>Save scan...</source>
         <comment>1570</comment>
         <translation>Suche speichern...</translation>

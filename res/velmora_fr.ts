@@ -1476,6 +1476,31 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <translation>Extrait, vérifié : trouvé par son contenu dans l&apos;espace libre, où il ne reste aucune entrée ; la vérification de son format tient du premier au dernier octet.</translation>
     </message>
     <message>
+        <source>Also search free space for files by their content</source>
+        <comment>1533</comment>
+        <translation>Chercher aussi par contenu dans l&apos;espace libre</translation>
+    </message>
+    <message>
+        <source>After the scan, the free space is searched for pictures, videos, documents and archives that no entry names any more (after a quick format, for example), by the signatures their formats start with.</source>
+        <comment>1534</comment>
+        <translation>Après l&apos;analyse, l&apos;espace libre est parcouru à la recherche d&apos;images, de vidéos, de documents et d&apos;archives qu&apos;aucune entrée ne nomme plus (après un formatage rapide, par exemple), d&apos;après les signatures par lesquelles commencent leurs formats.</translation>
+    </message>
+    <message>
+        <source>scanning and searching free space</source>
+        <comment>1535</comment>
+        <translation>analyse et recherche dans l&apos;espace libre</translation>
+    </message>
+    <message>
+        <source>The free space is then searched for files by their content: this reads every free cluster of the volume and takes about as long as reading it whole.</source>
+        <comment>1536</comment>
+        <translation>L&apos;espace libre est ensuite parcouru à la recherche de fichiers par leur contenu : chaque cluster libre du volume est lu, ce qui prend à peu près autant de temps que de le lire en entier.</translation>
+    </message>
+    <message>
+        <source>Scanning and searching free space is in progress</source>
+        <comment>1537</comment>
+        <translation>Analyse et recherche dans l&apos;espace libre en cours</translation>
+    </message>
+    <message>
         <source>Save scan...</source>
         <comment>1570</comment>
         <translation>Enregistrer l&apos;analyse...</translation>

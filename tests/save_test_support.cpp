@@ -7,16 +7,41 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "output/save_engine.h"
 #include "volume/tree_selection.h"
 
 namespace velmora::test {
 
+namespace {
+
+// The folders MakeTempFolder made, removed when the test program ends: images copied into them
+// would otherwise fill the disk over many runs.
+class MadeFolders {
+ public:
+  ~MadeFolders() {
+    for (const std::string& folder : folders_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+  void Add(const std::string& folder) { folders_.push_back(folder); }
+
+ private:
+  std::vector<std::string> folders_;
+};
+
+}  // namespace
+
 std::string MakeTempFolder() {
+  static MadeFolders made;
   std::string pattern = ::testing::TempDir() + "velmora_save_XXXXXX";
-  const char* made = ::mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  made.Add(pattern);
+  return pattern;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {

@@ -15,7 +15,8 @@
 
 namespace velmora::test {
 
-// A new empty folder below the test temporary folder.
+// A new empty folder below the test temporary folder, removed with all it holds when the test
+// program ends.
 std::string MakeTempFolder();
 // Every entry below `folder` as a sorted list of "/"-separated relative paths (folders end in "/").
 std::vector<std::string> ListFolder(const std::string& folder);

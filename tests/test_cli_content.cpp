@@ -39,13 +39,19 @@ TEST(CliContent, RecoverSkipDamagedLeavesOutFilesThatFailTheirCheck) {
   ASSERT_FALSE(destination.empty());
   const test::CliResult run = RunCli("recover " + test::FixturePath("fat12.img") + " --to '" +
                                      destination + "' --skip-damaged");
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  // The fixture's .txt and .jpg files hold seeded random bytes.
-  EXPECT_NE(run.Err.find("4 damaged file(s) left out."), std::string::npos) << run.Err;
+  // The fixture's deleted .txt, .jpg and .doc files hold seeded random bytes: none is left.
+  EXPECT_NE(run.Err.find("5 damaged file(s) left out."), std::string::npos) << run.Err;
+  EXPECT_NE(run.ExitCode, 0) << run.Err;
   EXPECT_FALSE(
       std::filesystem::exists(destination + "/Undelete0/Gone/A long name for a photo.jpg"));
-  // A file with no checked format is saved as before.
-  EXPECT_TRUE(std::filesystem::exists(destination + "/Undelete0/Deleted report.doc"));
+  EXPECT_FALSE(std::filesystem::exists(destination + "/Undelete0/Deleted report.doc"));
+  // A file with no checked format is saved as before; a "DOC" of random bytes is not.
+  const test::CliResult other = RunCli("recover " + test::FixturePath("fat16.img") + " --to '" +
+                                       destination + "' --skip-damaged");
+  EXPECT_EQ(other.ExitCode, 0) << other.Err;
+  EXPECT_TRUE(std::filesystem::exists(destination + "/Undelete0/Three Clusters.bin"));
+  EXPECT_TRUE(std::filesystem::exists(destination + "/Undelete0/Vacation Photo.png"));
+  EXPECT_FALSE(std::filesystem::exists(destination + "/Undelete0/REPORT.DOC"));
   std::filesystem::remove_all(destination);
 }
 

@@ -37,6 +37,7 @@ const Sample kSamples[] = {
     {"sample.bmp", ContentFormat::Bmp, 28},
     {"sample.tif", ContentFormat::Tiff, 0},
     {"sample.mm.tif", ContentFormat::Tiff, 0},
+    {"sample.cr2", ContentFormat::Tiff, 0},
     {"sample.webp", ContentFormat::Riff, 12},
     {"sample.wav", ContentFormat::Riff, 12},
     {"sample.heic", ContentFormat::IsoMedia, 24},
@@ -54,6 +55,9 @@ const Sample kSamples[] = {
     {"sample.ogg", ContentFormat::Ogg, 0},
     {"sample.rtf", ContentFormat::Rtf, 0},
     {"sample.7z", ContentFormat::SevenZip, 0},
+    {"sample.doc", ContentFormat::CompoundFile, 0},
+    {"sample.rar", ContentFormat::Rar, 0},
+    {"sample.rar5.rar", ContentFormat::Rar, 0},
 };
 
 std::vector<ContentFormat> AllFormats() {
@@ -175,6 +179,15 @@ TEST(ContentCheck, HandMadeDamage) {
                                     'B', 'P', 'V', 'P', '8',  ' ',  0x66, 0x05, 0,   0};
   riff.resize(52, 0x11);
   EXPECT_EQ(CheckRiff(riff), ContentCheck::DamagedAt(riff.size()));
+  // A CR2 whose header names a raw image IFD that is not there.
+  auto cr2 = ReadSample("sample.cr2");
+  cr2[15] = 0x7F;
+  EXPECT_EQ(CheckTiff(cr2), ContentCheck::DamagedAt(12));
+  // RTF braces escaped or within binary data do not close a group.
+  const std::string rtf = "{\\rtf1 a\\} {\\*\\pict\\bin3 }}}}}";
+  const auto rtfBytes = std::span(reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size());
+  EXPECT_EQ(CheckRtf(rtfBytes), ContentCheck::Valid(rtf.size()));
+  EXPECT_EQ(CheckRtf(rtfBytes.first(rtf.size() - 1)), ContentCheck::DamagedAt(rtf.size() - 1));
   // Text that turns into binary zeros after its first sector.
   std::vector<std::uint8_t> text(2048, 'a');
   std::fill(text.begin() + 1024, text.end(), 0);
@@ -182,7 +195,8 @@ TEST(ContentCheck, HandMadeDamage) {
 }
 
 TEST(ContentCheck, AByteChangedWhereAChecksumCoversItIsDamaged) {
-  for (const char* file : {"sample.png", "sample.gz", "sample.flac", "sample.ogg", "sample.7z"}) {
+  for (const char* file : {"sample.png", "sample.gz", "sample.flac", "sample.ogg", "sample.7z",
+                           "sample.rar", "sample.rar5.rar"}) {
     auto bytes = ReadSample(file);
     const ContentFormat format = *ContentFormatForName(file);
     const std::size_t middle =
@@ -259,6 +273,9 @@ TEST(ContentCheck, FormatsByName) {
   EXPECT_EQ(ContentFormatForName("song.opus"), ContentFormat::Ogg);
   EXPECT_EQ(ContentFormatForName("letter.rtf"), ContentFormat::Rtf);
   EXPECT_EQ(ContentFormatForName("backup.7z"), ContentFormat::SevenZip);
+  EXPECT_EQ(ContentFormatForName("Budget.XLS"), ContentFormat::CompoundFile);
+  EXPECT_EQ(ContentFormatForName("talk.ppt"), ContentFormat::CompoundFile);
+  EXPECT_EQ(ContentFormatForName("photos.rar"), ContentFormat::Rar);
   EXPECT_EQ(ContentFormatForName("notes"), std::nullopt);
   EXPECT_EQ(ContentFormatForName("archive.tar.xz"), std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "carving/carved_types.h"
 
 #include <algorithm>
+#include <string>
 
 #include "formats/byte_reader.h"
 
@@ -46,6 +47,19 @@ std::string_view IsoTypeName(Bytes b) {
   return "mp4";
 }
 
+// A compound file's kind from the name of its main stream, in UTF-16 in its directory.
+std::string_view CompoundTypeName(Bytes b) {
+  const auto utf16 = [&](std::string_view name) {
+    std::string wide;
+    for (const char c : name) wide += c, wide += '\0';
+    return Contains(b, wide);
+  };
+  if (utf16("WordDocument")) return "doc";
+  if (utf16("Workbook") || utf16("Book")) return "xls";
+  if (utf16("PowerPoint Document")) return "ppt";
+  return "ole";
+}
+
 }  // namespace
 
 std::string_view CarvedTypeName(ContentFormat format, std::span<const std::uint8_t> file) {
@@ -87,6 +101,10 @@ std::string_view CarvedTypeName(ContentFormat format, std::span<const std::uint8
       return "rtf";
     case ContentFormat::SevenZip:
       return "7z";
+    case ContentFormat::CompoundFile:
+      return CompoundTypeName(file);
+    case ContentFormat::Rar:
+      return "rar";
   }
   return "bin";
 }
@@ -105,7 +123,10 @@ std::uint64_t CarveMaxBytes(ContentFormat format) {
     case ContentFormat::Ogg:
       return 256 * kMiB;
     case ContentFormat::SevenZip:
+    case ContentFormat::Rar:
       return 1024 * kMiB;
+    case ContentFormat::CompoundFile:
+      return 256 * kMiB;
     case ContentFormat::Pdf:
     case ContentFormat::Tiff:
     case ContentFormat::Gzip:

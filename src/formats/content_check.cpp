@@ -42,6 +42,10 @@ ContentCheck CheckContent(ContentFormat format, std::span<const std::uint8_t> by
       return CheckRtf(bytes);
     case ContentFormat::SevenZip:
       return CheckSevenZip(bytes);
+    case ContentFormat::CompoundFile:
+      return CheckCompoundFile(bytes);
+    case ContentFormat::Rar:
+      return CheckRar(bytes);
   }
   return ContentCheck::NotThisFormat();
 }
@@ -82,6 +86,10 @@ std::string_view ContentFormatName(ContentFormat format) {
       return "RTF";
     case ContentFormat::SevenZip:
       return "7z";
+    case ContentFormat::CompoundFile:
+      return "OLE";
+    case ContentFormat::Rar:
+      return "RAR";
   }
   return {};
 }
@@ -156,8 +164,17 @@ std::optional<ContentFormat> ContentFormatForName(std::string_view fileName) {
       Entry{"oga", ContentFormat::Ogg},
       Entry{"ogv", ContentFormat::Ogg},
       Entry{"opus", ContentFormat::Ogg},
+      // The old Office documents in a compound file
+      Entry{"doc", ContentFormat::CompoundFile},
+      Entry{"dot", ContentFormat::CompoundFile},
+      Entry{"xls", ContentFormat::CompoundFile},
+      Entry{"xlt", ContentFormat::CompoundFile},
+      Entry{"ppt", ContentFormat::CompoundFile},
+      Entry{"pps", ContentFormat::CompoundFile},
+      Entry{"msg", ContentFormat::CompoundFile},
       Entry{"rtf", ContentFormat::Rtf},
       Entry{"7z", ContentFormat::SevenZip},
+      Entry{"rar", ContentFormat::Rar},
   };
   for (const Entry& entry : kExtensions) {
     if (entry.Extension == ext) return entry.Format;

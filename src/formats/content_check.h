@@ -43,10 +43,12 @@ enum class ContentFormat {
   Ogg,
   Rtf,
   SevenZip,
+  CompoundFile,  // the old Office documents (DOC, XLS, PPT) and others built on it
+  Rar,
 };
 
 // The last of the formats, for loops over all of them.
-inline constexpr ContentFormat kLastContentFormat = ContentFormat::SevenZip;
+inline constexpr ContentFormat kLastContentFormat = ContentFormat::Rar;
 
 ContentCheck CheckJpeg(std::span<const std::uint8_t> bytes);
 ContentCheck CheckPng(std::span<const std::uint8_t> bytes);
@@ -65,6 +67,8 @@ ContentCheck CheckFlac(std::span<const std::uint8_t> bytes);
 ContentCheck CheckOgg(std::span<const std::uint8_t> bytes);
 ContentCheck CheckRtf(std::span<const std::uint8_t> bytes);
 ContentCheck CheckSevenZip(std::span<const std::uint8_t> bytes);
+ContentCheck CheckCompoundFile(std::span<const std::uint8_t> bytes);
+ContentCheck CheckRar(std::span<const std::uint8_t> bytes);
 
 ContentCheck CheckContent(ContentFormat format, std::span<const std::uint8_t> bytes);
 

@@ -52,8 +52,12 @@ std::optional<ContentFormat> SniffContentFormat(Bytes b) {
   if (Matches(b, 0, std::string_view("SQLite format 3\0", 16))) return ContentFormat::Sqlite;
   if (Matches(b, 0, "fLaC")) return ContentFormat::Flac;
   if (Matches(b, 0, "OggS") && U8(b, 4) == 0 && (U8(b, 5) & 0x02) != 0) return ContentFormat::Ogg;
+  if (Matches(b, 0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ContentFormat::CompoundFile;
   if (Matches(b, 0, "{\\rtf")) return ContentFormat::Rtf;
   if (Matches(b, 0, "7z\xBC\xAF\x27\x1C")) return ContentFormat::SevenZip;
+  if (Matches(b, 0, std::string_view("Rar!\x1A\x07\x00", 7)) ||
+      Matches(b, 0, std::string_view("Rar!\x1A\x07\x01\x00", 8)))
+    return ContentFormat::Rar;
   if (LooksLikeMp3(b)) return ContentFormat::Mp3;
   return std::nullopt;
 }

@@ -22,14 +22,15 @@ struct Database {
 };
 
 // A b-tree page and the pages below it: the page type, the cell pointers within the page, the
-// child page numbers within the file, no page reached twice.
-void WalkTree(Database& db, std::uint64_t page, int depth) {
+// child page numbers within the file, no page reached twice. A bad page number fails where it
+// was read (pointedFrom).
+void WalkTree(Database& db, std::uint64_t page, std::uint64_t pointedFrom, int depth) {
   if (db.Failed != 0) return;
-  const std::uint64_t start = db.PageStart(page);
   if (page == 0 || page > db.Pages || db.Visited[page] || depth > kMaxTreeDepth) {
-    db.Failed = start == 0 ? 100 : start;
+    db.Failed = pointedFrom;
     return;
   }
+  const std::uint64_t start = db.PageStart(page);
   db.Visited[page] = true;
   const std::uint64_t header = page == 1 ? 100 : start;
   const std::uint8_t type = U8(db.B, header);
@@ -50,9 +51,9 @@ void WalkTree(Database& db, std::uint64_t page, int depth) {
       db.Failed = pointers + 2 * i;
       return;
     }
-    if (interior) WalkTree(db, Be32(db.B, start + cell), depth + 1);
+    if (interior) WalkTree(db, Be32(db.B, start + cell), start + cell, depth + 1);
   }
-  if (interior) WalkTree(db, Be32(db.B, header + 8), depth + 1);
+  if (interior) WalkTree(db, Be32(db.B, header + 8), header + 8, depth + 1);
 }
 
 }  // namespace
@@ -78,14 +79,19 @@ ContentCheck CheckSqlite(Bytes b) {
     if (db.Pages == 0) return ContentCheck::DamagedAt(b.size());
   }
   db.Visited.assign(db.Pages + 1, false);
-  WalkTree(db, 1, 0);
+  WalkTree(db, 1, 100, 0);
   if (db.Failed != 0) return ContentCheck::DamagedAt(db.Failed);
   // The free-list trunk pages.
   std::uint64_t trunk = Be32(b, 32);
+  std::uint64_t pointedFrom = 32;
   for (std::uint64_t n = 0; trunk != 0; ++n) {
-    if (trunk > db.Pages || n > db.Pages)
-      return ContentCheck::DamagedAt(trunk > pages ? 32 : db.PageStart(trunk));
+    if (trunk > db.Pages || n > db.Pages) {
+      // Past the bytes there are but within the pages the header counts: the file is cut short.
+      if (trunk <= pages && n <= db.Pages) return ContentCheck::DamagedAt(b.size());
+      return ContentCheck::DamagedAt(pointedFrom);
+    }
     const std::uint64_t start = db.PageStart(trunk);
+    pointedFrom = start;
     if (Be32(b, start + 4) > pageSize / 4 - 2) return ContentCheck::DamagedAt(start + 4);
     trunk = Be32(b, start);
   }

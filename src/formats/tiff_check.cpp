@@ -129,6 +129,14 @@ ContentCheck CheckTiff(Bytes b) {
   const std::uint32_t first = walk.U32(4);
   if (first == 0) return ContentCheck::DamagedAt(4);
   WalkIfd(walk, first, 4, 0);
+  // A CR2 names its raw image's IFD in the header as well; the chain passes it, or it is walked
+  // on its own.
+  if (little && Matches(b, 8, "CR") && U8(b, 10) == 2 && walk.Failed == 0) {
+    if (!Has(b, 0, 16)) return ContentCheck::DamagedAt(b.size());
+    const std::uint32_t raw = walk.U32(12);
+    if (raw == 0) return ContentCheck::DamagedAt(12);
+    if (walk.Seen.count(raw) == 0) WalkIfd(walk, raw, 12, 0);
+  }
   if (walk.Failed != 0)
     return ContentCheck::DamagedAt(std::min<std::uint64_t>(walk.Failed, b.size()));
   return ContentCheck::Valid(walk.End);

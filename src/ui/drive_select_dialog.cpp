@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -133,6 +134,8 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"));
   rescueMap_ = MakeButton(this, UiString(1395), QStringLiteral("open"));
   rescueMap_->setEnabled(false);
+  carve_ = new QCheckBox(UiString(1533), this);
+  carve_->setToolTip(UiString(1534));
 
   banner_ = new QLabel(this);
   // Smaller than drawn, to leave room for the rescue map's button above it; as sharp at any
@@ -171,6 +174,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   right->addWidget(panel_, 1);
   right->addWidget(lostSwitch_);
   right->addWidget(rescueMap_);
+  right->addWidget(carve_);
   right->addWidget(banner_);
 
   auto* columns = new QHBoxLayout;
@@ -530,11 +534,25 @@ void CDriveSelectDialog::OnNext() {
         return;
       }
     }
-    const OpenResult result = entry.Info.VolumeNumber != 0
-                                  ? OpenDiskVolume(recovery_, std::move(device),
-                                                   entry.Info.DevicePath, entry.Info.VolumeNumber)
-                                  : OpenLogicalDrive(recovery_, std::move(device),
-                                                     entry.Info.DevicePath, probed, partition);
+    OpenResult result = entry.Info.VolumeNumber != 0
+                            ? OpenDiskVolume(recovery_, std::move(device), entry.Info.DevicePath,
+                                             entry.Info.VolumeNumber)
+                            : OpenLogicalDrive(recovery_, std::move(device), entry.Info.DevicePath,
+                                               probed, partition);
+    // A source with no volume we read may still hold files to find by their content: all of it
+    // is searched then.
+    if (result.Status == OpenStatus::NotRecognized && carve_->isChecked() &&
+        entry.Info.VolumeNumber == 0) {
+      QString again;
+      if (auto whole = OpenForReading(entry.Info.DevicePath, this, again)) {
+        TableText why;
+        if (!entry.Info.RescueMap.empty()) {
+          whole =
+              ApplyRescueMap(std::move(whole), entry.Info.DevicePath, entry.Info.RescueMap, why);
+        }
+        if (whole) result = OpenPhysicalDisk(recovery_, std::move(whole), entry.Info.DevicePath);
+      }
+    }
     if (!result.Ok()) {
       UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
       DisableNext();
@@ -545,6 +563,7 @@ void CDriveSelectDialog::OnNext() {
   source_.FileSystem = Text(entry.Info.FileSystemText);
   source_.SizeText = Text(entry.Info.SizeText);
   source_.DeletedOnly = deletedOnly;
+  source_.Carve = carve_->isChecked();
   // This page ends; the scan's page runs in its place.
   ending_ = Ending::Scan;
   done(QDialog::Accepted);

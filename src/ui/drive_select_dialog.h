@@ -23,6 +23,8 @@ class QPushButton;
 class QStandardItemModel;
 class QStandardItem;
 
+class QCheckBox;
+
 namespace velmora::ui {
 
 class CHoverButton;
@@ -137,6 +139,7 @@ class CDriveSelectDialog : public QDialog {
   QPushButton* openImage_;
   QPushButton* openScan_;
   QPushButton* rescueMap_;
+  QCheckBox* carve_;  // "Also search free space for files by their content"
   QPushButton* lostSwitch_;
   CHoverButton* help_;
   QLabel* banner_;

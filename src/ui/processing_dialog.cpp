@@ -245,12 +245,14 @@ void CVelmoraQelProcessingDialog::InitialiseTexts() {
   remainingLabel_->setText(UiString(300));
   QString what;
   if (Mode == MODE_SCAN) {
-    what = UiString(1450);
+    // The search of free space reads every free cluster: it is said, and said to take longer.
+    what = UiString(source_.Carve ? 1535 : 1450);
     detailLine_->setText(UiString(203));
     totalsLine_->setText(UiFormat(204, QString::fromStdString(recovery_.VolumeContext.DevicePath),
                                   source_.FileSystem, source_.SizeText));
-    explanation_->setText(UiString(169));
-    statusLine_->setText(UiString(220));
+    explanation_->setText(source_.Carve ? UiString(169) + QStringLiteral("\n\n") + UiString(1536)
+                                        : UiString(169));
+    statusLine_->setText(UiString(source_.Carve ? 1537 : 220));
     animation_->Open(CLIP_SCAN);
   } else if (Mode == MODE_SAVE || Mode == MODE_BURN) {
     const TreeTotals& selected = recovery_.Tree.Totals;
@@ -311,9 +313,9 @@ void CVelmoraQelProcessingDialog::HandleMessage(std::uint32_t message, std::uint
   switch (message) {
     case WM_START_SCAN:
       WorkerActive = 1;
-      StartWorker(
-          [this, deletedOnly = DeletedOnly] { ScanThreadProc(recovery_, *this, deletedOnly); },
-          WM_WORKER_DONE);
+      StartWorker([this, deletedOnly = DeletedOnly,
+                   carve = source_.Carve] { ScanThreadProc(recovery_, *this, deletedOnly, carve); },
+                  WM_WORKER_DONE);
       break;
     case WM_START_SAVE:
       WorkerActive = 1;

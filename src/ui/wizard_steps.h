@@ -19,6 +19,7 @@ struct ScanSource {
   QString FileSystem;       // SourceFileSystem: the entry's file-system text
   QString SizeText;         // SourceSizeText: the entry's size text
   bool DeletedOnly = true;  // false for a lost partition: every entry is listed
+  bool Carve = false;       // also search the free space for files by their content
 };
 
 // What the found-data page saves beside the tree with "Save scan...": how the scan was run and,

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -446,6 +447,44 @@ class TestDriveSelect : public QObject {
     for (const RecoveredItem* item = recovery.Tree.RootItem->FirstChild; item != nullptr;
          item = item->NextSibling)
       QVERIFY(item->IsFolder() || !item->IsInUse());
+    CloseVolume(recovery);
+  }
+
+  // The check box sends the scan on into the free space: the processing page says so, and the
+  // quick-formatted card's files come back under "Carved files".
+  void carveCheckBoxSearchesTheFreeSpace() {
+    Recovery recovery;
+    const QString path = FixturePath(QStringLiteral("carve_fat.img"));
+    CRecoveryWizard wizard(recovery, {path});
+    wizard.Start();
+    OpenPage open(wizard.CurrentPage());
+    QCheckBox* carve = nullptr;
+    for (QCheckBox* box : open.page.findChildren<QCheckBox*>()) {
+      if (box->text() == UiString(1533)) carve = box;
+    }
+    QVERIFY(carve != nullptr);
+    QVERIFY(!carve->isChecked());
+    QTest::mouseClick(open.tree->viewport(), Qt::LeftButton, {},
+                      open.StateIconPoint(open.EntryIndex(path)));
+    QTest::mouseClick(carve, Qt::LeftButton, {}, QPoint(8, carve->height() / 2));
+    QVERIFY(carve->isChecked());
+    QStringList processingTexts;
+    QObject::connect(&wizard, &CRecoveryWizard::PageShown, [&](QDialog* shown) {
+      if (!qobject_cast<CVelmoraQelProcessingDialog*>(shown)) return;
+      for (const QLabel* label : shown->findChildren<QLabel*>()) processingTexts << label->text();
+    });
+    bool processing = false;
+    bool found = false;
+    FollowScan(&processing, &found);
+    QTest::mouseClick(ButtonNamed(&open.page, 1009), Qt::LeftButton);
+    QVERIFY(RunWizard(wizard));
+    QVERIFY(processing && found);
+    QVERIFY(wizard.Source().Carve);
+    QVERIFY(processingTexts.contains(UiString(1537)));
+    QVERIFY(processingTexts.contains(UiString(169) + QStringLiteral("\n\n") + UiString(1536)));
+    const RecoveredItem* jpeg = FindTreeItem(recovery, "Carved files/jpg/f0000100.jpg");
+    QVERIFY(jpeg != nullptr);
+    QCOMPARE(jpeg->Size, std::uint64_t{22967});
     CloseVolume(recovery);
   }
 
