@@ -183,6 +183,8 @@ TEST(ItemCategory, TheContentCheckDecidesWhereOneWasComputed) {
       {u"tune.bin", CheckedFormat{ContentFormat::Flac, true}, TypeCategory::Audio},
       {u"letter.rtf", CheckedFormat{ContentFormat::Rtf, true}, TypeCategory::Documents},
       {u"packed.7z", CheckedFormat{ContentFormat::SevenZip, true}, TypeCategory::Archives},
+      {u"old.xls", CheckedFormat{ContentFormat::CompoundFile, true}, TypeCategory::Spreadsheets},
+      {u"mail.msg", CheckedFormat{ContentFormat::CompoundFile, true}, TypeCategory::EMail},
       {u"noextension", std::nullopt, TypeCategory::Other},
       {u"archive.TAR.GZ", std::nullopt, TypeCategory::Archives},
   };

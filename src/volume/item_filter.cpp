@@ -282,7 +282,12 @@ TypeCategory CategoryOf(const RecoveredItem& item, const std::optional<CheckedFo
       return TypeCategory::Documents;
     case ContentFormat::Gzip:
     case ContentFormat::SevenZip:
+    case ContentFormat::Rar:
       return TypeCategory::Archives;
+    case ContentFormat::CompoundFile:
+      return byName({TypeCategory::Documents, TypeCategory::Spreadsheets,
+                     TypeCategory::Presentations, TypeCategory::EMail},
+                    TypeCategory::Documents);
     case ContentFormat::Mp3:
     case ContentFormat::Flac:
       return TypeCategory::Audio;
