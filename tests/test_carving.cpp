@@ -101,6 +101,9 @@ TEST_P(CarveCard, EveryFileCarvedWhole) {
               CarvedStartSector(*file.Item));
     char time[kIsoTimeTextLength + 1] = {};
     IsoFileTimeTo(file.Item->ModifiedTime, time);
+    // A picture the file system cut in two comes back from its two parts.
+    const std::string fragments = NoteValue(line.Note, "fragments");
+    EXPECT_EQ(file.Item->SectorList.size(), fragments.empty() ? 1u : 1 + 2 * std::stoul(fragments));
     const std::string expected = NoteValue(line.Note, "time");
     if (!expected.empty()) {
       EXPECT_EQ(std::string(time), expected);

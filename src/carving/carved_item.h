@@ -29,6 +29,9 @@ inline std::uint64_t CarvedStartSector(const RecoveredItem& item) {
   return item.SectorList.empty() ? 0 : item.SectorList.front() - 1;
 }
 void SetCarvedStartSector(RecoveredItem& item, std::uint64_t sector);
+// A carved file in more than one part (a JPEG joined from two): after the start sector, the list
+// holds each part as its first sector plus one and its length in bytes.
+void AppendCarvedRun(RecoveredItem& item, std::uint64_t sector, std::uint64_t bytes);
 
 // Writes the carved item's Size bytes from its start sector to `sink`; sectors that cannot be
 // read or lie past the source come out as zeros, noted in `gaps`. False when a write failed.

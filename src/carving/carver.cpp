@@ -9,6 +9,8 @@
 #include "carving/carved_item.h"
 #include "carving/carved_times.h"
 #include "carving/carved_types.h"
+#include "carving/jpeg_fragments.h"
+#include "carving/jpeg_reach.h"
 #include "formats/content_check.h"
 
 namespace velmora {
@@ -72,6 +74,7 @@ class CarvedFolders {
 struct Carved {
   ContentFormat Format;
   std::uint64_t Bytes;
+  std::vector<CarvedRun> Runs;  // a file in more than one part; empty: one run
 };
 
 // Checks the file proposed at `sector` within `rangeEnd` (one past the last sector it may span),
@@ -86,7 +89,7 @@ std::optional<Carved> CheckAt(const VolumeState& volume, ContentFormat format, s
     if (!volume.ReadSectorsByUnit(window, sector, 8)) return std::nullopt;
     const ContentCheck check = CheckContent(format, window);
     if (check.Verdict == ContentVerdict::Valid && check.Offset > 0 && check.Offset <= size)
-      return Carved{format, check.Offset};
+      return Carved{format, check.Offset, {}};
     // Damaged where the bytes ran out: the file may go on past them.
     if (check.Verdict != ContentVerdict::Damaged || check.Offset < size || size == most)
       return std::nullopt;
@@ -127,6 +130,8 @@ std::uint64_t CarveFiles(const VolumeState& volume, RecoveredTree& tree, const C
       std::max(kReadBytes / kSectorSize / step, std::uint64_t{1}) * step;
   std::vector<std::uint8_t> block;
   std::vector<std::uint8_t> window;
+  std::vector<std::uint8_t> joined;
+  std::map<std::uint64_t, std::uint64_t> claimed;  // later parts of carved files: first, end
   std::uint64_t carved = 0;
   std::uint64_t passed = 0;  // sectors of earlier ranges
   progress.Send(0, total);
@@ -146,7 +151,27 @@ std::uint64_t CarveFiles(const VolumeState& volume, RecoveredTree& tree, const C
             std::span(block).subspan(offset, std::min(kSniffBytes, block.size() - offset));
         const std::optional<ContentFormat> format = SniffContentFormat(head);
         if (!format) continue;
-        const std::optional<Carved> found = CheckAt(volume, *format, s, end, window);
+        if (const auto claim = claimed.upper_bound(s);
+            claim != claimed.begin() && std::prev(claim)->second > s) {
+          // The second part of a picture carved already.
+          s = std::prev(claim)->second;
+          s = range.First + (s - range.First + step - 1) / step * step - step;
+          continue;
+        }
+        std::optional<Carved> found = CheckAt(volume, *format, s, end, window);
+        // The JPEG check does not read the picture data: a picture whose data does not decode
+        // whole may be in two parts.
+        if (*format == ContentFormat::Jpeg &&
+            (!found ||
+             !DecodeJpegReach(std::span(window).first(static_cast<std::size_t>(found->Bytes)))
+                  .Complete)) {
+          if (auto runs = JoinJpegFragments(volume, area, s, window, joined)) {
+            window.swap(joined);
+            found = Carved{ContentFormat::Jpeg, window.size(), std::move(*runs)};
+            const CarvedRun& rest = found->Runs.back();
+            claimed[rest.Sector] = rest.Sector + (rest.Bytes + kSectorSize - 1) / kSectorSize;
+          }
+        }
         if (!found) continue;
         const auto file = std::span(window).first(static_cast<std::size_t>(found->Bytes));
         const std::string_view type = CarvedTypeName(found->Format, file);
@@ -156,9 +181,11 @@ std::uint64_t CarveFiles(const VolumeState& volume, RecoveredTree& tree, const C
         item->ModifiedTime = FileTimeOf(found->Format, file);
         item->SetCondition(ItemCondition::Carved);
         SetCarvedStartSector(*item, s);
+        for (const CarvedRun& run : found->Runs) AppendCarvedRun(*item, run.Sector, run.Bytes);
         folders.Add(item, type);
         ++carved;
-        const std::uint64_t fileSectors = (found->Bytes + kSectorSize - 1) / kSectorSize;
+        const std::uint64_t firstBytes = found->Runs.empty() ? found->Bytes : found->Runs[0].Bytes;
+        const std::uint64_t fileSectors = (firstBytes + kSectorSize - 1) / kSectorSize;
         next = s + (fileSectors + step - 1) / step * step;
         s = next - step;
       }

@@ -101,6 +101,7 @@ void AddCatCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CatOptions>();
   CLI::App* cat = app.add_subcommand("cat", "Write the content of one item to standard output");
   AddSourceOptions(*cat, options->Source, "Look among live entries too");
+  AddCarveOption(*cat, options->Source);
   cat->add_option("PATH", options->Path, "The item's path, as list prints it (required)");
   // With --from-scan the one word given is the path: SOURCE is then where the source lies now.
   cat->parse_complete_callback([options] {

@@ -396,11 +396,13 @@ class ScanReader {
     if (record->Sectors.size() / 8 > kMaxSavedSectors) {
       return damaged(" has a sector list that is too long");
     }
-    // A carved file is the run from its one start sector, kept plus one so never 0.
-    if (condition == static_cast<int>(ItemCondition::Carved) &&
-        ((record->Flags & Folder) != 0 || record->Sectors.size() != 8 ||
-         le64(record->Sectors, 0) == 0)) {
-      return damaged(" is a carved file without its one start sector");
+    // A carved file is the run from its start sector, or its parts after it as pairs of sector
+    // and length; sectors are kept plus one, so never 0.
+    if (condition == static_cast<int>(ItemCondition::Carved)) {
+      const std::size_t count = record->Sectors.size() / 8;
+      bool whole = (record->Flags & Folder) == 0 && count % 2 == 1 && le64(record->Sectors, 0) != 0;
+      for (std::size_t i = 1; whole && i < count; i += 2) whole = le64(record->Sectors, i * 8) != 0;
+      if (!whole) return damaged(" is a carved file without its start sector");
     }
 
     RecoveredItem* item = tree.NewItem();

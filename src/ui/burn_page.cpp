@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "output/burning_kit.h"
+#include "ui/page_chrome.h"
 #include "ui/ui_resources.h"
 
 namespace velmora::ui {
@@ -17,10 +18,9 @@ constexpr int kAddressRole = Qt::UserRole;
 CBurnPage::CBurnPage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings)
     : CSavingPage(parent, settings) {
   auto* recorderLabel = new QLabel(UiString(183), this);
-  recorders_ = new QComboBox(this);
-  recorders_->setObjectName(QStringLiteral("recorders"));
   // An image file's whole path shows, not its first letters.
-  recorders_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  recorders_ = new CWholeItemsComboBox(this);
+  recorders_->setObjectName(QStringLiteral("recorders"));
   recorderLabel->setBuddy(recorders_);
   connect(recorders_, &QComboBox::activated, this, &CBurnPage::OnRecorderActivated);
   auto* cacheLabel = new QLabel(UiString(239), this);

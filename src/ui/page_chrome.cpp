@@ -29,6 +29,12 @@ void CEtchedLine::paintEvent(QPaintEvent*) {
   for (int i = 0; i < lines_; ++i) DrawEtchedLine(painter, 0, width() - 1, 2 * i);
 }
 
+CWholeItemsComboBox::CWholeItemsComboBox(QWidget* parent) : QComboBox(parent) {
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+QSize CWholeItemsComboBox::minimumSizeHint() const { return sizeHint(); }
+
 namespace {
 
 // Re-fits its page whenever the page's layout is asked to lay out again.

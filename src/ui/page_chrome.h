@@ -1,7 +1,8 @@
-// What the wizard's pages draw and answer alike: etched separator lines, the page size that
-// grows with its texts, and F1 for help.
+// What the wizard's pages draw and answer alike: etched separator lines, combo boxes as wide as
+// their items, the page size that grows with its texts, and F1 for help.
 #pragma once
 
+#include <QComboBox>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,14 @@ class CEtchedLine : public QWidget {
 
  private:
   int lines_;
+};
+
+// A combo box as wide as its longest item: a layout short of room never cuts the chosen text
+// (a translation, a long drive name or path).
+class CWholeItemsComboBox : public QComboBox {
+ public:
+  explicit CWholeItemsComboBox(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
 };
 
 // Keeps `page` at `size` and not resizable, but larger whenever its layout needs more (a longer

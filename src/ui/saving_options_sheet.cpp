@@ -41,6 +41,20 @@ void Pair(QCheckBox* a, QCheckBox* b) {
   QObject::connect(b, &QCheckBox::toggled, a, &QCheckBox::setChecked);
 }
 
+// Tabs at least their default size, and always as large as their pages need: a size set on the
+// widget itself would let the sheet's layout squeeze a page below its longest folder or recorder.
+class SheetTabs : public QTabWidget {
+ public:
+  SheetTabs(QWidget* parent, QSize least) : QTabWidget(parent), least_(least) {}
+  QSize minimumSizeHint() const override {
+    return QTabWidget::minimumSizeHint().expandedTo(least_);
+  }
+  QSize sizeHint() const override { return QTabWidget::sizeHint().expandedTo(least_); }
+
+ private:
+  QSize least_;
+};
+
 }  // namespace
 
 CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* parent,
@@ -51,7 +65,8 @@ CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* par
   source_ = SourceBlockDevice(volume);
   const dev_t source = source_;
   auto* layout = new QVBoxLayout(this);
-  tabs_ = new QTabWidget(this);
+  const QRect page = DialogRect(0, 0, 216, 113);
+  tabs_ = new SheetTabs(this, QSize(page.width() + 8, page.height() + 32));
   tabs_->setObjectName(QStringLiteral("savingPages"));
   local_ = new CLocalDrivePage(tabs_, source, settings_);
   burn_ = new CBurnPage(tabs_, source, settings_);
@@ -61,8 +76,6 @@ CSavingOptionsSheet::CSavingOptionsSheet(const VolumeState& volume, QWidget* par
   }
   tabs_->addTab(local_, UiString(180));
   tabs_->addTab(burn_, UiString(179));
-  const QRect page = DialogRect(0, 0, 216, 113);
-  tabs_->setMinimumSize(page.width() + 8, page.height() + 32);
   layout->addWidget(tabs_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);

@@ -30,7 +30,7 @@ QRect DialogRect(int x, int y, int width, int height) {
   return {cx(x), cy(y), cx(width), cy(height)};
 }
 
-CFolderList::CFolderList(QWidget* parent, dev_t sourceDevice) : QComboBox(parent) {
+CFolderList::CFolderList(QWidget* parent, dev_t sourceDevice) : CWholeItemsComboBox(parent) {
   const QString home = QDir::homePath();
   if (!FolderOnDevice(home.toStdString(), sourceDevice)) {
     addItem(UiFormat(1301, home), home);
@@ -42,8 +42,6 @@ CFolderList::CFolderList(QWidget* parent, dev_t sourceDevice) : QComboBox(parent
   }
   addItem(UiString(1300));
   setCurrentIndex(0);
-  // A long folder name widens the list rather than being cut.
-  setSizeAdjustPolicy(QComboBox::AdjustToContents);
   connect(this, &QComboBox::activated, this, &CFolderList::OnActivated);
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "output/save_settings.h"
+#include "ui/page_chrome.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -24,7 +25,7 @@ QRect DialogRect(int x, int y, int width, int height);
 
 // A drop-down list of destination folders: the user's home folder and the writable mounted file
 // systems (none on `sourceDevice`), then "Choose folder...", which asks for any folder and adds it.
-class CFolderList : public QComboBox {
+class CFolderList : public CWholeItemsComboBox {
   Q_OBJECT
 
  public:

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -21,10 +22,12 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -38,9 +41,11 @@
 #include "ui/excluded_types_dialog.h"
 #include "ui/find_dialog.h"
 #include "ui/input_name_dialog.h"
+#include "ui/main_frame.h"
 #include "ui/physical_drives_dialog.h"
 #include "ui/processing_dialog.h"
 #include "ui/saving_options_sheet.h"
+#include "ui/saving_page.h"
 #include "ui/searching_logical_drives_dialog.h"
 #include "ui/translations.h"
 #include "ui/tx_list_ctrl.h"
@@ -133,6 +138,10 @@ QStringList LayoutProblems(QWidget* page) {
       if (needed > button->width() || metrics.height() > button->height())
         problems << QStringLiteral("button text cut: ") + Describe(button);
     }
+    // Tabs wider than their bar scroll, and the first or last is cut.
+    if (auto* tabs = qobject_cast<QTabBar*>(widget);
+        tabs && tabs->sizeHint().width() > tabs->width())
+      problems << QStringLiteral("tabs cut: ") + Describe(tabs);
     // Whichever item is chosen shows whole.
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
       QStyleOptionComboBox option;
@@ -321,7 +330,17 @@ class PageLayouts : public QObject {
     Recovery recovery;
     QVERIFY(
         OpenLogicalDrive(recovery, FixturePath(QStringLiteral("fat16.img")).toStdString()).Ok());
+    // A long home folder is in both folder lists from the start.
+    QTemporaryDir home(QDir::tempPath() +
+                       QStringLiteral("/a home folder with a rather long name XXXXXX"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
     CSavingOptionsSheet sheet(recovery.VolumeContext);
+    if (oldHome.isNull()) {
+      qunsetenv("HOME");
+    } else {
+      qputenv("HOME", oldHome);
+    }
     Show(&sheet);
     auto* tabs = sheet.findChild<QTabWidget*>();
     QVERIFY(tabs != nullptr);
@@ -329,6 +348,11 @@ class PageLayouts : public QObject {
       tabs->setCurrentIndex(i);
       CheckPage(&sheet, QStringLiteral("layout_saving_options_%1").arg(i));
     }
+    // A long folder chosen for the cache widens the sheet.
+    auto* cache = sheet.findChild<CFolderList*>(QStringLiteral("cacheDrives"));
+    QVERIFY(cache != nullptr);
+    cache->AddFolder(QStringLiteral("/media/someone/A rather long volume label/backup/cache"));
+    CheckPage(&sheet, QStringLiteral("layout_saving_options_long_cache"));
     std::forward_list<ExcludedType> types{{"doc"}, {"tmp"}, {"bak"}};
     CExcludedTypesDialog excluded(types, &sheet);
     Show(&excluded);
@@ -354,6 +378,18 @@ class PageLayouts : public QObject {
     CInputName rename(nullptr, QStringLiteral("A file with a long name from the disk.txt"));
     Show(&rename);
     CheckPage(&rename, QStringLiteral("layout_input_name"));
+  }
+
+  // The preview window with its three byte views.
+  void previewWindow() {
+    const QByteArray text("First line of a letter\nSecond line\n");
+    PreviewData preview;
+    preview.AllocatePreview(static_cast<std::uint64_t>(text.size()) + 512);
+    std::memcpy(preview.PreviewBuffer.data(), text.data(), static_cast<std::size_t>(text.size()));
+    preview.PreviewLength = static_cast<std::uint64_t>(text.size());
+    CMainFrame frame(QStringLiteral("letter.txt"), std::move(preview), nullptr);
+    Show(&frame);
+    CheckPage(&frame, QStringLiteral("layout_preview"));
   }
 
   // A larger font: the fixed pages grow instead of cutting their texts.
