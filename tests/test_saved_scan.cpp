@@ -438,6 +438,34 @@ TEST(CliSavedScan, ListCatAndRecoverFromASavedScan) {
         << path;
   }
 
+  // The files carve finds by their content are kept too, and recovered from the saved scan as
+  // carve saved them.
+  const std::string carved = folder + "/carved" + kSavedScanExtension;
+  const std::string carvedTo = folder + "/c", carvedFromScan = folder + "/d";
+  fs::create_directories(carvedTo);
+  fs::create_directories(carvedFromScan);
+  const test::CliResult carving = test::RunCli("carve --save-scan " + carved + " --to " + carvedTo +
+                                               " " + test::FixturePath("carve_fat.img"));
+  ASSERT_EQ(carving.ExitCode, 0) << carving.Err;
+  EXPECT_NE(carving.Err.find("The scan was saved to " + carved), std::string::npos) << carving.Err;
+  ASSERT_EQ(test::RunCli("recover --from-scan " + carved + " --select 'Carved files' --to " +
+                         carvedFromScan)
+                .ExitCode,
+            0);
+  const auto carvedFiles = test::ListFolder(carvedTo);
+  EXPECT_GT(carvedFiles.size(), 2u);
+  ASSERT_EQ(test::ListFolder(carvedFromScan), carvedFiles);
+  for (const std::string& path : carvedFiles) {
+    if (path.back() == '/') continue;
+    EXPECT_EQ(test::ReadWholeFile(carvedFromScan + "/" + path),
+              test::ReadWholeFile(carvedTo + "/" + path))
+        << path;
+  }
+  RecoveredTree carvedTree;
+  SavedScanInfo carvedInfo;
+  ASSERT_TRUE(ReadSavedScan(carved, carvedTree, carvedInfo).empty());
+  EXPECT_TRUE(carvedInfo.Carved);
+
   // Moved: listed with a note, read only once SOURCE says where it is now.
   const std::string moved = folder + "/elsewhere.img";
   fs::rename(image, moved);

@@ -194,18 +194,9 @@ int RunList(const ListOptions& options) {
   const int status = OpenAndScan(recovery, options.Source, page, &saved);
   if (status != kExitOk && status != kExitInterrupted) return status;
   if (!options.SaveScan.empty()) {
-    // A stopped scan is not kept: opened again, it would pass for a whole one.
-    if (status != kExitOk) {
-      std::cerr << "The scan was stopped before its end, so it was not saved.\n";
-      return status;
-    }
-    saved.ProgramVersion = VELMORA_VERSION;
-    if (const TableText failure = WriteSavedScan(options.SaveScan, recovery.Tree, saved);
-        !failure.empty()) {
-      page.ShowMessage(failure, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
-      return kExitFailure;
-    }
-    std::cerr << FormatString(1581, options.SaveScan) << '\n';
+    const int saving = SaveScanFile(options.SaveScan, recovery, saved, status, page);
+    if (status != kExitOk) return status;
+    if (saving != kExitOk) return saving;
   }
   std::ios::sync_with_stdio(false);
   TreeTotals& totals = recovery.Tree.Totals;

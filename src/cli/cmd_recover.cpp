@@ -33,6 +33,7 @@ struct RecoverOptions {
   bool SkipDamaged = false;
   FilterOptions Filter;
   std::string Report;
+  std::string SaveScan;  // carve: where to save the scan, for --from-scan later
 };
 
 // The terminal's page of a save: progress and messages as for any job, plus the destination.
@@ -57,8 +58,15 @@ int RunRecover(const RecoverOptions& options) {
   if (!MakeItemFilter(options.Filter, filter)) return kExitUsage;
 
   Recovery recovery;
-  const int status = OpenAndScan(recovery, options.Source, page);
+  SavedScanInfo saved;
+  const int status = OpenAndScan(recovery, options.Source, page, &saved);
   if (status != kExitOk) return status;
+  if (!options.SaveScan.empty()) {
+    if (const int saving = SaveScanFile(options.SaveScan, recovery, saved, status, page);
+        saving != kExitOk) {
+      return saving;
+    }
+  }
 
   if (options.Source.Carve && !options.Select.empty() &&
       options.Select.front() == kCarvedFolderNameUtf8 && !HasCarvedFiles(recovery.Tree)) {
@@ -184,6 +192,13 @@ void AddCarveCommand(CLI::App& app, int& exitCode) {
                    "Destination folder; the files go into a new Undelete<n> in it")
       ->required();
   carve->add_flag("--zip", options->Zip, "Pack the recovered files into ZIP archives");
+  carve->add_option("--save-scan", options->SaveScan,
+                    "Save the scan with the files found by their content to FILE (" +
+                        std::string(kSavedScanExtension) +
+                        "), to list or recover them from later with --from-scan");
+  carve->add_option("--report", options->Report,
+                    "Write a CSV report of the save to FILE (outside the saved folder), as "
+                    "recover --report does");
   carve->add_flag("--yes", options->Yes,
                   "Answer Yes to the questions: saving onto the source's own device or onto one "
                   "with less free space than the carved data");

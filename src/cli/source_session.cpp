@@ -139,6 +139,22 @@ OpenResult OpenSource(Recovery& recovery, const SourceOptions& options, Terminal
 
 }  // namespace
 
+int SaveScanFile(const std::string& path, const Recovery& recovery, SavedScanInfo saved, int status,
+                 TerminalPage& page) {
+  // A stopped scan is not kept: opened again, it would pass for a whole one.
+  if (status != kExitOk) {
+    std::cerr << "The scan was stopped before its end, so it was not saved.\n";
+    return kExitFailure;
+  }
+  saved.ProgramVersion = VELMORA_VERSION;
+  if (const TableText failure = WriteSavedScan(path, recovery.Tree, saved); !failure.empty()) {
+    page.ShowMessage(failure, LoadString(148), MessageIcon::Error, MessageButtons::Ok);
+    return kExitFailure;
+  }
+  std::cerr << FormatString(1581, path) << '\n';
+  return kExitOk;
+}
+
 std::string OpenedSourcePath(const Recovery& recovery, const SourceOptions& options) {
   const std::string& opened = recovery.VolumeContext.SourcePath;
   return opened.empty() ? options.Source : opened;
@@ -177,6 +193,7 @@ void DescribeNewScan(const Recovery& recovery, const SourceOptions& options, Sav
   saved = {};
   DescribeScan(recovery, saved);
   saved.DeletedOnly = !options.All && !options.Partition;
+  saved.Carved = options.Carve;
   saved.VolumeNumber = options.Volume.value_or(0);
   saved.LostPartition = options.Partition ? static_cast<std::int64_t>(*options.Partition) : -1;
   if (!options.Map.empty()) {

@@ -80,6 +80,12 @@ std::unique_ptr<Device> OpenReadSource(const std::string& source, const std::str
 int OpenAndScan(Recovery& recovery, const SourceOptions& options, TerminalPage& page,
                 SavedScanInfo* saved = nullptr);
 
+// Saves the scan in `recovery` (described by `saved`) to `path` for --from-scan, unless `status`
+// says it was stopped; tells on standard error what was done. kExitOk, or kExitFailure after
+// telling why not.
+int SaveScanFile(const std::string& path, const Recovery& recovery, SavedScanInfo saved, int status,
+                 TerminalPage& page);
+
 // The file or device the recovery's tree was read from: where a reopened saved scan found it.
 std::string OpenedSourcePath(const Recovery& recovery, const SourceOptions& options);
 

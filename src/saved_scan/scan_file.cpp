@@ -89,7 +89,7 @@ class ScanWriter {
            Text("source.boot_sector_sha256", DigestHex(source.BootSector)) &&
            Text("display_path", info.DisplayPath) &&
            Number("mode.deleted_only", info.DeletedOnly ? 1 : 0) &&
-           Number("mode.volume", info.VolumeNumber) &&
+           Number("mode.carve", info.Carved ? 1 : 0) && Number("mode.volume", info.VolumeNumber) &&
            Number("mode.lost_partition", Unstored(info.LostPartition)) &&
            Text("mode.map", info.MapPath) && Number("item_count", itemCount) &&
            Partition(info.Partition);
@@ -293,6 +293,12 @@ class ScanReader {
         !ParseDigestHex(bootSector, source.BootSector)) {
       return Damaged("a digest of the source is not 64 hex digits");
     }
+    // Written since carving came; a file without it searched no free space.
+    std::uint64_t carved = 0;
+    if (numbers_.contains("mode.carve") && !GetNumber("mode.carve", carved, 1)) {
+      return Damaged(missing_);
+    }
+    info.Carved = carved != 0;
     source.FileSystem = static_cast<std::uint8_t>(fileSystem);
     info.DeletedOnly = deletedOnly != 0;
     info.VolumeNumber = static_cast<std::uint32_t>(volume);

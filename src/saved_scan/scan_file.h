@@ -32,6 +32,7 @@ struct SavedScanInfo {
   PartitionRecord Partition;        // the volume's geometry, as the scan read it
   std::string DisplayPath;          // what the pages showed as the source
   bool DeletedOnly = true;          // deleted entries only, or every entry
+  bool Carved = false;              // the free space was searched for files by content too
   std::uint32_t VolumeNumber = 0;   // the partition table's volume scanned; 0: none
   std::int64_t LostPartition = -1;  // the lost-partition search's volume; -1: none
   std::string MapPath;              // the GNU ddrescue map read with the source
