@@ -1301,6 +1301,61 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <translation>k. A.</translation>
     </message>
     <message>
+        <source>Conflict</source>
+        <comment>1470</comment>
+        <translation>Konflikt</translation>
+    </message>
+    <message>
+        <source>Conflict: the clusters that held this file are free, but another deleted file claims some of the same clusters; at most one of them holds its own data there.</source>
+        <comment>1471</comment>
+        <translation>Konflikt: Die Cluster dieser Datei sind frei, aber eine andere gelöschte Datei beansprucht einige derselben Cluster; höchstens eine der beiden hat dort ihre eigenen Daten.</translation>
+    </message>
+    <message>
+        <source>checked %1</source>
+        <comment>1473</comment>
+        <translation>geprüft als %1</translation>
+    </message>
+    <message>
+        <source>%1 damaged at byte %2</source>
+        <comment>1474</comment>
+        <translation>%1 beschädigt ab Byte %2</translation>
+    </message>
+    <message>
+        <source>not %1</source>
+        <comment>1475</comment>
+        <translation>kein %1</translation>
+    </message>
+    <message>
+        <source>Intact: the content checks out by the format its name promises, so the copy should be the file whole.</source>
+        <comment>1476</comment>
+        <translation>Intakt: Der Inhalt besteht die Prüfung des Formats, das sein Name verspricht; die Kopie sollte die ganze Datei sein.</translation>
+    </message>
+    <message>
+        <source>Partial: the content does not check out by the format its name promises, so parts of the copy are not this file&apos;s.</source>
+        <comment>1477</comment>
+        <translation>Teilweise: Der Inhalt besteht die Prüfung des Formats, das sein Name verspricht, nicht; Teile der Kopie gehören nicht zu dieser Datei.</translation>
+    </message>
+    <message>
+        <source>Content: checked as %1 from its start to its end; it holds together.</source>
+        <comment>1478</comment>
+        <translation>Inhalt: als %1 vom Anfang bis zum Ende geprüft; er ist in sich schlüssig.</translation>
+    </message>
+    <message>
+        <source>Content: checked as %1; it is damaged from byte %2 on.</source>
+        <comment>1479</comment>
+        <translation>Inhalt: als %1 geprüft; er ist ab Byte %2 beschädigt.</translation>
+    </message>
+    <message>
+        <source>Content: it is not %1 data, as its name says it should be.</source>
+        <comment>1480</comment>
+        <translation>Inhalt: Er enthält keine %1-Daten, wie sein Name es verspricht.</translation>
+    </message>
+    <message>
+        <source>Unknown: the clusters after this file&apos;s first one are free, but nothing on the volume shows they were this file&apos;s (it may have been in pieces), and its content could not be checked by its format.</source>
+        <comment>1472</comment>
+        <translation>Unbekannt: Die Cluster nach dem ersten dieser Datei sind frei, aber nichts auf dem Datenträger zeigt, dass sie zu dieser Datei gehörten (sie kann zerstückelt gewesen sein), und ihr Inhalt konnte nicht nach seinem Format geprüft werden.</translation>
+    </message>
+    <message>
         <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
         <comment>1400</comment>
         <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>

@@ -1301,6 +1301,61 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <translation>N/D</translation>
     </message>
     <message>
+        <source>Conflict</source>
+        <comment>1470</comment>
+        <translation>Conflit</translation>
+    </message>
+    <message>
+        <source>Conflict: the clusters that held this file are free, but another deleted file claims some of the same clusters; at most one of them holds its own data there.</source>
+        <comment>1471</comment>
+        <translation>Conflit : les clusters de ce fichier sont libres, mais un autre fichier supprimé réclame certains des mêmes clusters ; au plus l&apos;un des deux y a ses propres données.</translation>
+    </message>
+    <message>
+        <source>checked %1</source>
+        <comment>1473</comment>
+        <translation>vérifié %1</translation>
+    </message>
+    <message>
+        <source>%1 damaged at byte %2</source>
+        <comment>1474</comment>
+        <translation>%1 endommagé à l&apos;octet %2</translation>
+    </message>
+    <message>
+        <source>not %1</source>
+        <comment>1475</comment>
+        <translation>pas %1</translation>
+    </message>
+    <message>
+        <source>Intact: the content checks out by the format its name promises, so the copy should be the file whole.</source>
+        <comment>1476</comment>
+        <translation>Intact : le contenu est conforme au format que promet son nom ; la copie devrait être le fichier entier.</translation>
+    </message>
+    <message>
+        <source>Partial: the content does not check out by the format its name promises, so parts of the copy are not this file&apos;s.</source>
+        <comment>1477</comment>
+        <translation>Partiel : le contenu n&apos;est pas conforme au format que promet son nom ; des parties de la copie ne sont pas de ce fichier.</translation>
+    </message>
+    <message>
+        <source>Content: checked as %1 from its start to its end; it holds together.</source>
+        <comment>1478</comment>
+        <translation>Contenu : vérifié comme %1 du début à la fin ; il est cohérent.</translation>
+    </message>
+    <message>
+        <source>Content: checked as %1; it is damaged from byte %2 on.</source>
+        <comment>1479</comment>
+        <translation>Contenu : vérifié comme %1 ; il est endommagé à partir de l&apos;octet %2.</translation>
+    </message>
+    <message>
+        <source>Content: it is not %1 data, as its name says it should be.</source>
+        <comment>1480</comment>
+        <translation>Contenu : ce ne sont pas des données %1, comme son nom l&apos;annonce.</translation>
+    </message>
+    <message>
+        <source>Unknown: the clusters after this file&apos;s first one are free, but nothing on the volume shows they were this file&apos;s (it may have been in pieces), and its content could not be checked by its format.</source>
+        <comment>1472</comment>
+        <translation>Inconnu : les clusters qui suivent le premier de ce fichier sont libres, mais rien sur le volume ne montre qu&apos;ils étaient les siens (il était peut-être fragmenté), et son contenu n&apos;a pas pu être vérifié selon son format.</translation>
+    </message>
+    <message>
         <source>The exFAT boot region and its backup are both damaged: the volume&apos;s layout cannot be read.</source>
         <comment>1400</comment>
         <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>

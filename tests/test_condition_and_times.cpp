@@ -83,7 +83,8 @@ std::timespec ModifiedOf(const std::string& path) {
 }
 
 std::string ConditionText(ItemCondition c) {
-  static const char* const kNames[] = {"unknown", "intact", "partial", "overwritten", "live"};
+  static const char* const kNames[] = {"unknown", "intact",   "partial", "overwritten",
+                                       "live",    "conflict", "carved",  "unconfirmed"};
   return kNames[static_cast<int>(c)];
 }
 
@@ -106,7 +107,7 @@ TEST(ItemCondition, FromTheFatAndTheBitmapOfImagesWithReusedClusters) {
       cases.push_back({"ntfs_extra.img", row[1], row[5]});
   }
   ASSERT_EQ(cases.size(),
-            6u);  // intact, partial and overwritten on FAT; two intact and one overwritten on NTFS
+            6u);  // unknown, partial and overwritten on FAT; two intact and one overwritten on NTFS
   for (const bool deletedOnly : {true, false}) {
     std::string scanned;
     for (const Case& c : cases) {
@@ -119,7 +120,10 @@ TEST(ItemCondition, FromTheFatAndTheBitmapOfImagesWithReusedClusters) {
       }
       const RecoveredItem* item = test::FindItem(recovery, c.Path);
       ASSERT_NE(item, nullptr) << c.Path;
-      EXPECT_EQ(ConditionText(item->Condition()), c.Condition) << c.Image << " " << c.Path;
+      // As list --json words it: a run nothing confirms is "unknown".
+      std::string got = ConditionText(item->Condition());
+      if (got == "unconfirmed") got = "unknown";
+      EXPECT_EQ(got, c.Condition) << c.Image << " " << c.Path;
     }
   }
   // Live files are "live", folders carry none.
@@ -204,16 +208,22 @@ TEST(ItemCondition, FatAgreesWithAReadingOfTheFirstFatClusterByCluster) {
               break;
             }
           }
+          // Free clusters after the first do not show the file lay in one piece.
+          if (want == "intact" && end - item->Key > 1) want = "unconfirmed";
         }
         ++seen[want];
-        EXPECT_EQ(ConditionText(item->Condition()), want)
-            << name << (damaged ? " (damaged) " : " ") << ToUtf8(item->Name) << " at " << item->Key;
+        // Another deleted file's claim on the same clusters (tested on its own) may make
+        // either free answer "conflict".
+        const std::string got = ConditionText(item->Condition());
+        if (got == "conflict" && (want == "intact" || want == "unconfirmed")) return true;
+        EXPECT_EQ(got, want) << name << (damaged ? " (damaged) " : " ") << ToUtf8(item->Name)
+                             << " at " << item->Key;
         return true;
       });
     }
   }
   // Every answer came up, and runs over more than one word of the map were judged.
-  for (const char* want : {"intact", "partial", "overwritten", "unknown"}) {
+  for (const char* want : {"intact", "unconfirmed", "partial", "overwritten", "unknown"}) {
     EXPECT_GT(seen[want], 0) << want;
   }
   EXPECT_GT(crossingWords, 0u);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "exfat/exfat_entry_set.h"
+#include "exfat/exfat_layout.h"
 #include "output/item_content.h"
 #include "scan/source_session.h"
 #include "test_support.h"
@@ -105,7 +106,12 @@ TEST_P(ExfatImages, ListsAndReadsWhatTheManifestHolds) {
         EXPECT_EQ(item->Condition(), ItemCondition::Overwritten);
         continue;
       }
-      EXPECT_EQ(item->Condition(), live ? ItemCondition::Live : ItemCondition::Intact);
+      // A deleted file read from the free clusters after its first one (its chain gone) is
+      // not confirmed by anything on the volume.
+      const bool confirmed = (item->Flags & kExfatFreeClusters) == 0;
+      EXPECT_EQ(item->Condition(), live        ? ItemCondition::Live
+                                   : confirmed ? ItemCondition::Intact
+                                               : ItemCondition::Unconfirmed);
       ContentGaps gaps;
       EXPECT_EQ(test::Sha256Hex(Content(recovery, *item, &gaps)), line.Sha256);
       EXPECT_TRUE(gaps.Empty()) << gaps.Describe();
@@ -165,7 +171,7 @@ TEST_F(Exfat, FragmentedShortAndLongNamedFiles) {
   // frag.bin's chain was freed with it; its clusters alternate with the live keepers'.
   const RecoveredItem* frag = test::FindItem(recovery, "frag.bin");
   ASSERT_NE(frag, nullptr);
-  EXPECT_EQ(frag->Condition(), ItemCondition::Intact);
+  EXPECT_EQ(frag->Condition(), ItemCondition::Unconfirmed);
   // short.bin: 20000 bytes, of which the first 6000 were ever written.
   const RecoveredItem* shortFile = test::FindItem(recovery, "short.bin");
   ASSERT_NE(shortFile, nullptr);

@@ -88,7 +88,17 @@ TEST_P(FatLayout, EveryManifestRowIsListedWithItsContent) {
     }
     EXPECT_EQ(Sha256Of(Content(recovery, *item)), line.Sha256);
     if (line.State == "deleted") {
-      EXPECT_EQ(item->Condition(), ItemCondition::Intact);
+      // Free clusters: a file of one cluster is intact; of more, nothing shows it lay in one
+      // piece (and another deleted file may claim them too).
+      const std::uint64_t clusterBytes =
+          std::uint64_t{recovery.VolumeContext.Partition.SectorsPerCluster} * kSectorSize;
+      if (item->Size <= clusterBytes) {
+        EXPECT_EQ(item->Condition(), ItemCondition::Intact);
+      } else {
+        EXPECT_TRUE(item->Condition() == ItemCondition::Unconfirmed ||
+                    item->Condition() == ItemCondition::Conflict)
+            << static_cast<int>(item->Condition());
+      }
     }
   }
   EXPECT_GE(files, 1);
@@ -185,7 +195,8 @@ TEST(FatLayouts, TheSecondFatGivesWhatTheFirstLost) {
     ASSERT_NE(big, nullptr);
     ASSERT_NE(victim, nullptr);
     EXPECT_EQ(Sha256Of(Content(recovery, *big)) == sha["/big.bin"], !bothLost);
-    EXPECT_EQ(victim->Condition(), bothLost ? ItemCondition::Intact : ItemCondition::Overwritten);
+    EXPECT_EQ(victim->Condition(),
+              bothLost ? ItemCondition::Unconfirmed : ItemCondition::Overwritten);
   }
   // The undamaged floppy with its first FAT's sector unreadable instead: the same answers.
   auto device = std::make_unique<MemoryDevice>(test::ReadWholeFile(test::FixturePath("fat12.img")));

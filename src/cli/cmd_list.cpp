@@ -113,9 +113,12 @@ std::string_view ListedCondition(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Conflict:
+      return "conflict";
     case ItemCondition::Carved:
       return "carved, checked";
     case ItemCondition::Unknown:
+    case ItemCondition::Unconfirmed:
       break;
   }
   return "unknown";
@@ -165,14 +168,16 @@ void PrintJson(const RecoveredTree& tree, const ShownItems* shown, const VolumeS
     out.Append(", \"modified\": ");
     AppendJsonTime(out, item->ModifiedTime, days);
     if (!item->IsFolder()) {
+      const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt;
       out.Append(", \"condition\": \"");
-      out.Append(ListedCondition(item->Condition()));
+      out.Append(ListedCondition(verdict ? CheckedCondition(item->Condition(), *verdict)
+                                         : item->Condition()));
       out.Append('"');
       if (IsCarvedItem(*item)) {
         out.Append(", \"offset\": ");
         out.AppendNumber(CarvedStartSector(*item) * kSectorSize);
       }
-      if (const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt) {
+      if (verdict) {
         out.Append(", \"content\": \"");
         out.Append(ContentVerdictKeyword(*verdict));
         out.Append('"');

@@ -21,9 +21,9 @@ void AddFilterOptions(CLI::App& command, FilterOptions& options) {
   command.add_option("--modified-before", options.ModifiedBefore,
                      "Only files modified before this time (YYYY-MM-DD[ HH:MM[:SS]], UTC)");
   command
-      .add_option(
-          "--condition", options.Conditions,
-          "Only files in these conditions: intact, partial, overwritten, live, carved, unknown")
+      .add_option("--condition", options.Conditions,
+                  "Only files in these conditions: intact, partial, overwritten, live, conflict, "
+                  "carved, unconfirmed, unknown")
       ->delimiter(',');
   command.add_option("--name", options.Name,
                      "Only files whose name matches this pattern (* and ? as in Find, without "
@@ -46,7 +46,8 @@ bool MakeItemFilter(const FilterOptions& options, ItemFilter& filter) {
     const auto condition = ConditionFromKeyword(word);
     if (!condition) {
       std::cerr << "--condition " << TerminalText(word)
-                << ": not a condition (intact, partial, overwritten, live, carved, unknown).\n";
+                << ": not a condition (intact, partial, overwritten, live, conflict, carved, "
+                   "unconfirmed, unknown).\n";
       return false;
     }
     filter.Conditions |= ConditionBit(*condition);

@@ -180,8 +180,31 @@ void ExfatScanner::ParseDirectory(std::span<const std::uint8_t> d, RecoveredItem
         if (!set.ChecksumOk && condition == ItemCondition::Intact) {
           condition = ItemCondition::Partial;
         }
+        // One run read for a file whose stream does not say it is one (its chain gone), or the
+        // free clusters picked from its first one on: nothing shows they were its own.
+        const bool confirmed = run.Way == ExfatRun::Kind::Chain ||
+                               (set.StreamFlags & kExfatNoFatChain) != 0 || run.Clusters() <= 1;
+        if (condition == ItemCondition::Intact && !confirmed) {
+          condition = ItemCondition::Unconfirmed;
+        }
       }
       item->SetCondition(condition);
+      if (deleted && condition != ItemCondition::Overwritten) {
+        // Past a cluster another file holds now, the run is not known to be this file's.
+        for (const auto& [start, count] : run.Runs) {
+          std::uint64_t own = count;
+          for (std::uint64_t i = 0; condition == ItemCondition::Partial && i < count; ++i) {
+            if (!Free(&bitmap_, start + i)) {
+              own = i;
+              break;
+            }
+          }
+          claims_.Add(item, start, own);
+          if (own != count) break;
+        }
+      }
+    } else if (deleted && !run.Runs.empty()) {
+      claims_.Add(nullptr, run.Runs.front().first, 1);
     }
     AttachItemTo(folder, item);
     if (isFolder && !run.Runs.empty() && set.FirstCluster != p.RootCluster) {
@@ -211,6 +234,7 @@ std::uint32_t ExfatScanner::Scan(WorkerPage& page, bool deletedOnly) {
 
   if (!WalkPending(page, deletedOnly)) return 0;
   if (!deletedOnly) ListLostDirectoryClusters(page);
+  claims_.MarkConflicts();
   return page.TestWorkerActive();
 }
 

@@ -8,6 +8,7 @@
 
 #include "exfat/exfat_entry_set.h"
 #include "exfat/exfat_layout.h"
+#include "volume/cluster_claims.h"
 #include "volume/recovered_tree.h"
 #include "volume/volume_context.h"
 #include "worker/worker_page.h"
@@ -70,6 +71,7 @@ class ExfatScanner {
   ExfatFatReader fat_;
   AllocationBitmap bitmap_;
   std::vector<PendingFolder> pending_;
+  ClusterClaims claims_;  // of the deleted files met, marked once the walk is done
   std::unordered_set<std::uint32_t> directoriesRead_;  // first clusters
   std::unordered_set<std::uint64_t> clustersRead_;     // every directory cluster read
   std::uint64_t foldersDone_ = 0;

@@ -7,6 +7,8 @@
 
 #include "fat/fat_entries.h"
 #include "fat/fat_scanner.h"
+#include "volume/cluster_claims.h"
+#include "volume/tree_walk.h"
 #include "volume/volume_context.h"
 
 namespace velmora {
@@ -41,7 +43,8 @@ struct FatPart {
     }
   }
 
-  // Entry `local` (counted from the part's start) where every byte of it could be read.
+  // Entry `local` (counted from the part's start) where every byte of it could be read and its
+  // sector holds no value a FAT cannot hold.
   std::optional<std::uint32_t> Entry(unsigned bits, std::uint64_t local) const {
     const std::uint64_t at = FatEntryOffset(bits, local);
     const std::uint64_t last = at + FatEntryBytes(bits) - 1;
@@ -49,8 +52,35 @@ struct FatPart {
     if (!All && (!Readable[at / kSectorSize] || !Readable[last / kSectorSize])) {
       return std::nullopt;
     }
+    if (!Sound.empty() && (!Sound[at / kSectorSize] || !Sound[last / kSectorSize])) {
+      return std::nullopt;
+    }
     return DecodeFatEntry(Bytes, bits, local);
   }
+
+  // Marks the sectors holding an entry no FAT writes (a cluster number past the last one, a
+  // reserved value): bytes written over the FAT, so the other copy is to be asked there. `base`
+  // is the part's first entry. Sound stays empty when every sector is.
+  void FindDamage(const PartitionRecord& p, unsigned bits, std::uint64_t base,
+                  std::uint64_t count) {
+    Sound.clear();
+    const std::uint32_t chainEnd = FatChainEnd(p);
+    const std::uint32_t bad = chainEnd - 1;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      if (base + k < 2) continue;  // the media byte and the end mark
+      const std::uint64_t at = FatEntryOffset(bits, k);
+      if (at + FatEntryBytes(bits) > Bytes.size()) break;
+      const std::uint32_t v = *DecodeFatEntry(Bytes, bits, k);
+      const bool possible =
+          v == 0 || v >= bad || (base + k <= p.FatEntryCount && v >= 2 && v <= p.FatEntryCount);
+      if (possible) continue;
+      if (Sound.empty()) Sound.assign(Readable.size(), true);
+      Sound[at / kSectorSize] = false;
+      Sound[(at + FatEntryBytes(bits) - 1) / kSectorSize] = false;
+    }
+  }
+
+  std::vector<bool> Sound;  // empty: every sector sound
 };
 
 }  // namespace
@@ -87,6 +117,12 @@ class FatTable {
       const std::uint64_t count = std::min<std::uint64_t>(size * 8 / bits, entries_ - base);
       // Copies that agree byte for byte (the usual case) need no entry-by-entry merge.
       const bool one = first.All && (!twoCopies || (second.All && first.Bytes == second.Bytes));
+      if (!one) {
+        first.FindDamage(p, bits, base, count);
+        if (twoCopies) second.FindDamage(p, bits, base, count);
+      } else {
+        first.Sound.clear();
+      }
       for (std::uint64_t k = 0; k < count; ++k) {
         const std::optional<std::uint32_t> entry =
             one ? first.Entry(bits, k)
@@ -139,7 +175,8 @@ namespace {
 
 // Both ways the content reader takes a file start at its first cluster: a taken first cluster
 // is "overwritten". A free one ends its chain there, so a file of more than one cluster is read
-// consecutively from it, and the clusters after it decide between "intact" and "partial".
+// consecutively from it: a taken one among the clusters after it makes it "partial"; all free,
+// nothing says the file lay in one piece ("unconfirmed"); only a file of one cluster is "intact".
 ItemCondition Judge(const FatTable& fat, const PartitionRecord& p, const RecoveredItem& item) {
   using Run = FatTable::Run;
   const std::uint64_t clusterBytes = FatClusterBytes(p);
@@ -164,7 +201,8 @@ ItemCondition Judge(const FatTable& fat, const PartitionRecord& p, const Recover
     case Run::Free:
       break;
   }
-  return stop < end ? ItemCondition::Partial : ItemCondition::Intact;
+  if (stop < end) return ItemCondition::Partial;
+  return end - first > 1 ? ItemCondition::Unconfirmed : ItemCondition::Intact;
 }
 
 }  // namespace
@@ -180,6 +218,37 @@ bool FatConditions::ClusterFree(std::uint32_t cluster) const {
 
 ItemCondition FatConditions::Judge(const RecoveredItem& item) const {
   return velmora::Judge(*table_, partition_, item);
+}
+
+void FatConditions::MarkConflicts(RecoveredItem* root) const {
+  const PartitionRecord& p = partition_;
+  const std::uint64_t clusterBytes = FatClusterBytes(p);
+  if (clusterBytes == 0) return;
+  ClusterClaims claims;
+  WalkTree(root, [&](RecoveredItem* item, int) {
+    if (item->IsInUse() || item->Key < 2) return true;
+    if (item->IsFolder()) {
+      claims.Add(nullptr, item->Key, 1);
+      return true;
+    }
+    const ItemCondition condition = item->Condition();
+    if (condition == ItemCondition::Overwritten || item->Size == 0) return true;
+    std::uint64_t end = std::min<std::uint64_t>(
+        std::uint64_t{item->Key} + (item->Size + clusterBytes - 1) / clusterBytes,
+        std::uint64_t{p.FatEntryCount} + 1);
+    // Past a cluster another file holds now, the run is not known to be this file's.
+    if (condition == ItemCondition::Partial) {
+      for (std::uint64_t c = std::uint64_t{item->Key} + 1; c < end; ++c) {
+        if (table_->State(c, c + 1) != FatTable::Run::Free) {
+          end = c;
+          break;
+        }
+      }
+    }
+    if (end > item->Key) claims.Add(item, item->Key, end - item->Key);
+    return true;
+  });
+  claims.MarkConflicts();
 }
 
 void JudgeFatItem(RecoveredItem& item, const FatConditions* conditions) {

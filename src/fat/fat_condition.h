@@ -26,6 +26,11 @@ class FatConditions {
   // True when the FAT gives `cluster` as free (a carve searches only those).
   bool ClusterFree(std::uint32_t cluster) const;
 
+  // After the walk: deleted files whose consecutive clusters overlap another deleted file's (or
+  // a deleted folder's first cluster) become "conflict" where they were "intact" or
+  // "unconfirmed". A "partial" file claims its clusters up to the first one taken now.
+  void MarkConflicts(RecoveredItem* root) const;
+
  private:
   const PartitionRecord& partition_;
   std::unique_ptr<FatTable> table_;

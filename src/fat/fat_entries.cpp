@@ -71,7 +71,9 @@ std::optional<std::uint32_t> FatEntryReader::Read(Copy& copy, std::uint32_t clus
       // Walking on into the sector already held second.
       std::copy(next.begin(), next.end(), head.begin());
       copy.Readable[0] = copy.Readable[1];
+      copy.Sound = -1;
     } else {
+      copy.Sound = -1;
       std::fill(head.begin(), head.end(), 0);
       copy.Readable[0] = volume_.ReadSectors(head, copy.Start + sector);
     }
@@ -90,13 +92,42 @@ std::optional<std::uint32_t> FatEntryReader::Read(Copy& copy, std::uint32_t clus
   return DecodeAt(copy.Bytes, local, bits_, (cluster & 1) != 0);
 }
 
+bool FatEntryReader::Sound(Copy& copy) {
+  if (copy.Sound < 0) {
+    const PartitionRecord& p = volume_.Partition;
+    const std::uint64_t perSector = kSectorSize / (bits_ / 8);
+    const std::uint32_t bad = FatChainEnd(p) - 1;
+    copy.Sound = 1;
+    for (std::uint64_t i = 0; i < perSector; ++i) {
+      const std::uint64_t cluster = copy.Loaded * perSector + i;
+      if (cluster < 2) continue;
+      const std::uint32_t v =
+          DecodeAt(copy.Bytes, static_cast<std::size_t>(i * (bits_ / 8)), bits_, false);
+      if (v == 0 || v >= bad || (cluster <= p.FatEntryCount && v >= 2 && v <= p.FatEntryCount))
+        continue;
+      copy.Sound = 0;
+      break;
+    }
+  }
+  return copy.Sound == 1;
+}
+
 std::optional<std::uint32_t> FatEntryReader::Entry(std::uint32_t cluster) {
-  const std::optional<std::uint32_t> first = Read(first_, cluster);
+  std::optional<std::uint32_t> first = Read(first_, cluster);
   if (second_.Start == 0) {
     if (!first) unreadable_ = true;
     return first;
   }
-  const std::optional<std::uint32_t> merged = MergeFatEntries(first, Read(second_, cluster));
+  std::optional<std::uint32_t> second = Read(second_, cluster);
+  // Copies that differ: a sector holding values no FAT writes was written over, whichever copy
+  // it is in (12-bit entries straddle sectors and are left to the entry rule).
+  if (first && second && *first != *second && bits_ != 12) {
+    const bool firstSound = Sound(first_);
+    const bool secondSound = Sound(second_);
+    if (!firstSound && secondSound) first.reset();
+    if (firstSound && !secondSound) second.reset();
+  }
+  const std::optional<std::uint32_t> merged = MergeFatEntries(first, second);
   if (!merged) unreadable_ = true;
   return merged;
 }

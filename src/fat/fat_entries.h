@@ -54,8 +54,10 @@ class FatEntryReader {
     std::array<std::uint8_t, 2 * kSectorSize> Bytes{};
     std::array<bool, 2> Readable{};
     bool HasNext = false;  // the second sector is held
+    int Sound = -1;        // the first sector holds only values a FAT writes; -1: not looked at
   };
   std::optional<std::uint32_t> Read(Copy& copy, std::uint32_t cluster);
+  bool Sound(Copy& copy);
 
   const VolumeState& volume_;
   unsigned bits_;

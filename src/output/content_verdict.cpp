@@ -14,9 +14,12 @@ namespace {
 
 class MemorySink : public OutputSink {
  public:
-  explicit MemorySink(std::uint64_t size) { bytes_.reserve(size); }
+  MemorySink(std::uint64_t size, const std::atomic<bool>* stop) : stop_(stop) {
+    bytes_.reserve(size);
+  }
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (bytes.size() > kLargestCheckedFile - bytes_.size()) return false;
+    if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     return true;
   }
@@ -24,21 +27,35 @@ class MemorySink : public OutputSink {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  const std::atomic<bool>* stop_;
 };
 
 }  // namespace
 
 std::optional<ItemContentVerdict> CheckItemContent(const VolumeState& volume,
-                                                   const RecoveredItem& item) {
+                                                   const RecoveredItem& item,
+                                                   const std::atomic<bool>* stop) {
   if (item.IsFolder() || item.IsInUse() || item.Size == 0 || item.Size > kLargestCheckedFile)
     return std::nullopt;
   std::string name;
   AppendUtf8(name, item.Name);
   const std::optional<ContentFormat> format = ContentFormatForName(name);
   if (!format) return std::nullopt;
-  MemorySink sink(item.Size);
+  MemorySink sink(item.Size, stop);
   if (!CopyItemContent(volume, item, sink)) return std::nullopt;
   return ItemContentVerdict{*format, CheckContent(*format, sink.Bytes())};
+}
+
+ItemCondition CheckedCondition(ItemCondition condition, const ItemContentVerdict& verdict) {
+  switch (condition) {
+    case ItemCondition::Intact:
+    case ItemCondition::Unconfirmed:
+    case ItemCondition::Conflict:
+    case ItemCondition::Unknown:
+      return verdict.Failed() ? ItemCondition::Partial : ItemCondition::Intact;
+    default:
+      return condition;
+  }
 }
 
 std::string ContentVerdictKeyword(const ItemContentVerdict& verdict) {

@@ -2,6 +2,7 @@
 // (after the scan, so the scan itself does not slow down).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,9 +24,15 @@ struct ItemContentVerdict {
 inline constexpr std::uint64_t kLargestCheckedFile = 256ull << 20;
 
 // Reads `item`'s content and checks it; nothing for folders, live files, names without a checked
-// format, larger files, and content that cannot be read.
+// format, larger files, content that cannot be read, and when `stop` is set while reading.
 std::optional<ItemContentVerdict> CheckItemContent(const VolumeState& volume,
-                                                   const RecoveredItem& item);
+                                                   const RecoveredItem& item,
+                                                   const std::atomic<bool>* stop = nullptr);
+
+// The condition once the content's check is known: a deleted file that was not judged
+// overwritten or partial from its clusters is "intact" when its content checks out, "partial"
+// when it does not; the others stay.
+ItemCondition CheckedCondition(ItemCondition condition, const ItemContentVerdict& verdict);
 
 // "valid", "damaged at 12345", "not jpeg": the words of list --json.
 std::string ContentVerdictKeyword(const ItemContentVerdict& verdict);

@@ -390,11 +390,9 @@ class ScanReader {
       while (!path_.empty() && path_.back().number != record->Parent) path_.pop_back();
       if (path_.empty()) return damaged(" names a parent that does not come before it");
     }
+    // Every value of the condition's three bits is one.
     const int condition = (record->Flags >> 4) & 0x07;
-    // No value between live and carved is used.
-    if (record->Ticked > 1 || (record->Flags & 0x80) != 0 ||
-        (condition > static_cast<int>(ItemCondition::Live) &&
-         condition != static_cast<int>(ItemCondition::Carved))) {
+    if (record->Ticked > 1 || (record->Flags & 0x80) != 0) {
       return damaged(" holds a number out of its range");
     }
     if (record->Name.size() / 2 > kMaxSavedNameUnits)

@@ -89,6 +89,7 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
       scanner.WalkFatFolders(root, page, false);
       scanner.ListLostDirectoryClusters(page);
     }
+    conditions.MarkConflicts(root);
     if (carve) {
       tree.FreeFolderIndex();
       tree.PruneEmptyFolders(root);

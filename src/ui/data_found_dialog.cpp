@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <utility>
@@ -386,7 +387,51 @@ void CVelmoraDataFoundDialog::CreateControls() {
           &CVelmoraDataFoundDialog::OnHeaderClicked);
 }
 
+void CVelmoraDataFoundDialog::StartContentChecks() {
+  contentChecks_.reset();
+  if (!recovery_.Tree.RootItem || !listModel_) return;
+  // The checks run while the page is shown; their verdicts reach the list at most a few times a
+  // second, however fast they come.
+  contentChecks_ = std::make_unique<BackgroundContentChecks>(
+      recovery_.VolumeContext, recovery_.Tree.RootItem, [this] {
+        if (contentRefreshPosted_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              QTimer::singleShot(200, this, [this] {
+                contentRefreshPosted_ = false;
+                if (!listModel_ || !contentChecks_) return;
+                listModel_->ConditionsChanged(contentChecks_->Count());
+                FitConditionColumn();
+              });
+            },
+            Qt::QueuedConnection);
+      });
+  listModel_->SetContentChecks(contentChecks_.get());
+}
+
+// The list's column that shows a deleted file's condition.
+constexpr int kConditionColumn = 4;
+
+void CVelmoraDataFoundDialog::FitConditionColumn() {
+  // A condition with its content's verdict is longer than the column was made for: the column,
+  // and the page as far as the screen has room, grow to show it whole.
+  QHeaderView* header = list_->header();
+  const int before = header->sectionSize(kConditionColumn);
+  list_->resizeColumnToContents(kConditionColumn);
+  if (header->sectionSize(kConditionColumn) <= before) {
+    header->resizeSection(kConditionColumn, before);
+    return;
+  }
+  const int over = header->length() - list_->viewport()->width();
+  if (over <= 0 || isMaximized()) return;
+  const QScreen* shown = screen();
+  const int room = shown ? shown->availableGeometry().width() : width() + over;
+  resize(std::min(width() + over, std::max(width(), room)), height());
+}
+
 void CVelmoraDataFoundDialog::FillTree() {
+  contentChecks_.reset();
   tree_->setModel(nullptr);
   list_->setModel(nullptr);
   treeModel_.reset();
@@ -423,6 +468,7 @@ void CVelmoraDataFoundDialog::FillTree() {
           [this](const QModelIndex& current) { OnTreeCurrentChanged(current); });
   SizeColumns();
   currentNode_ = 0;
+  StartContentChecks();
   if (index_->NodeCount() == 0) return;
   ListFolder(0);
   tree_->expand(treeModel_->IndexOfNode(0));
@@ -436,6 +482,7 @@ void CVelmoraDataFoundDialog::ListFolder(std::uint32_t node) {
   // The chosen order holds for every folder until the user picks another.
   if (sortColumn_ >= 0) listModel_->sort(sortColumn_, sortOrder_);
   QApplication::restoreOverrideCursor();
+  if (contentChecks_) FitConditionColumn();
 }
 
 void CVelmoraDataFoundDialog::SelectTreeNode(std::uint32_t node) {
@@ -497,6 +544,7 @@ void CVelmoraDataFoundDialog::done(int result) {
 
 void CVelmoraDataFoundDialog::ReleaseTree() {
   // What runs after this page (a new drive page, a save) may free or change the tree.
+  contentChecks_.reset();
   tree_->setModel(nullptr);
   list_->setModel(nullptr);
   treeModel_.reset();

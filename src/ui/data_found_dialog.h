@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "output/content_checks.h"
 #include "output/save_run.h"
 #include "scan/recovery.h"
 #include "ui/wizard_steps.h"
@@ -158,6 +160,8 @@ class CVelmoraDataFoundDialog : public QDialog {
   void OnFlatHeaderClicked(int column);
   // The item of a row of the list, whichever view it shows.
   RecoveredItem* ListItemAt(int row) const;
+  void StartContentChecks();
+  void FitConditionColumn();
 
   SaveRun nextSave_;
   ScanRecord scan_;
@@ -170,6 +174,9 @@ class CVelmoraDataFoundDialog : public QDialog {
   ItemFilter filter_;
   int flatSortColumn_ = -1;
   Qt::SortOrder flatSortOrder_ = Qt::AscendingOrder;
+  // Made after the models, gone before them: it calls back into this page.
+  std::unique_ptr<BackgroundContentChecks> contentChecks_;
+  std::atomic<bool> contentRefreshPosted_{false};
   std::unique_ptr<QStyle> checkStyle_;
   Ending ending_ = Ending::Exit;
   int saveMode_ = 0;

@@ -32,14 +32,23 @@ QDate DayOfFileTime(std::uint64_t fileTime) {
   return kFileTimeEpoch.addDays(static_cast<qint64>(fileTime / kFileTimeDay));
 }
 
-// Conditions in the order the list's texts give them, with the text of each.
+// Conditions in the order the list's texts give them, with the text of each; an unconfirmed
+// file reads "Unknown" in the list and goes with those.
 struct ConditionText {
   ItemCondition Condition;
   int TextId;
 };
 constexpr ConditionText kConditionOrder[] = {
-    {ItemCondition::Intact, 302}, {ItemCondition::Partial, 303}, {ItemCondition::Overwritten, 304},
-    {ItemCondition::Live, 305},   {ItemCondition::Unknown, 306}, {ItemCondition::Carved, 1531}};
+    {ItemCondition::Intact, 302},      {ItemCondition::Partial, 303},
+    {ItemCondition::Overwritten, 304}, {ItemCondition::Live, 305},
+    {ItemCondition::Conflict, 1470},   {ItemCondition::Carved, 1531},
+    {ItemCondition::Unknown, 306}};
+
+std::uint8_t BitsOf(ItemCondition condition) {
+  return condition == ItemCondition::Unknown
+             ? ConditionBit(ItemCondition::Unknown) | ConditionBit(ItemCondition::Unconfirmed)
+             : ConditionBit(condition);
+}
 
 }  // namespace
 
@@ -66,8 +75,11 @@ CFilterDialog::CFilterDialog(ItemFilter& filter, QWidget* parent)
   for (const auto& [condition, textId] : kConditionOrder) {
     auto* box = new QCheckBox(UiString(textId), conditions);
     box->setObjectName(QStringLiteral("condition%1").arg(static_cast<int>(condition)));
-    box->setChecked(filter_.Conditions == 0 || (filter_.Conditions & ConditionBit(condition)) != 0);
+    box->setChecked(filter_.Conditions == 0 || (filter_.Conditions & BitsOf(condition)) != 0);
     conditions_[static_cast<std::size_t>(condition)] = box;
+    if (condition == ItemCondition::Unknown) {
+      conditions_[static_cast<std::size_t>(ItemCondition::Unconfirmed)] = box;
+    }
     conditionGrid->addWidget(box, placed / 3, placed % 3);
     ++placed;
   }
@@ -161,8 +173,8 @@ void CFilterDialog::accept() {
   std::uint8_t conditions = 0;
   std::uint8_t everyCondition = 0;
   for (const auto& [condition, textId] : kConditionOrder) {
-    everyCondition |= ConditionBit(condition);
-    if (ConditionBox(condition)->isChecked()) conditions |= ConditionBit(condition);
+    everyCondition |= BitsOf(condition);
+    if (ConditionBox(condition)->isChecked()) conditions |= BitsOf(condition);
   }
   if (categories == 0) {
     UiMessage(this, 1637, MessageKind::Error);

@@ -26,6 +26,7 @@ class CFilterDialog : public QDialog {
   QCheckBox* TypeBox(TypeCategory category) const {
     return types_[static_cast<std::size_t>(category)];
   }
+  // The box of `condition`; an unconfirmed file goes with the unknown ones, as the list shows it.
   QCheckBox* ConditionBox(ItemCondition condition) const {
     return conditions_[static_cast<std::size_t>(condition)];
   }
@@ -47,7 +48,7 @@ class CFilterDialog : public QDialog {
 
   ItemFilter& filter_;
   std::array<QCheckBox*, kTypeCategoryCount> types_{};
-  std::array<QCheckBox*, 7> conditions_{};  // by ItemCondition's value
+  std::array<QCheckBox*, 8> conditions_{};  // by ItemCondition's value (two share Unknown's)
   QCheckBox* minOn_ = nullptr;
   QSpinBox* minKb_ = nullptr;
   QCheckBox* maxOn_ = nullptr;

@@ -32,14 +32,32 @@ bool LessWithoutCase(std::u16string_view a, std::u16string_view b) {
 
 // The condition's text and its tool tip, as the folder list gives them.
 int ConditionTextId(const RecoveredItem& item) {
-  const auto condition = item.Condition();
-  if (condition == ItemCondition::Carved) return 1531;
-  return 302 + (condition == ItemCondition::Unknown ? 4 : static_cast<int>(condition) - 1);
+  switch (const ItemCondition condition = item.Condition()) {
+    case ItemCondition::Conflict:
+      return 1470;
+    case ItemCondition::Carved:
+      return 1531;
+    case ItemCondition::Unknown:
+    case ItemCondition::Unconfirmed:
+      return 306;
+    default:
+      return 301 + static_cast<int>(condition);
+  }
 }
 
 int ConditionToolTipId(const RecoveredItem& item) {
-  const int text = ConditionTextId(item);
-  return text == 1531 ? 1532 : text + 5;
+  switch (const ItemCondition condition = item.Condition()) {
+    case ItemCondition::Conflict:
+      return 1471;
+    case ItemCondition::Carved:
+      return 1532;
+    case ItemCondition::Unconfirmed:
+      return 1472;
+    case ItemCondition::Unknown:
+      return 311;
+    default:
+      return 306 + static_cast<int>(condition);
+  }
 }
 
 QString ModifiedText(const RecoveredItem& item) {

@@ -54,18 +54,77 @@ QString DateToolTip(const RecoveredItem& item, int column) {
   return date.isValid() ? UiLocale().toString(date, LongDateFormat(false)) : QString();
 }
 
-// The condition's text: intact, partial, overwritten, live, unknown, carved.
-std::uint32_t ConditionTextId(const RecoveredItem& item) {
-  const auto condition = item.Condition();
-  if (condition == ItemCondition::Carved) return 1531;
-  return 302 +
-         (condition == ItemCondition::Unknown ? 4 : static_cast<std::uint32_t>(condition) - 1);
+// The condition's cell text and its tool tip, which says what was checked.
+QString ConditionText(ItemCondition condition) {
+  switch (condition) {
+    case ItemCondition::Conflict:
+      return UiString(1470);
+    case ItemCondition::Carved:
+      return UiString(1531);
+    case ItemCondition::Unknown:
+    case ItemCondition::Unconfirmed:
+      return UiString(306);
+    default:
+      return UiString(301 + static_cast<int>(condition));
+  }
 }
 
-// The tool tip that says what the condition means.
-std::uint32_t ConditionToolTipId(const RecoveredItem& item) {
-  const std::uint32_t text = ConditionTextId(item);
-  return text == 1531 ? 1532 : text + 5;
+QString ConditionToolTip(ItemCondition condition) {
+  switch (condition) {
+    case ItemCondition::Conflict:
+      return UiString(1471);
+    case ItemCondition::Carved:
+      return UiString(1532);
+    case ItemCondition::Unconfirmed:
+      return UiString(1472);
+    case ItemCondition::Unknown:
+      return UiString(311);
+    default:
+      return UiString(306 + static_cast<int>(condition));
+  }
+}
+
+QString FormatText(const ItemContentVerdict& verdict) {
+  return QString::fromUtf8(ContentFormatName(verdict.Format).data(),
+                           static_cast<qsizetype>(ContentFormatName(verdict.Format).size()));
+}
+
+// With the content's verdict: "Intact, checked JPEG", "Partial, PNG damaged at byte 111",
+// "Partial, not JPEG".
+QString CheckedConditionText(ItemCondition condition, const ItemContentVerdict& verdict) {
+  const ItemCondition shown = CheckedCondition(condition, verdict);
+  const QString format = FormatText(verdict);
+  QString content;
+  switch (verdict.Check.Verdict) {
+    case ContentVerdict::Valid:
+      content = UiFormat(1473, format);
+      break;
+    case ContentVerdict::Damaged:
+      content = UiFormat(1474, format, QString::number(verdict.Check.Offset));
+      break;
+    case ContentVerdict::NotThisFormat:
+      content = UiFormat(1475, format);
+      break;
+  }
+  return ConditionText(shown) + QStringLiteral(", ") + content;
+}
+
+QString CheckedConditionToolTip(ItemCondition condition, const ItemContentVerdict& verdict) {
+  const ItemCondition shown = CheckedCondition(condition, verdict);
+  const QString format = FormatText(verdict);
+  QString tip = shown == condition               ? ConditionToolTip(condition)
+                : shown == ItemCondition::Intact ? UiString(1476)
+                                                 : UiString(1477);
+  switch (verdict.Check.Verdict) {
+    case ContentVerdict::Valid:
+      return tip + QLatin1Char('\n') + UiFormat(1478, format);
+    case ContentVerdict::Damaged:
+      return tip + QLatin1Char('\n') +
+             UiFormat(1479, format, QString::number(verdict.Check.Offset));
+    case ContentVerdict::NotThisFormat:
+      break;
+  }
+  return tip + QLatin1Char('\n') + UiFormat(1480, format);
 }
 
 QString NameText(const RecoveredItem& item) {
@@ -228,6 +287,23 @@ void FolderListModel::sort(int column, Qt::SortOrder order) {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+std::optional<ItemContentVerdict> FolderListModel::Verdict(const RecoveredItem& item) const {
+  return checks_ && checksShown_ != 0 ? checks_->Verdict(item, checksShown_) : std::nullopt;
+}
+
+void FolderListModel::SetContentChecks(const BackgroundContentChecks* checks) {
+  checks_ = checks;
+  ConditionsChanged(0);
+}
+
+void FolderListModel::ConditionsChanged(std::size_t checked) {
+  checksShown_ = checked;
+  if (rows_.empty()) return;
+  emit dataChanged(index(0, kConditionColumn),
+                   index(static_cast<int>(rows_.size()) - 1, kConditionColumn),
+                   {Qt::DisplayRole, Qt::AccessibleTextRole, Qt::ToolTipRole});
+}
+
 int FolderListModel::RowOf(const RecoveredItem* item) const {
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (rows_[row] == item) return static_cast<int>(row);
@@ -282,7 +358,11 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         case kModifiedColumn:
           return ModifiedText(item);
         default:
-          return item.IsFolder() ? QString() : UiString(ConditionTextId(item));
+          if (item.IsFolder()) return QString();
+          if (const auto verdict = Verdict(item)) {
+            return CheckedConditionText(item.Condition(), *verdict);
+          }
+          return ConditionText(item.Condition());
       }
     case Qt::DecorationRole:
       if (column != 0) return {};
@@ -297,7 +377,11 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         return DateToolTip(item, column);
       }
       if (item.IsFolder()) return {};
-      return column == kConditionColumn ? UiString(ConditionToolTipId(item)) : UiString(250);
+      if (column != kConditionColumn) return UiString(250);
+      if (const auto verdict = Verdict(item)) {
+        return CheckedConditionToolTip(item.Condition(), *verdict);
+      }
+      return ConditionToolTip(item.Condition());
     case kLastFoundRole:
       return &item == find_.LastFoundItem;
     case kItemRole:

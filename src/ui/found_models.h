@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "output/content_checks.h"
 #include "volume/find_search.h"
 #include "volume/tree_index.h"
 
@@ -67,6 +68,10 @@ class FolderListModel : public QAbstractItemModel {
   RecoveredItem* ItemAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
   // Row of `item`; -1 when it is not listed.
   int RowOf(const RecoveredItem* item) const;
+  // The content verdicts the condition column shows once they arrive; null for none.
+  void SetContentChecks(const BackgroundContentChecks* checks);
+  // Shows the first `checked` verdicts and tells the views the conditions may read differently.
+  void ConditionsChanged(std::size_t checked);
   // Tells the views the check state of `row`, or of every row when -1, may have changed.
   void ChecksChanged(int row);
 
@@ -85,7 +90,11 @@ class FolderListModel : public QAbstractItemModel {
   const FindState& find_;
   std::function<void(int)> onTick_;
   std::uint32_t folder_ = kNoNode;
+  std::optional<ItemContentVerdict> Verdict(const RecoveredItem& item) const;
+
   std::vector<RecoveredItem*> rows_;
+  const BackgroundContentChecks* checks_ = nullptr;
+  std::size_t checksShown_ = 0;
   QIcon icons_[4];  // live folder, live file, deleted folder, deleted file
 };
 

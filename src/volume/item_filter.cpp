@@ -239,8 +239,12 @@ std::string_view ConditionKeyword(ItemCondition condition) {
       return "overwritten";
     case ItemCondition::Live:
       return "live";
+    case ItemCondition::Conflict:
+      return "conflict";
     case ItemCondition::Carved:
       return "carved";
+    case ItemCondition::Unconfirmed:
+      return "unconfirmed";
     case ItemCondition::Unknown:
       break;
   }
@@ -250,7 +254,8 @@ std::string_view ConditionKeyword(ItemCondition condition) {
 std::optional<ItemCondition> ConditionFromKeyword(std::string_view keyword) {
   for (const ItemCondition condition :
        {ItemCondition::Unknown, ItemCondition::Intact, ItemCondition::Partial,
-        ItemCondition::Overwritten, ItemCondition::Live, ItemCondition::Carved}) {
+        ItemCondition::Overwritten, ItemCondition::Live, ItemCondition::Conflict,
+        ItemCondition::Carved, ItemCondition::Unconfirmed}) {
     if (ConditionKeyword(condition) == keyword) return condition;
   }
   return std::nullopt;

@@ -33,7 +33,7 @@ inline constexpr int kTypeCategoryCount = 9;
 // "pictures", "documents", ..., "email", "other": the words of the command line.
 std::string_view TypeCategoryKeyword(TypeCategory category);
 std::optional<TypeCategory> TypeCategoryFromKeyword(std::string_view keyword);
-// "intact", "partial", "overwritten", "live", "carved", "unknown".
+// "intact", "partial", "overwritten", "live", "conflict", "carved", "unconfirmed", "unknown".
 std::string_view ConditionKeyword(ItemCondition condition);
 std::optional<ItemCondition> ConditionFromKeyword(std::string_view keyword);
 

@@ -23,7 +23,9 @@ enum class ItemCondition : std::uint8_t {
   Partial = 2,      // some of them are taken by other files now
   Overwritten = 3,  // the first one is taken
   Live = 4,         // the file is not deleted
+  Conflict = 5,     // another deleted file claims some of the same clusters
   Carved = 6,       // found by its content in free space, and its check holds (carving/)
+  Unconfirmed = 7,  // the clusters after the first are free, but nothing shows they were its own
 };
 
 // Where the names of one tree are kept: 64 KiB blocks filled front to back, and the rare very

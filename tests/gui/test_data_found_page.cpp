@@ -806,6 +806,45 @@ class DataFoundPageTest : public QObject {
     QVERIFY(page.SaveButton()->isEnabled());
     test::SaveScreenshot(&page, QStringLiteral("found_data_ticks_and_find"));
   }
+  // The conditions of deleted files that claim the same clusters, and their content verdicts
+  // arriving from the checks made while the page is shown: the JPEG written over the WMA checks
+  // out and is intact, the PNG read across another file's clusters is damaged, the WMA (no
+  // check) stays in conflict, the file of five free clusters is unknown. Each tool tip says
+  // what was checked.
+  void ConditionsShowTheContentVerdictAsItArrives() {
+    Recovery recovery;
+    QVERIFY(test::ScanFixture(recovery, QStringLiteral("fat32_claims.img")));
+    CVelmoraDataFoundDialog page(recovery);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QModelIndex root = page.TreeModel()->index(0, 0);
+    const auto condition = [&](const QString& name, int role) {
+      return ListRow(page.ListModel(), name).siblingAtColumn(4).data(role).toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(condition(QStringLiteral("Xiary.txt"), Qt::DisplayRole),
+                              QStringLiteral("Intact, checked text"), 10000);
+    QCOMPARE(condition(QStringLiteral("Xotes.dat"), Qt::DisplayRole), UiString(306));
+    QCOMPARE(condition(QStringLiteral("Xotes.dat"), Qt::ToolTipRole), UiString(1472));
+    QCOMPARE(condition(QStringLiteral("Xmall.txt"), Qt::DisplayRole),
+             QStringLiteral("Intact, checked text"));
+
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Photos")));
+    QTRY_COMPARE_WITH_TIMEOUT(condition(QStringLiteral("Xover.jpg"), Qt::DisplayRole),
+                              QStringLiteral("Intact, checked JPEG"), 10000);
+    QCOMPARE(condition(QStringLiteral("Xover.jpg"), Qt::ToolTipRole),
+             UiString(1476) + QLatin1Char('\n') + UiFormat(1478, QStringLiteral("JPEG")));
+    QCOMPARE(condition(QStringLiteral("Xicture.png"), Qt::DisplayRole),
+             QStringLiteral("Partial, PNG damaged at byte 111"));
+    QCOMPARE(condition(QStringLiteral("Xicture.png"), Qt::ToolTipRole),
+             UiString(1477) + QLatin1Char('\n') +
+                 UiFormat(1479, QStringLiteral("PNG"), QStringLiteral("111")));
+
+    ClickName(page.Tree(), ChildNamed(page.TreeModel(), root, QStringLiteral("Music")));
+    QCOMPARE(condition(QStringLiteral("Xong.wma"), Qt::DisplayRole), UiString(1470));
+    QCOMPARE(condition(QStringLiteral("Xong.wma"), Qt::ToolTipRole), UiString(1471));
+    // Back ends the page at once, the checks with it.
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
+  }
 };
 
 QTEST_MAIN(DataFoundPageTest)

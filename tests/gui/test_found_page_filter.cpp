@@ -264,7 +264,7 @@ void FoundPageFilter::GuiAndCommandLineFiltersSelectTheSameFiles() {
     if (intactOnly) {
       for (const ItemCondition condition :
            {ItemCondition::Partial, ItemCondition::Overwritten, ItemCondition::Live,
-            ItemCondition::Unknown, ItemCondition::Carved}) {
+            ItemCondition::Unknown, ItemCondition::Carved, ItemCondition::Conflict}) {
         Click(dialog->ConditionBox(condition));
       }
     }

@@ -20,6 +20,7 @@
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/found_models.h"
+#include "ui/recovery_wizard.h"
 #include "ui/tx_list_ctrl.h"
 #include "ui/ui_resources.h"
 #include "wizard_support.h"
@@ -209,6 +210,53 @@ class TestSavedScanPage : public QObject {
     QVERIFY(page.LocateSourceButton()->isHidden());
     QVERIFY(reopened.ContentUnavailable.empty());
     QCOMPARE(reopened.VolumeContext.Partition, scanned.VolumeContext.Partition);
+  }
+
+  // Through the wizard: Open scan on the drive page leads to the found-data page over the saved
+  // tree, which knows the file it came from (so Locate source is offered), and Exit ends there.
+  void wizardGoesFromOpenScanToTheFoundPage() {
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("fat16.img"));
+    QVERIFY(QFile::copy(test::FixturePath(QStringLiteral("fat16.img")), image));
+    Recovery scanned;
+    QVERIFY(ScanPath(scanned, image.toStdString()));
+    SavedScanInfo info;
+    QVERIFY(DescribeScan(scanned, info));
+    const QString file = folder.filePath(QStringLiteral("fat16.velmora-scan"));
+    QVERIFY(WriteSavedScan(file.toStdString(), scanned.Tree, info).empty());
+    QVERIFY(QFile::remove(image));
+
+    CRecoveryWizard wizard({test::FixturePath(QStringLiteral("fat32.img"))},
+                           test::EmptyMachine(folder.filePath(QStringLiteral("m"))));
+    bool opened = false, found = false, noteShown = false, locateShown = false;
+    int rows = 0;
+    test::RunModalScript([&](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->accept();
+        return false;
+      }
+      if (auto* drives = qobject_cast<CDriveSelectDialog*>(modal)) {
+        if (!QTest::qWaitFor([&] { return !drives->Entries().empty(); }, 10000)) return true;
+        opened = drives->OpenScanFile(file);
+        return !opened;
+      }
+      if (auto* page = qobject_cast<CVelmoraDataFoundDialog*>(modal)) {
+        found = true;
+        noteShown = page->SourceNote()->isVisible();
+        locateShown = page->LocateSourceButton()->isVisible();
+        rows = page->ListModel()->rowCount();
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
+        return true;
+      }
+      return false;
+    });
+    wizard.Start();
+    QVERIFY(test::RunWizard(wizard));
+    QVERIFY(opened);
+    QVERIFY(found);
+    QVERIFY(noteShown);
+    QVERIFY(locateShown);
+    QVERIFY(rows > 0);
   }
 
   void foreignFileIsRefusedOnTheDrivePage() {
