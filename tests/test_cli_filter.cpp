@@ -59,9 +59,10 @@ TEST(CliFilter, RecoverSavesExactlyWhatListShows) {
     std::size_t atLeast;  // files list must show, so the case means something
   };
   const Case cases[] = {
-      {"found.img", "--type pictures --condition intact", 3},
+      {"found.img", "--type pictures --condition intact", 1},
+      {"found.img", "--type pictures --condition unknown", 2},
       {"found.img", "--type documents --max-size 1000", 3},
-      {"fat16_condition.img", "--condition intact,partial --modified-after 2026-04-01", 2},
+      {"fat16_condition.img", "--condition unknown,partial --modified-after 2026-04-01", 2},
       {"fat16_condition.img", "--modified-before 2026-04-01", 0},
       {"ntfs.img", "--min-size 10K --name '*.txt'", 2},
       {"ntfs.img", "--type other --max-size 12345", 1},

@@ -51,6 +51,10 @@ bool MakeItemFilter(const FilterOptions& options, ItemFilter& filter) {
       return false;
     }
     filter.Conditions |= ConditionBit(*condition);
+    // list prints an unconfirmed file as "unknown": the word selects what it shows.
+    if (*condition == ItemCondition::Unknown) {
+      filter.Conditions |= ConditionBit(ItemCondition::Unconfirmed);
+    }
   }
   const auto size = [](const std::string& text, const char* option,
                        std::optional<std::uint64_t>& into) {

@@ -236,8 +236,8 @@ void FoundPageFilter::GuiAndCommandLineFiltersSelectTheSameFiles_data() {
   QTest::newRow("found, intact pictures")
       << "found.img" << QStringList{"--condition", "intact", "--type", "pictures"} << "" << -1
       << true << int(TypeCategory::Pictures);
-  QTest::newRow("fat16_condition, intact")
-      << "fat16_condition.img" << QStringList{"--condition", "intact"} << "" << -1 << true << -1;
+  QTest::newRow("ntfs, intact") << "ntfs.img" << QStringList{"--condition", "intact"} << "" << -1
+                                << true << -1;
   QTest::newRow("sample, documents") << "sample.img" << QStringList{"--type", "documents"} << ""
                                      << -1 << false << int(TypeCategory::Documents);
 }
