@@ -10,7 +10,7 @@
 # and reports, per format, the files of the manifest each tool gave back whole (by SHA-256), the
 # files each tool wrote in all, and the time of each.
 # Usage: bench/carving_bench.sh [WORK_DIR]   (default /tmp/velmora-carve-bench, deleted after;
-# needs about 2 GiB free)
+# needs about 2 GiB free; BENCH_KEEP=1 keeps it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-/tmp/velmora-carve-bench}
@@ -24,7 +24,7 @@ for tool in photorec mkfs.vfat mcopy mdel convert python3; do
 done
 rm -rf "$work"
 mkdir -p "$work/files"
-trap 'rm -rf "$work"' EXIT
+[[ -n ${BENCH_KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 image=$work/card.img
 
 echo "Making a 4 GiB card in $image..." >&2
@@ -77,17 +77,26 @@ echo "$(wc -l < "$work/manifest") files; image uses $(du -h "$image" | cut -f1) 
 sync
 cat "$image" > /dev/null  # both tools then read from the page cache
 
-timed() { # label command...
+seconds() { # command...: the wall time it took
   local start end
   start=$(date +%s.%N)
-  "${@:2}" >/dev/null 2>&1 || true
+  "$@" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
-  echo "$1 $(echo "$end - $start" | bc)"
+  echo "$end - $start" | bc
 }
-mkdir -p "$work/velmora" "$work/photorec"
-velmora_time=$(timed velmora "$cli" carve "$image" --to "$work/velmora" | cut -d' ' -f2)
-photorec_time=$(cd "$work/photorec" && timed photorec photorec /log /d "$work/photorec/r" /cmd \
-  "$image" options,paranoid,fileopt,everything,enable,search | cut -d' ' -f2)
+min() { printf '%s\n' "$@" | sort -g | head -1; }
+# Three rounds, the tools taking turns; each tool's best time counts (a shared machine's other
+# work, and the save's sync of the file system, make single runs vary).
+velmora_times=() photorec_times=()
+for round in 1 2 3; do
+  rm -rf "$work/velmora" "$work/photorec"
+  mkdir -p "$work/velmora" "$work/photorec"
+  velmora_times+=("$(seconds "$cli" carve "$image" --to "$work/velmora")")
+  photorec_times+=("$(cd "$work/photorec" && seconds photorec /log /d "$work/photorec/r" /cmd \
+    "$image" options,paranoid,fileopt,everything,enable,search)")
+done
+velmora_time=$(min "${velmora_times[@]}")
+photorec_time=$(min "${photorec_times[@]}")
 
 whole() { # dir: "sha" of each written file that is in the manifest
   find "$1" -type f ! -name report.xml ! -name photorec.log -exec sha256sum {} + | cut -d' ' -f1 |
@@ -108,5 +117,6 @@ for ext in jpg png docx xlsx zip pdf; do
 done
 only_photorec=$(comm -13 "$work/velmora.whole" "$work/photorec.whole" | wc -l)
 echo "files PhotoRec gave back whole that Velmora did not: $only_photorec"
+echo "runs: velmora ${velmora_times[*]} s; photorec ${photorec_times[*]} s"
 echo "time: velmora ${velmora_time}s, photorec ${photorec_time}s," \
   "ratio $(echo "scale=2; $velmora_time / $photorec_time" | bc)"

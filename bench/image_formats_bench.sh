@@ -32,7 +32,8 @@ name=$(basename "$raw" .img)
 if [[ ! -f $out/$name.E01 ]]; then
   echo "Making $out/$name.E01 (ewfacquire, default compression)..." >&2
   ewfacquire -u -q -t "$out/$name.part" "$raw" >/dev/null
-  mv "$out/$name.part.E01" "$out/$name.E01"
+  # Past 1.4 GiB ewfacquire writes .E02, .E03...: each segment keeps the first one's name.
+  for segment in "$out/$name.part".E*; do mv "$segment" "${segment/.part./.}"; done
 fi
 for format in vmdk vhdx qcow2; do
   if [[ ! -f $out/$name.$format ]]; then
@@ -58,7 +59,7 @@ if [[ ! -f $fat.E01 ]]; then
   mdel -i "$fat.part" "::/Big deleted file.bin"
   mv "$fat.part" "$fat"
   ewfacquire -u -q -t "$fat.part" "$fat" >/dev/null
-  mv "$fat.part.E01" "$fat.E01"
+  for segment in "$fat.part".E*; do mv "$segment" "${segment/.part./.}"; done
 fi
 
 # seconds COMMAND...: the best wall time of five runs (the machine may be shared).

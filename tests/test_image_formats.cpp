@@ -2,13 +2,16 @@
 // exactly that raw fixture, and the commands work on it as on the raw image. E01 specifics: the
 // stored hashes, verify, segment files, and a chunk that fails its checksum reading as a failed
 // read.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "images/image_source.h"
 #include "test_support.h"
@@ -234,6 +237,30 @@ TEST(ImageFormats, E01ChunkFailingItsChecksumIsAFailedRead) {
   EXPECT_EQ(verified.ExitCode, 4) << verified.Out << verified.Err;
   EXPECT_NE(verified.Out.find("checksum error: sectors"), std::string::npos) << verified.Out;
   EXPECT_NE(verified.Out.find("FAILED"), std::string::npos);
+}
+
+// libewf's chunk checksums come to this program's adler32(): it must give zlib's own values
+// (adler32_z, which is not replaced) for every length and starting value libewf may pass.
+TEST(ImageFormats, TheChunkChecksumIsZlibsAdler32) {
+  std::vector<unsigned char> bytes(100000);
+  std::uint32_t state = 12345;
+  for (unsigned char& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<unsigned char>(state >> 24);
+  }
+  // The one libewf binds to, found as the dynamic linker finds it: this program's, not libz's.
+  Dl_info found{};
+  ASSERT_NE(::dladdr(::dlsym(RTLD_DEFAULT, "adler32"), &found), 0);
+  EXPECT_EQ(std::string(found.dli_fname).find("libz"), std::string::npos) << found.dli_fname;
+  EXPECT_EQ(::adler32(0, nullptr, 0), 1u);
+  const auto* text = reinterpret_cast<const unsigned char*>("Wikipedia");
+  EXPECT_EQ(::adler32(1, text, 9), 0x11E60398u);
+  for (const unsigned length : {0u, 1u, 15u, 32u, 5552u, 5553u, 32768u, 65537u, 100000u}) {
+    for (const unsigned long start : {1ul, 0x12345678ul}) {
+      EXPECT_EQ(::adler32(start, bytes.data(), length), ::adler32_z(start, bytes.data(), length))
+          << length << " from " << start;
+    }
+  }
 }
 
 TEST(ImageFormats, MissingPiecesAreNamed) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "images/disk_volumes.h"
 #include "images/rescue_map.h"
 #include "output/item_content.h"
 #include "platform/device.h"
@@ -181,6 +183,68 @@ TEST_F(RescueMapFiles, ApplyingAMapSaysWhyItCannot) {
                                  "disk.img", c.Map, error);
     EXPECT_EQ(device == nullptr, !c.Message.empty()) << c.Map;
     EXPECT_EQ(error.English().substr(0, c.Message.size()), c.Message);
+  }
+}
+
+// The serial of table_mbr.img's NTFS volume, from its boot sector.
+std::string NtfsSerial() {
+  int error = 0;
+  auto disk = FileDevice::Open(test::FixturePath("table_mbr.img"), error);
+  std::vector<std::uint8_t> boot(512);
+  if (!disk || !disk->ReadAt(69632ull * 512, boot)) return "unreadable";
+  char text[9];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X", boot[0x4B], boot[0x4A], boot[0x49],
+                boot[0x48]);
+  return text;
+}
+
+// table_mbr.img (MBR at 0, FAT16 at sector 2048, NTFS at 69632, the extended partition's table
+// at 86016 with FAT12 at 88064 and Linux at 98304) read through maps that leave one sector
+// unread: the volumes listed are those whose table and boot sector were rescued.
+TEST_F(RescueMapFiles, AWholeDiskImageListsItsVolumesThroughItsMap) {
+  constexpr std::uint64_t kDiskBytes = 110592ull * 512;
+  // A map rescuing all but the sector at `lost`.
+  const auto lose = [&](const std::string& name, std::uint64_t lost) {
+    std::ostringstream text;
+    text << kHeader << "0x0 + 1\n";
+    if (lost != 0) text << "0 " << lost * 512 << " +\n";
+    text << lost * 512 << " 512 -\n"
+         << (lost + 1) * 512 << " " << kDiskBytes - (lost + 1) * 512 << " +\n";
+    return Write(name, text.str());
+  };
+  struct Case {
+    const char* Name;
+    std::string Map;
+    std::vector<std::string> Listed;  // "letter: file system serial"
+  };
+  const std::string ntfs = "disk.img 2: NTFS " + NtfsSerial();
+  const std::vector<Case> cases = {
+      {"no map",
+       "",
+       {"disk.img 1: FAT16 5A5A0003", ntfs, "disk.img 5: FAT 5A5A0004", "disk.img 6: Linux  N\\A"}},
+      {"every byte rescued",
+       Write("all.map", std::string(kHeader) + "0x0 + 1\n0 " + std::to_string(kDiskBytes) + " +\n"),
+       {"disk.img 1: FAT16 5A5A0003", ntfs, "disk.img 5: FAT 5A5A0004", "disk.img 6: Linux  N\\A"}},
+      {"the MBR not rescued: no table, the image alone", lose("mbr.map", 0), {"disk.img: "}},
+      {"the first boot sector not rescued: named by its type",
+       lose("boot.map", 2048),
+       {"disk.img 1: FAT16  N\\A", ntfs, "disk.img 5: FAT 5A5A0004", "disk.img 6: Linux  N\\A"}},
+      {"the extended table not rescued: no logical drives",
+       lose("extended.map", 86016),
+       {"disk.img 1: FAT16 5A5A0003", ntfs}},
+  };
+  for (const Case& c : cases) {
+    DriveInfo disk;
+    disk.Letter = "disk.img";
+    disk.DevicePath = test::FixturePath("table_mbr.img");
+    disk.RescueMap = c.Map;
+    std::vector<std::string> listed;
+    for (const DriveInfo& drive : ExpandWholeDisk(disk)) {
+      EXPECT_EQ(drive.RescueMap, c.Map) << c.Name;
+      listed.push_back(drive.Letter + ": " + drive.FileSystemText +
+                       (drive.VolumeNumber != 0 ? " " + drive.SerialText : ""));
+    }
+    EXPECT_EQ(listed, c.Listed) << c.Name;
   }
 }
 

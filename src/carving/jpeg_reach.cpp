@@ -12,6 +12,8 @@ namespace velmora {
 
 namespace {
 
+constexpr std::uint64_t kMaxJpegPixels = std::uint64_t{1} << 26;
+
 // libjpeg's fatal errors must not return, and its first warning (corrupt data, a premature
 // end) ends the decode here too: both jump back with where the input stood.
 struct ReachError {
@@ -55,6 +57,10 @@ bool Decode(ReachRun& run, std::span<const std::uint8_t> bytes) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+  // A progressive picture keeps all its coefficients: a damaged header's size would ask for more
+  // memory than any camera's picture needs.
+  if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxJpegPixels)
+    return false;
   info.scale_num = 1;
   info.scale_denom = 8;
   info.dct_method = JDCT_IFAST;

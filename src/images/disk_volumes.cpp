@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "images/image_source.h"
+#include "images/rescue_map.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "volume/boot_sector.h"
@@ -94,9 +95,16 @@ void PrimeDiskVolume(PartitionRecord& partition, const DiskVolume& volume) {
 }
 
 std::vector<DriveInfo> ExpandWholeDisk(const DriveInfo& whole) {
-  const OpenedImage image = OpenImage(whole.DevicePath);
+  OpenedImage image = OpenImage(whole.DevicePath);
   if (!image.Ok()) return {whole};
-  const std::vector<DiskVolume> volumes = ListDiskVolumes(*image.Source);
+  std::unique_ptr<Device> source = std::move(image.Source);
+  if (!whole.RescueMap.empty()) {
+    // The table is read as the scan will read the disk: an unrescued table is no table.
+    TableText why;
+    source = ApplyRescueMap(std::move(source), whole.DevicePath, whole.RescueMap, why);
+    if (!source) return {whole};
+  }
+  const std::vector<DiskVolume> volumes = ListDiskVolumes(*source);
   if (volumes.empty()) return {whole};
   std::vector<DriveInfo> drives;
   for (const DiskVolume& volume : volumes) {

@@ -30,7 +30,8 @@ std::vector<DiskVolume> ListDiskVolumes(Device& device, PartitionTable* table = 
 void PrimeDiskVolume(PartitionRecord& partition, const DiskVolume& volume);
 
 // The drive-list entries of a whole-disk source: one per volume ("stick.img 1"), or `whole`
-// itself when it cannot be opened or holds no table.
+// itself when it cannot be opened or holds no table. With a rescue map the table and boot
+// sectors are read through it, so that areas not rescued hold nothing.
 std::vector<DriveInfo> ExpandWholeDisk(const DriveInfo& whole);
 
 }  // namespace velmora

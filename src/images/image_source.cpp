@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "images/disk_volumes.h"
+#include "images/ewf_checksum.h"
 #include "presentation/size_text.h"
 #include "presentation/string_table.h"
 #include "volume/boot_sector.h"
@@ -164,6 +165,7 @@ std::unique_ptr<EwfImage> EwfImage::Open(const std::string& path, std::vector<st
   std::vector<char*> pointers;
   for (std::string& name : names) pointers.push_back(name.data());
 
+  KeepEwfChecksum();
   auto image = std::unique_ptr<EwfImage>(new EwfImage);
   libewf_handle_t* raw = nullptr;
   if (libewf_handle_initialize(&raw, &error) != 1) {

@@ -20,6 +20,7 @@ struct PhysicalDiskInfo {
   std::uint64_t TotalSectors = 0;       // of 512 bytes
   std::uint32_t Heads = kDefaultHeads;  // HDIO_GETGEO, kDefaultHeads when it reports none or 0
   bool Removable = false;
+  std::string RescueMap;  // an image's GNU ddrescue map chosen for it; empty when none
 };
 
 // The whole disks, in name order and numbered so; empty media (a card reader without a card),

@@ -24,6 +24,7 @@
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/page_chrome.h"
+#include "ui/rescue_map_choice.h"
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -132,7 +133,7 @@ void CDriveSelectDialog::Build(const QStringList& imageFiles) {
   openScan_ = MakeButton(this, UiString(1571), QStringLiteral("open"));
   openScan_->setObjectName(QStringLiteral("openScan"));
   lostSwitch_ = MakeButton(this, UiString(213), QStringLiteral("lost_partitions"));
-  rescueMap_ = MakeButton(this, UiString(1395), QStringLiteral("open"));
+  rescueMap_ = MakeButton(this, RescueMapButtonText(), QStringLiteral("open"));
   rescueMap_->setEnabled(false);
   carve_ = new QCheckBox(UiString(1533), this);
   carve_->setToolTip(UiString(1534));
@@ -358,14 +359,7 @@ QString CDriveSelectDialog::EntryInformation(const Entry& entry) const {
       text += QStringLiteral("\n") + UiString(1375) + Text(info.StoredSha1);
     }
   }
-  if (mapped) {
-    TableText error;
-    if (const auto map = ReadRescueMap(info.RescueMap, error)) {
-      text += QStringLiteral("\n\n") + UiText(DescribeRescueMap(info.RescueMap, *map));
-    } else {
-      text += QStringLiteral("\n\n") + UiText(error);
-    }
-  }
+  if (mapped) text += QStringLiteral("\n\n") + RescueMapNote(info.RescueMap);
   return text;
 }
 
@@ -450,9 +444,7 @@ void CDriveSelectDialog::OnRescueMap() {
   if (!rescueMap_->isEnabled()) return;
   const DriveInfo& image =
       shared_.OpenedImages[*entries_[static_cast<std::size_t>(chosen_)].ImageIndex];
-  const QFileInfo file(Text(image.DevicePath));
-  const QString path = QFileDialog::getOpenFileName(this, UiFormat(1396, file.fileName()),
-                                                    file.absolutePath(), UiString(1397));
+  const QString path = AskForRescueMap(this, image.DevicePath);
   if (!path.isEmpty()) UseRescueMap(path);
 }
 
@@ -461,24 +453,22 @@ bool CDriveSelectDialog::UseRescueMap(const QString& path) {
   const Entry entry = entries_[static_cast<std::size_t>(chosen_)];
   if (!entry.ImageIndex) return false;
   DriveInfo& image = shared_.OpenedImages[*entry.ImageIndex];
-  if (!path.isEmpty()) {
-    // Checked against the image now, so that a wrong file is told at once, not at Next.
-    OpenedImage opened = OpenImage(image.DevicePath);
-    if (!opened.Ok()) {
-      UiMessage(this, UiText(opened.FailureText()), MessageKind::Error);
-      return false;
-    }
-    TableText why;
-    if (!ApplyRescueMap(std::move(opened.Source), image.DevicePath, path.toStdString(), why)) {
-      UiMessage(this, UiText(why), MessageKind::Error);
-      return false;
+  // Checked against the image now, so that a wrong file is told at once, not at Next.
+  if (!path.isEmpty() && !CheckRescueMap(this, image.DevicePath, path)) return false;
+  image.RescueMap = path.toStdString();
+  // Its volumes are listed again through the map, which may hide some of them: the same
+  // volume stays chosen when it is still there, else the image's first entry.
+  const std::uint32_t volume = entry.Info.VolumeNumber;
+  const std::size_t index = *entry.ImageIndex;
+  if (!RefreshDriveTree()) return false;
+  for (std::size_t row = 0; row < entries_.size(); ++row) {
+    if (entries_[row].ImageIndex == index && entries_[row].Info.VolumeNumber == volume) {
+      tree_->setCurrentIndex(computer_->child(static_cast<int>(row))->index());
+      ChooseEntry(static_cast<int>(row));
+      return true;
     }
   }
-  image.RescueMap = path.toStdString();
-  const int row = chosen_;
-  if (!RefreshDriveTree()) return false;
-  tree_->setCurrentIndex(computer_->child(row)->index());
-  ChooseEntry(row);
+  ChooseImage(index);
   return true;
 }
 
@@ -493,11 +483,21 @@ void CDriveSelectDialog::OnNext() {
     if (recovery_.LostPartitionList.empty()) {
       QString failure;
       auto device = OpenForReading(shared_.FoundOnDisk, this, failure);
-      const OpenResult disk =
-          device ? OpenPhysicalDisk(recovery_, std::move(device), shared_.FoundOnDisk)
-                 : OpenResult{OpenStatus::CannotOpen, 0, 0, {}};
+      if (!device) {
+        UiMessage(this, failure, MessageKind::Error);
+        DisableNext();
+        return;
+      }
+      // Through the rescue map it was searched with.
+      device = ReadThroughRescueMap(this, std::move(device), shared_.FoundOnDisk,
+                                    shared_.FoundOnDiskMap);
+      if (!device) {
+        DisableNext();
+        return;
+      }
+      const OpenResult disk = OpenPhysicalDisk(recovery_, std::move(device), shared_.FoundOnDisk);
       if (!disk.Ok()) {
-        UiMessage(this, device ? UiText(disk.MessageText()) : failure, MessageKind::Error);
+        UiMessage(this, UiText(disk.MessageText()), MessageKind::Error);
         DisableNext();
         return;
       }
@@ -525,14 +525,11 @@ void CDriveSelectDialog::OnNext() {
     const auto* raw = dynamic_cast<const FileDevice*>(file.get());
     const bool partition = raw != nullptr && IsPartitionDevice(*raw);
     std::unique_ptr<Device> device = std::move(file);
-    if (!entry.Info.RescueMap.empty()) {
-      TableText why;
-      device = ApplyRescueMap(std::move(device), entry.Info.DevicePath, entry.Info.RescueMap, why);
-      if (!device) {
-        UiMessage(this, UiText(why), MessageKind::Error);
-        DisableNext();
-        return;
-      }
+    device =
+        ReadThroughRescueMap(this, std::move(device), entry.Info.DevicePath, entry.Info.RescueMap);
+    if (!device) {
+      DisableNext();
+      return;
     }
     OpenResult result = entry.Info.VolumeNumber != 0
                             ? OpenDiskVolume(recovery_, std::move(device), entry.Info.DevicePath,

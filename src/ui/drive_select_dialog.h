@@ -33,11 +33,13 @@ class CStateIconTree;
 // What the drive pages of one run share: where the drive list is read from (the real machine
 // unless a test points it at a made-up tree), the disk images opened so far, which every later
 // page lists too, and the volumes the last lost-partition search found, with the disk they lie
-// on (opened again to scan one), which the lost-partition view lists for the rest of the run.
+// on (opened again to scan one, through the same rescue map), which the lost-partition view lists
+// for the rest of the run.
 struct DriveListState {
   SystemRoots Roots;
   std::vector<DriveInfo> OpenedImages;
   std::string FoundOnDisk;
+  std::string FoundOnDiskMap;  // the rescue map it was read through; empty when none
   LostPartitions FoundVolumes;
 };
 

@@ -14,6 +14,7 @@
 #include "scan/source_session.h"
 #include "ui/hover_button.h"
 #include "ui/page_chrome.h"
+#include "ui/rescue_map_choice.h"
 #include "ui/state_icon_tree.h"
 #include "ui/udisks_opener.h"
 #include "ui/ui_resources.h"
@@ -51,6 +52,16 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   openImage_->setIconSize(QSize(24, 24));
   openImage_->setMinimumHeight(34);
   openImage_->setAutoDefault(false);
+  useMap_ = new QPushButton(RescueMapButtonText(), this);
+  useMap_->setIcon(QIcon(ButtonImage(QStringLiteral("open"))));
+  useMap_->setIconSize(QSize(24, 24));
+  useMap_->setMinimumHeight(34);
+  useMap_->setAutoDefault(false);
+  useMap_->setEnabled(false);
+  mapNote_ = new QLabel(this);
+  mapNote_->setObjectName(QStringLiteral("rescueMapNote"));
+  mapNote_->setWordWrap(true);
+  mapNote_->setTextFormat(Qt::PlainText);
 
   help_ = new CHoverButton(this);
   help_->LoadBitmap(QStringLiteral("help_strip"));
@@ -67,6 +78,7 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
 
   auto* open = new QHBoxLayout;
   open->addWidget(openImage_);
+  open->addWidget(useMap_);
   open->addStretch(1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(help_);
@@ -78,6 +90,7 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
   page->addWidget(prompt_);
   page->addWidget(tree_, 1);
   page->addLayout(open);
+  page->addWidget(mapNote_);
   page->addSpacing(2);
   page->addWidget(new CEtchedLine(this));
   page->addLayout(bottom);
@@ -87,6 +100,7 @@ CPhysicalDrivesDialog::CPhysicalDrivesDialog(Recovery& recovery, SystemRoots roo
     if (index.parent().isValid()) ChooseDisk(index.row());  // never the root
   });
   connect(openImage_, &QPushButton::clicked, this, &CPhysicalDrivesDialog::OnOpenImage);
+  connect(useMap_, &QPushButton::clicked, this, &CPhysicalDrivesDialog::OnRescueMap);
   connect(help_, &CHoverButton::clicked, this, &CPhysicalDrivesDialog::OnHelp);
   connect(buttons_, &QDialogButtonBox::accepted, this, &CPhysicalDrivesDialog::OnOk);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -98,6 +112,8 @@ bool CPhysicalDrivesDialog::FillList() {
   disks_.clear();
   chosen_ = -1;
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+  useMap_->setEnabled(false);
+  mapNote_->clear();
   // Last found first, then the image files in the order they were added.
   std::vector<PhysicalDiskInfo> found = ListPhysicalDisks(roots_);
   disks_.assign(found.rbegin(), found.rend());
@@ -135,6 +151,43 @@ void CPhysicalDrivesDialog::ChooseDisk(int row) {
     computer_->child(i)->setData(i == row ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
   chosen_ = row;
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
+  // A map belongs to an image file the user added.
+  const PhysicalDiskInfo* image = ChosenImage();
+  useMap_->setEnabled(image != nullptr);
+  if (image != nullptr && !image->RescueMap.empty()) {
+    mapNote_->setText(RescueMapNote(image->RescueMap));
+  } else {
+    mapNote_->clear();
+  }
+}
+
+PhysicalDiskInfo* CPhysicalDrivesDialog::ChosenImage() {
+  const std::size_t firstImage = disks_.size() - images_.size();
+  if (chosen_ < 0 || static_cast<std::size_t>(chosen_) < firstImage ||
+      static_cast<std::size_t>(chosen_) >= disks_.size()) {
+    return nullptr;
+  }
+  return &images_[static_cast<std::size_t>(chosen_) - firstImage];
+}
+
+void CPhysicalDrivesDialog::OnRescueMap() {
+  const PhysicalDiskInfo* image = ChosenImage();
+  if (image == nullptr) return;
+  const QString path = AskForRescueMap(this, image->DevicePath);
+  if (!path.isEmpty()) UseRescueMap(path);
+}
+
+bool CPhysicalDrivesDialog::UseRescueMap(const QString& path) {
+  PhysicalDiskInfo* image = ChosenImage();
+  if (image == nullptr) return false;
+  // Checked against the image now, so that a wrong file is told at once, not on OK.
+  if (!path.isEmpty() && !CheckRescueMap(this, image->DevicePath, path)) return false;
+  image->RescueMap = path.toStdString();
+  const int row = chosen_;
+  FillList();
+  tree_->setCurrentIndex(computer_->child(row)->index());
+  ChooseDisk(row);
+  return true;
 }
 
 bool CPhysicalDrivesDialog::AddImageFile(const QString& path) {
@@ -174,6 +227,11 @@ void CPhysicalDrivesDialog::OnOk() {
     reject();
     return;
   }
+  device = ReadThroughRescueMap(this, std::move(device), disk.DevicePath, disk.RescueMap);
+  if (!device) {
+    reject();
+    return;
+  }
   const OpenResult result = OpenPhysicalDisk(recovery_, std::move(device), disk.DevicePath);
   if (!result.Ok()) {
     UiMessage(this, UiText(result.MessageText()), MessageKind::Error);
@@ -182,6 +240,7 @@ void CPhysicalDrivesDialog::OnOk() {
   }
   // The disk is open: the wizard runs its search once this dialog is gone.
   heads_ = disk.Heads;
+  rescueMap_ = disk.RescueMap;
   accept();
 }
 

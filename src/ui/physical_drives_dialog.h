@@ -1,9 +1,10 @@
 // The physical-disk list of the lost-partition search: the user picks a disk (or a whole-disk
-// image file) and the search of it runs.
+// image file, perhaps with its rescue map) and the search of it runs.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/disk_list.h"
@@ -32,9 +33,14 @@ class CPhysicalDrivesDialog : public QDialog {
   // Adds a whole-disk image file as a disk and chooses it; false (after telling the user) when it
   // cannot be opened.
   bool AddImageFile(const QString& path);
+  // Reads the chosen image through the GNU ddrescue map file `path` from now on; false (after
+  // telling the user) when it is no map, or not this image's. An empty path drops the map.
+  bool UseRescueMap(const QString& path);
 
   // The heads count of the disk opened on OK, for its search.
   std::uint32_t Heads() const { return heads_; }
+  // The rescue map the disk opened on OK is read through; empty when none.
+  const std::string& RescueMap() const { return rescueMap_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -45,6 +51,9 @@ class CPhysicalDrivesDialog : public QDialog {
   bool FillList();
   void ChooseDisk(int row);
   void OnOpenImage();
+  void OnRescueMap();
+  // The chosen entry's image, or null when a disk (or nothing) is chosen.
+  PhysicalDiskInfo* ChosenImage();
   void OnOk();
   void OnHelp();
 
@@ -53,6 +62,7 @@ class CPhysicalDrivesDialog : public QDialog {
   std::vector<PhysicalDiskInfo> images_;  // image files the user added, in that order
   int chosen_ = -1;
   std::uint32_t heads_ = 0;
+  std::string rescueMap_;
   bool checkedEmpty_ = false;
 
   QLabel* prompt_ = nullptr;
@@ -60,6 +70,8 @@ class CPhysicalDrivesDialog : public QDialog {
   QStandardItemModel* model_ = nullptr;
   QStandardItem* computer_ = nullptr;
   QPushButton* openImage_ = nullptr;
+  QPushButton* useMap_ = nullptr;
+  QLabel* mapNote_ = nullptr;
   CHoverButton* help_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   Recovery& recovery_;

@@ -140,16 +140,19 @@ CPhysicalDrivesDialog* CRecoveryWizard::ShowPhysicalDrives() {
   Show(page, [this, page]() -> std::function<void()> {
     if (page->result() != QDialog::Accepted) return [this] { ShowDrivePage(); };
     const std::uint32_t heads = page->Heads();
-    return [this, heads] { ShowSearch(heads); };
+    const std::string map = page->RescueMap();
+    return [this, heads, map] { ShowSearch(heads, map); };
   });
   return page;
 }
 
-CSearchingLogicalDrives* CRecoveryWizard::ShowSearch(std::uint32_t heads) {
+CSearchingLogicalDrives* CRecoveryWizard::ShowSearch(std::uint32_t heads,
+                                                     const std::string& rescueMap) {
   auto* page = new CSearchingLogicalDrives(recovery_, heads);
-  Show(page, [this] {
+  Show(page, [this, rescueMap] {
     // Kept for the rest of the run, as the images are, with the disk they were found on.
     driveList_.FoundOnDisk = recovery_.VolumeContext.DevicePath;
+    driveList_.FoundOnDiskMap = rescueMap;
     driveList_.FoundVolumes = recovery_.LostPartitionList;
     return std::function<void()>([this] { ShowDrivePage(true); });
   });

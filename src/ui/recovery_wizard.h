@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "output/save_run.h"
 #include "platform/system_roots.h"
@@ -56,7 +57,8 @@ class CRecoveryWizard : public QObject {
   // `save` carries the saving choices on to the page's next save.
   CVelmoraDataFoundDialog* ShowFoundPage(SaveRun save = {});
   CPhysicalDrivesDialog* ShowPhysicalDrives();
-  CSearchingLogicalDrives* ShowSearch(std::uint32_t heads);
+  // The search of the disk the disk list opened, read through `rescueMap` when one is given.
+  CSearchingLogicalDrives* ShowSearch(std::uint32_t heads, const std::string& rescueMap = {});
 
   // The page shown now; null between two pages and at the end.
   QDialog* CurrentPage() const { return page_.data(); }

@@ -3,6 +3,7 @@
 // volumes listed and one of them scanned with every entry.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <fstream>
 
 #include "gui_test_support.h"
+#include "images/rescue_map.h"
 #include "partitions/lost_partition_list.h"
 #include "platform/disk_list.h"
 #include "processing_support.h"
@@ -23,6 +25,7 @@
 #include "ui/drive_select_dialog.h"
 #include "ui/physical_drives_dialog.h"
 #include "ui/recovery_wizard.h"
+#include "ui/rescue_map_choice.h"
 #include "ui/searching_logical_drives_dialog.h"
 #include "ui/state_icon_tree.h"
 #include "ui/ui_resources.h"
@@ -130,6 +133,7 @@ class TestLostPartitionDialogs : public QObject {
   void searchOfADiskListsBothVolumes();
   void machineWithoutDisksStillTakesAnImage();
   void drivePageListsTheFoundVolumesAndScansOne();
+  void anImageIsSearchedThroughItsRescueMap();
   void stopQuestion_data();
   void stopQuestion();
   void cleanup();
@@ -337,6 +341,72 @@ void TestLostPartitionDialogs::drivePageListsTheFoundVolumesAndScansOne() {
   QVERIFY(searched);
   QVERIFY(scanned);
   QVERIFY(found);
+}
+
+// "Use rescue map..." in the disk list is there for an image file, not a disk; the search reads
+// the image through the map picked, so the NTFS volume in the area it leaves unread is not found
+// (its boot sector and the backup at its end both lie there), the FAT32 volume after it is.
+void TestLostPartitionDialogs::anImageIsSearchedThroughItsRescueMap() {
+  FakeMachine machine;
+  BuildMachine(machine);
+  const QString image = FixturePath(QStringLiteral("lost_aligned.img"));
+  const std::uint64_t bytes = fs::file_size(image.toStdString());
+  constexpr std::uint64_t kNtfs = 2048 * 512, kFat32 = 36864 * 512;
+  const QString map = QString::fromStdString(machine.Root()) + QStringLiteral("/lost.map");
+  std::ofstream(map.toStdString()) << "# Mapfile. Created by GNU ddrescue version 1.27\n0x0 + 1\n"
+                                   << "0 " << kNtfs << " +\n"
+                                   << kNtfs << " " << kFat32 - kNtfs << " -\n"
+                                   << kFat32 << " " << bytes - kFat32 << " +\n";
+  CRecoveryWizard wizard(recovery, {}, machine.roots);
+  CPhysicalDrivesDialog& dialog = *wizard.ShowPhysicalDrives();
+  int result = -1;
+  AtPageEnd(&dialog, [&] { result = dialog.result(); });
+  bool picked = false;
+  bool searched = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    QPushButton* useMap = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+      if (b->text() == RescueMapButtonText()) useMap = b;
+    QVERIFY(useMap != nullptr);
+    ClickDisk(&dialog, 0, true);  // Disk # 2: a disk of the machine takes no map
+    QVERIFY(!useMap->isEnabled());
+    QVERIFY(dialog.AddImageFile(image));
+    QVERIFY(useMap->isEnabled());
+    AnswerNextModal([&](QWidget* modal) {
+      auto* files = qobject_cast<QFileDialog*>(modal);
+      if (files == nullptr) return;
+      picked = true;
+      files->selectFile(map);
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    QTest::mouseClick(useMap, Qt::LeftButton);
+    QTRY_VERIFY(picked);
+    QVERIFY2(
+        LabelText(&dialog, "rescueMapNote").startsWith(QStringLiteral("Rescue map: lost.map (")),
+        qPrintable(LabelText(&dialog, "rescueMapNote")));
+    QVERIFY(Chosen(&dialog, 3));  // the image stays chosen
+    SaveScreenshot(&dialog, QStringLiteral("physical_drives_rescue_map"));
+    ClickDisk(&dialog, 0, true);
+    QVERIFY(LabelText(&dialog, "rescueMapNote").isEmpty());
+    ClickDisk(&dialog, 3, true);
+    QVERIFY(!LabelText(&dialog, "rescueMapNote").isEmpty());
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      QCOMPARE(box->text(), UiFormat(253, 1));
+      QVERIFY(dynamic_cast<RescueMapDevice*>(recovery.VolumeContext.DeviceHandle.get()) != nullptr);
+      searched = true;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);
+  });
+  CDriveSelectDialog* drives = NextDrivePage(wizard);
+  QVERIFY(drives != nullptr && drives->ShowingLostPartitions());
+  drives->reject();
+  QVERIFY(RunWizard(wizard));
+  QCOMPARE(result, int(QDialog::Accepted));
+  QVERIFY(searched);
+  QCOMPARE(recovery.LostPartitionList.size(), std::size_t{1});
+  QCOMPARE(recovery.LostPartitionList[0].FileSystem, FS_FAT32);
+  QCOMPARE(recovery.LostPartitionList[0].StartSector, std::uint64_t{36864});
 }
 
 void TestLostPartitionDialogs::stopQuestion_data() {

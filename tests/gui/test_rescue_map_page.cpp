@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <fstream>
 #include <memory>
 
 #include "gui_test_support.h"
@@ -128,6 +129,50 @@ class TestRescueMapPage : public QObject {
       QVERIFY(dynamic_cast<RescueMapDevice*>(open.recovery.VolumeContext.DeviceHandle.get()) ==
               nullptr);
     }
+  }
+
+  // A whole-disk image lists its volumes through the map: once a map leaves the extended
+  // partition's table unread, its logical drives are gone, and with the MBR unread the image is
+  // one entry again; the chosen volume stays chosen while it is listed.
+  void aWholeDiskImageListsItsVolumesThroughTheMap() {
+    Page open(test::FixturePath(QStringLiteral("table_mbr.img")));
+    const auto letters = [&] {
+      QStringList listed;
+      for (const auto& entry : open.page->Entries())
+        listed << QString::fromStdString(entry.Info.Letter + " " + entry.Info.FileSystemText);
+      return listed;
+    };
+    QCOMPARE(letters(),
+             (QStringList{
+                 QStringLiteral("table_mbr.img 1 FAT16"), QStringLiteral("table_mbr.img 2 NTFS"),
+                 QStringLiteral("table_mbr.img 5 FAT"), QStringLiteral("table_mbr.img 6 Linux")}));
+    open.page->ChooseEntry(1);
+    QTemporaryDir folder;
+    // Every byte of the disk (110,592 sectors) rescued but the sector at `lost`.
+    const auto mapLosing = [&](std::uint64_t lost) {
+      const QString path = folder.filePath(QStringLiteral("lost%1.map").arg(lost));
+      std::ofstream map(path.toStdString());
+      map << "# Mapfile. Created by GNU ddrescue version 1.27\n0x0 + 1\n";
+      if (lost != 0) map << "0 " << lost * 512 << " +\n";
+      map << lost * 512 << " 512 -\n"
+          << (lost + 1) * 512 << " " << (110592 - lost - 1) * 512 << " +\n";
+      return path;
+    };
+    QPushButton* button = ButtonNamed(open.page.get(), 1395);
+    auto answered = PickInNextFileDialog(mapLosing(86016));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(*answered);
+    QCOMPARE(letters(), (QStringList{QStringLiteral("table_mbr.img 1 FAT16"),
+                                     QStringLiteral("table_mbr.img 2 NTFS")}));
+    QCOMPARE(open.page->ChosenRow(), 1);
+    QVERIFY(open.Panel().contains(QStringLiteral("Rescue map: lost86016.map")));
+
+    answered = PickInNextFileDialog(mapLosing(0));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(*answered);
+    QCOMPARE(letters(), QStringList{QStringLiteral("table_mbr.img ")});
+    QCOMPARE(open.page->ChosenRow(), 0);
+    QVERIFY(open.Panel().contains(QStringLiteral("Rescue map: lost0.map")));
   }
 };
 
