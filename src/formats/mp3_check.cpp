@@ -72,8 +72,9 @@ ContentCheck CheckMp3(Bytes b) {
     if (!Has(b, pos, frame->Length)) return ContentCheck::DamagedAt(pos);
     pos += frame->Length;
   }
-  // The encoder's own count of the audio bytes, where it left one, says whether frames are gone.
-  if (promised != 0 && pos - audio != promised)
+  // The encoder's own count of the audio bytes, where it left one, says whether frames are gone
+  // (some encoders count the tag in front as well).
+  if (promised != 0 && pos - audio != promised && pos != promised)
     return ContentCheck::DamagedAt(pos < b.size() ? pos : b.size());
   if (Matches(b, pos, "TAG")) {
     if (!Has(b, pos, 128)) return ContentCheck::DamagedAt(pos);

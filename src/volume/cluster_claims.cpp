@@ -21,9 +21,13 @@ void ClusterClaims::Add(RecoveredItem* item, std::uint64_t first, std::uint64_t 
 }
 
 void ClusterClaims::MarkConflicts() {
-  std::sort(claims_.begin(), claims_.end(), [](const Claim& a, const Claim& b) {
+  const auto before = [](const Claim& a, const Claim& b) {
     return a.First != b.First ? a.First < b.First : a.End < b.End;
-  });
+  };
+  // Files written one after another come in cluster order already: then no sort is needed.
+  if (!std::is_sorted(claims_.begin(), claims_.end(), before)) {
+    std::sort(claims_.begin(), claims_.end(), before);
+  }
   // A claim overlaps an earlier one exactly when it starts before the furthest end so far (that
   // claim's owner overlaps it too), and a later one exactly when the next claim starts before
   // its end.
