@@ -491,5 +491,36 @@ TEST(CliSavedScan, ListCatAndRecoverFromASavedScan) {
   fs::remove_all(folder);
 }
 
+// A scan made through a ddrescue map is read through it again: the same files come out
+// incomplete, with the same bytes.
+TEST(CliSavedScan, TheScansMapIsReadAgain) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string image = test::FixturePath("rescued_ntfs.img");
+  const std::string map = std::string(VELMORA_MANIFEST_DIR) + "/rescued_ntfs.map";
+  const std::string scan = folder + "/rescued" + kSavedScanExtension;
+  ASSERT_EQ(test::RunCli("list --map " + map + " --save-scan " + scan + " " + image).ExitCode, 0);
+  RecoveredTree tree;
+  SavedScanInfo info;
+  ASSERT_TRUE(ReadSavedScan(scan, tree, info).empty());
+  EXPECT_EQ(info.MapPath, fs::path(map).lexically_normal().string());
+
+  const std::string direct = folder + "/a", saved = folder + "/b";
+  fs::create_directories(direct);
+  fs::create_directories(saved);
+  const test::CliResult fromImage =
+      test::RunCli("recover --map " + map + " " + image + " --to " + direct);
+  const test::CliResult fromScan = test::RunCli("recover --from-scan " + scan + " --to " + saved);
+  EXPECT_EQ(fromImage.ExitCode, 3) << fromImage.Err;
+  EXPECT_EQ(fromScan.ExitCode, 3) << fromScan.Err;
+  const auto listed = test::ListFolder(direct);
+  ASSERT_EQ(test::ListFolder(saved), listed);
+  for (const std::string& path : listed) {
+    if (path.back() == '/') continue;
+    EXPECT_EQ(test::ReadWholeFile(saved + "/" + path), test::ReadWholeFile(direct + "/" + path))
+        << path;
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -75,6 +75,7 @@ ReopenedSource ReopenSavedSource(Recovery& recovery, const SavedScanInfo& info,
   // The geometry the scan read, not a new recognition: a lost partition's comes from a sweep.
   volume.OpenVolumeOn(std::move(device), info.DisplayPath);
   volume.SourcePath = result.Path;
+  volume.MapPath = mapPath;
   volume.Partition = info.Partition;
   recovery.ContentUnavailable = {};
   result.Match = SourceMatch::Same;
@@ -86,6 +87,11 @@ bool DescribeScan(const Recovery& recovery, SavedScanInfo& info) {
   if (!volume.DeviceHandle) return false;
   info.Partition = volume.Partition;
   info.DisplayPath = volume.DevicePath;
+  if (!volume.MapPath.empty()) {
+    std::error_code mapError;
+    const std::filesystem::path map = std::filesystem::absolute(volume.MapPath, mapError);
+    info.MapPath = mapError ? volume.MapPath : map.lexically_normal().string();
+  }
   const std::string path = volume.SourcePath.empty() ? volume.DevicePath : volume.SourcePath;
   // An absolute path finds the source again from wherever the scan is opened.
   std::error_code error;

@@ -44,7 +44,7 @@ ReopenedSource ReopenSavedSource(Recovery& recovery, const SavedScanInfo& info,
                                  const std::string& map = {}, const SourceOpener& open = {});
 
 // What to save beside the tree of `recovery`, whose volume is open: the source's identity and
-// geometry. False when its first sectors cannot be read.
+// geometry, and the map it is read through. False when its first sectors cannot be read.
 bool DescribeScan(const Recovery& recovery, SavedScanInfo& info);
 
 }  // namespace velmora

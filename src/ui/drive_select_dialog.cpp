@@ -556,6 +556,8 @@ void CDriveSelectDialog::OnNext() {
       RefreshDriveTree();
       return;
     }
+    // A saved scan names the map too, so that it is read the same way when opened again.
+    recovery_.VolumeContext.MapPath = entry.Info.RescueMap;
   }
   source_.FileSystem = Text(entry.Info.FileSystemText);
   source_.SizeText = Text(entry.Info.SizeText);

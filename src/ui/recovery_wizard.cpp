@@ -77,6 +77,7 @@ CDriveSelectDialog* CRecoveryWizard::ShowDrivePage(bool lostPartitions, const QS
         source_ = page->Source();
         scan_ = {};
         scan_.Info.DeletedOnly = source_.DeletedOnly;
+        scan_.Info.Carved = source_.Carve;
         return [this] { ShowProcessingPage(MODE_SCAN, source_); };
       case CDriveSelectDialog::Ending::OpenScan:
         source_ = page->Source();

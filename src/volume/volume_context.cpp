@@ -83,6 +83,7 @@ bool VolumeState::ReadContentSectors(std::span<std::uint8_t> buffer, std::uint64
 void VolumeState::CloseDevice() {
   DeviceHandle.reset();
   SourcePath.clear();
+  MapPath.clear();
   Partition = PartitionRecord{};
 }
 

@@ -67,8 +67,9 @@ constexpr std::uint32_t FatRootKey(const PartitionRecord& p) {
 // re-primes it, and no view reads from it. Reads keep no position of their own, so the device
 // itself may be read from any thread.
 struct VolumeState {
-  std::string DevicePath;                // what to open; after recognition, what to show
-  std::string SourcePath;                // the file or device opened, as it was given
+  std::string DevicePath;  // what to open; after recognition, what to show
+  std::string SourcePath;  // the file or device opened, as it was given
+  std::string MapPath;     // the GNU ddrescue map the source is read through; empty for none
   std::unique_ptr<Device> DeviceHandle;  // null when closed
   PartitionRecord Partition;
 
