@@ -1,6 +1,6 @@
 // A scan kept in one SQLite file (*.velmora-scan): the whole recovered-item tree with its ticks,
 // the source's identity and the volume's geometry, how the scan was run, and the program that
-// saved it. Written in one transaction; read back row by row with every value checked, so a
+// saved it. Written in one transaction; read back item by item with every value checked, so a
 // damaged, cut or foreign file is refused with a message and never builds a broken tree.
 #pragma once
 
