@@ -61,6 +61,7 @@ const Sample kSamples[] = {
     {"sample.rtf", ContentFormat::Rtf, 0},
     {"sample.7z", ContentFormat::SevenZip, 0},
     {"sample.doc", ContentFormat::CompoundFile, 0},
+    {"sample.xls", ContentFormat::CompoundFile, 0},
     {"sample.rar", ContentFormat::Rar, 0},
     {"sample.rar5.rar", ContentFormat::Rar, 0},
 };
