@@ -101,8 +101,9 @@ std::string Keyword(ItemCondition condition) {
 // clusters: all four "conflict" until their content is checked, then the JPEG and the text that
 // check out are "intact", the PNG that does not is "partial", and the WMA, which has no check,
 // stays. With random bytes over the first FAT's first sectors the second copy serves: the same
-// conditions and the same bytes (the old rule took every garbled entry as a taken cluster and
-// called every file "overwritten").
+// conditions and the same bytes (the old rule took every garbled entry as a taken cluster: it
+// called every file "overwritten" and lost the deleted folder's later directory clusters, and
+// with them 9 of its 12 files).
 class ClaimedClusters : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ClaimedClusters, ConditionsSayWhatIsKnown) {
@@ -115,7 +116,9 @@ TEST_P(ClaimedClusters, ConditionsSayWhatIsKnown) {
     if (line.State != "deleted" || line.Kind != "file") continue;
     SCOPED_TRACE(line.Path);
     ++deleted;
-    const RecoveredItem* item = test::FindItem(recovery, DeletedPath(line.Path));
+    // Long names stay whole; a short name lost its first letter to the deletion mark.
+    const RecoveredItem* item = test::FindItem(recovery, line.Path.substr(1));
+    if (!item) item = test::FindItem(recovery, DeletedPath(line.Path));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(Keyword(item->Condition()), Word(line.Note, "condition"));
     const auto verdict = CheckItemContent(recovery.VolumeContext, *item);
@@ -129,7 +132,7 @@ TEST_P(ClaimedClusters, ConditionsSayWhatIsKnown) {
       EXPECT_EQ(test::Sha256Hex(sink.Bytes), line.Sha256);
     }
   }
-  EXPECT_EQ(deleted, 6);
+  EXPECT_EQ(deleted, 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ClaimedClusters,

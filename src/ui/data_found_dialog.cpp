@@ -389,7 +389,8 @@ void CVelmoraDataFoundDialog::CreateControls() {
 
 void CVelmoraDataFoundDialog::StartContentChecks() {
   contentChecks_.reset();
-  if (!recovery_.Tree.RootItem || !listModel_) return;
+  // A tree with no volume behind it has no content to check.
+  if (!recovery_.Tree.RootItem || !listModel_ || !recovery_.VolumeContext.DeviceHandle) return;
   // The checks run while the page is shown; their verdicts reach the list at most a few times a
   // second, however fast they come.
   contentChecks_ = std::make_unique<BackgroundContentChecks>(
