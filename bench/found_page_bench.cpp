@@ -3,20 +3,28 @@
 // Prints the time to open the page, to list and to sort the big folder, to tick the root (with
 // the recount) and of one Find Next over the whole tree, and the page's share of the peak memory
 // in bytes per item; then the time of Space on every row of the big folder after Ctrl+A.
+// Then a filter over the whole tree (pictures of at least 50 KB) confirmed in the filter
+// dialog, until the flat view of every match is painted, and Tick all shown over it.
 // Targets: open < 1 s, list and sort < 200 ms each, tick and Space < 100 ms, Find Next < 100 ms,
-// at most 40 bytes per item.
+// at most 40 bytes per item, the filter with its flat view < 200 ms.
 // Usage: QT_QPA_PLATFORM=offscreen build/found_page_bench
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "ui/data_found_dialog.h"
+#include "ui/filter_dialog.h"
+#include "ui/flat_view_model.h"
 #include "ui/found_models.h"
 #include "ui/hover_button.h"
 #include "ui/tx_list_ctrl.h"
@@ -199,6 +207,37 @@ int main(int argc, char** argv) {
   std::printf("Find Next over the whole tree, with the report (%s): %.1f ms  (target < 100)\n",
               recovery.Tree.Find.LastFoundItem ? "found the last item" : "nothing found",
               Ms(start));
+
+  // The filter, confirmed in its dialog: from the click on Show all matching files until the
+  // flat view is painted.
+  tree->setData(root, Qt::Unchecked, Qt::CheckStateRole);  // nothing ticked before the filter
+  Clock::time_point filterStart;
+  QTimer::singleShot(0, [&filterStart] {
+    auto* dialog = qobject_cast<ui::CFilterDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (int k = 0; k < kTypeCategoryCount; ++k) {
+      dialog->TypeBox(static_cast<TypeCategory>(k))->setChecked(k == 0);
+    }
+    dialog->MinSizeBox()->setChecked(true);
+    dialog->MinSizeKb()->setValue(50);
+    filterStart = Clock::now();
+    dialog->ShowButton()->click();
+  });
+  page->OnFilter();
+  page->List()->viewport()->repaint();
+  std::printf(
+      "filter over the whole tree with the flat view filled (%d files): %.1f ms  (target "
+      "< 200)\n",
+      page->FlatModel()->rowCount(), Ms(filterStart));
+  start = Clock::now();
+  page->TickShownButton()->click();
+  page->List()->viewport()->repaint();
+  std::printf("Tick all shown (%u files ticked): %.1f ms\n", recovery.Tree.Totals.SelectedFiles,
+              Ms(start));
+  start = Clock::now();
+  emit page->List()->header()->sectionClicked(ui::FlatViewModel::Path);
+  page->List()->viewport()->repaint();
+  std::printf("sorting the flat view by path: %.1f ms\n", Ms(start));
 
   // The engine's part of a tick alone, on an index of its own.
   TreeIndex rulesIndex(recovery.Tree.RootItem, kItems, 100000);

@@ -1361,6 +1361,161 @@ Möchten Sie sie unkomprimiert speichern?</translation>
         <translation>Der Bootbereich dieses exFAT-Datenträgers und seine Sicherung sind beide beschädigt: der Aufbau des Datenträgers lässt sich nicht lesen.</translation>
     </message>
     <message>
+        <source>The report of the save could not be written to %1.</source>
+        <comment>1610</comment>
+        <translation>Der Bericht über das Speichern konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>A report must not go inside the folder the files were saved to.</source>
+        <comment>1611</comment>
+        <translation>Ein Bericht darf nicht in den Ordner geschrieben werden, in den die Dateien gespeichert wurden.</translation>
+    </message>
+    <message>
+        <source>Write a report beside the saved folder</source>
+        <comment>1612</comment>
+        <translation>Einen Bericht neben den gespeicherten Ordner schreiben</translation>
+    </message>
+    <message>
+        <source>Filter...</source>
+        <comment>1613</comment>
+        <translation>Filtern...</translation>
+    </message>
+    <message>
+        <source>Filter the found files</source>
+        <comment>1614</comment>
+        <translation>Gefundene Dateien filtern</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <comment>1615</comment>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <comment>1616</comment>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <comment>1617</comment>
+        <translation>Dokumente</translation>
+    </message>
+    <message>
+        <source>Spreadsheets</source>
+        <comment>1618</comment>
+        <translation>Tabellen</translation>
+    </message>
+    <message>
+        <source>Presentations</source>
+        <comment>1619</comment>
+        <translation>Präsentationen</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <comment>1620</comment>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <comment>1621</comment>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <comment>1622</comment>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <comment>1623</comment>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <comment>1624</comment>
+        <translation>Sonstige</translation>
+    </message>
+    <message>
+        <source>Size at least</source>
+        <comment>1625</comment>
+        <translation>Größe mindestens</translation>
+    </message>
+    <message>
+        <source>Size at most</source>
+        <comment>1626</comment>
+        <translation>Größe höchstens</translation>
+    </message>
+    <message>
+        <source>Modified between</source>
+        <comment>1627</comment>
+        <translation>Geändert zwischen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <comment>1628</comment>
+        <translation>und</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>1629</comment>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Show all matching files</source>
+        <comment>1630</comment>
+        <translation>Alle passenden Dateien anzeigen</translation>
+    </message>
+    <message>
+        <source>%1 matching file(s)</source>
+        <comment>1631</comment>
+        <translation>%1 passende Datei(en)</translation>
+    </message>
+    <message>
+        <source>Tick all shown</source>
+        <comment>1632</comment>
+        <translation>Alle angezeigten markieren</translation>
+    </message>
+    <message>
+        <source>Untick all shown</source>
+        <comment>1633</comment>
+        <translation>Markierung aller angezeigten aufheben</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <comment>1634</comment>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Show folders</source>
+        <comment>1635</comment>
+        <translation>Ordner anzeigen</translation>
+    </message>
+    <message>
+        <source>Files of the tree that match the filter</source>
+        <comment>1636</comment>
+        <translation>Dateien des Baums, die zum Filter passen</translation>
+    </message>
+    <message>
+        <source>No type is chosen: tick at least one.</source>
+        <comment>1637</comment>
+        <translation>Kein Typ ist gewählt: Markieren Sie mindestens einen.</translation>
+    </message>
+    <message>
+        <source>No condition is chosen: tick at least one.</source>
+        <comment>1638</comment>
+        <translation>Kein Zustand ist gewählt: Markieren Sie mindestens einen.</translation>
+    </message>
+    <message>
+        <source>The smallest size is larger than the largest.</source>
+        <comment>1639</comment>
+        <translation>Die kleinste Größe ist größer als die größte.</translation>
+    </message>
+    <message>
+        <source>Filter the found files by type, size, date, condition and name</source>
+        <comment>1640</comment>
+        <translation>Die gefundenen Dateien nach Typ, Größe, Datum, Zustand und Name filtern</translation>
+    </message>
+    <message>
         <source>Searching free space for files by their content</source>
         <comment>1530</comment>
         <translation>Freier Speicher wird nach Dateien anhand ihres Inhalts durchsucht</translation>

@@ -1361,6 +1361,161 @@ Voulez-vous l&apos;enregistrer sans compression ?</translation>
         <translation>La zone d&apos;amorçage de ce volume exFAT et sa copie de secours sont toutes deux endommagées : la structure du volume ne peut pas être lue.</translation>
     </message>
     <message>
+        <source>The report of the save could not be written to %1.</source>
+        <comment>1610</comment>
+        <translation>Le rapport de l&apos;enregistrement n&apos;a pas pu être écrit dans %1.</translation>
+    </message>
+    <message>
+        <source>A report must not go inside the folder the files were saved to.</source>
+        <comment>1611</comment>
+        <translation>Un rapport ne doit pas être placé dans le dossier où les fichiers ont été enregistrés.</translation>
+    </message>
+    <message>
+        <source>Write a report beside the saved folder</source>
+        <comment>1612</comment>
+        <translation>Écrire un rapport à côté du dossier enregistré</translation>
+    </message>
+    <message>
+        <source>Filter...</source>
+        <comment>1613</comment>
+        <translation>Filtrer...</translation>
+    </message>
+    <message>
+        <source>Filter the found files</source>
+        <comment>1614</comment>
+        <translation>Filtrer les fichiers trouvés</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <comment>1615</comment>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <comment>1616</comment>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <comment>1617</comment>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Spreadsheets</source>
+        <comment>1618</comment>
+        <translation>Feuilles de calcul</translation>
+    </message>
+    <message>
+        <source>Presentations</source>
+        <comment>1619</comment>
+        <translation>Présentations</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <comment>1620</comment>
+        <translation>Archives</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <comment>1621</comment>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <comment>1622</comment>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <comment>1623</comment>
+        <translation>Courriel</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <comment>1624</comment>
+        <translation>Autres</translation>
+    </message>
+    <message>
+        <source>Size at least</source>
+        <comment>1625</comment>
+        <translation>Taille au moins</translation>
+    </message>
+    <message>
+        <source>Size at most</source>
+        <comment>1626</comment>
+        <translation>Taille au plus</translation>
+    </message>
+    <message>
+        <source>Modified between</source>
+        <comment>1627</comment>
+        <translation>Modifié entre le</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <comment>1628</comment>
+        <translation>et le</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>1629</comment>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Show all matching files</source>
+        <comment>1630</comment>
+        <translation>Afficher tous les fichiers correspondants</translation>
+    </message>
+    <message>
+        <source>%1 matching file(s)</source>
+        <comment>1631</comment>
+        <translation>%1 fichier(s) correspondant(s)</translation>
+    </message>
+    <message>
+        <source>Tick all shown</source>
+        <comment>1632</comment>
+        <translation>Cocher tous les fichiers affichés</translation>
+    </message>
+    <message>
+        <source>Untick all shown</source>
+        <comment>1633</comment>
+        <translation>Décocher tous les fichiers affichés</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <comment>1634</comment>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Show folders</source>
+        <comment>1635</comment>
+        <translation>Afficher les dossiers</translation>
+    </message>
+    <message>
+        <source>Files of the tree that match the filter</source>
+        <comment>1636</comment>
+        <translation>Fichiers de l&apos;arborescence qui correspondent au filtre</translation>
+    </message>
+    <message>
+        <source>No type is chosen: tick at least one.</source>
+        <comment>1637</comment>
+        <translation>Aucun type n&apos;est choisi : cochez-en au moins un.</translation>
+    </message>
+    <message>
+        <source>No condition is chosen: tick at least one.</source>
+        <comment>1638</comment>
+        <translation>Aucun état n&apos;est choisi : cochez-en au moins un.</translation>
+    </message>
+    <message>
+        <source>The smallest size is larger than the largest.</source>
+        <comment>1639</comment>
+        <translation>La taille minimale est supérieure à la taille maximale.</translation>
+    </message>
+    <message>
+        <source>Filter the found files by type, size, date, condition and name</source>
+        <comment>1640</comment>
+        <translation>Filtrer les fichiers trouvés par type, taille, date, état et nom</translation>
+    </message>
+    <message>
         <source>Searching free space for files by their content</source>
         <comment>1530</comment>
         <translation>Recherche de fichiers par leur contenu dans l&apos;espace libre</translation>

@@ -1,10 +1,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "carving/carved_item.h"
 #include "cli/commands.h"
+#include "cli/filter_options.h"
 #include "cli/item_path.h"
 #include "cli/json_text.h"
 #include "cli/source_session.h"
@@ -13,6 +15,7 @@
 #include "saved_scan/scan_file.h"
 #include "volume/dos_date.h"
 #include "volume/file_time.h"
+#include "volume/item_filter.h"
 #include "volume/recovered_item.h"
 #include "volume/tree_totals.h"
 #include "volume/tree_walk.h"
@@ -27,16 +30,34 @@ struct ListOptions {
   SourceOptions Source;
   bool Json = false;
   bool CheckContent = false;
+  FilterOptions Filter;
   std::string SaveScan;  // where to save the scan, for --from-scan later
 };
 
+// With a filter, the matching files and the folders that lead to them; null: everything.
+using ShownItems = std::unordered_set<const RecoveredItem*>;
+
+ShownItems MatchingItems(RecoveredTree& tree, const ItemFilter& filter) {
+  ShownItems shown;
+  if (!tree.RootItem) return shown;
+  const TreeIndex index(tree.RootItem);
+  for (const FilteredFile& file : CollectMatches(index, filter)) {
+    for (const RecoveredItem* at = file.Item; at && at != tree.RootItem; at = at->Parent) {
+      if (!shown.insert(at).second) break;
+    }
+  }
+  return shown;
+}
+
 // The listing walks also fill the totals, which saves a second pass over the tree. Dates are
 // ISO 8601, which sorts and parses; the modification time to the minute ("YYYY-MM-DD HH:MM").
-void PrintText(const RecoveredTree& tree, TreeTotals& totals, OutputBuffer& out) {
+void PrintText(const RecoveredTree& tree, const ShownItems* shown, TreeTotals& totals,
+               OutputBuffer& out) {
   char date[kDosDateTextLength];
   char time[kIsoTimeTextLength];
   IsoDayCache days;
   WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
+    if (shown && !shown->contains(item)) return false;
     totals.AddToTotals(*item);
     out.Text().append(static_cast<std::size_t>(depth) * 2, ' ');
     // Escaped, so that a name cannot reach the terminal as a command or split the record.
@@ -81,7 +102,8 @@ void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime, IsoDayCache& days
   out.Append('"');
 }
 
-std::string_view ConditionKeyword(ItemCondition condition) {
+// The condition as list prints it (a carved file: "carved, checked").
+std::string_view ListedCondition(ItemCondition condition) {
   switch (condition) {
     case ItemCondition::Intact:
       return "intact";
@@ -105,14 +127,15 @@ std::string_view ConditionKeyword(ItemCondition condition) {
 // With `volume`, a deleted file's content is checked by the format its name promises
 // ("content": "valid", "damaged at N", "not jpeg"), one file at a time after the scan. Reading
 // every such file costs far more than the listing, so it is asked for.
-void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals& totals,
-               OutputBuffer& out) {
+void PrintJson(const RecoveredTree& tree, const ShownItems* shown, const VolumeState* volume,
+               TreeTotals& totals, OutputBuffer& out) {
   // The escaped path of the current item, and where each level's escaped path ends in it.
   std::string path;
   std::vector<std::size_t> levelEnds;
   std::string name;
   IsoDayCache days;
   WalkTree(tree.RootItem, [&](const RecoveredItem* item, int depth) {
+    if (shown && !shown->contains(item)) return false;
     totals.AddToTotals(*item);
     const auto level = static_cast<std::size_t>(depth);
     levelEnds.resize(level);
@@ -147,8 +170,8 @@ void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals&
     if (!item->IsFolder()) {
       const auto verdict = volume ? CheckItemContent(*volume, *item) : std::nullopt;
       out.Append(", \"condition\": \"");
-      out.Append(ConditionKeyword(verdict ? CheckedCondition(item->Condition(), *verdict)
-                                          : item->Condition()));
+      out.Append(ListedCondition(verdict ? CheckedCondition(item->Condition(), *verdict)
+                                         : item->Condition()));
       out.Append('"');
       if (IsCarvedItem(*item)) {
         out.Append(", \"offset\": ");
@@ -167,6 +190,8 @@ void PrintJson(const RecoveredTree& tree, const VolumeState* volume, TreeTotals&
 }
 
 int RunList(const ListOptions& options) {
+  ItemFilter filter;
+  if (!MakeItemFilter(options.Filter, filter)) return kExitUsage;
   TerminalPage page;
   page.SetQuietInformation(true);
   Recovery recovery;
@@ -182,19 +207,22 @@ int RunList(const ListOptions& options) {
   TreeTotals& totals = recovery.Tree.Totals;
   totals.TotalFiles = totals.TotalFolders = 0;
   totals.TotalBytes = 0;
+  ShownItems matching;
+  if (filter.Active()) matching = MatchingItems(recovery.Tree, filter);
+  const ShownItems* shown = filter.Active() ? &matching : nullptr;
   {
     OutputBuffer out(std::cout);
     if (options.Json) {
-      PrintJson(recovery.Tree, options.CheckContent ? &recovery.VolumeContext : nullptr, totals,
-                out);
+      PrintJson(recovery.Tree, shown, options.CheckContent ? &recovery.VolumeContext : nullptr,
+                totals, out);
     } else {
-      PrintText(recovery.Tree, totals, out);
+      PrintText(recovery.Tree, shown, totals, out);
     }
   }
   std::cout.flush();
   std::cerr << totals.TotalFiles << " file(s) and " << totals.TotalFolders << " folder(s) found"
             << (status == kExitInterrupted ? " before the scan was stopped" : "") << ".\n";
-  if (status == kExitOk && totals.TotalFiles == 0 && !options.Source.All &&
+  if (status == kExitOk && totals.TotalFiles == 0 && !filter.Active() && !options.Source.All &&
       !options.Source.Partition && recovery.VolumeContext.Partition.FileSystem != FS_NTFS &&
       recovery.VolumeContext.Partition.FileSystem != FS_EXFAT) {
     // On FAT, deleted items are reached from the root folder down; a damaged root hides them.
@@ -216,6 +244,7 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   list->add_flag("--check-content", options->CheckContent,
                  "With --json: check each deleted file's content by the format its name promises "
                  "(\"content\": \"valid\", \"damaged at N\" or \"not jpeg\")");
+  AddFilterOptions(*list, options->Filter);
   list->add_option("--save-scan", options->SaveScan,
                    "Save the scan to FILE (" + std::string(kSavedScanExtension) +
                        "), to list, cat, recover or burn from later with --from-scan");

@@ -6,6 +6,7 @@
 
 #include "carving/carved_item.h"
 #include "cli/commands.h"
+#include "cli/filter_options.h"
 #include "cli/item_path.h"
 #include "cli/save_options.h"
 #include "cli/source_session.h"
@@ -14,6 +15,7 @@
 #include "output/save_run.h"
 #include "platform/same_device.h"
 #include "presentation/string_table.h"
+#include "volume/item_filter.h"
 #include "volume/tree_selection.h"
 
 namespace velmora::cli {
@@ -29,6 +31,8 @@ struct RecoverOptions {
   bool Yes = false;
   bool SkipOverwritten = false;
   bool SkipDamaged = false;
+  FilterOptions Filter;
+  std::string Report;
   std::string SaveScan;  // carve: where to save the scan, for --from-scan later
 };
 
@@ -50,6 +54,8 @@ int RunRecover(const RecoverOptions& options) {
   RecoverPage page;
   SaveRun run;
   if (!SetExcludedTypes(options.Exclude, run.Settings.ExcludedTypeList, page)) return kExitUsage;
+  ItemFilter filter;
+  if (!MakeItemFilter(options.Filter, filter)) return kExitUsage;
 
   Recovery recovery;
   SavedScanInfo saved;
@@ -71,6 +77,16 @@ int RunRecover(const RecoverOptions& options) {
       TickSelection(recovery.Tree, options.Select, recovery.VolumeContext.Partition.FileSystem,
                     options.SkipOverwritten);
   if (ticked != kExitOk) return ticked;
+  if (filter.Active()) {
+    // What list shows with the same options, within what --select ticked.
+    TreeIndex index(recovery.Tree.RootItem);
+    UntickUnmatched(index, filter);
+    RecountSelection(recovery.Tree);
+    if (recovery.Tree.Totals.SelectedFiles == 0) {
+      std::cerr << "No file matches the filter: nothing to recover.\n";
+      return kExitFailure;
+    }
+  }
   if (options.SkipDamaged) {
     if (const std::uint64_t left = UntickDamaged(recovery.VolumeContext, recovery.Tree.RootItem);
         left != 0) {
@@ -98,12 +114,15 @@ int RunRecover(const RecoverOptions& options) {
   settings.CompressOutput = options.Zip ? 1 : 0;
   settings.BurnToDisc = 0;
   settings.ExcludeTypes = options.Exclude.empty() ? 0 : 1;
+  settings.WriteReport = options.Report.empty() ? 0 : 1;
+  settings.ReportPath = options.Report;
   page.WorkerActive = 1;
   SaveThreadProc(recovery, page, run);
   page.WorkerActive = 0;
   page.FinishProgress();
   WarnIncompleteFiles(run, options.To + (options.To.ends_with('/') ? "" : "/"), "");
   if (!page.ShownFolder().empty()) std::cout << page.ShownFolder() << '\n';
+  if (!run.ReportFile.empty()) std::cerr << "Report: " << TerminalText(run.ReportFile) << '\n';
   if (WasInterrupted()) {
     if (run.LastSaveResult != 1) {
       std::cerr << "The save was stopped before it completed (" << run.SavedFiles
@@ -144,6 +163,12 @@ void AddRecoverCommand(CLI::App& app, int& exitCode) {
   recover->add_flag("--skip-damaged", options->SkipDamaged,
                     "Leave out deleted files whose content fails the check of its format "
                     "(JPEG, PNG, PDF, ZIP and Office documents, ...)");
+  AddFilterOptions(*recover, options->Filter);
+  recover->add_option("--report", options->Report,
+                      "Write a CSV report of the save to FILE (outside the saved folder): each "
+                      "file's path, where it went, size, time, condition, content check, the "
+                      "SHA-256 of what was written and whether it was read completely, then the "
+                      "totals");
   recover->add_flag(
       "--yes", options->Yes,
       "Answer Yes to the questions: saving onto the source's own device or onto one with "
@@ -171,6 +196,9 @@ void AddCarveCommand(CLI::App& app, int& exitCode) {
                     "Save the scan with the files found by their content to FILE (" +
                         std::string(kSavedScanExtension) +
                         "), to list or recover them from later with --from-scan");
+  carve->add_option("--report", options->Report,
+                    "Write a CSV report of the save to FILE (outside the saved folder), as "
+                    "recover --report does");
   carve->add_flag("--yes", options->Yes,
                   "Answer Yes to the questions: saving onto the source's own device or onto one "
                   "with less free space than the carved data");

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <nettle/sha2.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +16,19 @@
 #include <utility>
 #include <vector>
 
+#include "output/content_verdict.h"
 #include "output/delete_folder_tree.h"
 #include "output/destination_space.h"
 #include "output/excluded_types.h"
 #include "output/incomplete_files.h"
 #include "output/item_content.h"
 #include "output/output_names.h"
+#include "output/save_report.h"
 #include "output/writeback_limit.h"
 #include "output/zip_output.h"
 #include "presentation/string_table.h"
 #include "volume/file_time.h"
+#include "volume/item_filter.h"
 #include "volume/tree_totals.h"
 #include "volume/utf8_conversion.h"
 
@@ -67,6 +71,7 @@ struct SaveWalk {
   // walk goes down and up, since a copy per level would cost the square of the depth.
   std::string Path;
   bool ForBurn = false;
+  bool Reporting = false;          // each file gets a row in run.Save.Report
   bool ItemsLost = false;          // an error ended a folder level: the save is not complete
   std::uint64_t NamesTooLong = 0;  // working copies left out of the archives by their path
   std::unique_ptr<ProgressSender> Progress;
@@ -127,6 +132,7 @@ class SavedFileSink final : public OutputSink {
       run_.WritebackError = error;
       return false;
     }
+    Hash(bytes);
     written_ = std::min(size_, written_ + bytes.size());
     run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
     return true;
@@ -134,17 +140,65 @@ class SavedFileSink final : public OutputSink {
   // Zeros stay a hole in the saved file where it can keep one.
   bool Hole(std::uint64_t count) override {
     if (RootGone(run_) || !file_.Hole(count)) return false;
+    if (hashing_) {
+      static constexpr std::uint8_t kZeros[4096] = {};
+      for (std::uint64_t left = count; left != 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, 4096));
+        Hash({kZeros, n});
+        left -= n;
+      }
+    }
     written_ = std::min(size_, written_ + count);
     run_.Progress->Send(run_.DoneUnits + written_, run_.TotalUnits);
     return true;
   }
 
+  // For the report: the SHA-256 of what is written, and the bytes themselves when the file is
+  // small enough for its format's check.
+  void StartHashing(bool keepBytes) {
+    hashing_ = true;
+    sha256_init(&sha_);
+    keepBytes_ = keepBytes;
+    if (keepBytes_) kept_.reserve(static_cast<std::size_t>(size_));
+  }
+  std::array<std::uint8_t, 32> Digest() {
+    std::array<std::uint8_t, 32> digest{};
+    sha256_digest(&sha_, digest.size(), digest.data());
+    return digest;
+  }
+  const std::vector<std::uint8_t>& Kept() const { return kept_; }
+
  private:
+  void Hash(std::span<const std::uint8_t> bytes) {
+    if (!hashing_) return;
+    sha256_update(&sha_, bytes.size(), bytes.data());
+    if (keepBytes_) kept_.insert(kept_.end(), bytes.begin(), bytes.end());
+  }
+
   SaveWalk& run_;
   OutputFile& file_;
   std::uint64_t size_;
   std::uint64_t written_ = 0;
+  bool hashing_ = false;
+  bool keepBytes_ = false;
+  sha256_ctx sha_{};
+  std::vector<std::uint8_t> kept_;
 };
+
+// Files up to this size are checked by their format for the report from the bytes written.
+constexpr std::uint64_t kLargestReportChecked = 32ull << 20;
+
+// The item's path in the tree, names from below the root joined with "/".
+std::string TreePathOf(const RecoveredItem& item) {
+  std::vector<const RecoveredItem*> chain;
+  for (const RecoveredItem* at = &item; at && at->Parent; at = at->Parent) chain.push_back(at);
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path.push_back('/');
+    AppendUtf8(path, (*it)->Name);
+  }
+  return path;
+}
 
 // Gives a saved file or folder the item's modification time, as its access time too. A file
 // system that cannot keep it leaves the time of the save, which is no reason to fail.
@@ -359,13 +413,35 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
   }
   ContentGaps gaps;
   SavedFileSink sink(run, *file, child.Size);
+  std::optional<ContentFormat> format;
+  if (run.Reporting) {
+    format = ContentFormatForName(ToUtf8(child.Name));
+    sink.StartHashing(format && child.Size <= kLargestReportChecked && !child.IsInUse());
+  }
   const ContentCopy copied = CopyItemForWorker(run.Source.VolumeContext, page, child, sink, &gaps);
+  // Recorded before the name or the gaps move on; the outcome is settled below.
+  SavedFileRecord* record = nullptr;
+  if (run.Reporting) {
+    SavedFileRecord& row = run.Save.Report.emplace_back();
+    row.TreePath = TreePathOf(child);
+    row.SavedPath = *targetPath + "/" + created;
+    row.Size = child.Size;
+    row.ModifiedTime = child.ModifiedTime;
+    row.Condition = child.Condition();
+    row.Sha256 = sink.Digest();
+    row.ReadCompletely = copied == ContentCopy::Written && gaps.Empty();
+    if (format && !sink.Kept().empty() && row.ReadCompletely) {
+      row.ContentCheck = ContentVerdictKeyword({*format, CheckContent(*format, sink.Kept())});
+    }
+    record = &row;
+  }
   SetItemTime(file->Descriptor(), child);
   const bool closed = file->Close();  // a failed close can be the first sign of a lost write
   const std::string savedPath = *targetPath + "/" + created;
   run.DoneUnits += child.Size;
   if (RootGone(run)) {
     static_cast<void>(target->RemoveFile(created));
+    if (record) record->Outcome = SavedOutcome::Removed;
     ReportRootLost(run);
     return ItemOutcome::EndSave;
   }
@@ -373,6 +449,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
     // A file cut short by Stop would pass for a recovered one: it goes.
     target->RemoveFile(created);
     run.Save.RemovedPartialFiles.push_back(savedPath);
+    if (record) record->Outcome = SavedOutcome::Stopped;
     return ItemOutcome::Done;
   }
   if (copied == ContentCopy::Failed || !closed) {
@@ -385,6 +462,7 @@ ItemOutcome SaveItem(SaveWalk& run, RecoveredItem& child, Level& level, Level& i
         error != 0) {
       static_cast<void>(target->RemoveFile(created));
       run.Save.RemovedPartialFiles.push_back(savedPath);
+      if (record) record->Outcome = SavedOutcome::Removed;
       run.FailureDetail =
           savedPath + ": " + WriteFailureReason(error) + "\n" + TableText(1315, {savedPath});
       return ItemOutcome::Done;
@@ -556,6 +634,9 @@ std::uint32_t SaveSelection(Recovery& recovery, WorkerPage& page, SaveRun& save,
   save.RenamedOutputs.clear();
   save.RemovedPartialFiles.clear();
   save.SavedFiles = 0;
+  save.Report.clear();
+  save.ReportFile.clear();
+  state.Reporting = settings.WriteReport != 0 && !state.ForBurn;
   archives.RenamedEntries.clear();
   const TreeTotals& totals = recovery.Tree.Totals;
   state.TotalUnits = totals.SelectedBytes + totals.SelectedFiles + totals.SelectedFolders;
@@ -621,6 +702,8 @@ std::uint32_t SaveThreadProc(Recovery& recovery, WorkerPage& page, SaveRun& run)
   run.DestinationPath.clear();
   const std::uint32_t result = SaveSelection(recovery, page, run, 0);
   run.LastSaveResult = result;
+  // Beside the save root, whatever became of the save: what it lists is what happened.
+  if (settings.WriteReport && !run.DestinationPath.empty()) WriteSaveReport(run, page);
   if (result == 1) {
     page.SetStatusText(TableText(224));
     page.StopAnimation();

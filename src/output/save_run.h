@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/save_report.h"
 #include "output/save_settings.h"
 #include "output/zip_output.h"
 #include "volume/content_gaps.h"
@@ -56,6 +57,10 @@ struct SaveRun {
   std::vector<RenamedOutput> RenamedOutputs;
   std::vector<std::string> RemovedPartialFiles;
   std::uint64_t SavedFiles = 0;
+  // With Settings.WriteReport: every file of the last save the report lists, and the report
+  // written (empty when none was).
+  std::vector<SavedFileRecord> Report;
+  std::string ReportFile;
   ArchiveWriter Archives;
 };
 

@@ -22,6 +22,12 @@ struct SaveSettings {
   std::uint32_t BurnToDisc = 0;      // the output is a cache for burning
   std::uint32_t ExcludeTypes = 0;    // untick files of the types in ExcludedTypeList first
   std::forward_list<ExcludedType> ExcludedTypeList;
+  // Write a CSV report of the save beside the save root (see output/save_report.h): at
+  // ReportPath, or when that is empty named after the root.
+  std::uint32_t WriteReport = 0;
+  std::string ReportPath;
+  // The saving options have offered the report once (their box starts ticked until then).
+  bool ReportOffered = false;
 };
 
 }  // namespace velmora

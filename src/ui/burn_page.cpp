@@ -55,7 +55,9 @@ void CBurnPage::ListRecorderDevices() {
   recorders_->addItem(UiString(1309));
   last_ = 0;
   recorders_->setCurrentIndex(0);
-  // The names can be wider than the page was made for (a translation, a long drive name).
+  // The names can be wider than the page was made for (a translation, a long drive name). The
+  // layouts take the list's new width in first, or the sheet's hint would be the old one.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (QWidget* sheet = window(); sheet->width() < sheet->sizeHint().width()) {
     sheet->resize(sheet->sizeHint().width(), sheet->height());
   }

@@ -35,6 +35,7 @@
 #include "presentation/size_text.h"
 #include "saved_scan/scan_source.h"
 #include "ui/find_dialog.h"
+#include "ui/flat_view_model.h"
 #include "ui/found_models.h"
 #include "ui/found_texts.h"
 #include "ui/hover_button.h"
@@ -326,17 +327,27 @@ void CVelmoraDataFoundDialog::CreateControls() {
   buttons->addSpacing(20);
   buttons->addWidget(find_);
   buttons->addWidget(findNext_);
+  filterButton_ = new QPushButton(UiString(1613), this);
+  filterButton_->setObjectName(QStringLiteral("filter"));
+  filterButton_->setToolTip(UiString(1640));
+  filterButton_->setAutoDefault(false);
+  buttons->addWidget(filterButton_);
   buttons->addStretch(1);
   buttons->addWidget(locate_);
   buttons->addWidget(saveScan_);
   buttons->addWidget(back_);
   buttons->addWidget(save_);
   buttons->addWidget(exit_);
+  // A crowded row must not cut a button's text: the page is never made narrower than that.
+  for (QPushButton* b : {filterButton_, locate_, saveScan_, back_, save_, exit_}) {
+    b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+  }
 
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 8);
   page->setSpacing(8);
   page->addWidget(splitter_, 1);
+  page->addWidget(CreateFlatViewControls());
   page->addLayout(counts);
   page->addWidget(sourceNote_);
   page->addWidget(new CEtchedLine(this));
@@ -348,7 +359,8 @@ void CVelmoraDataFoundDialog::CreateControls() {
   setTabOrder(list_, help_);
   setTabOrder(help_, find_);
   setTabOrder(find_, findNext_);
-  setTabOrder(findNext_, locate_);
+  setTabOrder(findNext_, filterButton_);
+  setTabOrder(filterButton_, locate_);
   setTabOrder(locate_, saveScan_);
   setTabOrder(saveScan_, back_);
   setTabOrder(back_, save_);
@@ -361,6 +373,7 @@ void CVelmoraDataFoundDialog::CreateControls() {
   connect(locate_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnLocateSource);
   connect(find_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFind);
   connect(findNext_, &CHoverButton::clicked, this, &CVelmoraDataFoundDialog::OnFindNext);
+  connect(filterButton_, &QPushButton::clicked, this, &CVelmoraDataFoundDialog::OnFilter);
   connect(help_, &CHoverButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
           &CVelmoraDataFoundDialog::OnFind);
@@ -424,6 +437,7 @@ void CVelmoraDataFoundDialog::FillTree() {
   list_->setModel(nullptr);
   treeModel_.reset();
   listModel_.reset();
+  flatModel_.reset();
   ticks_.reset();
   RecoveredTree& tree = recovery_.Tree;
   TreeTotals& totals = tree.Totals;
@@ -445,6 +459,9 @@ void CVelmoraDataFoundDialog::FillTree() {
       *index_, [this](std::uint32_t node) { TickTreeNode(node); });
   listModel_ =
       std::make_unique<FolderListModel>(*index_, tree.Find, [this](int row) { TickListRow(row); });
+  flatModel_ = std::make_unique<FlatViewModel>(*index_, [this](int row) {
+    TickFlatRows({row}, flatModel_->ItemAt(row)->CheckMark != 0 ? 0 : 1);
+  });
   tree_->setModel(treeModel_.get());
   list_->setModel(listModel_.get());
   // The keyboard moves the tree's current item; the list follows it as it follows a click.
@@ -460,6 +477,7 @@ void CVelmoraDataFoundDialog::FillTree() {
 }
 
 void CVelmoraDataFoundDialog::ListFolder(std::uint32_t node) {
+  if (FlatShown()) LeaveFlatView();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   listModel_->ShowFolder(node);
   // The chosen order holds for every folder until the user picks another.
@@ -478,7 +496,7 @@ void CVelmoraDataFoundDialog::OnTreeClicked(const QModelIndex& index) {
   currentNode_ = FolderTreeModel::NodeOfIndex(index);
   SelectTreeNode(currentNode_);
   // The press that made it current has listed it already.
-  if (listModel_->Folder() != currentNode_) ListFolder(currentNode_);
+  if (FlatShown() || listModel_->Folder() != currentNode_) ListFolder(currentNode_);
 }
 
 void CVelmoraDataFoundDialog::OnTreeCurrentChanged(const QModelIndex& current) {
@@ -532,6 +550,7 @@ void CVelmoraDataFoundDialog::ReleaseTree() {
   list_->setModel(nullptr);
   treeModel_.reset();
   listModel_.reset();
+  flatModel_.reset();
   ticks_.reset();
   index_.reset();
   recovery_.Tree.Find.StartFindSeries();
@@ -580,6 +599,10 @@ void CVelmoraDataFoundDialog::TickListRow(int row) {
 }
 
 void CVelmoraDataFoundDialog::RefreshListChecks(const RecoveredItem* item) {
+  if (FlatShown()) {
+    flatModel_->ChecksChanged(-1);
+    return;
+  }
   listModel_->ChecksChanged(listModel_->RowOf(item));
 }
 
@@ -615,6 +638,10 @@ void CVelmoraDataFoundDialog::RevealFolder(const RecoveredItem* folder) {
 }
 
 void CVelmoraDataFoundDialog::OnHeaderClicked(int column) {
+  if (FlatShown()) {
+    OnFlatHeaderClicked(column);
+    return;
+  }
   if (column == sortColumn_) {
     sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
   } else {
@@ -663,7 +690,7 @@ bool CVelmoraDataFoundDialog::eventFilter(QObject* watched, QEvent* event) {
 std::vector<int> CVelmoraDataFoundDialog::SelectedRows() const {
   // From the selection's ranges: asking for the selected rows one by one takes long on a folder
   // of a hundred thousand files.
-  std::vector<char> selected(static_cast<std::size_t>(listModel_->rowCount()), 0);
+  std::vector<char> selected(static_cast<std::size_t>(list_->model()->rowCount()), 0);
   for (const QItemSelectionRange& range : list_->selectionModel()->selection()) {
     for (int row = std::max(range.top(), 0); row <= range.bottom(); ++row) {
       if (static_cast<std::size_t>(row) < selected.size()) selected[row] = 1;
@@ -696,7 +723,7 @@ bool CVelmoraDataFoundDialog::OnListKey(const QKeyEvent& key) {
       if (!current.isValid() || !list_->selectionModel()->isRowSelected(current.row())) {
         return true;
       }
-      RecoveredItem* item = listModel_->ItemAt(current.row());
+      RecoveredItem* item = ListItemAt(current.row());
       if (item->IsFolder()) {
         // Into the folder, as a double-click on its icon goes.
         const auto node = index_->ChildNodeOf(listModel_->Folder(), item);
@@ -725,7 +752,11 @@ void CVelmoraDataFoundDialog::TickSelectedRows() {
   if (rows.empty()) return;
   const int last = rows.back();
   // Every selected row takes the mark the last one gets, so a mixed selection ends alike.
-  const std::uint8_t mark = listModel_->ItemAt(last)->CheckMark != 0 ? 0 : 1;
+  const std::uint8_t mark = ListItemAt(last)->CheckMark != 0 ? 0 : 1;
+  if (FlatShown()) {
+    TickFlatRows(rows, mark);
+    return;
+  }
   std::vector<RecoveredItem*> items;
   items.reserve(rows.size());
   for (const int row : rows) items.push_back(listModel_->ItemAt(row));
@@ -740,7 +771,7 @@ void CVelmoraDataFoundDialog::TickSelectedRows() {
 void CVelmoraDataFoundDialog::OpenListMenuAtSelection() {
   const int last = LastSelectedRow();
   if (last < 0) return;
-  const QRect rect = list_->visualRect(listModel_->index(last, 0));
+  const QRect rect = list_->visualRect(list_->model()->index(last, 0));
   OnListContextMenu(list_->viewport()->mapToGlobal(rect.bottomLeft()), last);
 }
 
@@ -820,7 +851,7 @@ bool CVelmoraDataFoundDialog::LocateSource(const QString& path) {
 CMainFrame* CVelmoraDataFoundDialog::OpenPreview() const { return preview_.data(); }
 
 void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
-  RecoveredItem* item = listModel_->ItemAt(row);
+  RecoveredItem* item = ListItemAt(row);
   QMenu menu(this);
   QAction* preview = nullptr;
   if (!item->IsFolder()) {
@@ -832,13 +863,19 @@ void CVelmoraDataFoundDialog::OnListContextMenu(const QPoint& at, int row) {
       UiString(item->CheckMark ? found_texts::kDeselectItem : found_texts::kSelectItem));
   QAction* chosen = menu.exec(at);
   if (chosen && chosen == preview) Preview(row);
-  if (chosen && chosen == tick) TickListRow(row);
+  if (chosen && chosen == tick) {
+    if (FlatShown()) {
+      TickFlatRows({row}, item->CheckMark != 0 ? 0 : 1);
+    } else {
+      TickListRow(row);
+    }
+  }
 }
 
 void CVelmoraDataFoundDialog::OnListDoubleClick(const QPoint& at) {
   const QModelIndex index = list_->indexAt(at);
   if (!index.isValid()) return;
-  RecoveredItem* item = listModel_->ItemAt(index.row());
+  RecoveredItem* item = ListItemAt(index.row());
   if (item->IsFolder()) {
     QStyleOptionViewItem option;
     option.initFrom(list_);
@@ -879,8 +916,8 @@ bool CVelmoraDataFoundDialog::IsPictureName(const QString& name) {
 
 void CVelmoraDataFoundDialog::Preview(int row) {
   if (!ContentReadable()) return;
-  RecoveredItem* item = listModel_->ItemAt(row);
-  const QString name = listModel_->data(listModel_->index(row, 0)).toString();
+  RecoveredItem* item = ListItemAt(row);
+  const QString name = list_->model()->data(list_->model()->index(row, 0)).toString();
   if (IsPictureName(name)) {
     PreviewPicture(*item, name);
   } else {

@@ -13,8 +13,10 @@
 #include "output/save_run.h"
 #include "scan/recovery.h"
 #include "ui/wizard_steps.h"
+#include "volume/item_filter.h"
 #include "volume/tree_index.h"
 
+class QBoxLayout;
 class QLabel;
 class QSplitter;
 class QPushButton;
@@ -32,6 +34,7 @@ class CTXListCtrl;
 class CMainFrame;
 class FolderTreeModel;
 class FolderListModel;
+class FlatViewModel;
 
 class CVelmoraDataFoundDialog : public QDialog {
   Q_OBJECT
@@ -76,6 +79,15 @@ class CVelmoraDataFoundDialog : public QDialog {
   // Why the content cannot be read, shown while it cannot.
   QLabel* SourceNote() const { return sourceNote_; }
   CHoverButton* FindNextButton() const { return findNext_; }
+  // The filter and its flat view of every matching file.
+  QPushButton* FilterButton() const { return filterButton_; }
+  FlatViewModel* FlatModel() const { return flatModel_.get(); }
+  bool FlatShown() const;
+  QLabel* MatchingLabel() const { return matching_; }
+  QPushButton* TickShownButton() const { return tickShown_; }
+  QPushButton* UntickShownButton() const { return untickShown_; }
+  QPushButton* ShowFoldersButton() const { return showFolders_; }
+  const ItemFilter& Filter() const { return filter_; }
   // The preview window, while one is open.
   CMainFrame* OpenPreview() const;
   // What the next save starts from.
@@ -86,6 +98,8 @@ class CVelmoraDataFoundDialog : public QDialog {
  public slots:
   void OnFind();
   void OnFindNext();
+  // Opens the filter; confirmed, the list shows every matching file of the tree.
+  void OnFilter();
 
  protected:
   void accept() override;
@@ -137,6 +151,15 @@ class CVelmoraDataFoundDialog : public QDialog {
   CMainFrame* PreviewWindow();
   void ClosePreviews();
   void ReleaseTree();
+  // The flat view (data_found_flat_view.cpp).
+  QWidget* CreateFlatViewControls();
+  void ShowMatching();
+  void LeaveFlatView();
+  void MarkShown(std::uint8_t mark);
+  void TickFlatRows(const std::vector<int>& rows, std::uint8_t mark);
+  void OnFlatHeaderClicked(int column);
+  // The item of a row of the list, whichever view it shows.
+  RecoveredItem* ListItemAt(int row) const;
   void StartContentChecks();
   void FitConditionColumn();
 
@@ -147,6 +170,10 @@ class CVelmoraDataFoundDialog : public QDialog {
   std::unique_ptr<TreeSelection> ticks_;
   std::unique_ptr<FolderTreeModel> treeModel_;
   std::unique_ptr<FolderListModel> listModel_;
+  std::unique_ptr<FlatViewModel> flatModel_;
+  ItemFilter filter_;
+  int flatSortColumn_ = -1;
+  Qt::SortOrder flatSortOrder_ = Qt::AscendingOrder;
   // Made after the models, gone before them: it calls back into this page.
   std::unique_ptr<BackgroundContentChecks> contentChecks_;
   std::atomic<bool> contentRefreshPosted_{false};
@@ -180,6 +207,12 @@ class CVelmoraDataFoundDialog : public QDialog {
   CHoverButton* find_ = nullptr;
   CHoverButton* findNext_ = nullptr;
   CHoverButton* help_ = nullptr;
+  QPushButton* filterButton_ = nullptr;
+  QWidget* flatBar_ = nullptr;
+  QLabel* matching_ = nullptr;
+  QPushButton* tickShown_ = nullptr;
+  QPushButton* untickShown_ = nullptr;
+  QPushButton* showFolders_ = nullptr;
   Recovery& recovery_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/local_drive_page.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -16,6 +18,13 @@ CLocalDrivePage::CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettin
   TopRow()->addWidget(drives_, 1, 0);
   TopRow()->setColumnStretch(0, 1);
   label->setBuddy(drives_);
+  report_ = new QCheckBox(UiString(1612), this);
+  report_->setObjectName(QStringLiteral("writeReport"));
+  report_->setChecked(!settings.ReportOffered || settings.WriteReport != 0);
+  // Right below "Compress Data", the last of the shared controls, above the page's stretch.
+  if (auto* page = qobject_cast<QBoxLayout*>(layout())) {
+    page->insertWidget(page->count() - 1, report_, 0, Qt::AlignLeft);
+  }
 }
 
 }  // namespace velmora::ui

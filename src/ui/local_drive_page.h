@@ -12,9 +12,12 @@ class CLocalDrivePage : public CSavingPage {
   CLocalDrivePage(QWidget* parent, dev_t sourceDevice, SaveSettings& settings);
 
   CFolderList* DriveList() const { return drives_; }
+  // "Write a report beside the saved folder": ticked unless the user unticked it before.
+  QCheckBox* ReportBox() const { return report_; }
 
  private:
   CFolderList* drives_ = nullptr;
+  QCheckBox* report_ = nullptr;
 };
 
 }  // namespace velmora::ui

@@ -117,6 +117,9 @@ bool CSavingOptionsSheet::ConfirmLocal() {
   settings_.DestinationDrive = folder.toStdString();
   settings_.DestinationText = settings_.DestinationDrive;
   settings_.BurnToDisc = 0;
+  settings_.WriteReport = local_->ReportBox()->isChecked() ? 1 : 0;
+  settings_.ReportOffered = true;
+  settings_.ReportPath.clear();  // beside the save root, named after it
   mode_ = MODE_SAVE;
   return true;
 }

@@ -240,6 +240,7 @@ class TestAccessibility : public QObject {
                                    page.List(),
                                    Child<QWidget>(&page, "help"),
                                    Child<QWidget>(&page, "find"),
+                                   Child<QWidget>(&page, "filter"),
                                    Child<QWidget>(&page, "saveScan"),
                                    Child<QWidget>(&page, "back"),
                                    Child<QWidget>(&page, "exit")};

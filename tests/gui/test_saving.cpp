@@ -419,8 +419,9 @@ void SavingTest::CompressDataMakesArchivesUnzipAccepts() {
     QVERIFY(sheet->BurnPage()->CompressBox()->isChecked());  // one choice for both pages
   };
   RunSave(destination.path(), tick, compress, 257);
-  // Only the archives stay, beside where the working copies were.
-  const QStringList archives = QDir(destination.path()).entryList(QDir::Files);
+  // Only the archives stay, beside where the working copies were, with the report of the save.
+  QStringList archives = QDir(destination.path()).entryList(QDir::Files);
+  QVERIFY(archives.removeOne(QStringLiteral("Undelete0-report.csv")));
   QCOMPARE(QDir(destination.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
   QCOMPARE(archives.size(), 1);
   QVERIFY(archives.first().startsWith(QStringLiteral("Undelete0")));

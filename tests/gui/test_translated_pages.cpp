@@ -38,7 +38,10 @@
 #include "ui/data_found_dialog.h"
 #include "ui/drive_select_dialog.h"
 #include "ui/excluded_types_dialog.h"
+#include "ui/filter_dialog.h"
 #include "ui/find_dialog.h"
+#include "ui/flat_view_model.h"
+#include "ui/found_models.h"
 #include "ui/help_window.h"
 #include "ui/input_name_dialog.h"
 #include "ui/physical_drives_dialog.h"
@@ -82,11 +85,13 @@ QStringList SameInBoth(const QString& language) {
   QStringList same = {QStringLiteral("Velmora Undelete"), QStringLiteral("OK"),
                       QStringLiteral("Information")};
   if (language == QLatin1String("de")) {
-    same << QStringLiteral("Status") << QStringLiteral("Name") << QStringLiteral("KB");
+    same << QStringLiteral("Status") << QStringLiteral("Name") << QStringLiteral("KB")
+         << QStringLiteral("Audio") << QStringLiteral("Video");
   } else {
     same << QStringLiteral("Pause") << QStringLiteral("Date") << QStringLiteral("Intact")
          << QStringLiteral("Options>>") << QStringLiteral("<<Options")
-         << QStringLiteral("Type");  // a column of Qt's file dialog
+         << QStringLiteral("Type")  // a column of Qt's file dialog
+         << QStringLiteral("Documents") << QStringLiteral("Archives") << QStringLiteral("Audio");
   }
   return same;
 }
@@ -240,12 +245,18 @@ class Walker {
     if (model == nullptr) return;
     for (int c = 0; c < model->columnCount(); ++c)
       Text(where, QStringLiteral("header"), model->headerData(c, Qt::Horizontal).toString());
+    // The found page's views know the recovered item of each row.
+    const bool foundItems = qobject_cast<FolderListModel*>(model) ||
+                            qobject_cast<FolderTreeModel*>(model) ||
+                            qobject_cast<FlatViewModel*>(model);
     // The first two levels hold every fixed text a tree shows (My Computer, Root).
     const std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent,
                                                                   int depth) {
       for (int r = 0; r < model->rowCount(parent) && r < 50; ++r) {
         for (int c = 0; c < model->columnCount(parent); ++c) {
           const QModelIndex index = model->index(r, c, parent);
+          // A name read from the volume is the user's data, whatever words it happens to be.
+          if (foundItems && c == 0 && IsItemName(index)) continue;
           Text(where, QStringLiteral("item"), index.data().toString());
           Text(where, QStringLiteral("item tip"), index.data(Qt::ToolTipRole).toString());
         }
@@ -253,6 +264,14 @@ class Walker {
       }
     };
     walk({}, 0);
+  }
+
+  static bool IsItemName(const QModelIndex& index) {
+    const auto* item =
+        reinterpret_cast<const RecoveredItem*>(index.data(kItemRole).value<quintptr>());
+    return item &&
+           index.data().toString() ==
+               QString::fromUtf16(item->Name.data(), static_cast<qsizetype>(item->Name.size()));
   }
 
   void Clipped(const QString& where, const QString& text) {
@@ -391,6 +410,11 @@ class TranslatedPages : public QObject {
       QVERIFY(options != nullptr);
       QTest::mouseClick(options, Qt::LeftButton);
       walker.Check(&find, QStringLiteral("find_expanded"));
+    }
+    {
+      ItemFilter filter;
+      CFilterDialog dialog(filter);
+      CheckShown(walker, &dialog, QStringLiteral("filter"));
     }
     {
       CSavingOptionsSheet sheet(recovery.VolumeContext);
