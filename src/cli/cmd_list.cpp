@@ -102,26 +102,17 @@ void AppendJsonTime(OutputBuffer& out, std::uint64_t fileTime, IsoDayCache& days
   out.Append('"');
 }
 
-// The condition as list prints it (a carved file: "carved, checked").
+// The condition as list prints it: a carved file "carved, checked", a run nothing confirms
+// "unknown"; the others by their keyword.
 std::string_view ListedCondition(ItemCondition condition) {
   switch (condition) {
-    case ItemCondition::Intact:
-      return "intact";
-    case ItemCondition::Partial:
-      return "partial";
-    case ItemCondition::Overwritten:
-      return "overwritten";
-    case ItemCondition::Live:
-      return "live";
-    case ItemCondition::Conflict:
-      return "conflict";
     case ItemCondition::Carved:
       return "carved, checked";
-    case ItemCondition::Unknown:
     case ItemCondition::Unconfirmed:
-      break;
+      return ConditionKeyword(ItemCondition::Unknown);
+    default:
+      return ConditionKeyword(condition);
   }
-  return "unknown";
 }
 
 // With `volume`, a deleted file's content is checked by the format its name promises
