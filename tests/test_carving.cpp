@@ -14,8 +14,11 @@
 #include "carving/carved_item.h"
 #include "carving/carver.h"
 #include "formats/content_check.h"
+#include "ntfs/cluster_bitmap.h"
+#include "ntfs/ntfs_content.h"
 #include "output/item_content.h"
 #include "platform/device.h"
+#include "scan/free_space_area.h"
 #include "scan/scan_job.h"
 #include "scan/source_session.h"
 #include "test_support.h"
@@ -132,6 +135,57 @@ TEST(Carving, ListedDeletedFilesAreNotCarvedAgain) {
   for (const CarvedFile& file : CarvedFiles(recovery)) {
     EXPECT_EQ(listedStarts.count(CarvedStartSector(*file.Item)), 0u) << file.Path;
   }
+}
+
+// On NTFS too: a picture in the clusters of a listed deleted file is that file, not carved again;
+// the same picture in clusters no file claims is carved.
+TEST(Carving, NtfsListedDeletedFilesAreNotCarvedAgain) {
+  const std::vector<std::uint8_t> jpeg =
+      test::ReadWholeFile(std::string(VELMORA_FORMAT_SAMPLES) + "/sample.jpg");
+  std::vector<std::uint8_t> image = test::ReadWholeFile(test::FixturePath("ntfs.img"));
+  ASSERT_FALSE(jpeg.empty());
+  ASSERT_FALSE(image.empty());
+
+  Recovery first;
+  ASSERT_TRUE(test::OpenBytesAsDrive(first, image, "NTFS"));
+  ClusterBitmap bitmap;
+  bitmap.Load(first.VolumeContext, first.Mft);
+  test::RecordingPage page;
+  ASSERT_EQ(test::ScanPrepared(first, true, page), 1u);
+  const PartitionRecord& p = first.VolumeContext.Partition;
+  const std::uint64_t clusterBytes = std::uint64_t{p.SectorsPerCluster} * kSectorSize;
+  std::uint64_t covered = 0;
+  for (const auto& [path, item] : test::ItemsWithPaths(first)) {
+    if (item->IsFolder() || item->IsInUse() || item->Condition() != ItemCondition::Intact) continue;
+    const RunList runs = NtfsItemRuns(first.VolumeContext, *item);
+    if (!runs.empty() && runs[0].Lcn != 0 && runs[0].ClusterCount * clusterBytes >= jpeg.size() &&
+        item->Size >= jpeg.size()) {
+      covered = (p.StartSector + runs[0].Lcn * p.SectorsPerCluster) * kSectorSize;
+      break;
+    }
+  }
+  ASSERT_NE(covered, 0u) << "no deleted file long enough in ntfs.img";
+  std::uint64_t unclaimed = 0;
+  for (const SectorRange& range : NtfsFreeArea(first.VolumeContext, bitmap, first.Tree).Ranges) {
+    if (range.Count * kSectorSize >= jpeg.size() + clusterBytes) {
+      unclaimed = range.First * kSectorSize;
+      break;
+    }
+  }
+  ASSERT_NE(unclaimed, 0u);
+  ASSERT_NE(unclaimed, covered);
+  std::copy(jpeg.begin(), jpeg.end(), image.begin() + static_cast<std::ptrdiff_t>(covered));
+  std::copy(jpeg.begin(), jpeg.end(), image.begin() + static_cast<std::ptrdiff_t>(unclaimed));
+
+  Recovery second;
+  ASSERT_TRUE(test::OpenBytesAsDrive(second, image, "NTFS"));
+  page.WorkerActive = 1;
+  ASSERT_EQ(ScanJob(second, 1, page, true), 1u);
+  std::vector<std::uint64_t> starts;
+  for (const CarvedFile& file : CarvedFiles(second)) {
+    starts.push_back(CarvedStartSector(*file.Item) * kSectorSize);
+  }
+  EXPECT_EQ(starts, std::vector<std::uint64_t>{unclaimed});
 }
 
 // A source with no volume is searched whole, sector by sector; what fails its check is left.

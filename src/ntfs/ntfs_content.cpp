@@ -145,6 +145,13 @@ bool GatherStream(const VolumeState& volume, const RecoveredItem& item, Stream& 
 
 }  // namespace
 
+RunList NtfsItemRuns(const VolumeState& volume, const RecoveredItem& item) {
+  Stream stream;
+  GatherStream(volume, item, stream);
+  if (!stream.Found || stream.Resident) return {};
+  return stream.Runs;
+}
+
 bool CopyNtfsItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
                   ContentGaps* gaps) {
   Stream stream;

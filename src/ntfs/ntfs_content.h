@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ntfs/data_runs.h"
 #include "platform/output_file.h"
 #include "volume/content_gaps.h"
 #include "volume/recovered_item.h"
@@ -20,5 +21,9 @@ namespace velmora {
 // zeros because they could not be read (WriteDataRuns).
 bool CopyNtfsItem(const VolumeState& volume, const RecoveredItem& item, OutputSink& file,
                   ContentGaps* gaps = nullptr);
+
+// The runs of clusters the item's $DATA stream is read from, as CopyNtfsItem reads it; none for
+// a resident stream or one whose records cannot be read.
+RunList NtfsItemRuns(const VolumeState& volume, const RecoveredItem& item);
 
 }  // namespace velmora

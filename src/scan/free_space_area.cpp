@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fat/fat_scanner.h"
+#include "ntfs/ntfs_content.h"
 #include "volume/tree_walk.h"
 
 namespace velmora {
@@ -67,16 +68,30 @@ CarveArea ExfatFreeArea(const VolumeState& volume, const AllocationBitmap& bitma
       });
 }
 
-CarveArea NtfsFreeArea(const VolumeState& volume, const ClusterBitmap& bitmap) {
+CarveArea NtfsFreeArea(const VolumeState& volume, const ClusterBitmap& bitmap,
+                       const RecoveredTree& tree) {
   const PartitionRecord& p = volume.Partition;
   if (p.SectorsPerCluster == 0 || !bitmap.Loaded()) return {};
   const std::uint64_t sourceSectors = SourceSectors(volume);
   const std::uint64_t volumeSectors =
       sourceSectors > p.StartSector ? std::min(p.TotalSectors, sourceSectors - p.StartSector) : 0;
+  const std::uint64_t clusters = volumeSectors / p.SectorsPerCluster;
+  std::vector<bool> listed(static_cast<std::size_t>(clusters), false);
+  WalkTree(tree.RootItem, [&](const RecoveredItem* item, int) {
+    if (item->IsFolder() || item->IsInUse() || item->Size == 0) return true;
+    for (const DataRun& run : NtfsItemRuns(volume, *item)) {
+      if (run.Lcn == 0) continue;  // sparse
+      const std::uint64_t last = std::min<std::uint64_t>(run.Lcn + run.ClusterCount, clusters);
+      for (std::uint64_t c = run.Lcn; c < last; ++c) listed[static_cast<std::size_t>(c)] = true;
+    }
+    return true;
+  });
   return FreeClusterArea(
-      p.StartSector, p.SectorsPerCluster, 0, volumeSectors / p.SectorsPerCluster,
+      p.StartSector, p.SectorsPerCluster, 0, clusters,
       [&](std::uint64_t c) { return p.StartSector + c * p.SectorsPerCluster; },
-      [&](std::uint64_t c) { return bitmap.ClusterFree(c); });
+      [&](std::uint64_t c) {
+        return !listed[static_cast<std::size_t>(c)] && bitmap.ClusterFree(c);
+      });
 }
 
 CarveArea SourceArea(const VolumeState& volume) { return WholeSourceArea(SourceSectors(volume)); }

@@ -15,9 +15,10 @@ CarveArea FatFreeArea(const VolumeState& volume, const FatConditions& fat,
                       const RecoveredTree& tree);
 CarveArea ExfatFreeArea(const VolumeState& volume, const AllocationBitmap& bitmap,
                         const RecoveredTree& tree);
-// NTFS: the clusters $Bitmap gives as free. Deleted files keep their runs in their records, not
-// in the tree, so the ones they cover are searched too.
-CarveArea NtfsFreeArea(const VolumeState& volume, const ClusterBitmap& bitmap);
+// NTFS: the clusters $Bitmap gives as free, less the runs of the deleted files the scan listed
+// (read from their records).
+CarveArea NtfsFreeArea(const VolumeState& volume, const ClusterBitmap& bitmap,
+                       const RecoveredTree& tree);
 // A source with no volume we know: all of it, sector by sector.
 CarveArea SourceArea(const VolumeState& volume);
 

@@ -61,7 +61,7 @@ std::uint32_t ScanJob(Recovery& recovery, std::uint8_t deletedOnly, WorkerPage& 
       tree.FreeFolderIndex();
       tree.PruneEmptyFolders(root);
       RunCarve(recovery, page,
-               fileSystem == FS_NTFS ? NtfsFreeArea(volume, bitmap) : SourceArea(volume));
+               fileSystem == FS_NTFS ? NtfsFreeArea(volume, bitmap, tree) : SourceArea(volume));
       return page.TestWorkerActive();
     }
   } else if (fileSystem == FS_EXFAT) {
