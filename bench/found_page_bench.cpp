@@ -8,6 +8,8 @@
 // Targets: open < 1 s, list and sort < 200 ms each, tick and Space < 100 ms, Find Next < 100 ms,
 // at most 40 bytes per item, the filter with its flat view < 200 ms.
 // Usage: QT_QPA_PLATFORM=offscreen build/found_page_bench
+// Instruction counts per phase (open, listing, sort, findnext), one callgrind.out.N each:
+//   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --instr-atstart=no build/found_page_bench
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -21,6 +23,21 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+
+// Under valgrind --tool=callgrind --instr-atstart=no each phase below is dumped on its own
+// (callgrind.out.PID.N named by the phase), so instruction counts can be compared per phase.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PHASE_BEGIN()              \
+  CALLGRIND_START_INSTRUMENTATION; \
+  CALLGRIND_ZERO_STATS
+#define PHASE_END(name)          \
+  CALLGRIND_DUMP_STATS_AT(name); \
+  CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define PHASE_BEGIN()
+#define PHASE_END(name)
+#endif
 
 #include "ui/data_found_dialog.h"
 #include "ui/filter_dialog.h"
@@ -136,10 +153,12 @@ int main(int argc, char** argv) {
   std::printf("tree of %u items built in %.0f ms\n", kItems, Ms(start));
   const long before = PeakKb();
 
+  PHASE_BEGIN();
   start = Clock::now();
   auto page = std::make_unique<ui::CVelmoraDataFoundDialog>(recovery);
   page->show();
   QApplication::processEvents();
+  PHASE_END("open");
   const double openMs = Ms(start);
   std::printf(
       "page opens (index, totals, tree, root listed and painted): %.1f ms  (target < 1000)\n",
@@ -159,15 +178,19 @@ int main(int argc, char** argv) {
       }
     }
   }
+  PHASE_BEGIN();
   start = Clock::now();
   emit page->Tree()->clicked(bigFolder);
   page->List()->viewport()->repaint();
+  PHASE_END("listing");
   std::printf("listing the folder of %d files: %.1f ms  (target < 200)\n",
               page->ListModel()->rowCount(), Ms(start));
 
+  PHASE_BEGIN();
   start = Clock::now();
   emit page->List()->header()->sectionClicked(1);
   page->List()->viewport()->repaint();
+  PHASE_END("sort");
   std::printf("sorting it by size: %.1f ms  (target < 200)\n", Ms(start));
 
   start = Clock::now();
@@ -201,9 +224,11 @@ int main(int argc, char** argv) {
       false;
   recovery.Tree.Find.StartFindSeries();
   page->FindNextButton()->setEnabled(true);
+  PHASE_BEGIN();
   start = Clock::now();
   page->OnFindNext();
   page->List()->viewport()->repaint();
+  PHASE_END("findnext");
   std::printf("Find Next over the whole tree, with the report (%s): %.1f ms  (target < 100)\n",
               recovery.Tree.Find.LastFoundItem ? "found the last item" : "nothing found",
               Ms(start));

@@ -240,7 +240,8 @@ bool FlatViewModel::setData(const QModelIndex& index, const QVariant&, int role)
 
 Qt::ItemFlags FlatViewModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  // A flat list: saying so spares the view asking every row for children at each layout.
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   if (index.column() == Name) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }

@@ -399,7 +399,8 @@ bool FolderListModel::setData(const QModelIndex& index, const QVariant&, int rol
 
 Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  // A flat list: saying so spares the view asking every row for children at each layout.
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   if (index.column() == 0) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }

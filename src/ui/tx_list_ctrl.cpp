@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <optional>
 
 #include "ui/ui_resources.h"
 
@@ -38,9 +39,7 @@ class RowDelegate : public QStyledItemDelegate {
       option->backgroundBrush = QColor::fromRgb(CTXListCtrl::kFoundRowColor);
       option->palette.setColor(QPalette::Text, Qt::white);
       option->palette.setColor(QPalette::HighlightedText, Qt::white);
-      QFont font = UiFont(QStringLiteral("Verdana"), 13);
-      font.setWeight(QFont::DemiBold);  // 600
-      option->font = font;
+      option->font = FoundFont();
       // The grey band stays visible on the selected row.
       option->state &= ~QStyle::State_Selected;
       return;
@@ -48,6 +47,19 @@ class RowDelegate : public QStyledItemDelegate {
     option->backgroundBrush =
         index.row() % 2 == 0 ? QColor::fromRgb(CTXListCtrl::kEvenRowColor) : QColor(Qt::white);
   }
+
+ private:
+  // Looked up once, when first painted: finding the nearest family asks fontconfig, far too
+  // slow for every cell.
+  const QFont& FoundFont() const {
+    if (!foundFont_) {
+      foundFont_ = UiFont(QStringLiteral("Verdana"), 13);
+      foundFont_->setWeight(QFont::DemiBold);  // 600
+    }
+    return *foundFont_;
+  }
+
+  mutable std::optional<QFont> foundFont_;
 };
 
 }  // namespace
