@@ -124,8 +124,9 @@ class FatTable {
         first.Sound.clear();
       }
       for (std::uint64_t k = 0; k < count; ++k) {
+        // A sound part is decoded directly: this loop runs once per cluster of the volume.
         const std::optional<std::uint32_t> entry =
-            one ? first.Entry(bits, k)
+            one ? DecodeFatEntry(first.Bytes, bits, k)
                 : MergeFatEntries(first.Entry(bits, k),
                                   twoCopies ? second.Entry(bits, k) : std::nullopt);
         const std::uint64_t e = base + k;
