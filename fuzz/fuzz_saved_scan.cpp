@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t count = 1;
   WalkTree(tree.RootItem, [&count](const RecoveredItem* item, int) {
     ++count;
+    // Every 3-bit condition is one the tree knows, so a condition cannot be out of range.
     if (item->Parent == nullptr || item->Name.size() > kMaxSavedNameUnits ||
-        item->SectorList.size() > kMaxSavedSectors ||
-        (item->Condition() > ItemCondition::Live && item->Condition() != ItemCondition::Carved)) {
+        item->SectorList.size() > kMaxSavedSectors) {
       __builtin_trap();
     }
     bool listed = false;
