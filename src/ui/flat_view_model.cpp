@@ -71,7 +71,7 @@ QString ModifiedText(const RecoveredItem& item) {
 
 FlatViewModel::FlatViewModel(const TreeIndex& index, std::function<void(int)> onTick,
                              QObject* parent)
-    : QAbstractItemModel(parent), index_(index), onTick_(std::move(onTick)) {
+    : QAbstractTableModel(parent), index_(index), onTick_(std::move(onTick)) {
   icons_[0] = ItemIcon(ICON_FILE);
   icons_[1] = ItemIcon(ICON_DELETED_FILE);
 }
@@ -175,16 +175,6 @@ void FlatViewModel::ChecksChanged(int row) {
     emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, 0), roles);
   }
 }
-
-QModelIndex FlatViewModel::index(int row, int column, const QModelIndex& parent) const {
-  if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount ||
-      static_cast<std::size_t>(row) >= rows_.size()) {
-    return {};
-  }
-  return createIndex(row, column);
-}
-
-QModelIndex FlatViewModel::parent(const QModelIndex&) const { return {}; }
 
 int FlatViewModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());

@@ -2,7 +2,7 @@
 // with the folder it is in as a Path column. Reads the items; copies none.
 #pragma once
 
-#include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QIcon>
 #include <functional>
 #include <unordered_map>
@@ -13,7 +13,7 @@
 
 namespace velmora::ui {
 
-class FlatViewModel : public QAbstractItemModel {
+class FlatViewModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
@@ -36,8 +36,6 @@ class FlatViewModel : public QAbstractItemModel {
   // Tells the views the check state of `row`, or of every row when -1, may have changed.
   void ChecksChanged(int row);
 
-  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-  QModelIndex parent(const QModelIndex& child) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
