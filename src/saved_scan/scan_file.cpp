@@ -15,6 +15,7 @@
 #include "saved_scan/item_record.h"
 #include "saved_scan/sqlite_database.h"
 #include "volume/little_endian.h"
+#include "volume/tree_walk.h"
 
 namespace velmora {
 
@@ -106,10 +107,12 @@ class ScanWriter {
     Item(*root, kRootParent);
     ++next;
     bool ok = true;
-    WalkDepthFirst(root, [&](const RecoveredItem& item, std::size_t depth) {
+    WalkTree(root, [&](const RecoveredItem* item, int level) {
+      if (!ok) return false;  // a write failed: nothing more is written
+      const auto depth = static_cast<std::size_t>(level);
       ancestors.resize(depth + 1);
       ancestors[depth] = next;
-      Item(item, depth == 0 ? 0 : ancestors[depth - 1]);
+      Item(*item, depth == 0 ? 0 : ancestors[depth - 1]);
       ++next;
       if (blockItems_ == kBlockItems) ok = FlushBlock();
       return ok;
@@ -119,7 +122,7 @@ class ScanWriter {
 
   std::uint64_t CountItems() const {
     std::uint64_t count = tree_.RootItem ? 1 : 0;
-    WalkDepthFirst(tree_.RootItem, [&count](const RecoveredItem&, std::size_t) {
+    WalkTree(tree_.RootItem, [&count](const RecoveredItem*, int) {
       ++count;
       return true;
     });
@@ -127,25 +130,6 @@ class ScanWriter {
   }
 
  private:
-  // Visits every item below `root` in depth-first order, as WalkTree does; stops when `visit`
-  // says false.
-  template <class Visit>
-  static void WalkDepthFirst(const RecoveredItem* root, Visit&& visit) {
-    struct Frame {
-      const RecoveredItem* item;
-      std::size_t depth;
-    };
-    std::vector<Frame> stack;
-    if (root && root->FirstChild) stack.push_back({root->FirstChild, 0});
-    while (!stack.empty()) {
-      const Frame top = stack.back();
-      stack.pop_back();
-      if (top.item->NextSibling) stack.push_back({top.item->NextSibling, top.depth});
-      if (!visit(*top.item, top.depth)) return;
-      if (top.item->FirstChild) stack.push_back({top.item->FirstChild, top.depth + 1});
-    }
-  }
-
   bool Text(const char* name, const std::string& value) {
     property_.Bind(1, std::string_view(name));
     property_.Bind(2, std::string_view(value));
