@@ -1,10 +1,8 @@
-#include <zlib.h>
-
 #include <algorithm>
-#include <climits>
 
 #include "formats/byte_reader.h"
 #include "formats/content_check.h"
+#include "formats/crc32.h"
 
 namespace velmora {
 
@@ -14,17 +12,6 @@ namespace {
 
 // RAR's own limit on a RAR 5 header; a longer one is not a header.
 constexpr std::uint64_t kMaxHeader5 = 2 * 1024 * 1024;
-
-std::uint32_t Crc32(Bytes b, std::uint64_t off, std::uint64_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (length > 0) {
-    const auto chunk = static_cast<uInt>(std::min<std::uint64_t>(length, UINT_MAX / 2));
-    crc = crc32(crc, b.data() + off, chunk);
-    off += chunk;
-    length -= chunk;
-  }
-  return static_cast<std::uint32_t>(crc);
-}
 
 // RAR 1.5 to 4: 7-byte block heads (CRC-16 from the CRC-32 of the rest of the head, type,
 // flags, size), a block's data after its head, the end-of-archive block last.

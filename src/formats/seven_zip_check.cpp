@@ -1,29 +1,12 @@
-#include <zlib.h>
-
 #include <algorithm>
-#include <climits>
 
 #include "formats/byte_reader.h"
 #include "formats/content_check.h"
+#include "formats/crc32.h"
 
 namespace velmora {
 
 using namespace formats;
-
-namespace {
-
-std::uint32_t Crc32(Bytes b, std::uint64_t off, std::uint64_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (length > 0) {
-    const auto chunk = static_cast<uInt>(std::min<std::uint64_t>(length, UINT_MAX / 2));
-    crc = crc32(crc, b.data() + off, chunk);
-    off += chunk;
-    length -= chunk;
-  }
-  return static_cast<std::uint32_t>(crc);
-}
-
-}  // namespace
 
 // The signature header with its CRC, and the next header it points to, with its own CRC, at the
 // end of the file: that header (plain or packed) is the archive's last part. The packed streams
