@@ -148,21 +148,9 @@ void FlatViewModel::sort(int column, Qt::SortOrder order) {
     SortItems(items, kColumns[column], ascending);
     for (std::size_t k = 0; k < items.size(); ++k) rows_[k] = {items[k], nodeOf.at(items[k])};
   }
-  std::unordered_map<const RecoveredItem*, int> newRows;
-  newRows.reserve(kept.size());
-  for (const RecoveredItem* item : kept) newRows.emplace(item, -1);
-  if (!newRows.empty()) {
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-      const auto found = newRows.find(rows_[row].Item);
-      if (found != newRows.end()) found->second = static_cast<int>(row);
-    }
-  }
-  QModelIndexList after;
-  after.reserve(before.size());
-  for (qsizetype k = 0; k < before.size(); ++k) {
-    after.push_back(index(newRows[kept[static_cast<std::size_t>(k)]], before[k].column()));
-  }
-  changePersistentIndexList(before, after);
+  changePersistentIndexList(before,
+                            IndexesAfterSort(*this, before, kept, rows_.size(),
+                                             [this](std::size_t row) { return rows_[row].Item; }));
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -263,27 +263,14 @@ void FolderListModel::ShowFolder(std::uint32_t node) {
 void FolderListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kListColumns) return;
   const QModelIndexList before = persistentIndexList();
-  std::vector<RecoveredItem*> kept;
+  std::vector<const RecoveredItem*> kept;
   kept.reserve(static_cast<std::size_t>(before.size()));
   for (const QModelIndex& at : before) kept.push_back(ItemAt(at.row()));
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   SortItems(rows_, static_cast<SortColumn>(column), order == Qt::AscendingOrder);
-  // One pass over the rows finds every kept item's new row, however many the view keeps.
-  std::unordered_map<const RecoveredItem*, int> newRows;
-  newRows.reserve(kept.size());
-  for (const RecoveredItem* item : kept) newRows.emplace(item, -1);
-  if (!newRows.empty()) {
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-      const auto found = newRows.find(rows_[row]);
-      if (found != newRows.end()) found->second = static_cast<int>(row);
-    }
-  }
-  QModelIndexList after;
-  after.reserve(before.size());
-  for (qsizetype k = 0; k < before.size(); ++k) {
-    after.push_back(index(newRows[kept[static_cast<std::size_t>(k)]], before[k].column()));
-  }
-  changePersistentIndexList(before, after);
+  changePersistentIndexList(before,
+                            IndexesAfterSort(*this, before, kept, rows_.size(),
+                                             [this](std::size_t row) { return rows_[row]; }));
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -5,6 +5,8 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <functional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "output/content_checks.h"
@@ -49,6 +51,30 @@ class FolderTreeModel : public QAbstractItemModel {
   std::function<void(std::uint32_t)> onTick_;
   QIcon icons_[2];  // live, deleted: each with its open image as the selected one
 };
+
+// The persistent indexes `before`, whose items were `kept` (in the same order), at the rows those
+// items hold after a sort; `itemAt(row)` gives row's item now. One pass over the rows finds
+// every kept item's new row, however many the view keeps.
+template <class ItemAt>
+QModelIndexList IndexesAfterSort(const QAbstractItemModel& model, const QModelIndexList& before,
+                                 std::span<const RecoveredItem* const> kept, std::size_t rows,
+                                 ItemAt&& itemAt) {
+  std::unordered_map<const RecoveredItem*, int> newRows;
+  newRows.reserve(kept.size());
+  for (const RecoveredItem* item : kept) newRows.emplace(item, -1);
+  if (!newRows.empty()) {
+    for (std::size_t row = 0; row < rows; ++row) {
+      const auto found = newRows.find(itemAt(row));
+      if (found != newRows.end()) found->second = static_cast<int>(row);
+    }
+  }
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (qsizetype k = 0; k < before.size(); ++k) {
+    after.push_back(model.index(newRows[kept[static_cast<std::size_t>(k)]], before[k].column()));
+  }
+  return after;
+}
 
 class FolderListModel : public QAbstractItemModel {
   Q_OBJECT
