@@ -1,6 +1,7 @@
 #include "gui_test_support.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,6 +78,9 @@ void SaveScreenshot(QWidget* widget, const QString& name) {
   const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
   if (dir.isEmpty() || widget == nullptr) return;
   QDir().mkpath(QString::fromLocal8Bit(dir));
+  // Lay out what a change just asked for (a text set, an item added), as the next paint would:
+  // a grab alone shows the old geometry.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name +
                       QStringLiteral(".png"));
 }
